@@ -1,0 +1,5 @@
+#include "app_version.h"
+
+#include "app_config.h"
+
+QString appVersionText() { return QString::fromLatin1(grivelle::config::kAppVersion); }

@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <QMainWindow>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app_version.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT close the main window like the window manager's close button would,
+// so the app winds down through its normal path.
+void closeOnTerminate(QMainWindow &window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte;
+    [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
+    window.close();
+  });
+  struct sigaction action = {};
+  action.sa_handler = onTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Grivelle"));
+  QApplication::setApplicationVersion(appVersionText());
+
+  QMainWindow window;
+  window.setWindowTitle(QStringLiteral("Grivelle"));
+  window.resize(1024, 768);
+  closeOnTerminate(window);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Immutable values that carry a hint from the hint engine to the game state and screen.
+
+enum class HintHouseType { row = 0, col, box, diagonal };
+enum class LinkColor { blue = 0, red };
+
+struct HintHouse {
+  HintHouseType type = HintHouseType::row;
+  int index = 0;
+
+  bool operator==(const HintHouse &) const = default;
+  int hashCode() const { return static_cast<int>(type) * 16 + index; }
+};
+
+struct HintCandidate {
+  int cell = 0;
+  int digit = 0;
+
+  bool operator==(const HintCandidate &) const = default;
+  // Also the candidate code of the move log and of committed eliminations.
+  int hashCode() const { return cell * 16 + digit; }
+};
+
+struct HintStep {
+  std::vector<HintCandidate> sources;
+  HintCandidate target;
+
+  bool operator==(const HintStep &) const = default;
+};
+
+struct HintMistake {
+  int cell = 0;
+  int erasedDigit = 0;  // 0: a wrong digit is placed; else the erased solution digit
+
+  bool operator==(const HintMistake &) const = default;
+};
+
+struct HintTechnique {
+  int atom = 0;
+  std::vector<HintHouse> baseHouses;
+  std::vector<HintHouse> coverHouses;
+  std::vector<HintCandidate> pattern;
+  std::vector<HintStep> steps;
+  std::optional<HintCandidate> placement;
+  std::vector<HintCandidate> chain;
+
+  bool operator==(const HintTechnique &) const = default;
+  // Base houses then cover houses, each house once at its first place.
+  std::vector<HintHouse> allHouses() const;
+};
+
+// Exactly one of the two is set. A technique is shared, never copied, so a cached hint
+// is handed out again as the same object.
+struct Hint {
+  std::optional<HintMistake> mistake;
+  std::shared_ptr<const HintTechnique> technique;
+
+  static Hint ofMistake(HintMistake m) { return Hint{m, nullptr}; }
+  static Hint ofTechnique(std::shared_ptr<const HintTechnique> t) {
+    return Hint{std::nullopt, std::move(t)};
+  }
+  bool operator==(const Hint &other) const {
+    if (mistake != other.mistake) return false;
+    if (technique == other.technique) return true;
+    return technique && other.technique && *technique == *other.technique;
+  }
+};
+
+template <>
+struct std::hash<HintHouse> {
+  size_t operator()(const HintHouse &h) const noexcept { return static_cast<size_t>(h.hashCode()); }
+};
+template <>
+struct std::hash<HintCandidate> {
+  size_t operator()(const HintCandidate &c) const noexcept {
+    return static_cast<size_t>(c.hashCode());
+  }
+};

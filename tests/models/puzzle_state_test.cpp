@@ -1,0 +1,85 @@
+#include "models/puzzle_state.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace puzzle_state;
+
+namespace {
+
+std::vector<uint8_t> emptyState(size_t size = kByteSize) { return std::vector<uint8_t>(size, 0); }
+
+void set(std::vector<uint8_t> &bytes, int cell, int field, uint32_t value, int stride = kCellStride) {
+  setCellField(bytes, cell * stride, field, value);
+}
+
+}  // namespace
+
+TEST(PuzzleState, CellFieldIsLittleEndianAndRangeChecked) {
+  auto bytes = emptyState();
+  bytes[64 * 3 + 48] = 0x02;
+  bytes[64 * 3 + 49] = 0x01;
+  EXPECT_EQ(cellField(bytes, 64 * 3, kPencilMaskOffset), 0x102u);
+  EXPECT_EQ(cellField(bytes, 5120, 60), 0u);
+  EXPECT_THROW(cellField(bytes, 5120, 62), std::out_of_range);
+  EXPECT_THROW(cellField(bytes, -4, 0), std::out_of_range);
+  EXPECT_THROW(cellField(emptyState(10), 8, 0), std::out_of_range);
+}
+
+TEST(PuzzleState, CluesAndRegions) {
+  auto bytes = emptyState();
+  for (int i = 0; i < 81; ++i) set(bytes, i, kGroupOffset, static_cast<uint32_t>(i % 9));
+  set(bytes, 5, kClueOffset, 7);
+  set(bytes, 5, kGivenOffset, 1);
+  set(bytes, 6, kClueOffset, 3);  // not given: ignored
+  set(bytes, 0, kClueOffset, 4);
+  set(bytes, 0, kGivenOffset, 2);  // a flag other than 1 is not a clue
+  set(bytes, 7, kPlayerDigitOffset, 9);
+
+  CluesAndRegions r = cluesAndRegions(bytes);
+  ASSERT_EQ(r.clues.size(), 81u);
+  EXPECT_EQ(r.clues[5], 7);
+  EXPECT_EQ(r.clues[6], 0);
+  EXPECT_EQ(r.clues[0], 0);
+  EXPECT_EQ(r.clues[7], 0);
+  EXPECT_EQ(r.regions[0], 0);
+  EXPECT_EQ(r.regions[13], 4);
+
+  bytes.pop_back();
+  CluesAndRegions shortResult = cluesAndRegions(bytes);
+  EXPECT_EQ(shortResult.clues, std::vector<int32_t>(81, 0));
+  EXPECT_EQ(shortResult.regions, std::vector<int32_t>(81, 0));
+}
+
+TEST(PuzzleState, DistanceFromBytes) {
+  struct Case {
+    const char *name;
+    size_t size;
+    int stride;
+    int givens;
+    int playerDigits;
+    int expected;
+  };
+  const Case cases[] = {
+      {"fresh puzzle with 30 clues", 5184, 64, 30, 0, 51},
+      {"player digits fill open cells", 5184, 64, 30, 10, 41},
+      {"stride 55 is too short", 4535, 55, 30, 0, 81},
+      {"stride 56 is read 56 bytes apart", 4536, 56, 20, 5, 56},
+      {"empty list", 0, 0, 0, 0, 81},
+  };
+  for (const Case &c : cases) {
+    auto bytes = emptyState(c.size);
+    if (c.stride >= 56) {
+      for (int i = 0; i < c.givens; ++i) set(bytes, i, kGivenOffset, 1, c.stride);
+      for (int i = 0; i < c.playerDigits; ++i) set(bytes, 80 - i, kPlayerDigitOffset, 5, c.stride);
+    }
+    EXPECT_EQ(distanceFromBytes(bytes), c.expected) << c.name;
+  }
+
+  // A given cell with a stray player digit is still not empty.
+  auto bytes = emptyState();
+  set(bytes, 0, kGivenOffset, 1);
+  set(bytes, 0, kPlayerDigitOffset, 4);
+  EXPECT_EQ(distanceFromBytes(bytes), 80);
+}
