@@ -48,3 +48,13 @@ TEST(HintModel, HintHoldsExactlyOneKind) {
   EXPECT_EQ(step, Hint::ofTechnique(std::make_shared<const HintTechnique>(HintTechnique{.atom = 3})));
   EXPECT_NE(step, mistake);
 }
+
+#include "puzzle/hint_explanation.h"
+
+TEST(HintModel, EmptyExplanationIsShared) {
+  EXPECT_EQ(&HintExplanation::empty(), &HintExplanation::empty());
+  EXPECT_TRUE(HintExplanation::empty().summary.isEmpty());
+  EXPECT_FALSE(HintExplanation::empty().needsShowMe());
+  HintExplanation two{QStringLiteral("s"), {ExplanationStep{}, ExplanationStep{}}};
+  EXPECT_TRUE(two.needsShowMe());
+}
