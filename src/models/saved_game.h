@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "puzzle/puzzle_types.h"
+#include "puzzle/undo_entry.h"
+
+// One saved game of the album: the fields a game needs to be played again.
+struct SavedGame {
+  std::vector<uint8_t> puzzleBytes;
+  SudokuMapType mapType = SudokuMapType::square;
+  SudokuAdjType adjType = SudokuAdjType::normal;
+  SudokuDifficulty difficulty = SudokuDifficulty::moderate;
+  std::vector<int> colorMap = std::vector<int>(9, 0);
+  int elapsedSeconds = 0;
+  bool digitAssistant = false;
+  bool checkAnswer = false;
+  bool hintsUsed = false;
+  bool hadCheckError = false;
+  bool receivedProgress = false;
+  std::vector<UndoEntry> undoStack;  // oldest first
+  std::vector<UndoEntry> redoStack;  // oldest first
+};

@@ -1,0 +1,4 @@
+# The game state: undo steps, play operations and auto-answer over one engine instance.
+target_sources(grivelle_puzzle PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/undo_entry.cpp)
+target_link_libraries(grivelle_puzzle PUBLIC nlohmann_json::nlohmann_json)
