@@ -1,0 +1,112 @@
+#include "generation/grid_filler.h"
+
+#include <bit>
+
+namespace {
+
+class Filler {
+ public:
+  Filler(const BoardHouses &houses, RandomSource &rng, int64_t nodeLimit, const std::atomic<bool> *cancel)
+      : houses_(houses), rng_(rng), nodesLeft_(nodeLimit), cancel_(cancel) {}
+
+  bool start(const Grid &start) {
+    grid_ = start;
+    for (int cell = 0; cell < 81; ++cell) {
+      int d = grid_[cell];
+      if (d == 0) continue;
+      if (d < 1 || d > 9) return false;
+      uint16_t bit = static_cast<uint16_t>(1u << (d - 1));
+      for (int i = 0; i < houses_.cellUnitCount[cell]; ++i) {
+        uint16_t &used = used_[houses_.cellUnits[cell][i]];
+        if (used & bit) return false;
+        used |= bit;
+      }
+    }
+    return true;
+  }
+
+  bool search() {
+    int best = -1, bestCount = 10;
+    uint16_t bestMask = 0;
+    for (int cell = 0; cell < 81; ++cell) {
+      if (grid_[cell] != 0) continue;
+      uint16_t mask = free(cell);
+      int count = std::popcount(mask);
+      if (count < bestCount) {
+        best = cell, bestCount = count, bestMask = mask;
+        if (count <= 1) break;
+      }
+    }
+    if (best < 0) return true;
+    if (bestCount == 0) return false;
+    int digits[9], n = 0;
+    for (int d = 0; d < 9; ++d) {
+      if (bestMask & (1u << d)) digits[n++] = d;
+    }
+    for (int i = n - 1; i > 0; --i) std::swap(digits[i], digits[rng_.below(i + 1)]);
+    for (int i = 0; i < n; ++i) {
+      if (--nodesLeft_ < 0) return false;
+      if ((nodesLeft_ & 1023) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        nodesLeft_ = -1;
+        return false;
+      }
+      place(best, digits[i], true);
+      if (search()) return true;
+      place(best, digits[i], false);
+      if (nodesLeft_ < 0) return false;
+    }
+    return false;
+  }
+
+  const Grid &grid() const { return grid_; }
+
+ private:
+  uint16_t free(int cell) const {
+    uint16_t used = 0;
+    for (int i = 0; i < houses_.cellUnitCount[cell]; ++i) used |= used_[houses_.cellUnits[cell][i]];
+    return static_cast<uint16_t>(~used & 0x1FF);
+  }
+
+  void place(int cell, int bitIndex, bool on) {
+    uint16_t bit = static_cast<uint16_t>(1u << bitIndex);
+    for (int i = 0; i < houses_.cellUnitCount[cell]; ++i) used_[houses_.cellUnits[cell][i]] ^= bit;
+    grid_[cell] = static_cast<int8_t>(on ? bitIndex + 1 : 0);
+  }
+
+  const BoardHouses &houses_;
+  RandomSource &rng_;
+  int64_t nodesLeft_;
+  const std::atomic<bool> *cancel_;
+  Grid grid_{};
+  std::array<uint16_t, 29> used_{};
+};
+
+}  // namespace
+
+std::optional<Grid> fillGrid(const BoardHouses &houses, const Grid &start, RandomSource &rng, int64_t nodeLimit,
+                             const std::atomic<bool> *cancel) {
+  Filler filler(houses, rng, nodeLimit, cancel);
+  if (!filler.start(start) || !filler.search()) return std::nullopt;
+  return filler.grid();
+}
+
+std::optional<Grid> randomSolutionGrid(const BoardHouses &houses, RandomSource &rng, const std::atomic<bool> *cancel,
+                                       int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
+    if (auto grid = fillGrid(houses, Grid{}, rng, 20000, cancel)) return grid;
+  }
+  return std::nullopt;
+}
+
+bool isValidSolution(const BoardHouses &houses, const Grid &grid) {
+  for (int unit = 0; unit < houses.unitCount; ++unit) {
+    uint16_t seen = 0;
+    for (int8_t cell : houses.unitCells[unit]) {
+      int d = grid[cell];
+      if (d < 1 || d > 9 || (seen & (1u << d))) return false;
+      seen |= static_cast<uint16_t>(1u << d);
+    }
+  }
+  return true;
+}
