@@ -25,37 +25,74 @@ class Filler {
     return true;
   }
 
+  // Branches on the cell with fewest candidates or on the digit with fewest places in a
+  // house, whichever is narrower.
   bool search() {
+    std::array<uint16_t, 81> masks{};
     int best = -1, bestCount = 10;
-    uint16_t bestMask = 0;
     for (int cell = 0; cell < 81; ++cell) {
       if (grid_[cell] != 0) continue;
-      uint16_t mask = free(cell);
-      int count = std::popcount(mask);
-      if (count < bestCount) {
-        best = cell, bestCount = count, bestMask = mask;
-        if (count <= 1) break;
-      }
+      masks[cell] = free(cell);
+      int count = std::popcount(masks[cell]);
+      if (count < bestCount) best = cell, bestCount = count;
     }
     if (best < 0) return true;
     if (bestCount == 0) return false;
+    int bestUnit = -1, bestDigit = 0, unitCount = 10;
+    if (bestCount > 1) {
+      for (int unit = 0; unit < houses_.unitCount && unitCount > 1; ++unit) {
+        for (int d = 0; d < 9; ++d) {
+          if (used_[unit] & (1u << d)) continue;
+          int places = 0;
+          for (int8_t cell : houses_.unitCells[unit]) places += (masks[cell] >> d) & 1;
+          if (places == 0) return false;
+          if (places < unitCount) bestUnit = unit, bestDigit = d, unitCount = places;
+        }
+      }
+    }
+    if (bestUnit >= 0 && unitCount < bestCount) return branchOnPlaces(bestUnit, bestDigit, masks);
+    return branchOnDigits(best, masks[best]);
+  }
+
+  bool branchOnDigits(int cell, uint16_t mask) {
     int digits[9], n = 0;
     for (int d = 0; d < 9; ++d) {
-      if (bestMask & (1u << d)) digits[n++] = d;
+      if (mask & (1u << d)) digits[n++] = d;
     }
     for (int i = n - 1; i > 0; --i) std::swap(digits[i], digits[rng_.below(i + 1)]);
     for (int i = 0; i < n; ++i) {
-      if (--nodesLeft_ < 0) return false;
-      if ((nodesLeft_ & 1023) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) {
-        nodesLeft_ = -1;
-        return false;
-      }
-      place(best, digits[i], true);
+      if (!tryPlace(cell, digits[i])) return false;
       if (search()) return true;
-      place(best, digits[i], false);
+      place(cell, digits[i], false);
       if (nodesLeft_ < 0) return false;
     }
     return false;
+  }
+
+  bool branchOnPlaces(int unit, int digit, const std::array<uint16_t, 81> &masks) {
+    int cells[9], n = 0;
+    for (int8_t cell : houses_.unitCells[unit]) {
+      if ((masks[cell] >> digit) & 1) cells[n++] = cell;
+    }
+    for (int i = n - 1; i > 0; --i) std::swap(cells[i], cells[rng_.below(i + 1)]);
+    for (int i = 0; i < n; ++i) {
+      if (!tryPlace(cells[i], digit)) return false;
+      if (search()) return true;
+      place(cells[i], digit, false);
+      if (nodesLeft_ < 0) return false;
+    }
+    return false;
+  }
+
+  // Counts a node and places the digit; false when the budget is spent or cancelled.
+  bool tryPlace(int cell, int bitIndex) {
+    if (--nodesLeft_ < 0) return false;
+    if ((nodesLeft_ & 1023) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) {
+      nodesLeft_ = -1;
+      return false;
+    }
+    place(cell, bitIndex, true);
+    return true;
   }
 
   const Grid &grid() const { return grid_; }
@@ -92,9 +129,10 @@ std::optional<Grid> fillGrid(const BoardHouses &houses, const Grid &start, Rando
 
 std::optional<Grid> randomSolutionGrid(const BoardHouses &houses, RandomSource &rng, const std::atomic<bool> *cancel,
                                        int attempts) {
+  // Searches for a random grid have a heavy tail: many short tries beat one long one.
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
-    if (auto grid = fillGrid(houses, Grid{}, rng, 20000, cancel)) return grid;
+    if (auto grid = fillGrid(houses, Grid{}, rng, 600, cancel)) return grid;
   }
   return std::nullopt;
 }

@@ -89,6 +89,12 @@ int symmetricCell(LayoutSymmetry symmetry, int cell) {
   return cell;
 }
 
+BoardHouses::GroupMap transformedLayout(const BoardHouses::GroupMap &groups, int symmetry) {
+  BoardHouses::GroupMap image{};
+  for (int cell = 0; cell < 81; ++cell) image[cell] = groups[dihedralCell(symmetry & 7, cell)];
+  return image;
+}
+
 bool isSymmetricLayout(const BoardHouses::GroupMap &groups, LayoutSymmetry symmetry) {
   return groupImages(groups, symmetry).has_value();
 }
@@ -108,10 +114,7 @@ std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &
 
 bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng) {
   for (bool x : {false, true}) {
-    BoardHouses houses(groups, x);
-    bool found = false;
-    for (int attempt = 0; attempt < 30 && !found; ++attempt) found = fillGrid(houses, Grid{}, rng, 50000).has_value();
-    if (!found) return false;
+    if (!randomSolutionGrid(BoardHouses(groups, x), rng)) return false;
   }
   return true;
 }

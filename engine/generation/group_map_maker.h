@@ -27,5 +27,9 @@ bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng);
 // the eight symmetries of the square; equal for layouts that are images of each other.
 BoardHouses::GroupMap canonicalLayout(const BoardHouses::GroupMap &groups);
 
+// The layout under one of the eight symmetries of the square (bit 0 mirrors columns,
+// bit 1 rows, bit 2 transposes).
+BoardHouses::GroupMap transformedLayout(const BoardHouses::GroupMap &groups, int symmetry);
+
 // A random irregular layout admitting solutions, for when no group-map file can be read.
 std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng);
