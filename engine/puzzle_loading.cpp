@@ -15,6 +15,7 @@ void loadPuzzle(SudokuEngine &h, const CheckedPuzzle &puzzle, int32_t mapType, i
   h.mapType = mapType;
   h.adjType = adjType;
   h.difficulty = difficulty >= 0 && difficulty <= 9 ? difficulty : -1;
+  refreshLayout(h);
 }
 
 }  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// A set of cells as bits: bit i is cell i (0..80).
+using CellBits = unsigned __int128;
+
+inline constexpr CellBits cellBit(int cell) { return static_cast<CellBits>(1) << cell; }
+inline constexpr CellBits kAllCells = (static_cast<CellBits>(1) << 81) - 1;
+
+// The houses of a board as cell sets, with every cell's peers. Up to 32 houses of nine
+// distinct cells each: rows, columns and groups, plus both diagonals on X boards.
+class HouseLayout {
+ public:
+  static constexpr int kMaxHouses = 32;
+
+  // Empty when a house does not hold nine distinct cells 0..80 or there are too many.
+  static std::optional<HouseLayout> fromHouses(const std::vector<std::vector<int>> &houses);
+  // Rows, columns, the nine groups of groupMap and, when isX, both diagonals; empty when
+  // the map does not split the board into nine groups of nine cells.
+  static std::optional<HouseLayout> forBoard(std::span<const int> groupMap, bool isX);
+
+  int houseCount() const { return houseCount_; }
+  CellBits house(int h) const { return houses_[h]; }
+  CellBits peers(int cell) const { return peers_[cell]; }
+  uint32_t housesOf(int cell) const { return housesOf_[cell]; }
+  bool sees(int a, int b) const { return (peers_[a] & cellBit(b)) != 0; }
+
+  // Pairs of houses that share two or more cells, where locked candidates can occur.
+  struct Overlap {
+    uint8_t a, b;
+    CellBits shared;
+  };
+  const std::vector<Overlap> &overlaps() const { return overlaps_; }
+
+ private:
+  HouseLayout() = default;
+  int houseCount_ = 0;
+  std::array<CellBits, kMaxHouses> houses_{};
+  std::array<CellBits, 81> peers_{};
+  std::array<uint32_t, 81> housesOf_{};
+  std::vector<Overlap> overlaps_;
+};
+
+struct CountLimits {
+  int maxSolutions = 2;
+  int64_t maxNodes = 0;  // 0: no bound
+  const std::atomic<bool> *cancel = nullptr;
+};
+
+struct CountResult {
+  int solutions = 0;     // up to maxSolutions
+  bool aborted = false;  // stopped by the node bound or a cancel before the count was settled
+  int64_t nodes = 0;     // guesses made
+  std::array<int8_t, 81> first{};  // the first solution found, all 0 when none
+};
+
+// Bit-board backtracking search that counts solutions up to a limit on any house layout.
+class SolutionCounter {
+ public:
+  explicit SolutionCounter(const HouseLayout &layout) : layout_(layout) {}
+
+  // clues: 81 digits, 0 for an open cell; a value outside 0..9 or a clash gives no solution.
+  CountResult count(std::span<const int> clues, const CountLimits &limits = {}) const;
+  CountResult count(std::span<const int8_t> clues, const CountLimits &limits = {}) const;
+
+  const HouseLayout &layout() const { return layout_; }
+
+ private:
+  HouseLayout layout_;
+};
+
+// Whether 81 digits fill the board so that each house holds every digit once.
+bool isCompleteSolution(const HouseLayout &layout, std::span<const int> digits);
