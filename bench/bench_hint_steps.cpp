@@ -1,0 +1,87 @@
+// Walks the solver driver from each puzzle's start to its solution and times every step.
+// Usage: bench_hint_steps <puzzle file> [--no-solution] [--limit N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "puzzle/solver/arrow_engine.h"
+#include "puzzle_line.h"
+#include "solution_search.h"
+
+namespace {
+
+double percentile(std::vector<double> sorted, double p) {
+  if (sorted.empty()) return 0;
+  std::sort(sorted.begin(), sorted.end());
+  size_t idx = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(idx, sorted.size() - 1)];
+}
+
+std::string stepName(const SolveStep &step) {
+  if (step.placement) return step.placement->name;
+  return step.eliminations.front().justification->name;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <puzzle file> [--no-solution] [--limit N]\n", argv[0]);
+    return 2;
+  }
+  bool withSolution = true;
+  size_t limit = SIZE_MAX;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--no-solution")) withSolution = false;
+    else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::strtoul(argv[++i], nullptr, 10);
+  }
+  std::vector<PuzzleLine> puzzles = PuzzleLine::readFile(argv[1]);
+  if (puzzles.size() > limit) puzzles.resize(limit);
+  if (puzzles.empty()) {
+    std::fprintf(stderr, "no puzzles in %s\n", argv[1]);
+    return 1;
+  }
+
+  const ArrowEngine engine;
+  std::map<std::string, std::vector<double>> byTechnique;
+  std::vector<double> all;
+  int unsolved = 0;
+  for (const PuzzleLine &p : puzzles) {
+    CandidateGrid grid(p.clues, p.groups, p.isX);
+    const std::optional<std::vector<int>> found = solution_search::first(grid);
+    if (!found) {
+      ++unsolved;
+      continue;
+    }
+    const std::vector<int> &solution = *found;
+    if (withSolution) grid.setSolution(solution);
+    while (grid.openCount() > 0) {
+      const auto t0 = std::chrono::steady_clock::now();
+      std::optional<SolveStep> step = engine.step(grid);
+      const auto t1 = std::chrono::steady_clock::now();
+      if (!step) break;
+      const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+      byTechnique[stepName(*step)].push_back(ms);
+      all.push_back(ms);
+    }
+    if (std::vector<int>(grid.values().begin(), grid.values().end()) != solution) ++unsolved;
+  }
+
+  std::printf("%-20s %8s %10s %10s %10s\n", "technique", "steps", "median_ms", "p99_ms", "max_ms");
+  for (const auto &[name, times] : byTechnique) {
+    std::printf("%-20s %8zu %10.4f %10.4f %10.4f\n", name.c_str(), times.size(),
+                percentile(times, 0.5), percentile(times, 0.99),
+                *std::max_element(times.begin(), times.end()));
+  }
+  std::printf("puzzles: %zu unsolved: %d solution_known: %s\n", puzzles.size(), unsolved,
+              withSolution ? "yes" : "no");
+  std::printf("steps: %zu median_ms: %.4f p99_ms: %.4f max_ms: %.4f\n", all.size(),
+              percentile(all, 0.5), percentile(all, 0.99),
+              all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
+  return unsolved == 0 ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "puzzle/solver/move.h"
+
+// Whether the grid can be completed, by singles and trial; leaves the grid changed.
+bool _brute(CandidateGrid &grid);
+
+// Clears a wrong candidate: by the known solution, else by exhaustive trial.
+class BruteForceElim : public Move {
+ public:
+  std::string name() const override { return "Brute Force"; }
+  int difficulty() const override { return 27; }
+  bool find(const CandidateGrid &grid, const EliminationSink &sink) const override;
+};

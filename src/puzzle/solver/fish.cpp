@@ -1,0 +1,80 @@
+#include "puzzle/solver/fish.h"
+
+#include "puzzle/solver/solver_bits.h"
+
+using solver::_combos;
+using solver::_popcount;
+
+std::array<int, 9> FishOrientation::places(const CandidateGrid &grid, int digit) const {
+  std::array<int, 9> result{};
+  for (int line = 0; line < 9; ++line) {
+    for (int p = 0; p < 9; ++p) {
+      const int cell = cellAt(line, p);
+      if (grid.isOpen(cell) && grid.has(cell, digit)) result[line] |= 1 << p;
+    }
+  }
+  return result;
+}
+
+std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int> lines) {
+  std::vector<int> positions;
+  int seen = 0;
+  for (int line : lines) {
+    for (int p = 0; p < 9; ++p) {
+      if ((places[line] >> p & 1) && !(seen >> p & 1)) {
+        seen |= 1 << p;
+        positions.push_back(p);
+      }
+    }
+  }
+  return positions;
+}
+
+std::string Fish::name() const {
+  return size_ == 2 ? "X-Wing" : size_ == 3 ? "Swordfish" : "Jellyfish";
+}
+
+bool Fish::find(const CandidateGrid &grid, const EliminationSink &sink) const {
+  const std::string title = name();
+  for (int d = 1; d <= 9; ++d) {
+    for (bool rows : {true, false}) {
+      const FishOrientation o{rows};
+      const std::array<int, 9> places = o.places(grid, d);
+      std::vector<int> lines;
+      for (int line = 0; line < 9; ++line) {
+        const int n = _popcount(places[line]);
+        if (n >= 2 && n <= size_) lines.push_back(line);
+      }
+      bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {
+        const std::vector<int> cover = fishUnion(places, combo);
+        if (static_cast<int>(cover.size()) != size_) return true;
+        int inCombo = 0;
+        for (int line : combo) inCombo |= 1 << line;
+        std::shared_ptr<const Justification> why;
+        for (int k = 0; k < 9; ++k) {
+          if (inCombo >> k & 1) continue;
+          for (int p : cover) {
+            if (!(places[k] >> p & 1)) continue;
+            if (!why) {
+              std::vector<Literal> pattern;
+              std::vector<int> base, coverUnits;
+              for (int line : combo) {
+                base.push_back(o.baseUnit(line));
+                for (int q = 0; q < 9; ++q) {
+                  if (places[line] >> q & 1) pattern.push_back({o.cellAt(line, q), d});
+                }
+              }
+              for (int q : cover) coverUnits.push_back(o.coverUnit(q));
+              why = makeJustification(title, std::move(pattern), std::nullopt, std::move(base),
+                                      std::move(coverUnits));
+            }
+            if (!sink({o.cellAt(k, p), d, why})) return false;
+          }
+        }
+        return true;
+      });
+      if (!go) return false;
+    }
+  }
+  return true;
+}

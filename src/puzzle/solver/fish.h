@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "puzzle/solver/move.h"
+
+// One digit over rows (base lines) and columns (positions), or the other way round.
+struct FishOrientation {
+  bool rowsAsBase = true;
+
+  int cellAt(int line, int position) const {
+    return rowsAsBase ? line * 9 + position : position * 9 + line;
+  }
+  int baseUnit(int line) const { return rowsAsBase ? line : 9 + line; }
+  int coverUnit(int position) const { return rowsAsBase ? 9 + position : position; }
+  // For each line, the positions (bit p) whose cell is open and holds the digit.
+  std::array<int, 9> places(const CandidateGrid &grid, int digit) const;
+};
+
+// The positions of the lines' places in order of first occurrence.
+std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int> lines);
+
+// n base lines whose places of a digit lie in n positions clear the digit from the
+// other lines at those positions.
+class Fish : public Move {
+ public:
+  explicit Fish(int size) : size_(size) {}
+  int size() const { return size_; }
+  std::string name() const override;
+  int difficulty() const override { return size_ == 2 ? 7 : size_ == 3 ? 10 : 13; }
+  bool find(const CandidateGrid &grid, const EliminationSink &sink) const override;
+
+ private:
+  int size_;
+};
