@@ -81,9 +81,11 @@ bool FinnedFish::find(const CandidateGrid &grid, const EliminationSink &sink) co
       if (static_cast<int>(lines.size()) < size_) continue;
       const _FinSearch search{grid, sink, title, o, d, places};
       bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {
-        const std::vector<int> all = fishUnion(places, combo);
-        const int n = static_cast<int>(all.size());
+        int spread = 0;
+        for (int line : combo) spread |= places[line];
+        const int n = _popcount(spread << 1);
         if (n < size_ || n > size_ + 2) return true;
+        const std::vector<int> all = fishUnion(places, combo);
         return _combos<int>(all, size_,
                             [&](std::span<const int> cover) { return search.tryCover(combo, cover); });
       });

@@ -46,8 +46,10 @@ bool Fish::find(const CandidateGrid &grid, const EliminationSink &sink) const {
         if (n >= 2 && n <= size_) lines.push_back(line);
       }
       bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {
+        int spread = 0;
+        for (int line : combo) spread |= places[line];
+        if (_popcount(spread << 1) != size_) return true;
         const std::vector<int> cover = fishUnion(places, combo);
-        if (static_cast<int>(cover.size()) != size_) return true;
         int inCombo = 0;
         for (int line : combo) inCombo |= 1 << line;
         std::shared_ptr<const Justification> why;

@@ -18,12 +18,59 @@ bool _hasContradiction(const CandidateGrid &grid) {
   return false;
 }
 
+namespace {
+
+// Places every naked single it meets; false on a contradiction.
+bool _placeNakedSingles(CandidateGrid &grid, bool &placed) {
+  for (int cell = 0; cell < 81; ++cell) {
+    if (!grid.isOpen(cell)) continue;
+    const int mask = grid.mask(cell);
+    if (mask == 0) return false;
+    if (_popcount(mask) != 1) continue;
+    if (!grid.confirm(cell, _lowestDigit(mask))) return false;
+    placed = true;
+  }
+  return true;
+}
+
+// Places every hidden single it meets; false on a contradiction.
+bool _placeHiddenSingles(CandidateGrid &grid, bool &placed) {
+  for (const std::vector<int> &unit : grid.units()) {
+    int once = 0, twice = 0, held = 0, fixed = 0;
+    for (int cell : unit) {
+      const int mask = grid.mask(cell);
+      held |= mask;
+      if (!grid.isOpen(cell)) {
+        fixed |= mask;
+        continue;
+      }
+      twice |= once & mask;
+      once |= mask;
+    }
+    if ((held & CandidateGrid::kAllDigits) != CandidateGrid::kAllDigits) return false;
+    bool ok = solver::forEachDigit(once & ~twice & ~fixed, [&](int d) {
+      for (int cell : unit) {
+        if (!grid.isOpen(cell) || !grid.has(cell, d)) continue;
+        if (!grid.confirm(cell, d)) return false;
+        placed = true;
+        break;
+      }
+      return true;
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Singles are placed a pass at a time rather than one by one: a single stays forced
+// whatever is placed before it, so the outcome and the final grid are the same.
 bool _propagate(CandidateGrid &grid) {
   while (true) {
-    if (_hasContradiction(grid)) return true;
-    std::optional<Confirmation> single = _findSingle(grid);
-    if (!single) return false;
-    if (!grid.confirm(single->cell, single->digit)) return true;
+    bool placed = false;
+    if (!_placeNakedSingles(grid, placed) || !_placeHiddenSingles(grid, placed)) return true;
+    if (!placed) return _hasContradiction(grid);
   }
 }
 
@@ -43,18 +90,23 @@ bool CellForcingNet::find(const CandidateGrid &grid, const EliminationSink &sink
 
 namespace {
 
-// Where a unit stands for one digit in the replay.
-struct _UnitDigit {
-  bool placed = false;
-  bool held = false;
+// The digits placed in a unit, and those its open cells hold once and more than once.
+struct _UnitDigits {
+  int placed = 0;
+  int once = 0;
+  int twice = 0;
 };
 
-_UnitDigit _look(const std::vector<int> &unit, const ReplayMasks &masks,
-                 const ReplayValues &values, int digit) {
-  _UnitDigit u;
+_UnitDigits _look(const std::vector<int> &unit, const ReplayMasks &masks,
+                  const ReplayValues &values) {
+  _UnitDigits u;
   for (int cell : unit) {
-    if (values[cell] == digit) u.placed = true;
-    else if (values[cell] == 0 && (masks[cell] >> digit & 1)) u.held = true;
+    if (values[cell] != 0) {
+      u.placed |= 1 << values[cell];
+    } else {
+      u.twice |= u.once & masks[cell];
+      u.once |= masks[cell];
+    }
   }
   return u;
 }
@@ -64,8 +116,14 @@ _UnitDigit _look(const std::vector<int> &unit, const ReplayMasks &masks,
 bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
                     const ReplayValues &values, int cell, int digit) {
   for (int u : grid.unitsOf(cell)) {
-    const _UnitDigit look = _look(grid.units()[u], masks, values, digit);
-    if (!look.placed && !look.held) return true;
+    bool home = false;
+    for (int c : grid.units()[u]) {
+      if (values[c] == digit || (values[c] == 0 && (masks[c] >> digit & 1))) {
+        home = true;
+        break;
+      }
+    }
+    if (!home) return true;
   }
   return false;
 }
@@ -73,14 +131,12 @@ bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
 std::optional<Literal> _hiddenSingle(const CandidateGrid &grid, const ReplayMasks &masks,
                                      const ReplayValues &values) {
   for (const std::vector<int> &unit : grid.units()) {
-    for (int d = 1; d <= 9; ++d) {
-      int found = -1, count = 0;
-      bool placed = false;
-      for (int cell : unit) {
-        if (values[cell] == d) placed = true;
-        else if (values[cell] == 0 && (masks[cell] >> d & 1) && ++count == 1) found = cell;
-      }
-      if (!placed && count == 1) return Literal{found, d};
+    const _UnitDigits look = _look(unit, masks, values);
+    const int single = look.once & ~look.twice & ~look.placed & CandidateGrid::kAllDigits;
+    if (!single) continue;
+    const int d = _lowestDigit(single);
+    for (int cell : unit) {
+      if (values[cell] == 0 && (masks[cell] >> d & 1)) return Literal{cell, d};
     }
   }
   return std::nullopt;
@@ -99,10 +155,9 @@ std::optional<Literal> _globalContradiction(const CandidateGrid &grid, const Rep
       if (values[cell] == 0 && causes[cell]) lastCaused = cell;
     }
     if (lastCaused < 0) continue;
-    for (int d = 1; d <= 9; ++d) {
-      const _UnitDigit look = _look(unit, masks, values, d);
-      if (!look.placed && !look.held) return Literal{lastCaused, d};
-    }
+    const _UnitDigits look = _look(unit, masks, values);
+    const int missing = CandidateGrid::kAllDigits & ~(look.placed | look.once);
+    if (missing) return Literal{lastCaused, _lowestDigit(missing)};
   }
   return std::nullopt;
 }

@@ -8,7 +8,17 @@
 // Small helpers over candidate masks (bit d for digit d) and combinations.
 namespace solver {
 
-inline int _popcount(int mask) { return std::popcount(static_cast<unsigned>(mask)); }
+// Candidate masks fit ten bits; a table beats the library call on baseline x86-64.
+inline constexpr std::array<unsigned char, 1024> kMaskBits = [] {
+  std::array<unsigned char, 1024> bits{};
+  for (int m = 1; m < 1024; ++m) bits[m] = static_cast<unsigned char>(bits[m >> 1] + (m & 1));
+  return bits;
+}();
+
+inline int _popcount(int mask) {
+  const unsigned m = static_cast<unsigned>(mask);
+  return m < 1024 ? kMaskBits[m] : std::popcount(m);
+}
 
 inline int _lowestDigit(int mask) { return mask ? std::countr_zero(static_cast<unsigned>(mask)) : 0; }
 

@@ -79,11 +79,13 @@ bool HiddenSubset::find(const CandidateGrid &grid, const EliminationSink &sink) 
     bool go = _combos<int>(digits, size_, [&](std::span<const int> combo) {
       int mask = 0;
       for (int d : combo) mask |= 1 << d;
+      int count = 0;
+      for (int c : open) count += (grid.mask(c) & mask) != 0;
+      if (count != size_) return true;
       std::vector<int> cells;
       for (int c : open) {
         if (grid.mask(c) & mask) cells.push_back(c);
       }
-      if (static_cast<int>(cells.size()) != size_) return true;
       std::shared_ptr<const Justification> why;
       for (int e : cells) {
         bool more = forEachDigit(grid.mask(e) & ~mask, [&](int x) {
