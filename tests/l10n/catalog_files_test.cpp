@@ -54,9 +54,9 @@ TEST(CatalogFiles, EveryLanguageHasTheSameKeys)
 // inside a piece reads as U+FFFC.
 QStringList literalPieces(QString message)
 {
-    static const QRegularExpression argument(QStringLiteral(R"(\{\$?\w+\})"));
-    static const QRegularExpression header(QStringLiteral(R"(\{\w+, (select|plural),)"));
-    static const QRegularExpression caseWord(QStringLiteral(R"([^\s{}]+\{)"));
+    static const QRegularExpression argument(QStringLiteral(R"(\{\$?[A-Za-z]\w*\})"));
+    static const QRegularExpression header(QStringLiteral(R"(\{\w+, (select|plural),\s*)"));
+    static const QRegularExpression caseWord(QStringLiteral(R"(\s*[^\s{}]+\{)"));
     message.replace(argument, QStringLiteral("\uFFFC"));
     message.replace(header, QStringLiteral("\u0001"));
     message.replace(caseWord, QStringLiteral("\u0001"));
@@ -84,6 +84,46 @@ std::vector<Rule> rulesFor(const QString &language)
             {"space before an ellipsis, or three dots", re(u" \u2026|\\.\\.\\."), {}},
             {"typographic quotes", re(u"[\u2018\u2019\u201C\u201D\u201E\u00AB\u00BB]"), {}},
         };
+    if (language == u"de")
+        return {
+            {"em dash (German writes an en dash)", re(u"\u2014"), {}},
+            {"en dash without a space on each side", re(u"[^ ]\u2013|\u2013[^ ]"), {}},
+            {"ellipsis without a no-break space before it", re(u"[^\u00A0]\u2026"), {}},
+            {"quotes other than \u201E\u201C", re(u"[\"\u201D\u00AB\u00BB]"), {}},
+        };
+    if (language == u"es")
+        return {
+            {"em dash outside titles and share subjects", re(u"\u2014"),
+             {"albumSectionTitle", "shareSubject", "shareSubjectProgress", "importDifficultyWithTechnique"}},
+            {"question without \u00BF", re(u"^[^\u00BF]*\\?"), {}},
+            {"exclamation without \u00A1", re(u"^[^\u00A1]*!"), {}},
+            {"space inside angle quotes, or straight quotes", re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"), {}},
+        };
+    if (language == u"fr")
+        return {
+            {"straight apostrophe", re(u"'"), {}},
+            {"no no-break space before : ; ? !", re(u"(^|[^\u00A0])[:;?!](?!//)"), {}},
+            {"angle quotes without inner no-break spaces", re(u"\u00AB[^\u00A0]|[^\u00A0]\u00BB"), {}},
+            {"straight or English quotes", re(u"[\"\u201C\u201D]"), {}},
+        };
+    if (language == u"ja")
+        return {
+            {"ASCII space", re(u" "), {"settingsVersionFooter", "editableGridRegionStatus", "slideshowPosition"}},
+            {"ASCII punctuation", re(u"[,?!()]|:(?!//)|\\.(?![a-z])"), {}},
+            {"ASCII solidus", re(u"/"),
+             {"hintStepOf", "editableGridRegionFill", "editableGridRegionStatus", "slideshowPosition",
+              "importFormatsHelper"}},
+            {"hyphen in a range of numbers", re(u"\\d-\\d"), {}},
+            {"quotes other than corner brackets", re(u"[\"\u201C\u201D\u00AB\u00BB]"), {}},
+        };
+    if (language == u"uk")
+        return {
+            {"em dash without a space on each side", re(u"[^ ]\u2014|\u2014[^ ]"), {}},
+            {"en dash outside a range of numbers", re(u"[^\\d]\u2013|\u2013[^\\d]"), {}},
+            {"straight apostrophe", re(u"'"), {}},
+            {"hyphen in a range of numbers", re(u"\\d-\\d"), {}},
+            {"space inside angle quotes, or straight quotes", re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"), {}},
+        };
     return {};
 }
 
@@ -106,6 +146,67 @@ TEST(CatalogFiles, TypographyOfEachLanguage)
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ukrainian joins a count to the noun it counts with a no-break space; the progress
+// line of the import preview keeps plain spaces.
+TEST(CatalogFiles, UkrainianCountsHoldTheirNounWithANoBreakSpace)
+{
+    static const QRegularExpression plural(QStringLiteral(R"(\{(\w+), plural,)"));
+    const Json uk = readCatalog("uk");
+    for (const auto &[key, value] : uk.items()) {
+        if (key == "importProgressDigits")
+            continue;
+        const QString text = QString::fromStdString(value.get<std::string>());
+        for (const QRegularExpressionMatch &m : plural.globalMatch(text)) {
+            const QRegularExpression spaced(QStringLiteral("\\{%1\\} \\p{L}").arg(m.captured(1)));
+            EXPECT_FALSE(spaced.match(text).hasMatch()) << key;
+        }
+    }
+}
+
+// Keys that name the same thing carry the same text in every language.
+TEST(CatalogFiles, SharedTextsAgreeInEveryLanguage)
+{
+    const std::pair<const char *, const char *> everywhere[] = {
+        {"mapTypeSquare", "variantSquare"},
+        {"mapTypeIrregular", "variantIrregular"},
+        {"editableGridIrregular", "variantIrregular"},
+        {"solveLevelDoubleRestriction", "techniqueDoubleRestriction"},
+        {"solveLevelSwordfish", "techniqueSwordfish"},
+        {"solveLevelJellyfish", "techniqueJellyfish"},
+        {"solveLevelXChain", "techniqueXChain"},
+        {"solveLevelXyChain", "techniqueXYChain"},
+        {"solveLevelFrankenFish", "techniqueFrankenFish"},
+        {"solveLevelBruteForce", "techniqueBruteForce"},
+        {"importFactDifficulty", "newGameDifficulty"},
+        {"editableGridUndo", "toolbarUndo"},
+        {"editableGridRedo", "toolbarRedo"},
+        {"bugReportTooltip", "bugReportTitle"},
+        {"bugReportCancel", "gameCancel"},
+    };
+    const std::pair<const char *, const char *> outsideEnglish[] = {
+        {"solveLevelRestriction", "techniqueLockedCandNakedPair"},
+        {"solveLevelByMultipleDigits", "techniqueHiddenNakedTripleQuad"},
+    };
+    for (const char *language : kLanguages) {
+        const Json json = readCatalog(language);
+        for (const auto &[a, b] : everywhere)
+            EXPECT_EQ(json[a], json[b]) << language << " " << a << " " << b;
+        if (std::string(language) == "en")
+            continue;
+        for (const auto &[a, b] : outsideEnglish)
+            EXPECT_EQ(json[a], json[b]) << language << " " << a << " " << b;
+    }
+    const Json en = readCatalog("en");
+    EXPECT_NE(en["solveLevelRestriction"], en["techniqueLockedCandNakedPair"]);
+    const Json ja = readCatalog("ja");
+    EXPECT_EQ(ja["solveLevelByDigit"], ja["techniqueHiddenSingle"]);
+    EXPECT_EQ(ja["techniqueAlmostLockedSet"], "ALS");
 }
 
 }  // namespace
