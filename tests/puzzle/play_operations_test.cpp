@@ -95,6 +95,16 @@ TEST_F(PlayOperations, EachOperationRecordsNotifiesAndLogs) {
        [](PuzzleEngine &e) { e.redo(); }, 1, 1, {}},
       {"redo with nothing to redo", true, none, [](PuzzleEngine &e) { e.redo(); }, 0, 0, {}},
       {"undo without a game", false, none, [](PuzzleEngine &e) { e.undo(); }, 0, 0, {}},
+      {"deferred answer of a single", true, assistantOn,
+       [](PuzzleEngine &e) {
+         for (int cell = 0; cell < 81; ++cell) {
+           if (e.canAutoAnswer(cell)) {
+             EXPECT_TRUE(e.autoAnswerOneDeferred(cell));
+             break;
+           }
+         }
+       },
+       0, 1, {}},
       {"deferred answer of a cell without a single", true, none,
        [](PuzzleEngine &e) { e.autoAnswerOneDeferred(2); }, 0, 0, {}},
       {"propagate", true, none, [](PuzzleEngine &e) { e.propagateCell(2); }, 0, 1, {}},
