@@ -174,15 +174,15 @@ TEST_F(PuzzleEngineTest, ReloadingTheHeldInstanceKeepsItAlive) {
   engine.loadFromFFI(instance, std::vector<int>(9, 0));
   engine.setUserAnswer(2, 4);
   engine.loadFromFFI(instance, std::vector<int>(9, 0));
-  EXPECT_FALSE(instance->isDisposed());
+  EXPECT_FALSE(instance->disposed());
   EXPECT_EQ(engine.cell(2)->userDigit, 4);
   EXPECT_EQ(engine.distance(), 50);
 
   auto other = fixture::loadedInstance(fixture::kClassicPuzzle);
   engine.loadFromFFI(other, std::vector<int>(9, 0));
-  EXPECT_TRUE(instance->isDisposed());
+  EXPECT_TRUE(instance->disposed());
   engine.dispose();
-  EXPECT_TRUE(other->isDisposed());
+  EXPECT_TRUE(other->disposed());
   EXPECT_EQ(engine.ffi, nullptr);
 }
 
@@ -229,7 +229,7 @@ TEST_F(PuzzleEngineTest, FailedRestoreReleasesTheNewInstanceAndChangesNothing) {
     made.push_back(std::make_shared<PuzzleFFI>());
     return made.back();
   }));
-  for (const auto &instance : made) EXPECT_TRUE(instance->isDisposed());
+  for (const auto &instance : made) EXPECT_TRUE(instance->disposed());
   EXPECT_EQ(counter.count, 0);
   EXPECT_EQ(engine.mapType, SudokuMapType::square);
   EXPECT_EQ(engine.snapshotBytes(), before);
@@ -246,7 +246,7 @@ TEST_F(PuzzleEngineTest, ScratchEngineIsDisposedAfterWork) {
     return engine.distance();
   });
   EXPECT_EQ(distance, 51);
-  EXPECT_TRUE(instance->isDisposed());
+  EXPECT_TRUE(instance->disposed());
 
   instance.reset();
   EXPECT_THROW(withScratchEngine([&](PuzzleEngine &engine) -> int {
@@ -255,7 +255,7 @@ TEST_F(PuzzleEngineTest, ScratchEngineIsDisposedAfterWork) {
                  throw std::logic_error("work failed");
                }),
                std::logic_error);
-  EXPECT_TRUE(instance->isDisposed());
+  EXPECT_TRUE(instance->disposed());
   (void)seen;
 }
 
