@@ -2,6 +2,7 @@
 // Usage: bench_solve <puzzle file> [repeats]
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -16,6 +17,12 @@ struct Entry {
   std::vector<int8_t> clues;
   int layout = 0;
 };
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -54,6 +61,7 @@ int main(int argc, char **argv) {
   long counts[3] = {0, 0, 0};
   long long nodes = 0;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCpuSeconds();
   for (int r = 0; r < repeats; ++r) {
     for (const Entry &entry : puzzles) {
       const CountResult result = counters[entry.layout].count(std::span<const int8_t>(entry.clues));
@@ -61,12 +69,16 @@ int main(int argc, char **argv) {
       nodes += result.nodes;
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The rate of one core: processor time of this thread, so other load on the machine
+  // does not count against it.
+  const double seconds = threadCpuSeconds() - cpuStart;
   const double total = static_cast<double>(puzzles.size()) * repeats;
   std::printf("file: %s\n", argv[1]);
   std::printf("puzzles: %zu x %d  none: %ld  unique: %ld  several: %ld  guesses/puzzle: %.2f\n",
               puzzles.size(), repeats, counts[0] / repeats, counts[1] / repeats, counts[2] / repeats,
               nodes / total);
+  std::printf("wall us/puzzle: %.3f  wall puzzles/s: %.0f\n", wall * 1e6 / total, total / wall);
   std::printf("us/puzzle: %.3f\n", seconds * 1e6 / total);
   std::printf("puzzles/s: %.0f\n", total / seconds);
   return 0;

@@ -14,8 +14,12 @@ struct Board {
   std::array<CellBits, 9> open;
   CellBits unsolved;
   std::array<uint32_t, 9> solvedHouses;  // houses that already hold the digit
+  std::array<uint32_t, 9> singlesDue;  // houses to scan again for hidden singles, per digit
+  uint32_t locksDue;  // digits whose places changed since their last locked-candidates scan
   std::array<int8_t, 81> digits;
 };
+
+constexpr uint32_t kAllDigits = 0x1FF;
 
 class Search {
  public:
@@ -34,6 +38,8 @@ class Search {
       if (digit < 0 || digit > 9 || !(board.open[digit - 1] & cellBit(cell))) return false;
       place(board, cell, digit - 1);
     }
+    board.singlesDue.fill(allHouses_);
+    board.locksDue = kAllDigits;
     return true;
   }
 
@@ -54,17 +60,33 @@ class Search {
       if (finished_) return;
       // This digit failed or was counted: drop it here and let propagation follow.
       board.open[d] &= ~cellBit(cell);
+      markChanged(board, d);
     }
   }
 
  private:
+  void markChanged(Board &b, int d) const {
+    b.singlesDue[d] = allHouses_;
+    b.locksDue |= 1u << d;
+  }
+
   void place(Board &b, int cell, int d) const {
     const CellBits bit = cellBit(cell);
-    for (CellBits &open : b.open) open &= ~bit;
+    uint32_t changed = 1u << d;
+    const uint32_t houses = layout_.housesOf(cell);
+    for (int e = 0; e < 9; ++e) {
+      if (b.open[e] & bit) {
+        b.open[e] &= ~bit;
+        b.singlesDue[e] |= houses;
+        changed |= 1u << e;
+      }
+    }
     b.open[d] &= ~layout_.peers(cell);
+    b.singlesDue[d] |= layout_.housesNear(cell);
     b.unsolved &= ~bit;
-    b.solvedHouses[d] |= layout_.housesOf(cell);
+    b.solvedHouses[d] |= houses;
     b.digits[cell] = static_cast<int8_t>(d + 1);
+    b.locksDue |= changed;
   }
 
   bool propagate(Board &b) const {
@@ -88,42 +110,54 @@ class Search {
         }
         continue;
       }
-      bool placed = false;
-      for (int d = 0; d < 9; ++d) {
-        uint32_t houses = allHouses_ & ~b.solvedHouses[d];
-        while (houses) {
-          const int h = __builtin_ctz(houses);
-          houses &= houses - 1;
-          const CellBits spots = b.open[d] & layout_.house(h);
-          if (!spots) return false;
-          if (singleBit(spots)) {
-            place(b, lowestCell(spots), d);
-            houses &= ~b.solvedHouses[d];
-            placed = true;
-          }
+      if (singlesDue(b)) {
+        if (!hiddenSingles(b)) return false;
+        continue;
+      }
+      if (!b.locksDue || !lockCandidates(b)) return true;
+    }
+  }
+
+  // A digit with one place left in a house goes there; none left is a dead end.
+  static bool singlesDue(const Board &b) {
+    uint32_t due = 0;
+    for (int d = 0; d < 9; ++d) due |= b.singlesDue[d] & ~b.solvedHouses[d];
+    return due != 0;
+  }
+
+  bool hiddenSingles(Board &b) const {
+    for (int d = 0; d < 9; ++d) {
+      uint32_t houses = b.singlesDue[d] & ~b.solvedHouses[d];
+      b.singlesDue[d] = 0;
+      while (houses) {
+        const int h = __builtin_ctz(houses);
+        houses &= houses - 1;
+        const CellBits spots = b.open[d] & layout_.house(h);
+        if (!spots) return false;
+        if (singleBit(spots)) {
+          place(b, lowestCell(spots), d);
+          houses &= ~b.solvedHouses[d];
         }
       }
-      if (placed) continue;
-      if (!lockCandidates(b)) return true;
     }
+    return true;
   }
 
   // When a digit's places in one house all lie inside another house, the digit leaves
   // the rest of that other house. True when anything was removed.
   bool lockCandidates(Board &b) const {
     bool removed = false;
-    for (int d = 0; d < 9; ++d) {
+    while (b.locksDue) {
+      const int d = __builtin_ctz(b.locksDue);
+      b.locksDue &= b.locksDue - 1;
       CellBits &open = b.open[d];
-      const uint32_t solved = b.solvedHouses[d];
       for (const HouseLayout::Overlap &o : layout_.overlaps()) {
-        if ((solved >> o.a & 1) || (solved >> o.b & 1)) continue;
-        const CellBits inA = open & layout_.house(o.a), inB = open & layout_.house(o.b);
-        if (inA == inB) continue;
-        if (!(inA & ~o.shared)) {
-          open &= ~(inB & ~o.shared);
-          removed = true;
-        } else if (!(inB & ~o.shared)) {
-          open &= ~(inA & ~o.shared);
+        if (!(open & o.shared)) continue;
+        const CellBits outA = open & o.onlyA, outB = open & o.onlyB;
+        const CellBits drop = !outA ? outB : (!outB ? outA : 0);
+        if (drop) {
+          open &= ~drop;
+          markChanged(b, d);
           removed = true;
         }
       }
@@ -195,11 +229,16 @@ std::optional<HouseLayout> HouseLayout::fromHouses(const std::vector<std::vector
       layout.housesOf_[cell] |= 1u << h;
     }
   }
+  for (int cell = 0; cell < 81; ++cell) {
+    for (int other = 0; other < 81; ++other) {
+      if (other == cell || (layout.peers_[cell] & cellBit(other))) layout.housesNear_[cell] |= layout.housesOf_[other];
+    }
+  }
   for (int a = 0; a < layout.houseCount_; ++a) {
     for (int b = a + 1; b < layout.houseCount_; ++b) {
       const CellBits shared = layout.houses_[a] & layout.houses_[b];
       if (shared & (shared - 1)) {
-        layout.overlaps_.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b), shared});
+        layout.overlaps_.push_back({shared, layout.houses_[a] & ~shared, layout.houses_[b] & ~shared});
       }
     }
   }

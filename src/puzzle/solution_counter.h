@@ -29,12 +29,13 @@ class HouseLayout {
   CellBits house(int h) const { return houses_[h]; }
   CellBits peers(int cell) const { return peers_[cell]; }
   uint32_t housesOf(int cell) const { return housesOf_[cell]; }
+  // Houses that hold the cell or one of its peers.
+  uint32_t housesNear(int cell) const { return housesNear_[cell]; }
   bool sees(int a, int b) const { return (peers_[a] & cellBit(b)) != 0; }
 
   // Pairs of houses that share two or more cells, where locked candidates can occur.
   struct Overlap {
-    uint8_t a, b;
-    CellBits shared;
+    CellBits shared, onlyA, onlyB;
   };
   const std::vector<Overlap> &overlaps() const { return overlaps_; }
 
@@ -44,6 +45,7 @@ class HouseLayout {
   std::array<CellBits, kMaxHouses> houses_{};
   std::array<CellBits, 81> peers_{};
   std::array<uint32_t, 81> housesOf_{};
+  std::array<uint32_t, 81> housesNear_{};
   std::vector<Overlap> overlaps_;
 };
 

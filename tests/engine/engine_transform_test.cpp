@@ -135,3 +135,21 @@ TEST(EngineTransform, CellsMoveAsTheSymmetryTablesSay) {
     }
   }
 }
+
+TEST(EngineQueueDepth, DeeperForTheQuickLevelsAndNothingForBadCodes) {
+  for (int map = 0; map < 2; ++map) {
+    for (int adj = 0; adj < 2; ++adj) {
+      int previous = 1 << 30;
+      for (int difficulty = 0; difficulty < 10; ++difficulty) {
+        const int depth = sudoku_desired_queue_depth(map, adj, difficulty);
+        EXPECT_GE(depth, 2);
+        EXPECT_LE(depth, previous);
+        previous = depth;
+      }
+      EXPECT_GT(sudoku_desired_queue_depth(map, adj, 0), sudoku_desired_queue_depth(map, adj, 9));
+    }
+  }
+  for (const auto &[map, adj, difficulty] : {std::tuple{2, 0, 0}, {0, -1, 0}, {0, 0, 10}, {0, 0, -1}}) {
+    EXPECT_EQ(sudoku_desired_queue_depth(map, adj, difficulty), 0);
+  }
+}
