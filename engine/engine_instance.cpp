@@ -17,6 +17,10 @@ namespace engine {
 
 namespace {
 
+// Guesses allowed when a solution is worked out on restore, so that a foreign state with
+// pathological clues cannot stall the caller; beyond it the puzzle counts as unsolved.
+constexpr int64_t kRepairNodeBudget = 100000;
+
 bool onMainDiagonal(int cell) { return cell / 9 == cell % 9; }
 bool onAntiDiagonal(int cell) { return cell / 9 + cell % 9 == 8; }
 
@@ -39,6 +43,7 @@ std::array<int, 81> clueDigits(const SudokuEngine &e) {
 void refreshLayout(SudokuEngine &e) {
   const std::array<int, 81> groups = groupMap(e);
   e.layout = HouseLayout::forBoard(groups, e.isX());
+  e.noUniqueSolution = false;
 }
 
 bool solutionFits(const SudokuEngine &e) {
@@ -54,11 +59,25 @@ bool solutionFits(const SudokuEngine &e) {
 
 void recomputeSolution(SudokuEngine &e) {
   for (EngineCell &cell : e.cells) cell.solution = 0;
+  e.noUniqueSolution = true;
   if (!e.layout) return;
   const std::array<int, 81> clues = clueDigits(e);
-  const CountResult result = SolutionCounter(*e.layout).count(clues);
-  if (result.solutions != 1) return;
+  CountLimits limits;
+  limits.maxNodes = kRepairNodeBudget;
+  const CountResult result = SolutionCounter(*e.layout).count(clues, limits);
+  if (result.solutions != 1 || result.aborted) return;
   for (int i = 0; i < 81; ++i) e.cells[i].solution = result.first[i];
+  e.noUniqueSolution = false;
+}
+
+void settleSolution(SudokuEngine &e) {
+  if (solutionFits(e)) {
+    e.noUniqueSolution = false;
+  } else if (!e.noUniqueSolution || !std::all_of(e.cells.begin(), e.cells.end(), [](const EngineCell &c) {
+               return c.solution == 0;
+             })) {
+    recomputeSolution(e);
+  }
 }
 
 bool sees(const SudokuEngine &e, int a, int b) {

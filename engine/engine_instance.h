@@ -35,6 +35,8 @@ struct SudokuEngine {
   int32_t adjType = 0;
   int32_t difficulty = -1;
   std::optional<HouseLayout> layout;  // empty while the groups do not form nine of nine
+  // The clues were searched on this layout and have no unique solution (or too costly a one).
+  bool noUniqueSolution = false;
   // Set from any thread; polled by long searches on this instance.
   std::atomic<bool> cancelRequested{false};
 
@@ -52,12 +54,15 @@ inline bool validAdjType(int32_t code) { return code == 0 || code == 1; }
 
 std::array<int, 81> groupMap(const SudokuEngine &e);
 std::array<int, 81> clueDigits(const SudokuEngine &e);
-// Rebuilds the house layout from the groups and the adjacency type.
+// Rebuilds the house layout from the groups and the adjacency type; the solution has to be
+// settled again afterwards.
 void refreshLayout(SudokuEngine &e);
 // Whether every cell's solution digit completes the board and agrees with the clues.
 bool solutionFits(const SudokuEngine &e);
 // Works the solution out from the clues again: 0 everywhere unless it is unique.
 void recomputeSolution(SudokuEngine &e);
+// Keeps a solution that fits, else works it out unless that was already found hopeless.
+void settleSolution(SudokuEngine &e);
 // Whether two different cells share a row, column, group or, on X boards, a diagonal.
 bool sees(const SudokuEngine &e, int a, int b);
 // Colours of the groups, or a plain pattern while the groups are not nine of nine.

@@ -39,9 +39,11 @@ void restoreToPeers(SudokuEngine &e, int cell, int digit) {
 
 void setupLoaded(SudokuEngine &e, int32_t mapType, int32_t adjType) {
   e.mapType = mapType;
-  e.adjType = adjType;
-  refreshLayout(e);
-  if (!solutionFits(e)) recomputeSolution(e);
+  if (e.adjType != adjType || !e.layout) {
+    e.adjType = adjType;
+    refreshLayout(e);
+  }
+  settleSolution(e);
 }
 
 void setUserAnswer(SudokuEngine &e, int cell, int digit, bool assistant) {

@@ -16,6 +16,8 @@ using namespace puzzle_state;
 constexpr int kSolutionOffset = 4;
 constexpr int kColourOffset = 8;  // cells 0..8: the colour of group = cell index
 constexpr int kHeaderCell = 80;
+constexpr int kFlagsOffset = 8;  // in the header cell, whose colour slot is free
+constexpr uint32_t kNoUniqueSolution = 1;
 constexpr int kMagicOffset = 12;
 constexpr int kVersionOffset = 16;
 constexpr int kMapOffset = 20;
@@ -35,7 +37,7 @@ void writeU32(uint8_t *state, int cell, int offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// FNV-1a over the groups, givens, clues and solution digits of every cell.
+// FNV-1a over the groups, givens, clues and solution digits of every cell and the flags.
 uint32_t checksum(const uint8_t *state) {
   uint32_t hash = 2166136261u;
   auto mix = [&](uint32_t value) {
@@ -49,6 +51,8 @@ uint32_t checksum(const uint8_t *state) {
       mix(readU32(state, cell, offset));
     }
   }
+  mix(readU32(state, kHeaderCell, kFlagsOffset));
+  mix(readU32(state, kHeaderCell, kAdjOffset));
   return hash;
 }
 
@@ -161,6 +165,7 @@ void writeState(const SudokuEngine &e, uint8_t *state) {
   writeU32(state, kHeaderCell, kMapOffset, static_cast<uint32_t>(e.mapType));
   writeU32(state, kHeaderCell, kAdjOffset, static_cast<uint32_t>(e.adjType));
   writeU32(state, kHeaderCell, kDifficultyOffset, static_cast<uint32_t>(e.difficulty));
+  writeU32(state, kHeaderCell, kFlagsOffset, e.noUniqueSolution ? kNoUniqueSolution : 0);
   writeU32(state, kHeaderCell, kChecksumOffset, checksum(state));
 }
 
@@ -182,7 +187,12 @@ void readState(SudokuEngine &e, const uint8_t *state) {
     e.colors = groupColours(groups);
   }
   refreshLayout(e);
-  if (!intact || !solutionFits(e)) recomputeSolution(e);
+  if (!intact) {
+    recomputeSolution(e);
+    return;
+  }
+  e.noUniqueSolution = (readU32(state, kHeaderCell, kFlagsOffset) & kNoUniqueSolution) != 0;
+  settleSolution(e);
 }
 
 }  // namespace engine

@@ -148,6 +148,10 @@ TEST(EngineState, CluesWithSeveralSolutionsGiveNoSolutionDigits) {
   const std::vector<int> solution = engine.solution();
   EXPECT_EQ(std::count(solution.begin(), solution.end(), 0), 81);
   EXPECT_EQ(engine.cell(0).given, 1);
+  Engine copy;
+  copy.restore(engine.bytes());
+  EXPECT_EQ(copy.bytes(), engine.bytes());
+  EXPECT_EQ(copy.solution(), solution);
 }
 
 TEST(EngineState, DistanceMatchesTheStateReader) {
