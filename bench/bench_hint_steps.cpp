@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "puzzle/solver/arrow_engine.h"
-#include "puzzle_line.h"
+#include "puzzle_file.h"
 #include "solution_search.h"
 
 namespace {
@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     if (!std::strcmp(argv[i], "--no-solution")) withSolution = false;
     else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::strtoul(argv[++i], nullptr, 10);
   }
-  std::vector<PuzzleLine> puzzles = PuzzleLine::readFile(argv[1]);
+  std::vector<PuzzleLine> puzzles = readPuzzleFile(argv[1]);
   if (puzzles.size() > limit) puzzles.resize(limit);
   if (puzzles.empty()) {
     std::fprintf(stderr, "no puzzles in %s\n", argv[1]);

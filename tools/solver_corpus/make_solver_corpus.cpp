@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
   PuzzleMaker maker(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
   Harvest harvest;
   for (int i = 3; i < argc; ++i) {
-    for (const PuzzleLine &p : PuzzleLine::readFile(argv[i])) harvest.walk(p);
+    for (const PuzzleLine &p : readPuzzleFile(argv[i])) harvest.walk(p);
   }
   for (int n = 0; n < perVariant; ++n) {
     for (bool irregular : {false, true}) {

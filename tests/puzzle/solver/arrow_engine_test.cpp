@@ -84,7 +84,7 @@ TEST(ArrowEngineTest, FirstGroupWinsOverALargerLaterOne) {
 TEST(ArrowEngineTest, FullGridHasNoStep) {
   CandidateGrid grid = gridOf(".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...");
   const std::vector<int> solution = *solution_search::first(grid);
-  CandidateGrid full(solution, PuzzleLine::boxMap(), false);
+  CandidateGrid full(solution, squareGroupMap(), false);
   const ArrowEngine engine;
   EXPECT_FALSE(engine.step(full));
   EXPECT_FALSE(engine.hintStep(full));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "puzzle/solver/arrow_engine.h"
+#include "puzzle/solver/solver_bits.h"
 #include "solution_search.h"
 #include "solver_test_support.h"
 
@@ -63,6 +64,33 @@ TEST(BruteForceTest, WithoutSolutionEveryWrongCandidateGoesInCellOrder) {
   EXPECT_EQ(candidatesOf(BruteForceElim().findAll(grid)), wrong);
 }
 
+TEST(BruteForceTest, WithoutSolutionKeepsEveryDigitOfSomeCompletion) {
+  // Eight completions: the last two rows are open and so are a few cells above them.
+  const CandidateGrid grid =
+      gridOf("9.3.6874.862.349.14179528367.6893.2528.6..3....5.71.6.138529.7...................");
+  std::vector<std::vector<int>> completions;
+  solution_search::collect(grid, 1000, completions);
+  ASSERT_GE(completions.size(), 2u);
+  Candidates expected;
+  for (int c = 0; c < 81; ++c) {
+    if (!grid.isOpen(c)) continue;
+    for (int d = 1; d <= 9; ++d) {
+      const bool seen = std::any_of(completions.begin(), completions.end(),
+                                    [&](const std::vector<int> &s) { return s[c] == d; });
+      if (grid.has(c, d) && !seen) expected.push_back({c, d});
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(candidatesOf(BruteForceElim().findAll(grid)), expected);
+
+  // Without any completion every candidate goes.
+  CandidateGrid dead = grid.clone();
+  keepOnly(dead, cell(8, 8), "");
+  size_t candidates = 0;
+  for (int c = 0; c < 81; ++c) candidates += dead.isOpen(c) ? solver::_popcount(dead.mask(c)) : 0;
+  EXPECT_EQ(BruteForceElim().findAll(dead).size(), candidates);
+}
+
 TEST(BruteForceTest, BruteReportsWhetherTheGridCanBeCompleted) {
   CandidateGrid solvable = gridOf(kPuzzle);
   EXPECT_TRUE(_brute(solvable));
@@ -72,7 +100,7 @@ TEST(BruteForceTest, BruteReportsWhetherTheGridCanBeCompleted) {
   // Two clues that clash through the row.
   std::vector<int> values(81, 0);
   values[0] = 5;
-  CandidateGrid clash(values, PuzzleLine::boxMap(), false);
+  CandidateGrid clash(values, squareGroupMap(), false);
   clash._set(8, 5);
   rowPlaces(clash, 5, 0, {});
   EXPECT_FALSE(_brute(clash));

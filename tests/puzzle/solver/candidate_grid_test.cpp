@@ -24,7 +24,7 @@ TEST(CandidateGridTest, OpenGridHasEveryCandidateAndTheUnitsOfItsVariant) {
 TEST(CandidateGridTest, ConstructorPlacesCluesAndClearsOnlyOpenPeers) {
   std::vector<int> values(81, 0);
   values[cell(0, 1)] = 5;
-  CandidateGrid grid(values, PuzzleLine::boxMap(), false);
+  CandidateGrid grid(values, squareGroupMap(), false);
   EXPECT_EQ(grid.mask(cell(0, 1)), 1 << 5);
   EXPECT_FALSE(grid.has(cell(0, 8), 5));
   EXPECT_FALSE(grid.has(cell(8, 1), 5));
@@ -52,7 +52,7 @@ TEST(CandidateGridTest, ConfirmPlacesCandidatesAndChecksPlacedCells) {
   for (const Case &c : cases) {
     std::vector<int> values(81, 0);
     values[0] = 7;
-    CandidateGrid grid(values, PuzzleLine::boxMap(), false);
+    CandidateGrid grid(values, squareGroupMap(), false);
     const std::array<int, 81> before = grid.candidates();
     EXPECT_EQ(grid.confirm(c.cell, c.digit), c.result) << c.what;
     EXPECT_EQ(grid.value(c.cell), c.valueAfter) << c.what;

@@ -86,7 +86,7 @@ TEST(FinnedFishTest, FinsMustShareOneGroupWhichBoundsTheTargets) {
 
 TEST(FinnedFishTest, FinGroupIsTheIrregularGroup) {
   // The fin r8c8 moved into group 5; only the cover cells of group 5 lose 5.
-  std::vector<int> map = PuzzleLine::boxMap();
+  std::vector<int> map = squareGroupMap();
   std::swap(map[cell(7, 7)], map[cell(5, 6)]);
   CandidateGrid grid = openGrid(false, map);
   rowPlaces(grid, 5, 1, {2, 6});

@@ -10,7 +10,7 @@ namespace {
 
 // Box 0 gains r1c4 and gives r3c3 to box 1: row 0's cells 0..3 all lie in group 0.
 std::vector<int> irregularMap() {
-  std::vector<int> map = PuzzleLine::boxMap();
+  std::vector<int> map = squareGroupMap();
   map[cell(0, 3)] = 0;
   map[cell(2, 2)] = 1;
   return map;

@@ -26,7 +26,7 @@ struct Start {
 Start startOf(const PuzzleLine &p) {
   CandidateGrid grid(p.clues, p.groups, p.isX);
   std::optional<std::vector<int>> solution = solution_search::first(grid);
-  EXPECT_TRUE(solution.has_value()) << p.toString();
+  EXPECT_TRUE(solution.has_value()) << formatPuzzleLine(p);
   if (solution) grid.setSolution(*solution);
   return {grid, solution.value_or(std::vector<int>(81, 0))};
 }
@@ -93,7 +93,7 @@ TEST_P(SolverPropertyTest, StepsSolvePuzzlesSoundlyToTheirSolution) {
   std::set<std::string> seen;
   for (const CorpusEntry &entry : CorpusEntry::readFile(corpusPath())) {
     const PuzzleLine &p = entry.puzzle;
-    if (p.irregular == irregular && p.isX == isX && seen.insert(p.toString()).second) {
+    if (p.irregular == irregular && p.isX == isX && seen.insert(formatPuzzleLine(p)).second) {
       puzzles.push_back(p);
     }
   }
@@ -105,15 +105,15 @@ TEST_P(SolverPropertyTest, StepsSolvePuzzlesSoundlyToTheirSolution) {
   int states = 0;
   for (const PuzzleLine &p : puzzles) {
     Start start = startOf(p);
-    ASSERT_EQ(solution_search::count(start.grid), 1) << p.toString();
+    ASSERT_EQ(solution_search::count(start.grid), 1) << formatPuzzleLine(p);
     for (int i = 0; i < 1000 && start.grid.openCount() > 0; ++i) {
-      expectSound(engine, start.grid, start.solution, p.toString());
+      expectSound(engine, start.grid, start.solution, formatPuzzleLine(p));
       ++states;
-      ASSERT_TRUE(engine.step(start.grid)) << p.toString();
+      ASSERT_TRUE(engine.step(start.grid)) << formatPuzzleLine(p);
     }
     EXPECT_EQ(std::vector<int>(start.grid.values().begin(), start.grid.values().end()),
               start.solution)
-        << p.toString();
+        << formatPuzzleLine(p);
   }
   EXPECT_GE(states, 500);
 }
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, SolverPropertyTest,
 
 TEST(SolverCorpusTest, StepsSolveClassicPuzzles) {
   const std::string path = std::string(GRIVELLE_SHARED_DATA_DIR) + "/puzzles/classic_top1465.txt";
-  std::vector<PuzzleLine> puzzles = PuzzleLine::readFile(path);
+  std::vector<PuzzleLine> puzzles = readPuzzleFile(path);
   if (puzzles.empty()) GTEST_SKIP() << "no puzzle set at " << path;
   puzzles.resize(std::min<size_t>(puzzles.size(), 300));
   const ArrowEngine engine;
@@ -134,6 +134,6 @@ TEST(SolverCorpusTest, StepsSolveClassicPuzzles) {
     }
     EXPECT_EQ(std::vector<int>(start.grid.values().begin(), start.grid.values().end()),
               start.solution)
-        << p.toString();
+        << formatPuzzleLine(p);
   }
 }

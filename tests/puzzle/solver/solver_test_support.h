@@ -6,19 +6,19 @@
 
 #include "puzzle/solver/candidate_grid.h"
 #include "puzzle/solver/move.h"
-#include "puzzle_line.h"
+#include "puzzle_file.h"
 
 // Builders for hand-made candidate states.
 namespace solver_test {
 
 inline int cell(int row, int col) { return row * 9 + col; }
 
-inline CandidateGrid openGrid(bool isX = false, std::vector<int> groups = PuzzleLine::boxMap()) {
+inline CandidateGrid openGrid(bool isX = false, std::vector<int> groups = squareGroupMap()) {
   return CandidateGrid(std::vector<int>(81, 0), groups, isX);
 }
 
 inline CandidateGrid gridOf(const std::string &line) {
-  const PuzzleLine p = *PuzzleLine::parse(line);
+  const PuzzleLine p = *parsePuzzleLine(line);
   return CandidateGrid(p.clues, p.groups, p.isX);
 }
 

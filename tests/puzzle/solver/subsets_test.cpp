@@ -68,7 +68,7 @@ TEST(HiddenSubsetTest, PlacedDigitsTakeNoPart) {
   // Row 0 holds 1..6 placed; 7, 8, 9 fill the three open cells: no hidden triple to act on.
   std::vector<int> values(81, 0);
   for (int c = 0; c < 6; ++c) values[c] = c + 1;
-  CandidateGrid grid(values, PuzzleLine::boxMap(), false);
+  CandidateGrid grid(values, squareGroupMap(), false);
   for (const Elimination &e : HiddenSubset(3).findAll(grid)) {
     EXPECT_NE(e.justification->baseUnits, std::vector<int>{0});
   }
