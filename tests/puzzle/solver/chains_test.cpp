@@ -1,5 +1,7 @@
 #include "puzzle/solver/chains.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "solver_test_support.h"
@@ -98,4 +100,28 @@ TEST(XYChainTest, TwoCellChainWorksForBothDigits) {
   ASSERT_EQ(found.size(), 4 * seeBoth.size());
   EXPECT_EQ(candidatesOf(firstInstance(found)), withDigit(1, seeBoth));
   EXPECT_EQ(found[seeBoth.size()].digit, 2);
+}
+
+TEST(XChainTest, ChainsAlternateLinksAndStopAtEightCells) {
+  const CandidateGrid grid =
+      gridOf("....3..715..4.2............2..6..4...38.7..............7..8..1.6..5..2...........");
+  const std::vector<Elimination> found = XChain().findAll(grid);
+  size_t longest = 0;
+  for (const Elimination &e : found) {
+    const std::vector<Literal> &chain = *e.justification->chain;
+    longest = std::max(longest, chain.size());
+    ASSERT_TRUE(chain.size() % 2 == 0 && chain.size() >= 2 && chain.size() <= 8) << e.toString();
+    const StrongLinkTable table = _strongLinks(grid, e.digit);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+      const int a = chain[i].cell, b = chain[i + 1].cell;
+      if (i % 2 == 0) {
+        const std::vector<int> &partners = table.partners(a);
+        EXPECT_NE(std::find(partners.begin(), partners.end(), b), partners.end()) << e.toString();
+      } else {
+        EXPECT_TRUE(grid.sees(a, b)) << e.toString();
+      }
+    }
+    EXPECT_TRUE(grid.sees(e.cell, chain.front().cell) && grid.sees(e.cell, chain.back().cell));
+  }
+  EXPECT_EQ(longest, 8u);
 }
