@@ -48,6 +48,24 @@ TEST(FishTest, CoverFollowsFirstOccurrenceAndColumnsComeSecond) {
   EXPECT_EQ(colFish.front().cell, cell(0, 0));
 }
 
+TEST(FishTest, DigitsComeFirstThenRowsBeforeColumns) {
+  // X-Wings on 5 in rows 1/7 and in columns 0/4 (rows 2 and 5), and on 8 in rows 3/4.
+  CandidateGrid grid = openGrid();
+  rowPlaces(grid, 8, 3, {1, 5});
+  rowPlaces(grid, 8, 4, {1, 5});
+  colPlaces(grid, 5, 0, {2, 5});
+  colPlaces(grid, 5, 4, {2, 5});
+  rowPlaces(grid, 5, 1, {2, 6});
+  rowPlaces(grid, 5, 7, {2, 6});
+  std::vector<std::vector<int>> order;
+  for (const Elimination &e : Fish(2).findAll(grid)) {
+    std::vector<int> base = e.justification->baseUnits;
+    base.insert(base.begin(), e.digit);
+    if (order.empty() || order.back() != base) order.push_back(base);
+  }
+  EXPECT_EQ(order, (std::vector<std::vector<int>>{{5, 1, 7}, {5, 9, 13}, {8, 3, 4}}));
+}
+
 TEST(FishTest, LinesNeedTwoToSizePlaces) {
   // A line with one place never joins; a line with three places is no X-Wing base.
   CandidateGrid grid = openGrid();

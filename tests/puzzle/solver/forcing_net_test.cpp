@@ -1,5 +1,8 @@
 #include "puzzle/solver/forcing_net.h"
 
+#include <algorithm>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "puzzle/solver/brute_force.h"
@@ -54,4 +57,39 @@ TEST(ForcingNetTest, ContradictionChecks) {
   EXPECT_TRUE(_hasContradiction(homeless));
   CandidateGrid copy = homeless.clone();
   EXPECT_TRUE(_propagate(copy));
+}
+
+TEST(ForcingNetTest, UnexplainedContradictionKeepsTheEliminationWithoutAPath) {
+  // Row 8 has lost 9 altogether: every assumption fails. From r5c5 = 1, with no other 1 in
+  // column 4, no step of the replay reaches row 8, so no path explains the failure.
+  CandidateGrid grid = openGrid();
+  rowPlaces(grid, 9, 8, {});
+  colPlaces(grid, 1, 4, {4});
+  EXPECT_FALSE(_forcingPath(grid, 40, 1));
+  const std::vector<Elimination> found = CellForcingNet().findAll(grid);
+  const auto it = std::find_if(found.begin(), found.end(),
+                               [](const Elimination &e) { return e.cell == 40 && e.digit == 1; });
+  ASSERT_NE(it, found.end());
+  EXPECT_FALSE(it->justification->chain);
+  // From r1c1 = 1 the column reaches r9c1, which explains the homeless 9.
+  ASSERT_TRUE(found.front().justification->chain);
+  EXPECT_EQ(candidatesOf(*found.front().justification->chain), (Candidates{{0, 1}, {72, 9}}));
+}
+
+TEST(ForcingNetTest, PathsOfARealStateRunFromTheAssumption) {
+  // A sparse irregular X puzzle, whose start already gives the forcing net work.
+  const CandidateGrid grid = gridOf(
+      "..6.........7................1....5....8.........................4..5..2...9..... "
+      "111111222000111225030000255033422255336444455336744558366747788366747888666777888 x");
+  const std::vector<Elimination> found = CellForcingNet().findAll(grid);
+  ASSERT_FALSE(found.empty());
+  for (const Elimination &e : found) {
+    ASSERT_TRUE(e.justification->chain) << e.toString();
+    const std::vector<Literal> &path = *e.justification->chain;
+    EXPECT_EQ(path.front(), (Literal{e.cell, e.digit}));
+    EXPECT_GE(path.size(), 2u);
+    std::set<int> cells;
+    for (const Literal &l : path) cells.insert(l.cell);
+    EXPECT_EQ(cells.size(), path.size()) << "a path visits each cell once";
+  }
 }

@@ -91,3 +91,20 @@ TEST(EmptyRectangleTest, CrossInAGroupWithALinkOutsideIt) {
     EXPECT_EQ(candidatesOf(why.pattern), pattern);
   }
 }
+
+TEST(EmptyRectangleTest, IrregularGroupBoundsTargetsAndLinks) {
+  // Group 0 takes r1c4 and gives r3c3 away. 1 in group 0: r1c1 r1c3 r1c4 and r2c2 r3c2, a
+  // cross on row 0 and column 1. Links in rows 5 and 6 point at r1c7 and at r1c4, which
+  // lies inside the group and so is no target.
+  std::vector<int> map = squareGroupMap();
+  map[cell(0, 3)] = 0;
+  map[cell(2, 2)] = 1;
+  CandidateGrid grid = openGrid(false, map);
+  removeDigit(grid, 1, {1, 9, 11, 18});
+  rowPlaces(grid, 1, 5, {1, 6});
+  rowPlaces(grid, 1, 6, {1, 3});
+  const std::vector<Elimination> found = EmptyRectangle().findAll(grid);
+  EXPECT_EQ(candidatesOf(found), (Candidates{{cell(0, 6), 1}}));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front().justification->baseUnits, (std::vector<int>{18, 0, 10}));
+}
