@@ -1,5 +1,6 @@
 // Walks the solver driver from each puzzle's start to its solution and times every step.
-// Usage: bench_hint_steps <puzzle file> [--no-solution] [--limit N]
+// Usage: bench_hint_steps <puzzle file> [--no-solution] [--hint] [--limit N]
+// --hint times the hint search (hintStep) on each state instead of the step itself.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,13 +32,15 @@ std::string stepName(const SolveStep &step) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <puzzle file> [--no-solution] [--limit N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <puzzle file> [--no-solution] [--hint] [--limit N]\n", argv[0]);
     return 2;
   }
   bool withSolution = true;
+  bool timeHints = false;
   size_t limit = SIZE_MAX;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--no-solution")) withSolution = false;
+    else if (!std::strcmp(argv[i], "--hint")) timeHints = true;
     else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::strtoul(argv[++i], nullptr, 10);
   }
   std::vector<PuzzleLine> puzzles = readPuzzleFile(argv[1]);
@@ -61,12 +64,18 @@ int main(int argc, char **argv) {
     const std::vector<int> &solution = *found;
     if (withSolution) grid.setSolution(solution);
     while (grid.openCount() > 0) {
+      std::string name;
       const auto t0 = std::chrono::steady_clock::now();
-      std::optional<SolveStep> step = engine.step(grid);
+      if (timeHints) {
+        std::optional<ArrowHint> hint = engine.hintStep(grid);
+        if (hint) name = hint->name;
+      }
       const auto t1 = std::chrono::steady_clock::now();
+      std::optional<SolveStep> step = engine.step(grid);
+      const auto t2 = std::chrono::steady_clock::now();
       if (!step) break;
-      const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-      byTechnique[stepName(*step)].push_back(ms);
+      const double ms = std::chrono::duration<double, std::milli>(timeHints ? t1 - t0 : t2 - t1).count();
+      byTechnique[timeHints ? name : stepName(*step)].push_back(ms);
       all.push_back(ms);
     }
     if (std::vector<int>(grid.values().begin(), grid.values().end()) != solution) ++unsolved;
@@ -78,8 +87,8 @@ int main(int argc, char **argv) {
                 percentile(times, 0.5), percentile(times, 0.99),
                 *std::max_element(times.begin(), times.end()));
   }
-  std::printf("puzzles: %zu unsolved: %d solution_known: %s\n", puzzles.size(), unsolved,
-              withSolution ? "yes" : "no");
+  std::printf("puzzles: %zu unsolved: %d solution_known: %s timed: %s\n", puzzles.size(), unsolved,
+              withSolution ? "yes" : "no", timeHints ? "hintStep" : "step");
   std::printf("steps: %zu median_ms: %.4f p99_ms: %.4f max_ms: %.4f\n", all.size(),
               percentile(all, 0.5), percentile(all, 0.99),
               all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
