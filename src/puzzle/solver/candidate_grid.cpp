@@ -14,9 +14,20 @@ GridShape::GridShape(BoardGeometry g) : geometry(std::move(g)), units(geometry.u
   }
 }
 
+namespace {
+
+// The techniques read a group for every cell: a short map is padded with group 0.
+std::vector<int> _fullMap(const std::vector<int> &groupMap) {
+  std::vector<int> map = groupMap;
+  map.resize(81, 0);
+  return map;
+}
+
+}  // namespace
+
 CandidateGrid::CandidateGrid(const std::vector<int> &values, const std::vector<int> &groupMap,
                              bool isX)
-    : shape_(std::make_shared<const GridShape>(BoardGeometry(groupMap, isX))) {
+    : shape_(std::make_shared<const GridShape>(BoardGeometry(_fullMap(groupMap), isX))) {
   candidates_.fill(kAllDigits);
   for (int cell = 0; cell < 81 && cell < static_cast<int>(values.size()); ++cell) {
     int v = values[cell];

@@ -21,6 +21,15 @@ TEST(CandidateGridTest, OpenGridHasEveryCandidateAndTheUnitsOfItsVariant) {
   EXPECT_EQ(plain.solution(), nullptr);
 }
 
+TEST(CandidateGridTest, ShortInputsAreReadAsOpenCellsAndGroupZero) {
+  const CandidateGrid grid({5, 0, 12}, {1, 1}, false);
+  EXPECT_EQ(grid.value(0), 5);
+  EXPECT_EQ(grid.value(2), 0);
+  EXPECT_EQ(grid.groupOf(80), 0);
+  EXPECT_EQ(grid.groupOf(1), 1);
+  EXPECT_EQ(grid.units()[18].size(), 79u);
+}
+
 TEST(CandidateGridTest, ConstructorPlacesCluesAndClearsOnlyOpenPeers) {
   std::vector<int> values(81, 0);
   values[cell(0, 1)] = 5;
