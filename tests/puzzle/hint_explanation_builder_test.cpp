@@ -289,6 +289,39 @@ TEST(ChainExplanation, ColourWordsAndSpansFollowTheArrowSetting) {
   }
 }
 
+TEST(ChainExplanation, EveryLinkKindOpensWithItsColourWordInEveryLanguage) {
+  struct Link {
+    const char *kind;
+    HintTechnique technique;
+    NaturalCandidatesFn natural;
+    size_t beat;
+    LinkColor color;
+  };
+  const Link links[] = {
+      {"strong in a house", xChain(), xChainPlaces(), 0, LinkColor::blue},
+      {"weak in a house", xChain(), xChainPlaces(), 1, LinkColor::red},
+      {"strong", xChain(), xChainPlaces(), 2, LinkColor::blue},
+      {"weak", xChain(), xChainPlaces(), 3, LinkColor::red},
+      {"bivalue", xyChain(), allDigits, 0, LinkColor::blue},
+      {"empty rectangle link", emptyRectangle(), allDigits, 1, LinkColor::blue},
+  };
+  for (const QString &language : AppLocalizations::languageCodes()) {
+    const AppLocalizations &l10n = catalog(language.toStdString());
+    for (const Link &link : links) {
+      const ExplanationStep s = explain(link.technique, true, link.natural, squareRegion,
+                                        SudokuMapType::square, l10n)
+                                    .steps.at(link.beat);
+      const QString word = l10n.explainArrowColor(link.color == LinkColor::blue ? "blue" : "red");
+      const std::string where = language.toStdString() + " " + link.kind;
+      EXPECT_EQ(s.color, link.color) << where;
+      EXPECT_EQ(s.colorStart, 0) << where;
+      EXPECT_EQ(s.colorEnd, word.size()) << where;
+      EXPECT_EQ(s.text.left(word.size()), word) << where;
+      EXPECT_FALSE(s.text.contains(hint_explanation_detail::kColorMarker)) << where;
+    }
+  }
+}
+
 TEST(LinkBeat, SpansCountUtf16UnitsAndEveryMarkerIsReplaced) {
   using namespace hint_explanation_detail;
   const BoardGeometry geometry(squareGroupMap(), false);
