@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "puzzle/hint_explanation_parts.h"
 #include "puzzle/hint_labels.h"
+#include "puzzle/hint_render.h"
 
 namespace hint_explanation_detail {
 
@@ -58,8 +59,6 @@ bool hasDiagonalHouse(const HintTechnique &technique) {
                      [](HintHouse h) { return h.type == HintHouseType::diagonal; });
 }
 
-bool isSubsetId(int id) { return id >= 36 && id <= 41; }
-
 }  // namespace
 
 HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechnique &technique,
@@ -77,7 +76,7 @@ HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechniq
       technique.baseHouses.size() >= 3) {
     return _emptyRectangleExplanation(ctx);
   }
-  if (isSubsetId(technique.atom) && steps >= 2) return _subsetExplanation(ctx);
+  if (isSubsetAtom(technique.atom) && steps >= 2) return _subsetExplanation(ctx);
   if (technique.atom == 26 && chain >= 2 && steps >= 1) return _forcingNetExplanation(ctx);
   if (chain >= 4 && steps >= 1) return _chainExplanation(ctx);
   return HintExplanation::empty();

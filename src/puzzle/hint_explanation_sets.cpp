@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "puzzle/hint_explanation_parts.h"
 #include "puzzle/hint_labels.h"
+#include "puzzle/hint_render.h"
 
 namespace hint_explanation_detail {
 
@@ -54,7 +55,7 @@ bool sharesLine(int a, int b) { return a / 9 == b / 9 || a % 9 == b % 9; }
 HintExplanation _subsetExplanation(const ExplainContext &ctx) {
   const HintTechnique &t = ctx.technique;
   const AppLocalizations &l10n = ctx.l10n;
-  const bool naked = t.atom >= 36 && t.atom <= 38;
+  const bool naked = isNakedSubsetAtom(t.atom);
 
   std::vector<int> cells;
   for (const HintCandidate &c : t.pattern) {
