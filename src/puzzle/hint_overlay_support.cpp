@@ -1,5 +1,7 @@
 #include "puzzle/hint_overlay_support.h"
 
+#include "puzzle/puzzle_engine.h"
+
 namespace hint_overlay {
 
 namespace {
@@ -42,5 +44,11 @@ int regionOf(const GameCells &cells, int cell) {
   if (cell < 0 || cell >= kCellCount || !cells[cell]) return -1;
   return cells[cell]->group;
 }
+
+std::vector<int> _naturalCandidates(const PuzzleEngine &engine, int cell) {
+  return _naturalCandidates(engine.cells, engine.adjType, cell);
+}
+
+int regionOf(const PuzzleEngine &engine, int cell) { return regionOf(engine.cells, cell); }
 
 }  // namespace hint_overlay

@@ -6,6 +6,8 @@
 
 #include "puzzle/puzzle_types.h"
 
+class PuzzleEngine;
+
 // Board questions that the hint card asks of the live game while it explains a hint.
 namespace hint_overlay {
 
@@ -19,5 +21,9 @@ std::vector<int> _naturalCandidates(const GameCells &cells, SudokuAdjType adjTyp
 
 // The cell's group, or -1 when the game has no data for the cell.
 int regionOf(const GameCells &cells, int cell);
+
+// The same questions of the live game state, as the game screen passes them on.
+std::vector<int> _naturalCandidates(const PuzzleEngine &engine, int cell);
+int regionOf(const PuzzleEngine &engine, int cell);
 
 }  // namespace hint_overlay

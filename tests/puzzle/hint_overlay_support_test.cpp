@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "puzzle/board_geometry.h"
+#include "puzzle/puzzle_engine.h"
 
 using namespace hint_overlay;
 
@@ -97,6 +98,20 @@ TEST(RegionOf, GroupOfTheCellOrMinusOne) {
   EXPECT_EQ(regionOf(cells, at(9, 9)), 8);
   EXPECT_EQ(regionOf(cells, at(1, 1)), -1);
   EXPECT_EQ(regionOf(cells, 81), -1);
+}
+
+TEST(HintOverlaySupport, ReadsTheLiveGameState) {
+  PuzzleEngine engine;
+  EXPECT_TRUE(_naturalCandidates(engine, at(1, 1)).empty());  // no game loaded
+  EXPECT_EQ(regionOf(engine, at(1, 1)), -1);
+
+  engine.cells = emptyBoard();
+  give(engine.cells, at(9, 9), 4);
+  engine.cells[at(5, 5)]->group = 6;
+  EXPECT_EQ(_naturalCandidates(engine, at(1, 1)).size(), 9u);
+  engine.adjType = SudokuAdjType::xSudoku;
+  EXPECT_EQ(_naturalCandidates(engine, at(1, 1)), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(regionOf(engine, at(5, 5)), 6);
 }
 
 }  // namespace
