@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 
 #include "game_fixture.h"
+#include "sample_puzzles.h"
 #include "puzzle/puzzle_engine.h"
 #include "puzzle/puzzle_ffi.h"
 
@@ -285,4 +287,37 @@ TEST_F(PlayOperations, AssistantRefreshesThePeersOfAPlacement) {
   engine.setUserAnswer(2, 4);
   EXPECT_FALSE(engine.cell(1 * 9 + 2)->candidates >> 4 & 1);
   for (int i = 0; i < 81; ++i) EXPECT_EQ(*engine.cell(i), engine.ffi->getCell(i)) << i;
+}
+
+TEST_F(PlayOperations, AssistantRefreshKeepsTheCacheTrueOnEveryBoardKind) {
+  struct Case {
+    const char *name;
+    std::string_view line;
+    SudokuMapType map;
+    SudokuAdjType adj;
+  };
+  const Case cases[] = {
+      {"square", fixtures::kSquareLine, SudokuMapType::square, SudokuAdjType::normal},
+      {"X", fixtures::kXLine, SudokuMapType::square, SudokuAdjType::xSudoku},
+      {"irregular", fixtures::kIrregularLine, SudokuMapType::irregular, SudokuAdjType::normal},
+      {"irregular X", fixtures::kIrregularXLine, SudokuMapType::irregular, SudokuAdjType::xSudoku},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto instance = std::make_shared<PuzzleFFI>();
+    instance->restoreBytes(fixtures::bareState(fixtures::line(c.line)));
+    instance->setupLoaded(c.map, c.adj);
+    PuzzleEngine engine;
+    engine.mapType = c.map;
+    engine.adjType = c.adj;
+    engine.loadFromFFI(instance, std::vector<int>(9, 0));
+    engine.toggleDigitAssistant();
+    // Cells on both diagonals first, then others: each placement prunes its peers.
+    for (int cell : {40, 0, 80, 8, 72, 20, 13}) {
+      const CellData data = *engine.cell(cell);
+      if (data.given == 1 || data.candidates == 0) continue;
+      engine.setUserAnswer(cell, std::countr_zero(static_cast<unsigned>(data.candidates)));
+      for (int i = 0; i < 81; ++i) ASSERT_EQ(*engine.cell(i), instance->getCell(i)) << cell << " " << i;
+    }
+  }
 }
