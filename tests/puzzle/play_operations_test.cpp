@@ -245,6 +245,8 @@ TEST_F(PlayOperations, DigitAssistantFillsOnlyWhenNoCandidatesExist) {
   ASSERT_FALSE(kept.heldSingles.empty());
   kept.toggleDigitAssistant();
   EXPECT_TRUE(kept.digitAssistant);
+  EXPECT_EQ(kept.cell(2)->candidates, 1 << 9);
+  EXPECT_EQ(kept.cell(3)->candidates, 0);
   EXPECT_EQ(kept.heldSingles.count(2), 1u);
 }
 
