@@ -1,0 +1,202 @@
+#include "generation/puzzle_grader.h"
+
+#include <bit>
+#include <bitset>
+#include <string>
+
+#include "puzzle/solver/als.h"
+#include "puzzle/solver/candidate_grid.h"
+#include "puzzle/solver/chains.h"
+#include "puzzle/solver/empty_rectangle.h"
+#include "puzzle/solver/finned_fish.h"
+#include "puzzle/solver/fish.h"
+#include "puzzle/solver/forcing_net.h"
+#include "puzzle/solver/locked_candidates.h"
+#include "puzzle/solver/move.h"
+#include "puzzle/solver/subsets.h"
+#include "puzzle/solver/wings.h"
+
+namespace {
+
+constexpr int kNakedSingleCode = 0;
+constexpr int kHiddenSingleCode = 1;
+
+// A chain of four nodes: 42 when both strong links lie in rows or both in columns, 43 when
+// one lies in a row and one in a column, 44 otherwise.
+int shortChainCode(const std::vector<Literal> &chain) {
+  auto lineOf = [](int a, int b) { return a / 9 == b / 9 ? 0 : a % 9 == b % 9 ? 1 : -1; };
+  int first = lineOf(chain[0].cell, chain[1].cell), second = lineOf(chain[2].cell, chain[3].cell);
+  if (first < 0 || second < 0) return 44;
+  return first == second ? 42 : 43;
+}
+
+int techniqueCode(const Justification &why) {
+  static const std::pair<const char *, int> table[] = {
+      {"Locked Candidates", 2}, {"Naked Pair", 2},        {"Hidden Pair", 3},       {"Naked Triple", 3},
+      {"Hidden Triple", 3},     {"Naked Quad", 3},        {"Hidden Quad", 3},       {"X-Wing", 7},
+      {"Swordfish", 8},         {"Jellyfish", 9},         {"Finned X-Wing", 46},    {"Finned Swordfish", 47},
+      {"Finned Jellyfish", 48}, {"XY-Chain", 11},         {"XY-Wing", 13},          {"XYZ-Wing", 14},
+      {"W-Wing", 51},           {"Empty Rectangle", 45},  {"Almost Locked Set", 5}, {"Forcing Net", 26}};
+  if (why.name == "X-Chain") {
+    return why.chain && why.chain->size() == 4 ? shortChainCode(*why.chain) : 10;
+  }
+  for (const auto &[name, code] : table) {
+    if (why.name == name) return code;
+  }
+  return 26;
+}
+
+// Grids and group maps share one array type.
+std::vector<int> toVector(const Grid &grid) { return {grid.begin(), grid.end()}; }
+
+struct Placement {
+  int cell, digit;
+};
+
+std::vector<Placement> nakedSingles(const CandidateGrid &grid) {
+  std::vector<Placement> out;
+  for (int cell = 0; cell < 81; ++cell) {
+    int mask = grid.mask(cell);
+    if (grid.isOpen(cell) && std::popcount(static_cast<unsigned>(mask)) == 1) {
+      out.push_back({cell, std::countr_zero(static_cast<unsigned>(mask))});
+    }
+  }
+  return out;
+}
+
+std::vector<Placement> hiddenSingles(const CandidateGrid &grid) {
+  std::vector<Placement> out;
+  std::bitset<81> taken;
+  for (const std::vector<int> &unit : grid.units()) {
+    int once = 0, twice = 0;
+    for (int cell : unit) {
+      if (!grid.isOpen(cell)) continue;
+      twice |= once & grid.mask(cell);
+      once |= grid.mask(cell);
+    }
+    int single = once & ~twice & CandidateGrid::kAllDigits;
+    for (int digit = 1; digit <= 9; ++digit) {
+      if (!(single >> digit & 1)) continue;
+      for (int cell : unit) {
+        if (grid.isOpen(cell) && grid.has(cell, digit) && !taken[cell]) {
+          taken[cell] = true;
+          out.push_back({cell, digit});
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+PuzzleGrader::PuzzleGrader() {
+  auto add = [&](int level, std::unique_ptr<Move> move, int chainNodes = 0) {
+    techniques_.push_back({level, move.get(), chainNodes});
+    moves_.push_back(std::move(move));
+  };
+  add(2, std::make_unique<LockedCandidates>());
+  add(2, std::make_unique<NakedSubset>(2));
+  add(3, std::make_unique<HiddenSubset>(2));
+  add(3, std::make_unique<NakedSubset>(3));
+  add(3, std::make_unique<HiddenSubset>(3));
+  add(3, std::make_unique<NakedSubset>(4));
+  add(3, std::make_unique<HiddenSubset>(4));
+  add(5, std::make_unique<Fish>(2));
+  add(6, std::make_unique<Fish>(3));
+  auto xChain = std::make_unique<XChain>();
+  const Move *chains = xChain.get();
+  add(7, std::move(xChain), 4);
+  add(7, std::make_unique<EmptyRectangle>());
+  add(7, std::make_unique<FinnedFish>(2));
+  add(8, std::make_unique<XYWing>());
+  add(8, std::make_unique<XYZWing>());
+  add(9, std::make_unique<WWing>());
+  add(10, std::make_unique<Fish>(4));
+  add(10, std::make_unique<FinnedFish>(3));
+  add(10, std::make_unique<FinnedFish>(4));
+  techniques_.push_back({11, chains, -4});
+  add(12, std::make_unique<XYChain>());
+  add(13, std::make_unique<AlsXz>());
+  add(15, std::make_unique<CellForcingNet>());
+}
+
+PuzzleGrader::~PuzzleGrader() = default;
+
+const PuzzleGrader &PuzzleGrader::shared() {
+  static const PuzzleGrader grader;
+  return grader;
+}
+
+GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &groups, bool isX,
+                                const Grid &solution, int levelCap, const std::atomic<bool> *cancel) const {
+  GradeResult result;
+  CandidateGrid grid(toVector(clues), toVector(groups), isX);
+  for (int cell = 0; cell < 81; ++cell) result.cellCodes[cell] = clues[cell] ? kGivenCode : kGuessCode;
+  int pendingLevel = -1, pendingCode = -1;
+  auto note = [&](int level, int code) {
+    result.solveLevel = std::max(result.solveLevel, level);
+    ++result.roundsByCode[code];
+  };
+  // Places a batch of singles; false when one disagrees with the solution.
+  auto place = [&](const std::vector<Placement> &batch, int level, int code) {
+    for (const Placement &p : batch) {
+      if (p.digit != solution[p.cell] || !grid.confirm(p.cell, p.digit)) return false;
+      result.cellCodes[p.cell] = pendingCode >= 0 ? pendingCode : code;
+    }
+    note(level, code);
+    pendingLevel = pendingCode = -1;
+    return true;
+  };
+
+  while (grid.openCount() > 0) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      result.cancelled = true;
+      return result;
+    }
+    auto naked = nakedSingles(grid);
+    if (!naked.empty()) {
+      if (!place(naked, 0, kNakedSingleCode)) break;
+      continue;
+    }
+    auto hidden = hiddenSingles(grid);
+    if (!hidden.empty()) {
+      if (levelCap < 1) return result.exceeded = true, result.solveLevel = 1, result;
+      if (!place(hidden, 1, kHiddenSingleCode)) break;
+      continue;
+    }
+    bool progressed = false;
+    for (size_t t = 0; t < techniques_.size() && !progressed;) {
+      const int level = techniques_[t].level;
+      if (level > levelCap) return result.exceeded = true, result.solveLevel = level, result;
+      std::vector<Elimination> live;
+      std::bitset<81 * 16> seen;
+      for (; t < techniques_.size() && techniques_[t].level == level; ++t) {
+        const Technique &technique = techniques_[t];
+        technique.move->find(grid, [&](const Elimination &e) {
+          const size_t nodes = e.justification->chain ? e.justification->chain->size() : 0;
+          if ((technique.chainNodes > 0 && nodes > 4) || (technique.chainNodes < 0 && nodes <= 4)) return true;
+          const int key = e.cell * 16 + e.digit;
+          if (!grid.has(e.cell, e.digit) || seen[key] || solution[e.cell] == e.digit) return true;
+          seen[key] = true;
+          live.push_back(e);
+          return true;
+        });
+      }
+      if (live.empty()) continue;
+      for (const Elimination &e : live) grid.eliminate(e.cell, e.digit);
+      const int code = techniqueCode(*live.front().justification);
+      note(level, code);
+      if (level > pendingLevel) pendingLevel = level, pendingCode = code;
+      progressed = true;
+    }
+    if (!progressed) break;
+  }
+  if (grid.openCount() > 0) {
+    if (levelCap < kTrialLevel) return result.exceeded = true, result.solveLevel = kTrialLevel, result;
+    result.usedTrial = true;
+    result.solveLevel = kTrialLevel;
+    ++result.roundsByCode[kGuessCode];
+  }
+  return result;
+}
