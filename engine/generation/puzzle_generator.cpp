@@ -11,6 +11,8 @@ namespace {
 
 // Reshaping steps that a generation tries on one grid before it starts afresh.
 constexpr int kClimbSteps = 24;
+// Reshaping steps of one harvest after its clues are gone.
+constexpr int kHarvestReshapes = 40;
 // Harvests remove clues in half-turn pairs, like generated puzzles.
 constexpr bool kHarvestSymmetric = true;
 
@@ -75,6 +77,18 @@ class Workshop {
     return clues;
   }
 
+  // The puzzle with one taken-out orbit given again.
+  Grid restoreOne(const Grid &clues, const std::vector<Orbit> &orbits, RandomSource &rng) const {
+    std::vector<const Orbit *> open;
+    for (const Orbit &orbit : orbits) {
+      if (clues[orbit[0]] == 0) open.push_back(&orbit);
+    }
+    Grid next = clues;
+    if (open.empty()) return next;
+    for (int cell : *open[rng.below(static_cast<int>(open.size()))]) next[cell] = solution_[cell];
+    return next;
+  }
+
   // A neighbouring puzzle: one taken-out orbit comes back, then others go.
   template <class Filed>
   Grid reshape(const Grid &clues, std::vector<Orbit> orbits, RandomSource &rng, int cap, Filed &&filed) {
@@ -136,14 +150,20 @@ std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int diff
     std::vector<Orbit> orbits = cellOrbits(symmetric);
     rng.shuffle(orbits);
     Grid clues = shop.reduce(board->solution, orbits, removalCap, ignore);
-    GradeResult g = shop.grade(clues, high);
-    for (int step = 0; step < kClimbSteps && !stopped(limits) && !g.exceeded; ++step) {
-      if (g.solveLevel >= low) {
+    GradeResult g = shop.grade(clues);
+    // Reshaping walks towards the band: a step is taken when it comes no farther away.
+    auto distance = [&](const GradeResult &r) {
+      return r.solveLevel < low ? low - r.solveLevel : r.solveLevel > high ? r.solveLevel - high : 0;
+    };
+    for (int step = 0; step < kClimbSteps && !stopped(limits) && !g.cancelled; ++step) {
+      if (distance(g) == 0) {
         return GeneratedPuzzle{clues, board->solution, board->groups, colourGroups(board->groups), g.solveLevel};
       }
-      Grid next = shop.reshape(clues, orbits, rng, removalCap, ignore);
-      GradeResult ng = shop.grade(next, high);
-      if (!ng.exceeded && !ng.cancelled && ng.solveLevel >= g.solveLevel) clues = next, g = ng;
+      // Too hard: one more clue pair; too easy: a neighbouring minimal puzzle.
+      Grid next = g.solveLevel > high ? shop.restoreOne(clues, orbits, rng)
+                                      : shop.reshape(clues, orbits, rng, removalCap, ignore);
+      GradeResult ng = shop.grade(next);
+      if (!ng.cancelled && distance(ng) <= distance(g)) clues = next, g = ng;
     }
   }
   return std::nullopt;
@@ -180,7 +200,8 @@ std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNod
   // Then reshaping climbs towards harder puzzles and fills difficulties still missing.
   GradeResult current = shop.grade(clues);
   auto ignore = [](const Grid &, const auto &) {};
-  while (!shop.spent() && !current.cancelled) {
+  for (int step = 0; step < kHarvestReshapes && !shop.spent() && !current.cancelled && harvest.mask() != 0x3FF;
+       ++step) {
     Grid next = shop.reshape(clues, orbits, rng, kTrialLevel, ignore);
     GradeResult g = shop.grade(next);
     if (g.cancelled) break;
