@@ -4,3 +4,5 @@ grivelle_test(test_generation_core
   ${CMAKE_CURRENT_LIST_DIR}/puzzle_builder_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/queue_archive_test.cpp
   LIBS grivelle_generation)
+
+grivelle_test(test_grading ${CMAKE_CURRENT_LIST_DIR}/grading_test.cpp LIBS grivelle_generation)
