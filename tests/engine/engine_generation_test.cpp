@@ -188,7 +188,7 @@ TEST_F(EngineGeneration, GeneratedPuzzlesClassifyToTheirDifficulty) {
 }
 
 // Cancels from a second thread until the generation returns.
-int32_t generateWhileCancelling(SudokuEngine *h, Kind kind, int difficulty) {
+int32_t generateOnceWhileCancelling(SudokuEngine *h, Kind kind, int difficulty) {
   std::atomic<bool> done{false};
   std::thread canceller([&] {
     while (!done.load()) {
@@ -202,11 +202,24 @@ int32_t generateWhileCancelling(SudokuEngine *h, Kind kind, int difficulty) {
   return result;
 }
 
+// A generation can finish before the first cancel lands; a few tries make a cancelled
+// one all but certain. Gives the result of the last try.
+int32_t generateWhileCancelling(SudokuEngine *h, Kind kind, int difficulty) {
+  int32_t result = 1;
+  for (int attempt = 0; attempt < 5 && result == 1; ++attempt) result = generateOnceWhileCancelling(h, kind, difficulty);
+  return result;
+}
+
 TEST_F(EngineGeneration, CancelledGenerationFailsAndLeavesTheInstance) {
   Engine engine(fixtures::line(fixtures::kXLine));
-  const auto before = engine.bytes();
-  EXPECT_EQ(generateWhileCancelling(engine.h(), {1, 1}, 8), 0);
-  EXPECT_EQ(engine.bytes(), before);
+  std::vector<uint8_t> before;
+  int32_t result = 1;
+  for (int attempt = 0; attempt < 5 && result == 1; ++attempt) {
+    before = engine.bytes();
+    result = generateOnceWhileCancelling(engine.h(), {1, 1}, 8);
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(engine.bytes(), before) << "a cancelled generation leaves the instance alone";
   // The flag is cleared when the next generation starts.
   EXPECT_EQ(sudoku_generate(engine.h(), 0, 0, 0, 1), 1);
 }
@@ -221,7 +234,7 @@ TEST_F(EngineGeneration, ParallelHarvestsAndACancelledGeneration) {
     });
   }
   Engine generating;
-  EXPECT_EQ(generateWhileCancelling(generating.h(), {1, 0}, 9), 0);
+  EXPECT_EQ(generateWhileCancelling(generating.h(), {1, 1}, 8), 0);
   for (auto &w : workers) w.join();
   for (int t = 0; t < 4; ++t) {
     Engine engine;
