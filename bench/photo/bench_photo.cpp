@@ -1,0 +1,168 @@
+// Recognition benchmark. On a folder of photos with .dat files it runs the app's road (locate on
+// the whole photo, square crop 1.04 times the box, digits, regions and X on the crop):
+//   bench_photo <folder> [--dump <dir>]
+// On synthetic renders of square, irregular and X grids:
+//   bench_photo --synthetic <count> [seed]
+// The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+
+#include "font_catalog.h"
+#include "grid_rectifier.h"
+#include "photo_road.h"
+#include "synthetic_grid.h"
+
+namespace {
+
+using Cells = std::array<int, 81>;
+
+struct Tally {
+  int grids = 0, perfect = 0, cells = 0, right = 0, wrong = 0, missed = 0, located = 0;
+  double locateMs = 0, cropMs = 0, worstLocateMs = 0, worstCropMs = 0;
+
+  // Returns the number of cells read wrong.
+  int add(const Cells &truth, const RoadResult &road) {
+    const Cells read = road.digits.value_or(Cells{});
+    int errors = 0;
+    for (int c = 0; c < 81; ++c) {
+      if (read[c] == truth[c]) {
+        ++right;
+      } else {
+        ++errors;
+        (read[c] == 0 ? missed : wrong) += 1;
+      }
+    }
+    ++grids;
+    cells += 81;
+    perfect += errors == 0;
+    located += road.located;
+    locateMs += road.locateMs;
+    cropMs += road.cropMs;
+    worstLocateMs = std::max(worstLocateMs, road.locateMs);
+    worstCropMs = std::max(worstCropMs, road.cropMs);
+    return errors;
+  }
+
+  void print() const {
+    const double n = std::max(1, grids);
+    std::printf("located: %d of %d\n", located, grids);
+    std::printf("grids without error: %.1f%%, cells right: %.2f%%, wrong digits: %d, missed digits: %d\n",
+                100.0 * perfect / n, 100.0 * right / std::max(1, cells), wrong, missed);
+    std::printf("time per photo: locate %.1f ms (worst %.1f), crop calls %.1f ms (worst %.1f)\n",
+                locateMs / n, worstLocateMs, cropMs / n, worstCropMs);
+  }
+
+  void headline() const {
+    std::printf("grids: %d perfect: %d cells_right_pct: %.2f\n", grids, perfect,
+                100.0 * right / std::max(1, cells));
+  }
+};
+
+std::optional<Cells> readTruth(const QString &path) {
+  std::ifstream in(path.toStdString());
+  std::string skip;
+  if (!std::getline(in, skip) || !std::getline(in, skip)) return std::nullopt;
+  Cells cells{};
+  for (int &c : cells) {
+    if (!(in >> c) || c < 0 || c > 9) return std::nullopt;
+  }
+  return cells;
+}
+
+Cells boxMap() {
+  Cells map{};
+  for (int c = 0; c < 81; ++c) map[c] = (c / 27) * 3 + (c % 9) / 3;
+  return map;
+}
+
+void dump(const QString &dir, const QString &name, const RoadResult &road) {
+  if (dir.isEmpty() || road.crop.isNull()) return;
+  const QImage gray = road.crop.convertToFormat(QImage::Format_Grayscale8);
+  const cv::Mat mat(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
+                    static_cast<std::size_t>(gray.bytesPerLine()));
+  const auto grid = grivelle::ocr::findAndRectify(mat);
+  if (!grid) return;
+  QImage(grid->data, grid->cols, grid->rows, static_cast<qsizetype>(grid->step), QImage::Format_Grayscale8)
+      .save(dir + "/" + name + ".png");
+}
+
+int photoMode(const QString &folder, const QString &dumpDir) {
+  QDir dir(folder);
+  QStringList names = dir.entryList({"*.jpg", "*.jpeg", "*.png", "*.JPG"}, QDir::Files, QDir::Name);
+  Tally tally;
+  int squareRegions = 0, saidX = 0;
+  for (const QString &name : names) {
+    const QString base = QFileInfo(name).completeBaseName();
+    const auto truth = readTruth(dir.filePath(base + ".dat"));
+    if (!truth) continue;
+    QImageReader reader(dir.filePath(name));
+    reader.setAutoTransform(true);
+    const QImage photo = reader.read();
+    if (photo.isNull()) continue;
+    const RoadResult road = runPhotoRoad(photo);
+    const int errors = tally.add(*truth, road);
+    squareRegions += road.regions == boxMap();
+    if (road.located && road.regions != boxMap()) {
+      std::fprintf(stderr, "%s: regions %s\n", qPrintable(name), road.regions ? "not the box map" : "not found");
+    }
+    saidX += road.isX;
+    if (errors > 0) std::fprintf(stderr, "%s: %d cells wrong%s\n", qPrintable(name), errors, road.located ? "" : " (not located)");
+    dump(dumpDir, base, road);
+  }
+  tally.print();
+  std::printf("regions read as the box map: %d of %d, X claimed: %d\n", squareRegions, tally.grids, saidX);
+  tally.headline();
+  return 0;
+}
+
+int syntheticMode(int count, unsigned seed) {
+  const QStringList fonts = digitFontFamilies();
+  std::mt19937 rng(seed);
+  Tally tally;
+  int irregular = 0, irregularRight = 0, square = 0, squareRight = 0, xRight = 0;
+  for (int i = 0; i < count; ++i) {
+    SyntheticStyle style;
+    style.irregular = i % 4 == 1 || i % 4 == 3;
+    style.x = i % 4 >= 2;
+    const SyntheticGrid grid = renderSyntheticGrid(rng, fonts, style);
+    const RoadResult road = runPhotoRoad(grid.photo);
+    tally.add(grid.digits, road);
+    const bool regionsRight = road.regions == grid.regions;
+    (style.irregular ? irregular : square) += 1;
+    (style.irregular ? irregularRight : squareRight) += regionsRight;
+    xRight += road.isX == grid.isX;
+  }
+  tally.print();
+  std::printf("regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X right: %.1f%% (%d of %d)\n",
+              100.0 * irregularRight / std::max(1, irregular), irregularRight, irregular,
+              100.0 * squareRight / std::max(1, square), squareRight, square, 100.0 * xRight / std::max(1, count),
+              xRight, count);
+  tally.headline();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() >= 2 && args[0] == "--synthetic") {
+    return syntheticMode(args[1].toInt(), args.size() > 2 ? args[2].toUInt() : 1u);
+  }
+  if (args.isEmpty()) {
+    std::fprintf(stderr, "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed]\n");
+    return 2;
+  }
+  const int at = static_cast<int>(args.indexOf("--dump"));
+  return photoMode(args[0], at >= 0 && at + 1 < args.size() ? args[at + 1] : QString());
+}

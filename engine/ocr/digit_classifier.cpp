@@ -1,0 +1,31 @@
+#include "digit_classifier.h"
+
+#include "digit_network.h"
+
+namespace grivelle::ocr {
+namespace {
+
+#include "digit_weights.inc"
+
+static_assert(sizeof(kDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
+              "trained weights do not match the network shape");
+
+constexpr float kMinConfidence = 0.7f;
+
+}  // namespace
+
+DigitGuess classifyDigit(const DigitPatch &patch) {
+  const auto p = digitProbabilities(kDigitWeights, patch);
+  int best = 0;
+  for (int c = 1; c < DigitNetworkShape::kClasses; ++c) {
+    if (p[c] > p[best]) best = c;
+  }
+  return {best, p[best]};
+}
+
+int readDigit(const DigitPatch &patch) {
+  const DigitGuess guess = classifyDigit(patch);
+  return guess.confidence >= kMinConfidence ? guess.digit : 0;
+}
+
+}  // namespace grivelle::ocr

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include "ocr_image.h"
+
+namespace grivelle::ocr {
+
+// The corners of the largest ruled nine-by-nine grid in a grey image, in its pixels.
+std::optional<Quad> findGridQuad(const cv::Mat &gray);
+
+// How plainly the inside of a quad shows ten ruled lines each way: the contrast share by which
+// the line positions are darker than the cell middles (0 or less for no grid).
+double gridScore(const cv::Mat &gray, const Quad &quad);
+
+// The corners put in clockwise order starting from the top left.
+Quad orderCorners(const std::vector<cv::Point2f> &points);
+
+double quadArea(const Quad &quad);
+
+}  // namespace grivelle::ocr

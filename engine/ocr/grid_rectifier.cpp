@@ -1,0 +1,141 @@
+#include "grid_rectifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "grid_finder.h"
+
+namespace grivelle::ocr {
+namespace {
+
+constexpr int kMargin = kCellSide / 2;
+constexpr int kSearch = kCellSide * 3 / 10;
+
+// The grid warped by its corners alone, with a margin of half a cell around it.
+cv::Mat warpByCorners(const cv::Mat &gray, const Quad &quad) {
+  // Shrink large crops first so the warp never skips fine lines.
+  const double longest = std::max(cv::norm(quad[0] - quad[2]), cv::norm(quad[1] - quad[3]));
+  const double shrink = std::min(1.0, 2.0 * kGridSide / std::max(1.0, longest));
+  cv::Mat source = gray;
+  Quad corners = quad;
+  if (shrink < 0.9) {
+    cv::resize(gray, source, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    for (auto &c : corners) c *= static_cast<float>(shrink);
+  }
+  const float lo = kMargin, hi = kMargin + kGridSide;
+  const cv::Point2f target[4] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+  const cv::Mat transform = cv::getPerspectiveTransform(corners.data(), target);
+  cv::Mat warped;
+  cv::warpPerspective(source, warped, transform, cv::Size(kGridSide + 2 * kMargin, kGridSide + 2 * kMargin),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return warped;
+}
+
+// Offset of the darkest line near `nominal` along one axis, summing darkness over a window.
+// `sums` is the integral image of darkness; horizontal lines search y, vertical ones x.
+int lineOffset(const cv::Mat &sums, bool horizontal, int nominal, int station) {
+  const int lo = std::max(0, station - kCellSide / 2);
+  const int hi = std::min((horizontal ? sums.cols : sums.rows) - 1, station + kCellSide / 2);
+  double best = -1.0;
+  int bestOffset = 0;
+  for (int d = -kSearch; d <= kSearch; ++d) {
+    const int at = nominal + d;
+    if (at < 0 || at + 1 >= (horizontal ? sums.rows : sums.cols)) continue;
+    double s;
+    if (horizontal) {
+      s = sums.at<double>(at + 1, hi) - sums.at<double>(at, hi) - sums.at<double>(at + 1, lo) +
+          sums.at<double>(at, lo);
+    } else {
+      s = sums.at<double>(hi, at + 1) - sums.at<double>(hi, at) - sums.at<double>(lo, at + 1) +
+          sums.at<double>(lo, at);
+    }
+    // Prefer the nominal place among equals, so flat paper keeps the corner warp.
+    s -= 1e-3 * std::abs(d);
+    if (s > best) {
+      best = s;
+      bestOffset = d;
+    }
+  }
+  return bestOffset;
+}
+
+// Median of three neighbours, then a least-squares parabola through the ten offsets.
+std::array<double, 10> smoothLine(const std::array<int, 10> &raw) {
+  std::array<double, 10> med{};
+  for (int i = 0; i < 10; ++i) {
+    int a = raw[std::max(0, i - 1)], b = raw[i], c = raw[std::min(9, i + 1)];
+    med[i] = std::max(std::min(a, b), std::min(std::max(a, b), c));
+  }
+  cv::Mat design(10, 3, CV_64F), values(10, 1, CV_64F);
+  for (int i = 0; i < 10; ++i) {
+    const double t = (i - 4.5) / 4.5;
+    design.at<double>(i, 0) = 1.0;
+    design.at<double>(i, 1) = t;
+    design.at<double>(i, 2) = t * t;
+    values.at<double>(i, 0) = med[i];
+  }
+  cv::Mat coef;
+  cv::solve(design, values, coef, cv::DECOMP_SVD);
+  std::array<double, 10> out{};
+  for (int i = 0; i < 10; ++i) {
+    const double t = (i - 4.5) / 4.5;
+    out[i] = coef.at<double>(0) + coef.at<double>(1) * t + coef.at<double>(2) * t * t;
+  }
+  return out;
+}
+
+}  // namespace
+
+cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
+  const cv::Mat warped = warpByCorners(gray, quad);
+  cv::Mat dark, sums;
+  cv::subtract(cv::Scalar(255), warped, dark);
+  cv::integral(dark, sums, CV_64F);
+
+  // Lattice of the ruled lines' crossings, in the warped image.
+  cv::Mat latticeX(10, 10, CV_32F), latticeY(10, 10, CV_32F);
+  for (int i = 0; i < 10; ++i) {
+    std::array<int, 10> rowOffsets{}, colOffsets{};
+    const int nominal = kMargin + i * kCellSide;
+    for (int j = 0; j < 10; ++j) {
+      const int station = kMargin + j * kCellSide;
+      rowOffsets[j] = lineOffset(sums, true, nominal, station);
+      colOffsets[j] = lineOffset(sums, false, nominal, station);
+    }
+    const auto rows = smoothLine(rowOffsets), cols = smoothLine(colOffsets);
+    for (int j = 0; j < 10; ++j) {
+      latticeY.at<float>(i, j) = static_cast<float>(nominal + rows[j]);
+      latticeX.at<float>(j, i) = static_cast<float>(nominal + cols[j]);
+    }
+  }
+
+  // Each output pixel is the bilinear blend of its cell's four crossings.
+  cv::Mat mapX(kGridSide, kGridSide, CV_32F), mapY(kGridSide, kGridSide, CV_32F);
+  for (int v = 0; v < kGridSide; ++v) {
+    const int r = v / kCellSide;
+    const float t = static_cast<float>(v - r * kCellSide) / kCellSide;
+    for (int u = 0; u < kGridSide; ++u) {
+      const int c = u / kCellSide;
+      const float s = static_cast<float>(u - c * kCellSide) / kCellSide;
+      auto blend = [&](const cv::Mat &m) {
+        return (1 - s) * (1 - t) * m.at<float>(r, c) + s * (1 - t) * m.at<float>(r, c + 1) +
+               (1 - s) * t * m.at<float>(r + 1, c) + s * t * m.at<float>(r + 1, c + 1);
+      };
+      mapX.at<float>(v, u) = blend(latticeX);
+      mapY.at<float>(v, u) = blend(latticeY);
+    }
+  }
+  cv::Mat out;
+  cv::remap(warped, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return out;
+}
+
+std::optional<cv::Mat> findAndRectify(const cv::Mat &gray) {
+  const auto quad = findGridQuad(gray);
+  if (!quad) return std::nullopt;
+  return rectifyGrid(gray, *quad);
+}
+
+}  // namespace grivelle::ocr

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include "ocr_image.h"
+
+namespace grivelle::ocr {
+
+inline constexpr int kCellSide = 40;
+inline constexpr int kGridSide = 9 * kCellSide;
+
+// A grid redrawn square, kGridSide pixels a side, each cell kCellSide pixels, with the ruled
+// lines followed where the paper bends.
+cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad);
+
+// The grid of a crop found and rectified, or nothing when no grid is found.
+std::optional<cv::Mat> findAndRectify(const cv::Mat &gray);
+
+inline cv::Rect cellRect(int row, int col) {
+  return {col * kCellSide, row * kCellSide, kCellSide, kCellSide};
+}
+
+}  // namespace grivelle::ocr

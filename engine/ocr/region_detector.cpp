@@ -1,0 +1,136 @@
+#include "region_detector.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "grid_rectifier.h"
+
+namespace grivelle::ocr {
+namespace {
+
+constexpr int kReach = 6;
+constexpr int kEndSkip = 8;
+
+double median(std::vector<double> values) {
+  auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), mid, values.end());
+  return *mid;
+}
+
+// Median over the border's length of the ink summed across it. `strip` runs along the border
+// in its rows and across it in its columns.
+double stripInk(const cv::Mat &strip, double ink) {
+  std::vector<uchar> all(strip.begin<uchar>(), strip.end<uchar>());
+  auto at = all.begin() + static_cast<std::ptrdiff_t>(all.size() * 3 / 4);
+  std::nth_element(all.begin(), at, all.end());
+  const double paper = *at;
+  const double range = std::max(20.0, paper - ink);
+  std::vector<double> perRow;
+  for (int y = kEndSkip; y < strip.rows - kEndSkip; ++y) {
+    double sum = 0.0;
+    for (int x = 0; x < strip.cols; ++x) {
+      const double d = std::clamp((paper - strip.at<uchar>(y, x)) / range, 0.0, 1.0);
+      sum += d * d;
+    }
+    perRow.push_back(sum);
+  }
+  return median(perRow);
+}
+
+int findRoot(std::array<int, 81> &parent, int a) {
+  while (parent[a] != a) a = parent[a] = parent[parent[a]];
+  return a;
+}
+
+std::optional<CellValues> regionsBelow(const BorderWidths &widths, double threshold) {
+  std::array<int, 81> parent{};
+  std::iota(parent.begin(), parent.end(), 0);
+  auto join = [&](int a, int b) { parent[findRoot(parent, a)] = findRoot(parent, b); };
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      if (widths[r * 8 + c] < threshold) join(r * 9 + c, r * 9 + c + 1);
+    }
+  }
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      if (widths[72 + r * 9 + c] < threshold) join(r * 9 + c, r * 9 + c + 9);
+    }
+  }
+  CellValues labels{};
+  std::array<int, 81> labelOfRoot{};
+  labelOfRoot.fill(-1);
+  std::array<int, 9> sizes{};
+  int next = 0;
+  for (int cell = 0; cell < 81; ++cell) {
+    const int root = findRoot(parent, cell);
+    if (labelOfRoot[root] < 0) {
+      if (next == 9) return std::nullopt;
+      labelOfRoot[root] = next++;
+    }
+    labels[cell] = labelOfRoot[root];
+    if (++sizes[labels[cell]] > 9) return std::nullopt;
+  }
+  if (next != 9) return std::nullopt;
+  return labels;
+}
+
+}  // namespace
+
+BorderWidths measureBorders(const cv::Mat &grid) {
+  double ink = 0.0;
+  cv::minMaxLoc(grid, &ink);
+  BorderWidths widths{};
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      const int x = (c + 1) * kCellSide;
+      const cv::Mat strip = grid(cv::Rect(x - kReach, r * kCellSide, 2 * kReach + 1, kCellSide));
+      widths[r * 8 + c] = stripInk(strip, ink);
+    }
+  }
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const int y = (r + 1) * kCellSide;
+      const cv::Mat strip = grid(cv::Rect(c * kCellSide, y - kReach, kCellSide, 2 * kReach + 1)).t();
+      widths[72 + r * 9 + c] = stripInk(strip, ink);
+    }
+  }
+  return widths;
+}
+
+// Each width over the median of its row's (or column's) eight borders, most of which are thin:
+// light and focus change across a photo, the ratio of thick to thin much less.
+BorderWidths relativeWidths(const BorderWidths &widths) {
+  BorderWidths out{};
+  for (int line = 0; line < 9; ++line) {
+    std::vector<double> across, down;
+    for (int k = 0; k < 8; ++k) {
+      across.push_back(widths[line * 8 + k]);
+      down.push_back(widths[72 + k * 9 + line]);
+    }
+    const double a = std::max(1e-3, median(across)), d = std::max(1e-3, median(down));
+    for (int k = 0; k < 8; ++k) {
+      out[line * 8 + k] = widths[line * 8 + k] / a;
+      out[72 + k * 9 + line] = widths[72 + k * 9 + line] / d;
+    }
+  }
+  return out;
+}
+
+std::optional<CellValues> regionsFromBorders(const BorderWidths &raw) {
+  const BorderWidths widths = relativeWidths(raw);
+  std::vector<double> sorted(widths.begin(), widths.end());
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  // Lower the threshold from the thickest border down: the first split that leaves nine regions
+  // of nine is the one drawn with the fewest thick borders.
+  for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+    if (sorted[i + 1] >= sorted[i]) continue;
+    if (auto labels = regionsBelow(widths, (sorted[i] + sorted[i + 1]) / 2.0)) return labels;
+  }
+  return std::nullopt;
+}
+
+}  // namespace grivelle::ocr

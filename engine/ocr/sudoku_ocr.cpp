@@ -1,0 +1,60 @@
+#include "sudoku_ocr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cell_patch.h"
+#include "digit_classifier.h"
+#include "grid_finder.h"
+#include "grid_rectifier.h"
+#include "x_detector.h"
+
+namespace grivelle::ocr {
+
+std::optional<PixelRect> locateGrid(const cv::Mat &gray) {
+  const auto quad = findGridQuad(gray);
+  if (!quad) return std::nullopt;
+  float left = quad->front().x, right = left, top = quad->front().y, bottom = top;
+  for (const auto &p : *quad) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  auto clampTo = [](float v, int hi) { return std::clamp(static_cast<int>(std::lround(v)), 0, hi); };
+  PixelRect box{clampTo(left, gray.cols), clampTo(top, gray.rows), clampTo(right, gray.cols),
+                clampTo(bottom, gray.rows)};
+  if (box.right <= box.left || box.bottom <= box.top) return std::nullopt;
+  return box;
+}
+
+CellValues readDigits(const cv::Mat &grid) {
+  const InkLevels levels = measureInk(grid);
+  CellValues digits{};
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const auto patch = extractDigitPatch(grid(cellRect(r, c)), levels);
+      digits[r * 9 + c] = patch ? readDigit(*patch) : 0;
+    }
+  }
+  return digits;
+}
+
+std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
+  const auto grid = findAndRectify(gray);
+  if (!grid) return std::nullopt;
+  return readDigits(*grid);
+}
+
+std::optional<CellValues> detectRegions(const cv::Mat &gray) {
+  const auto grid = findAndRectify(gray);
+  if (!grid) return std::nullopt;
+  return regionsFromBorders(measureBorders(*grid));
+}
+
+bool detectX(const cv::Mat &gray) {
+  const auto grid = findAndRectify(gray);
+  return grid && marksBothDiagonals(measureDiagonals(*grid));
+}
+
+}  // namespace grivelle::ocr

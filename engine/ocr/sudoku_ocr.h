@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include <opencv2/core.hpp>
+
+#include "ocr_image.h"
+#include "region_detector.h"
+
+// Reading a printed Sudoku from a photo: the grid's box in a whole photo, and the digits,
+// regions and marked diagonals of a crop around the grid.
+namespace grivelle::ocr {
+
+std::optional<PixelRect> locateGrid(const cv::Mat &gray);
+
+// Digits 1..9 in cell order, 0 for empty or unreadable cells; nothing when no grid is found.
+std::optional<CellValues> recognizeDigits(const cv::Mat &gray);
+
+std::optional<CellValues> detectRegions(const cv::Mat &gray);
+
+bool detectX(const cv::Mat &gray);
+
+// The digits of an already rectified grid.
+CellValues readDigits(const cv::Mat &grid);
+
+}  // namespace grivelle::ocr

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+namespace grivelle::ocr {
+
+// How strongly each diagonal of a rectified grid is marked, as shares of the grid's contrast.
+struct DiagonalMarks {
+  double mainLine = 0, antiLine = 0;    // a ruled line through the diagonal cells
+  double mainShade = 0, antiShade = 0;  // the diagonal cells shaded against the others
+};
+
+DiagonalMarks measureDiagonals(const cv::Mat &grid);
+
+// Both diagonals marked, each by a line or by shading.
+bool marksBothDiagonals(const DiagonalMarks &marks);
+
+}  // namespace grivelle::ocr

@@ -1,0 +1,215 @@
+#include "synthetic_grid.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include <QFont>
+#include <QPainter>
+#include <opencv2/imgproc.hpp>
+
+#include "grid_distortion.h"
+
+namespace {
+
+double uniform(std::mt19937 &rng, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+int pick(std::mt19937 &rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+bool chance(std::mt19937 &rng, double p) { return uniform(rng, 0, 1) < p; }
+
+bool connected(const std::array<int, 81> &regions, int label) {
+  int start = -1, size = 0;
+  for (int c = 0; c < 81; ++c) {
+    if (regions[c] == label) {
+      ++size;
+      if (start < 0) start = c;
+    }
+  }
+  std::array<bool, 81> seen{};
+  std::vector<int> stack{start};
+  seen[start] = true;
+  int reached = 0;
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    ++reached;
+    const int r = c / 9, k = c % 9;
+    for (const int n : {r > 0 ? c - 9 : -1, r < 8 ? c + 9 : -1, k > 0 ? c - 1 : -1, k < 8 ? c + 1 : -1}) {
+      if (n >= 0 && !seen[n] && regions[n] == label) {
+        seen[n] = true;
+        stack.push_back(n);
+      }
+    }
+  }
+  return reached == size;
+}
+
+struct Ink {
+  QColor digits, lines, pencil;
+};
+
+void drawText(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color) {
+  p.setFont(font);
+  p.setPen(color);
+  p.drawText(box, Qt::AlignCenter, text);
+}
+
+// Random words around the grid, as on a newspaper page.
+void drawSurroundings(QPainter &p, std::mt19937 &rng, const QRectF &grid, const QSize &page, const QString &family) {
+  QFont font(family);
+  font.setPixelSize(std::max(8, static_cast<int>(grid.width() / pick(rng, 20, 40))));
+  p.setFont(font);
+  p.setPen(QColor(30, 30, 30));
+  const int lines = pick(rng, 0, 14);
+  for (int i = 0; i < lines; ++i) {
+    QString text;
+    for (int k = pick(rng, 5, 40); k > 0; --k) text += chance(rng, 0.15) ? QChar(' ') : QChar('a' + pick(rng, 0, 25));
+    const QPointF at(uniform(rng, 0, page.width()), uniform(rng, 0, page.height()));
+    if (grid.adjusted(-20, -20, 20, 20).contains(at)) continue;
+    p.drawText(at, text);
+  }
+}
+
+}  // namespace
+
+std::array<int, 81> randomRegions(std::mt19937 &rng) {
+  std::array<int, 81> regions{};
+  for (int c = 0; c < 81; ++c) regions[c] = (c / 27) * 3 + (c % 9) / 3;
+  for (int accepted = 0, tries = 0; accepted < 120 && tries < 20000; ++tries) {
+    const int a = pick(rng, 0, 80);
+    const int dirs[4] = {-9, 9, -1, 1};
+    const int d = dirs[pick(rng, 0, 3)];
+    const int b = a + d;
+    if (b < 0 || b > 80 || ((d == 1 || d == -1) && b / 9 != a / 9)) continue;
+    if (regions[a] == regions[b]) continue;
+    // Trade a for a cell of b's region next to a's region, keeping both sizes.
+    const int ra = regions[a], rb = regions[b];
+    std::vector<int> offers;
+    for (int c = 0; c < 81; ++c) {
+      if (regions[c] != rb || c == b) continue;
+      const int r = c / 9, k = c % 9;
+      if ((r > 0 && regions[c - 9] == ra) || (r < 8 && regions[c + 9] == ra) ||
+          (k > 0 && regions[c - 1] == ra) || (k < 8 && regions[c + 1] == ra)) {
+        offers.push_back(c);
+      }
+    }
+    if (offers.empty()) continue;
+    const int give = offers[pick(rng, 0, static_cast<int>(offers.size()) - 1)];
+    auto trial = regions;
+    trial[a] = rb;
+    trial[give] = ra;
+    if (connected(trial, ra) && connected(trial, rb)) {
+      regions = trial;
+      ++accepted;
+    }
+  }
+  // Number the regions in order of their first cell.
+  std::array<int, 9> relabel;
+  relabel.fill(-1);
+  int next = 0;
+  for (int &r : regions) {
+    if (relabel[r] < 0) relabel[r] = next++;
+    r = relabel[r];
+  }
+  return regions;
+}
+
+SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, const SyntheticStyle &style) {
+  SyntheticGrid out;
+  out.isX = style.x;
+  if (style.irregular) {
+    out.regions = randomRegions(rng);
+  } else {
+    for (int c = 0; c < 81; ++c) out.regions[c] = (c / 27) * 3 + (c % 9) / 3;
+  }
+
+  const double cell = uniform(rng, 40, 80);
+  const double side = 9 * cell;
+  const QSize page(static_cast<int>(side * uniform(rng, 1.15, 1.8)), static_cast<int>(side * uniform(rng, 1.15, 1.8)));
+  const QRectF grid(uniform(rng, 0.05, 0.95) * (page.width() - side), uniform(rng, 0.05, 0.95) * (page.height() - side),
+                    side, side);
+  QImage image(page, QImage::Format_RGB888);
+  const int paperTone = pick(rng, 200, 255);
+  image.fill(QColor(paperTone, paperTone - pick(rng, 0, 12), paperTone - pick(rng, 0, 25)));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QString family = fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
+  drawSurroundings(p, rng, grid, page, family);
+  p.fillRect(grid, image.pixelColor(0, 0));
+  const int ink = pick(rng, 0, 70);
+  const Ink colors{QColor(ink, ink, ink), QColor(ink, ink, ink + pick(rng, 0, 30)), QColor(pick(rng, 60, 150), pick(rng, 60, 150), pick(rng, 60, 170))};
+  auto cellBox = [&](int c) { return QRectF(grid.left() + (c % 9) * cell, grid.top() + (c / 9) * cell, cell, cell); };
+
+  const bool shade = style.x && chance(rng, 0.5);
+  if (shade) {
+    const int tone = paperTone - pick(rng, 35, 80);
+    for (int i = 0; i < 9; ++i) {
+      p.fillRect(cellBox(i * 10), QColor(tone, tone, tone));
+      p.fillRect(cellBox(i * 8 + 8), QColor(tone, tone, tone));
+    }
+  } else if (style.x) {
+    QPen pen(colors.lines, cell * uniform(rng, 0.02, 0.06));
+    if (chance(rng, 0.3)) pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(grid.topLeft(), grid.bottomRight());
+    p.drawLine(grid.topRight(), grid.bottomLeft());
+  }
+
+  const double thin = std::max(1.0, cell * uniform(rng, 0.015, 0.04));
+  const double thick = thin * uniform(rng, 2.5, 4.5);
+  auto line = [&](QPointF a, QPointF b, double width) {
+    p.setPen(QPen(colors.lines, width, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(a, b);
+  };
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const QRectF box = cellBox(r * 9 + c);
+      if (c < 8) line(box.topRight(), box.bottomRight(), out.regions[r * 9 + c] == out.regions[r * 9 + c + 1] ? thin : thick);
+      if (r < 8) line(box.bottomLeft(), box.bottomRight(), out.regions[r * 9 + c] == out.regions[r * 9 + c + 9] ? thin : thick);
+    }
+  }
+  p.setPen(QPen(colors.lines, thick, Qt::SolidLine, Qt::SquareCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(grid);
+
+  QFont digitFont(family);
+  digitFont.setPixelSize(static_cast<int>(cell * uniform(rng, 0.45, 0.88)));
+  digitFont.setWeight(chance(rng, 0.5) ? QFont::Bold : (chance(rng, 0.5) ? QFont::Normal : QFont::DemiBold));
+  const int clues = pick(rng, 17, 36);
+  std::vector<int> order(81);
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int i = 0; i < clues; ++i) out.digits[order[i]] = pick(rng, 1, 9);
+  for (int c = 0; c < 81; ++c) {
+    const QRectF box = cellBox(c);
+    if (out.digits[c] != 0) {
+      const QPointF jitter(uniform(rng, -0.05, 0.05) * cell, uniform(rng, -0.05, 0.05) * cell);
+      drawText(p, box.translated(jitter), QString::number(out.digits[c]), digitFont, colors.digits);
+    } else if (style.pencilMarks && chance(rng, 0.2)) {
+      // Small marks in the corners of the cell's three-by-three layout.
+      QFont small(fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)]);
+      small.setPixelSize(std::max(6, static_cast<int>(cell * uniform(rng, 0.16, 0.27))));
+      for (int k = pick(rng, 1, 4); k > 0; --k) {
+        const int slot = pick(rng, 0, 8);
+        const QRectF sub(box.left() + (slot % 3) * cell / 3, box.top() + (slot / 3) * cell / 3, cell / 3, cell / 3);
+        drawText(p, sub, QString::number(pick(rng, 1, 9)), small, colors.pencil);
+      }
+    }
+  }
+  p.end();
+
+  const cv::Mat rgb(image.height(), image.width(), CV_8UC3, image.bits(), static_cast<std::size_t>(image.bytesPerLine()));
+  cv::Mat bgr;
+  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+  out.corners = {cv::Point2f(grid.left(), grid.top()), cv::Point2f(grid.right(), grid.top()),
+                 cv::Point2f(grid.right(), grid.bottom()), cv::Point2f(grid.left(), grid.bottom())};
+  const cv::Mat photo = photographPage(bgr, out.corners, rng, style.distortion);
+  cv::Mat rgba;
+  cv::cvtColor(photo, rgba, cv::COLOR_BGR2RGBA);
+  out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step), QImage::Format_RGBA8888).copy();
+  return out;
+}

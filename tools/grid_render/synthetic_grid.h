@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <random>
+
+#include <QImage>
+#include <QStringList>
+
+#include "ocr_image.h"
+
+struct SyntheticStyle {
+  bool irregular = false;
+  bool x = false;
+  bool pencilMarks = true;
+  double distortion = 1.0;  // 0 renders a clean scan, 1 a typical phone photo
+};
+
+struct SyntheticGrid {
+  QImage photo;  // RGBA8888
+  std::array<int, 81> digits{};
+  std::array<int, 81> regions{};
+  bool isX = false;
+  grivelle::ocr::Quad corners{};  // the grid's corners in the photo
+};
+
+// A printed grid with random clues in one random font, drawn on newspaper-like paper and
+// photographed with random perspective, bending, light, blur, noise and JPEG loss.
+SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, const SyntheticStyle &style);
+
+// Nine connected regions of nine cells, grown from the box map by random swaps.
+std::array<int, 81> randomRegions(std::mt19937 &rng);
