@@ -2,10 +2,12 @@
 // the whole photo, square crop 1.04 times the box, digits, regions and X on the crop):
 //   bench_photo <folder> [--dump <dir>]
 // On synthetic renders of square, irregular and X grids:
-//   bench_photo --synthetic <count> [seed]
+//   bench_photo --synthetic <count> [seed] [--dump <dir>]
+// --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
 // The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <numeric>
@@ -19,6 +21,7 @@
 #include "font_catalog.h"
 #include "grid_rectifier.h"
 #include "photo_road.h"
+#include "sudoku_engine.h"
 #include "synthetic_grid.h"
 
 namespace {
@@ -84,6 +87,21 @@ Cells boxMap() {
   return map;
 }
 
+// Median time of locate on the photo scaled to 4000 x 3000 pixels.
+double locateTwelveMegapixelMs(const QImage &photo) {
+  const QImage big = photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGBA8888);
+  std::vector<double> times;
+  for (int i = 0; i < 7; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    int32_t box[4];
+    sudoku_ocr_locate(big.constBits(), big.width(), big.height(), 4, box);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 void dump(const QString &dir, const QString &name, const RoadResult &road) {
   if (dir.isEmpty() || road.crop.isNull()) return;
   const QImage gray = road.crop.convertToFormat(QImage::Format_Grayscale8);
@@ -119,12 +137,16 @@ int photoMode(const QString &folder, const QString &dumpDir) {
     dump(dumpDir, base, road);
   }
   tally.print();
+  if (!names.isEmpty()) {
+    std::printf("locate on a 12-megapixel photo: %.1f ms (median of 7)\n",
+                locateTwelveMegapixelMs(QImage(dir.filePath(names.front()))));
+  }
   std::printf("regions read as the box map: %d of %d, X claimed: %d\n", squareRegions, tally.grids, saidX);
   tally.headline();
   return 0;
 }
 
-int syntheticMode(int count, unsigned seed) {
+int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
   const QStringList fonts = digitFontFamilies();
   std::mt19937 rng(seed);
   Tally tally;
@@ -137,6 +159,12 @@ int syntheticMode(int count, unsigned seed) {
     const RoadResult road = runPhotoRoad(grid.photo);
     tally.add(grid.digits, road);
     const bool regionsRight = road.regions == grid.regions;
+    if (!dumpDir.isEmpty() && (!regionsRight || road.isX != grid.isX || road.digits != std::optional<Cells>(grid.digits))) {
+      const QString name = QString("synthetic%1").arg(i);
+      grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
+      dump(dumpDir, name, road);
+      std::fprintf(stderr, "%s: regions %s, X %d of %d\n", qPrintable(name), regionsRight ? "right" : "wrong", road.isX, grid.isX);
+    }
     (style.irregular ? irregular : square) += 1;
     (style.irregular ? irregularRight : squareRight) += regionsRight;
     xRight += road.isX == grid.isX;
@@ -156,13 +184,15 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
+  const int at = static_cast<int>(args.indexOf("--dump"));
+  const QString dumpDir = at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
   if (args.size() >= 2 && args[0] == "--synthetic") {
-    return syntheticMode(args[1].toInt(), args.size() > 2 ? args[2].toUInt() : 1u);
+    const bool seeded = args.size() > 2 && args[2] != "--dump";
+    return syntheticMode(args[1].toInt(), seeded ? args[2].toUInt() : 1u, dumpDir);
   }
   if (args.isEmpty()) {
-    std::fprintf(stderr, "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed]\n");
+    std::fprintf(stderr, "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>]\n");
     return 2;
   }
-  const int at = static_cast<int>(args.indexOf("--dump"));
-  return photoMode(args[0], at >= 0 && at + 1 < args.size() ? args[at + 1] : QString());
+  return photoMode(args[0], dumpDir);
 }

@@ -4,10 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "ocr_image.h"
-#include "sudoku_ocr.h"
-
-namespace ocr = grivelle::ocr;
+#include "sudoku_engine.h"
 
 namespace {
 
@@ -15,8 +12,11 @@ double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-cv::Mat grayOf(const QImage &rgba) {
-  return ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
+std::optional<std::array<int, 81>> cellsOf(int32_t ok, const std::array<int32_t, 81> &cells) {
+  if (ok == 0) return std::nullopt;
+  std::array<int, 81> out{};
+  std::copy(cells.begin(), cells.end(), out.begin());
+  return out;
 }
 
 }  // namespace
@@ -25,13 +25,14 @@ RoadResult runPhotoRoad(const QImage &photo) {
   RoadResult result;
   const QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
   auto start = std::chrono::steady_clock::now();
-  const auto box = ocr::locateGrid(grayOf(rgba));
+  int32_t box[4] = {};
+  const int32_t found = sudoku_ocr_locate(rgba.constBits(), rgba.width(), rgba.height(), 4, box);
   result.locateMs = msSince(start);
-  if (!box) return result;
+  if (found == 0 || box[2] - box[0] < 27 || box[3] - box[1] < 27) return result;
   result.located = true;
   // A square centred on the box, 1.04 times its longer side, cut to the photo.
-  const double side = 1.04 * std::max(box->right - box->left, box->bottom - box->top);
-  const double cx = (box->left + box->right) / 2.0, cy = (box->top + box->bottom) / 2.0;
+  const double side = 1.04 * std::max(box[2] - box[0], box[3] - box[1]);
+  const double cx = (box[0] + box[2]) / 2.0, cy = (box[1] + box[3]) / 2.0;
   const int left = std::max(0, static_cast<int>(std::lround(cx - side / 2)));
   const int top = std::max(0, static_cast<int>(std::lround(cy - side / 2)));
   const int right = std::min(rgba.width(), static_cast<int>(std::lround(cx + side / 2)));
@@ -39,10 +40,17 @@ RoadResult runPhotoRoad(const QImage &photo) {
   result.crop = rgba.copy(left, top, right - left, bottom - top);
 
   start = std::chrono::steady_clock::now();
-  const cv::Mat crop = grayOf(result.crop);
-  result.digits = ocr::recognizeDigits(crop);
-  result.regions = ocr::detectRegions(crop);
-  result.isX = ocr::detectX(crop);
+  const uint8_t *pixels = result.crop.constBits();
+  const int w = result.crop.width(), h = result.crop.height();
+  std::array<int32_t, 81> cells{};
+  result.digits = cellsOf(sudoku_ocr_recognize(pixels, w, h, 4, cells.data()), cells);
+  // The app takes a reading of nothing but zeros as no reading.
+  if (result.digits && std::all_of(cells.begin(), cells.end(), [](int32_t d) { return d == 0; })) {
+    result.digits.reset();
+  }
+  cells.fill(0);
+  result.regions = cellsOf(sudoku_ocr_regions(pixels, w, h, 4, cells.data()), cells);
+  result.isX = sudoku_ocr_detect_x(pixels, w, h, 4) != 0;
   result.cropMs = msSince(start);
   return result;
 }

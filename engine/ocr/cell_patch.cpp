@@ -9,7 +9,7 @@ namespace grivelle::ocr {
 namespace {
 
 constexpr double kMarginShare = 0.1;
-constexpr double kMinContrastShare = 0.3;
+constexpr double kMinContrastShare = 0.35;
 // Digits stand at least this share of the cell high; pencil marks are smaller.
 constexpr double kMinHeightShare = 0.24;
 constexpr double kMaxWidthShare = 0.8;
@@ -41,8 +41,9 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   const double paper = percentile(inner, 0.7);
   double darkest = 0, brightest = 0;
   cv::minMaxLoc(inner, &darkest, &brightest);
-  const double contrast = std::max(1.0, levels.paper - levels.ink);
-  if (paper - darkest < kMinContrastShare * contrast) return std::nullopt;
+  // Contrast relative to the paper's brightness, so cells in shadow compare fairly.
+  const double contrast = (levels.paper - levels.ink) / std::max(1.0, levels.paper);
+  if (paper - darkest < kMinContrastShare * contrast * std::max(1.0, paper)) return std::nullopt;
 
   cv::Mat binary;
   cv::threshold(inner, binary, (paper + darkest) / 2.0, 255, cv::THRESH_BINARY_INV);
@@ -56,7 +57,6 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
     const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
     const int area = stats.at<int>(i, cv::CC_STAT_AREA);
     if (area < kMinArea || h < kMinHeightShare * side || w > kMaxWidthShare * side) continue;
-    if (h >= inner.rows - 1) continue;
     if (std::abs(x + w / 2.0 - centre) > kCentreShare * side) continue;
     if (std::abs(y + h / 2.0 - centre) > kCentreShare * side) continue;
     if (area > mainArea) {

@@ -12,8 +12,10 @@ namespace {
 constexpr double kWorkSide = 720.0;
 constexpr double kMinAreaShare = 0.03;
 constexpr double kMinHullFill = 0.8;
-constexpr double kMinGridScore = 0.06;
-constexpr int kScoreCell = 16;
+constexpr double kMinGridScore = 0.12;
+constexpr double kCloseScoreShare = 0.6;
+constexpr int kScoreCell = 32;
+constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
 
 std::optional<Quad> extremeCorners(const std::vector<cv::Point> &hull) {
@@ -36,16 +38,9 @@ std::optional<Quad> quadFromHull(const std::vector<cv::Point> &hull) {
     if (approx.size() == 4 && cv::isContourConvex(approx)) {
       return orderCorners({approx.begin(), approx.end()});
     }
-    if (approx.size() < 4) break;
+    if (approx.size() < 4) return std::nullopt;
   }
   return extremeCorners(hull);
-}
-
-// Mean darkness of each row of a square image.
-std::vector<double> rowProfile(const cv::Mat &dark) {
-  cv::Mat sums;
-  cv::reduce(dark, sums, 1, cv::REDUCE_AVG, CV_64F);
-  return {sums.begin<double>(), sums.end<double>()};
 }
 
 double median(std::vector<double> values) {
@@ -55,12 +50,22 @@ double median(std::vector<double> values) {
   return *mid;
 }
 
-double profileScore(const std::vector<double> &profile, int margin) {
+// Darkness of the ten horizontal lines against the cell middles, cell by cell, letting each
+// line wander a few pixels so a slightly bent or misplaced line still counts.
+double lineContrast(const cv::Mat &dark, int margin) {
   std::vector<double> lines, middles;
-  for (int i = 0; i <= 9; ++i) {
-    const int y = margin + i * kScoreCell;
-    lines.push_back(std::max({profile[y - 1], profile[y], profile[y + 1]}));
-    if (i < 9) middles.push_back(profile[y + kScoreCell / 2]);
+  auto rowMean = [&](int y, int x0) {
+    return cv::mean(dark(cv::Rect(x0, y, kScoreCell, 1)))[0];
+  };
+  for (int j = 0; j < 9; ++j) {
+    const int x0 = margin + j * kScoreCell;
+    for (int i = 0; i <= 9; ++i) {
+      const int y = margin + i * kScoreCell;
+      double best = 0.0;
+      for (int d = -kScoreWander; d <= kScoreWander; ++d) best = std::max(best, rowMean(y + d, x0));
+      lines.push_back(best);
+      if (i < 9) middles.push_back(rowMean(y + kScoreCell / 2, x0));
+    }
   }
   return median(lines) - median(middles);
 }
@@ -89,7 +94,7 @@ double quadArea(const Quad &quad) {
 }
 
 double gridScore(const cv::Mat &gray, const Quad &quad) {
-  const int margin = 2;
+  const int margin = kScoreWander + 1;
   const int side = 9 * kScoreCell + 2 * margin;
   const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
   const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
@@ -97,14 +102,14 @@ double gridScore(const cv::Mat &gray, const Quad &quad) {
   cv::Mat warped;
   cv::warpPerspective(gray, warped, transform, cv::Size(side, side), cv::INTER_LINEAR,
                       cv::BORDER_REPLICATE);
-  double lo = 0, hi = 0;
-  cv::minMaxLoc(warped, &lo, &hi);
+  std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
+  std::sort(values.begin(), values.end());
+  const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
   if (hi - lo < 20) return 0.0;
   cv::Mat dark;
   cv::subtract(cv::Scalar(255), warped, dark);
-  const double rows = profileScore(rowProfile(dark), margin);
-  const double cols = profileScore(rowProfile(dark.t()), margin);
-  return std::min(rows, cols) / (hi - lo);
+  const cv::Mat across = dark.t();
+  return std::min(lineContrast(dark, margin), lineContrast(across, margin)) / (hi - lo);
 }
 
 std::optional<Quad> findGridQuad(const cv::Mat &gray) {
@@ -120,6 +125,12 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
   cv::Mat binary;
   cv::adaptiveThreshold(small, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
                         oddWindow(small, 0.035, 11), 5);
+  // Keep only long straight strokes, so print touching the grid does not join its outline.
+  const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
+  cv::Mat across, down;
+  cv::morphologyEx(binary, across, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  cv::morphologyEx(binary, down, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, reach)));
+  cv::bitwise_or(across, down, binary);
   cv::dilate(binary, binary, cv::Mat());
 
   std::vector<std::vector<cv::Point>> contours;
@@ -135,17 +146,28 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
   std::sort(hulls.begin(), hulls.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
   if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
 
-  std::optional<Quad> best;
-  double bestArea = 0.0;
+  // Of the plausible grids, the largest whose ruling is nearly as plain as the plainest one's:
+  // a frame around the grid or a block of text is larger but far less regular.
+  std::vector<std::pair<Quad, double>> grids;
+  double bestScore = 0.0;
   for (const auto &[hullArea, hull] : hulls) {
     const auto quad = quadFromHull(hull);
     if (!quad) continue;
     const double area = quadArea(*quad);
-    if (area <= bestArea || area < minArea) continue;
-    if (std::min(area, hullArea) / std::max(area, hullArea) < kMinHullFill) continue;
-    if (gridScore(small, *quad) < kMinGridScore) continue;
-    best = quad;
-    bestArea = area;
+    if (area < minArea || std::min(area, hullArea) / std::max(area, hullArea) < kMinHullFill) continue;
+    const double score = gridScore(small, *quad);
+    if (score < kMinGridScore) continue;
+    grids.emplace_back(*quad, score);
+    bestScore = std::max(bestScore, score);
+  }
+  std::optional<Quad> best;
+  double bestArea = 0.0;
+  for (const auto &[quad, score] : grids) {
+    const double area = quadArea(quad);
+    if (score >= kCloseScoreShare * bestScore && area > bestArea) {
+      best = quad;
+      bestArea = area;
+    }
   }
   if (!best) return std::nullopt;
   for (auto &corner : *best) corner *= static_cast<float>(1.0 / scale);

@@ -78,6 +78,41 @@ std::optional<CellValues> regionsBelow(const BorderWidths &widths, double thresh
   return labels;
 }
 
+// Each width over a low quantile of the parallel borders up to two cells away, most of which
+// are thin: light and focus change across a photo, the ratio of thick to thin much less.
+BorderWidths relativeWidths(const BorderWidths &widths) {
+  BorderWidths out{};
+  for (int vertical = 0; vertical < 2; ++vertical) {
+    const int rows = vertical ? 9 : 8, cols = vertical ? 8 : 9, base = vertical ? 0 : 72;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        std::vector<double> pool;
+        for (int nr = std::max(0, r - 2); nr <= std::min(rows - 1, r + 2); ++nr) {
+          for (int nc = std::max(0, c - 2); nc <= std::min(cols - 1, c + 2); ++nc) {
+            pool.push_back(widths[base + nr * cols + nc]);
+          }
+        }
+        auto at = pool.begin() + static_cast<std::ptrdiff_t>(pool.size() / 6);
+        std::nth_element(pool.begin(), at, pool.end());
+        out[base + r * cols + c] = widths[base + r * cols + c] / std::max(1e-3, *at);
+      }
+    }
+  }
+  return out;
+}
+
+// Lowers the threshold from the thickest border down: the first split that leaves nine regions
+// of nine is the one drawn with the fewest thick borders.
+std::optional<CellValues> firstValidSplit(const BorderWidths &widths) {
+  std::vector<double> sorted(widths.begin(), widths.end());
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+    if (sorted[i + 1] >= sorted[i]) continue;
+    if (auto labels = regionsBelow(widths, (sorted[i] + sorted[i + 1]) / 2.0)) return labels;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 BorderWidths measureBorders(const cv::Mat &grid) {
@@ -101,36 +136,10 @@ BorderWidths measureBorders(const cv::Mat &grid) {
   return widths;
 }
 
-// Each width over the median of its row's (or column's) eight borders, most of which are thin:
-// light and focus change across a photo, the ratio of thick to thin much less.
-BorderWidths relativeWidths(const BorderWidths &widths) {
-  BorderWidths out{};
-  for (int line = 0; line < 9; ++line) {
-    std::vector<double> across, down;
-    for (int k = 0; k < 8; ++k) {
-      across.push_back(widths[line * 8 + k]);
-      down.push_back(widths[72 + k * 9 + line]);
-    }
-    const double a = std::max(1e-3, median(across)), d = std::max(1e-3, median(down));
-    for (int k = 0; k < 8; ++k) {
-      out[line * 8 + k] = widths[line * 8 + k] / a;
-      out[72 + k * 9 + line] = widths[72 + k * 9 + line] / d;
-    }
-  }
-  return out;
-}
-
-std::optional<CellValues> regionsFromBorders(const BorderWidths &raw) {
-  const BorderWidths widths = relativeWidths(raw);
-  std::vector<double> sorted(widths.begin(), widths.end());
-  std::sort(sorted.begin(), sorted.end(), std::greater<>());
-  // Lower the threshold from the thickest border down: the first split that leaves nine regions
-  // of nine is the one drawn with the fewest thick borders.
-  for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
-    if (sorted[i + 1] >= sorted[i]) continue;
-    if (auto labels = regionsBelow(widths, (sorted[i] + sorted[i + 1]) / 2.0)) return labels;
-  }
-  return std::nullopt;
+std::optional<CellValues> regionsFromBorders(const BorderWidths &widths) {
+  // Even light first; failing that, widths relative to their neighbourhood.
+  if (auto labels = firstValidSplit(widths)) return labels;
+  return firstValidSplit(relativeWidths(widths));
 }
 
 }  // namespace grivelle::ocr

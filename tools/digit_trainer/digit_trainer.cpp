@@ -3,6 +3,8 @@
 //
 //   digit_trainer <out.inc> [grids=12000] [epochs=10] [seed=1]
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -61,16 +63,25 @@ struct Score {
   double accuracy = 0, confidentWrong = 0, unsure = 0;
 };
 
-Score evaluate(const std::vector<float> &weights, const std::vector<Sample> &samples) {
+Score evaluate(const std::vector<float> &weights, const std::vector<Sample> &samples, bool printConfusion = false) {
   int right = 0, confidentWrong = 0, unsure = 0;
+  std::array<std::array<int, 10>, 10> confusion{};
   for (const Sample &s : samples) {
     const auto p = ocr::digitProbabilities(weights.data(), s.patch);
     const int best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
     right += best == s.label;
+    ++confusion[s.label][p[best] < 0.7f ? 0 : best];
     if (p[best] < 0.7f) {
       ++unsure;
     } else if (best != s.label) {
       ++confidentWrong;
+    }
+  }
+  if (printConfusion) {
+    std::printf("confusion (rows true, columns read; unsure read as 0):\n");
+    for (const auto &row : confusion) {
+      for (int v : row) std::printf(" %6d", v);
+      std::printf("\n");
     }
   }
   const double n = std::max<std::size_t>(1, samples.size());
@@ -109,6 +120,7 @@ int main(int argc, char **argv) {
   // Every tenth font is kept out of training to tell how the classifier meets new faces.
   QStringList trainFonts, heldFonts;
   for (int i = 0; i < fonts.size(); ++i) (i % 10 == 0 ? heldFonts : trainFonts) << fonts[i];
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("fonts: %lld for training, %lld held out\n", static_cast<long long>(trainFonts.size()),
               static_cast<long long>(heldFonts.size()));
 
@@ -118,13 +130,14 @@ int main(int argc, char **argv) {
 
   NetworkTrainer trainer(rng);
   for (int e = 0; e < epochs; ++e) {
-    const double rate = 0.02 * std::pow(0.7, e);
+    const double rate = 0.02 * std::pow(0.65, e);
     const double loss = trainer.epoch(train, rate, rng);
     const Score s = evaluate(trainer.weights(), held);
     std::printf("epoch %d loss %.4f held-out accuracy %.4f confident-wrong %.4f unsure %.4f\n", e, loss,
                 s.accuracy, s.confidentWrong, s.unsure);
     std::fflush(stdout);
   }
+  evaluate(trainer.weights(), held, true);
   if (!writeWeights(argv[1], trainer.weights())) return 1;
   return 0;
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kBatch = 32;
 constexpr float kMomentum = 0.9f;
-constexpr float kDecay = 1e-5f;
+constexpr float kDecay = 1e-4f;
 
 struct Layer {
   int in, out;
@@ -85,7 +85,7 @@ double NetworkTrainer::epoch(std::vector<Sample> &samples, double rate, std::mt1
     for (std::size_t i = start; i < end; ++i) accumulate(samples[i], loss);
     const float scale = static_cast<float>(rate) / static_cast<float>(end - start);
     for (std::size_t i = 0; i < weights_.size(); ++i) {
-      velocity_[i] = kMomentum * velocity_[i] - scale * gradient_[i] - kDecay * weights_[i];
+      velocity_[i] = kMomentum * velocity_[i] - scale * gradient_[i] - static_cast<float>(rate) * kDecay * weights_[i];
       weights_[i] += velocity_[i];
     }
   }

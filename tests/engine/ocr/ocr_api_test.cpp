@@ -1,0 +1,151 @@
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+#include "font_catalog.h"
+#include "photo_road.h"
+#include "sudoku_engine.h"
+#include "synthetic_grid.h"
+
+namespace {
+
+using Cells = std::array<int, 81>;
+
+class OcrApiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char *argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) app_ = std::make_unique<QGuiApplication>(argc, argv);
+    fonts_ = new QStringList(digitFontFamilies());
+  }
+  static void TearDownTestSuite() {
+    delete fonts_;
+    fonts_ = nullptr;
+  }
+
+  static SyntheticGrid render(unsigned seed, bool irregular, bool x) {
+    std::mt19937 rng(seed);
+    SyntheticStyle style;
+    style.irregular = irregular;
+    style.x = x;
+    style.distortion = 0.6;
+    return renderSyntheticGrid(rng, *fonts_, style);
+  }
+
+  static inline std::unique_ptr<QGuiApplication> app_;
+  static inline QStringList *fonts_ = nullptr;
+};
+
+int cellsRight(const Cells &truth, const std::optional<Cells> &read) {
+  int right = 0;
+  for (int c = 0; c < 81; ++c) right += truth[c] == (read ? (*read)[c] : 0);
+  return right;
+}
+
+Cells boxMap() {
+  Cells map{};
+  for (int c = 0; c < 81; ++c) map[c] = (c / 27) * 3 + (c % 9) / 3;
+  return map;
+}
+
+// Images with no grid in them: every call reports failure and writes nothing.
+TEST_F(OcrApiTest, ImagesWithoutAGridFail) {
+  std::mt19937 rng(7);
+  std::vector<std::pair<const char *, QImage>> images;
+  QImage white(300, 240, QImage::Format_RGBA8888);
+  white.fill(Qt::white);
+  QImage black(300, 240, QImage::Format_RGBA8888);
+  black.fill(Qt::black);
+  QImage noise(320, 320, QImage::Format_RGBA8888);
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgba(rng() % 256, rng() % 256, rng() % 256, 255));
+  }
+  QImage blocks(400, 300, QImage::Format_RGBA8888);
+  for (int y = 0; y < blocks.height(); ++y) {
+    for (int x = 0; x < blocks.width(); ++x) blocks.setPixel(x, y, ((x / 37 + y / 23) % 3) ? 0xffffffff : 0xff202020);
+  }
+  images = {{"white", white}, {"black", black}, {"noise", noise}, {"blocks", blocks}};
+  for (const auto &[name, image] : images) {
+    SCOPED_TRACE(name);
+    std::array<int32_t, 81> out{};
+    out.fill(-7);
+    const uint8_t *px = image.constBits();
+    EXPECT_EQ(sudoku_ocr_locate(px, image.width(), image.height(), 4, out.data()), 0);
+    EXPECT_EQ(sudoku_ocr_recognize(px, image.width(), image.height(), 4, out.data()), 0);
+    EXPECT_EQ(sudoku_ocr_regions(px, image.width(), image.height(), 4, out.data()), 0);
+    EXPECT_EQ(sudoku_ocr_detect_x(px, image.width(), image.height(), 4), 0);
+    EXPECT_EQ(out[0], -7);
+  }
+}
+
+TEST_F(OcrApiTest, BadArgumentsFail) {
+  const SyntheticGrid grid = render(3, false, false);
+  const uint8_t *px = grid.photo.constBits();
+  const int w = grid.photo.width(), h = grid.photo.height();
+  std::array<int32_t, 81> out{};
+  EXPECT_EQ(sudoku_ocr_recognize(nullptr, w, h, 4, out.data()), 0);
+  EXPECT_EQ(sudoku_ocr_recognize(px, w, h, 4, nullptr), 0);
+  EXPECT_EQ(sudoku_ocr_recognize(px, w, h, 3, out.data()), 0);
+  EXPECT_EQ(sudoku_ocr_recognize(px, 26, h, 4, out.data()), 0);
+  EXPECT_EQ(sudoku_ocr_locate(px, w, -1, 4, out.data()), 0);
+  EXPECT_EQ(sudoku_ocr_detect_x(nullptr, w, h, 4), 0);
+  // The same pixels read well once the arguments are right.
+  EXPECT_EQ(sudoku_ocr_locate(px, w, h, 4, out.data()), 1);
+}
+
+struct SyntheticCase {
+  unsigned seed;
+  bool irregular, x;
+};
+
+// Synthetic photos through the app's road: digits, regions and the X flag.
+TEST_F(OcrApiTest, ReadsSyntheticPhotos) {
+  const SyntheticCase cases[] = {{11, false, false}, {12, true, false}, {13, false, true}, {14, true, true},
+                                 {15, false, false}, {16, true, false}};
+  for (const SyntheticCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    const SyntheticGrid grid = render(c.seed, c.irregular, c.x);
+    const RoadResult road = runPhotoRoad(grid.photo);
+    ASSERT_TRUE(road.located);
+    EXPECT_GE(cellsRight(grid.digits, road.digits), 80);
+    EXPECT_EQ(road.regions, std::optional<Cells>(grid.regions));
+    EXPECT_EQ(road.isX, c.x);
+  }
+}
+
+std::optional<Cells> readTruth(const std::string &path) {
+  std::ifstream in(path);
+  std::string skip;
+  if (!std::getline(in, skip) || !std::getline(in, skip)) return std::nullopt;
+  Cells cells{};
+  for (int &c : cells) {
+    if (!(in >> c)) return std::nullopt;
+  }
+  return cells;
+}
+
+// A few newspaper photos of different cameras and sizes.
+TEST_F(OcrApiTest, ReadsNewspaperPhotos) {
+  for (const char *name : {"image1", "image100", "image1020", "image1000"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos/" + name;
+    const auto truth = readTruth(base + ".dat");
+    ASSERT_TRUE(truth.has_value());
+    QImageReader reader(QString::fromStdString(base + ".jpg"));
+    const QImage photo = reader.read();
+    ASSERT_FALSE(photo.isNull());
+    const RoadResult road = runPhotoRoad(photo);
+    ASSERT_TRUE(road.located);
+    EXPECT_EQ(cellsRight(*truth, road.digits), 81);
+    EXPECT_EQ(road.regions, std::optional<Cells>(boxMap()));
+    EXPECT_FALSE(road.isX);
+  }
+}
+
+}  // namespace
