@@ -36,18 +36,25 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
   const double zoom = outGrid / gridSide;
   const cv::Size outSize(static_cast<int>(page.cols * zoom), static_cast<int>(page.rows * zoom));
 
-  // Page corners moved by a random perspective and a slight turn about the centre.
+  // Page corners moved by a random perspective and a slight turn about the centre, drawn again
+  // until the whole grid stays inside the photo.
   const float w = static_cast<float>(page.cols), h = static_cast<float>(page.rows);
   const cv::Point2f pageCorners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   cv::Point2f moved[4];
-  const double turn = uniform(rng, -6, 6) * amount * CV_PI / 180.0;
   const cv::Point2f centre(outSize.width / 2.0f, outSize.height / 2.0f);
-  for (int i = 0; i < 4; ++i) {
-    cv::Point2f p = pageCorners[i] * static_cast<float>(zoom) - centre;
-    p += cv::Point2f(static_cast<float>(uniform(rng, -0.07, 0.07) * amount * outSize.width),
-                     static_cast<float>(uniform(rng, -0.07, 0.07) * amount * outSize.height));
-    moved[i] = cv::Point2f(static_cast<float>(p.x * std::cos(turn) - p.y * std::sin(turn)),
-                           static_cast<float>(p.x * std::sin(turn) + p.y * std::cos(turn))) + centre;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const double turn = uniform(rng, -6, 6) * amount * CV_PI / 180.0;
+    for (int i = 0; i < 4; ++i) {
+      cv::Point2f p = pageCorners[i] * static_cast<float>(zoom) - centre;
+      p += cv::Point2f(static_cast<float>(uniform(rng, -0.07, 0.07) * amount * outSize.width),
+                       static_cast<float>(uniform(rng, -0.07, 0.07) * amount * outSize.height));
+      moved[i] = cv::Point2f(static_cast<float>(p.x * std::cos(turn) - p.y * std::sin(turn)),
+                             static_cast<float>(p.x * std::sin(turn) + p.y * std::cos(turn))) + centre;
+    }
+    std::vector<cv::Point2f> in(corners.begin(), corners.end()), out;
+    cv::perspectiveTransform(in, out, cv::getPerspectiveTransform(pageCorners, moved));
+    const cv::Rect2f inside(2, 2, outSize.width - 4.0f, outSize.height - 4.0f);
+    if (std::all_of(out.begin(), out.end(), [&](const cv::Point2f &q) { return inside.contains(q); })) break;
   }
   const cv::Mat toPhoto = cv::getPerspectiveTransform(pageCorners, moved);
   const cv::Mat toPage = toPhoto.inv();
