@@ -123,7 +123,8 @@ int photoMode(const QString &folder, const QString &dumpDir) {
     const auto truth = readTruth(dir.filePath(base + ".dat"));
     if (!truth) continue;
     QImageReader reader(dir.filePath(name));
-    reader.setAutoTransform(true);
+    // The .dat files describe the pixels as stored, whatever orientation tag the file carries.
+    reader.setAutoTransform(false);
     const QImage photo = reader.read();
     if (photo.isNull()) continue;
     const RoadResult road = runPhotoRoad(photo);

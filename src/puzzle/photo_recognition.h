@@ -1,32 +1,23 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 
 #include <QByteArray>
 
-// The engine's four photo calls, as resolved from the engine library.
-struct PhotoRecognitionCalls {
-  int32_t (*locate)(const uint8_t *, int32_t, int32_t, int32_t, int32_t *) = nullptr;
-  int32_t (*recognize)(const uint8_t *, int32_t, int32_t, int32_t, int32_t *) = nullptr;
-  int32_t (*regions)(const uint8_t *, int32_t, int32_t, int32_t, int32_t *) = nullptr;
-  int32_t (*detectX)(const uint8_t *, int32_t, int32_t, int32_t) = nullptr;
-};
+// Photo grid recognition through the native engine. Each call takes tightly packed RGBA pixels
+// (4 bytes per pixel, rows top to bottom). An image narrower or lower than 27 pixels, or a buffer
+// whose length is not width * height * 4, never reaches the engine. A missing engine library or
+// function throws EngineLibraryError, as every engine binding does.
 
-// The calls of the engine library beside the executable, resolved by name on first use; a
-// missing library or symbol leaves the pointer null and the wrappers then give none or false.
-const PhotoRecognitionCalls &enginePhotoRecognitionCalls();
+// Left, top, right and bottom of the grid in pixels of the image.
+std::optional<std::array<int, 4>> locateSudokuGridPixels(const QByteArray &pixels, int width, int height);
 
-// Each takes tightly packed RGBA pixels (4 bytes per pixel, rows top to bottom). An image
-// narrower or lower than 27 pixels, or a buffer whose length is not width * height * 4, never
-// reaches the engine.
-std::optional<std::array<int, 4>> locateSudokuGridPixels(const QByteArray &pixels, int width, int height,
-                                                         const PhotoRecognitionCalls &calls = enginePhotoRecognitionCalls());
-// None also when every one of the 81 digits is 0.
-std::optional<std::array<int, 81>> recognizeSudokuGridPixels(
-    const QByteArray &pixels, int width, int height, const PhotoRecognitionCalls &calls = enginePhotoRecognitionCalls());
-std::optional<std::array<int, 81>> detectSudokuRegionsPixels(
-    const QByteArray &pixels, int width, int height, const PhotoRecognitionCalls &calls = enginePhotoRecognitionCalls());
-bool detectSudokuXPixels(const QByteArray &pixels, int width, int height,
-                         const PhotoRecognitionCalls &calls = enginePhotoRecognitionCalls());
+// The 81 digits (0 = empty); none on failure and when every digit is 0.
+std::optional<std::array<int, 81>> recognizeSudokuGridPixels(const QByteArray &pixels, int width, int height);
+
+// The region index of each cell; cells with the same index form one region.
+std::optional<std::array<int, 81>> detectSudokuRegionsPixels(const QByteArray &pixels, int width, int height);
+
+// Whether the grid marks both diagonals.
+bool detectSudokuXPixels(const QByteArray &pixels, int width, int height);

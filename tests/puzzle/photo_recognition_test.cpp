@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "puzzle/engine_library.h"
+
 namespace {
 
 // A fake engine: counts calls, records what it was given and answers from the fields below.
@@ -30,7 +32,23 @@ int32_t fakeX(const uint8_t *p, int32_t w, int32_t h, int32_t b) {
   return fakeFilling(p, w, h, b, unused, 0);
 }
 
-const PhotoRecognitionCalls kFake{fakeLocate, fakeCells, fakeCells, fakeX};
+// The four recognition symbols bound to the fake for one test, the engine's put back after.
+class FakeBinding {
+ public:
+  FakeBinding() {
+    bind(EngineSymbol::ocrLocate, reinterpret_cast<QFunctionPointer>(fakeLocate));
+    bind(EngineSymbol::ocrRecognize, reinterpret_cast<QFunctionPointer>(fakeCells));
+    bind(EngineSymbol::ocrRegions, reinterpret_cast<QFunctionPointer>(fakeCells));
+    bind(EngineSymbol::ocrDetectX, reinterpret_cast<QFunctionPointer>(fakeX));
+  }
+  ~FakeBinding() {
+    for (const auto &[symbol, original] : originals_) engine_library::replace(symbol, original);
+  }
+
+ private:
+  void bind(EngineSymbol symbol, QFunctionPointer fn) { originals_.emplace_back(symbol, engine_library::replace(symbol, fn)); }
+  std::vector<std::pair<EngineSymbol, QFunctionPointer>> originals_;
+};
 
 QByteArray image(int w, int h) {
   QByteArray pixels(w * h * 4, '\0');
@@ -41,6 +59,7 @@ QByteArray image(int w, int h) {
 class PhotoRecognitionTest : public ::testing::Test {
  protected:
   void SetUp() override { fake = FakeEngine{}; }
+  FakeBinding binding_;
 };
 
 // Which of the four wrappers reached the engine for a given image size and buffer.
@@ -59,10 +78,10 @@ TEST_F(PhotoRecognitionTest, SmallOrMismatchedImagesNeverReachTheEngine) {
     fake = FakeEngine{};
     fake.fill = 1;
     const QByteArray pixels = image(c.bufferWidth, c.height);
-    EXPECT_EQ(locateSudokuGridPixels(pixels, c.width, c.height, kFake).has_value(), c.reaches);
-    EXPECT_EQ(recognizeSudokuGridPixels(pixels, c.width, c.height, kFake).has_value(), c.reaches);
-    EXPECT_EQ(detectSudokuRegionsPixels(pixels, c.width, c.height, kFake).has_value(), c.reaches);
-    EXPECT_EQ(detectSudokuXPixels(pixels, c.width, c.height, kFake), c.reaches);
+    EXPECT_EQ(locateSudokuGridPixels(pixels, c.width, c.height).has_value(), c.reaches);
+    EXPECT_EQ(recognizeSudokuGridPixels(pixels, c.width, c.height).has_value(), c.reaches);
+    EXPECT_EQ(detectSudokuRegionsPixels(pixels, c.width, c.height).has_value(), c.reaches);
+    EXPECT_EQ(detectSudokuXPixels(pixels, c.width, c.height), c.reaches);
     EXPECT_EQ(fake.calls, c.reaches ? 4 : 0);
   }
 }
@@ -70,7 +89,7 @@ TEST_F(PhotoRecognitionTest, SmallOrMismatchedImagesNeverReachTheEngine) {
 TEST_F(PhotoRecognitionTest, PassesPixelsSizeAndFourBytesPerPixel) {
   fake.fill = 5;
   const QByteArray pixels = image(30, 28);
-  const auto box = locateSudokuGridPixels(pixels, 30, 28, kFake);
+  const auto box = locateSudokuGridPixels(pixels, 30, 28);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(*box, (std::array<int, 4>{5, 6, 7, 5}));
   EXPECT_EQ(fake.width, 30);
@@ -84,33 +103,24 @@ TEST_F(PhotoRecognitionTest, FailuresAndAllZeroDigitsGiveNone) {
   const QByteArray pixels = image(30, 30);
   fake.answer = 0;
   fake.fill = 3;
-  EXPECT_FALSE(locateSudokuGridPixels(pixels, 30, 30, kFake));
-  EXPECT_FALSE(recognizeSudokuGridPixels(pixels, 30, 30, kFake));
-  EXPECT_FALSE(detectSudokuRegionsPixels(pixels, 30, 30, kFake));
-  EXPECT_FALSE(detectSudokuXPixels(pixels, 30, 30, kFake));
+  EXPECT_FALSE(locateSudokuGridPixels(pixels, 30, 30));
+  EXPECT_FALSE(recognizeSudokuGridPixels(pixels, 30, 30));
+  EXPECT_FALSE(detectSudokuRegionsPixels(pixels, 30, 30));
+  EXPECT_FALSE(detectSudokuXPixels(pixels, 30, 30));
 
   // Success with nothing but zeros is no reading for digits, yet a valid answer for regions.
   fake.answer = 1;
   fake.fill = 0;
-  EXPECT_FALSE(recognizeSudokuGridPixels(pixels, 30, 30, kFake));
-  const auto regions = detectSudokuRegionsPixels(pixels, 30, 30, kFake);
+  EXPECT_FALSE(recognizeSudokuGridPixels(pixels, 30, 30));
+  const auto regions = detectSudokuRegionsPixels(pixels, 30, 30);
   ASSERT_TRUE(regions.has_value());
   EXPECT_EQ(regions->at(80), 0);
 
   fake.fill = 2;
-  const auto digits = recognizeSudokuGridPixels(pixels, 30, 30, kFake);
+  const auto digits = recognizeSudokuGridPixels(pixels, 30, 30);
   ASSERT_TRUE(digits.has_value());
   EXPECT_EQ(digits->at(0), 2);
   EXPECT_EQ(digits->at(80), 2 + 80 % 3);
-}
-
-TEST_F(PhotoRecognitionTest, MissingEngineCallsGiveNone) {
-  const PhotoRecognitionCalls none;
-  const QByteArray pixels = image(30, 30);
-  EXPECT_FALSE(locateSudokuGridPixels(pixels, 30, 30, none));
-  EXPECT_FALSE(recognizeSudokuGridPixels(pixels, 30, 30, none));
-  EXPECT_FALSE(detectSudokuRegionsPixels(pixels, 30, 30, none));
-  EXPECT_FALSE(detectSudokuXPixels(pixels, 30, 30, none));
 }
 
 }  // namespace

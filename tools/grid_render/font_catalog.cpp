@@ -7,7 +7,9 @@
 
 QStringList digitFontFamilies() {
   static const QRegularExpression excluded(
-      "symbol|dingbat|emoji|math|icon|awesome|d050000l|cursor|music|braille|ornament",
+      "symbol|dingbat|emoji|math|icon|awesome|d050000l|cursor|music|braille|ornament|"
+      // Printed puzzles never use hairline faces.
+      "thin|hairline|extralight|ultralight",
       QRegularExpression::CaseInsensitiveOption);
   QStringList out;
   for (const QString &family : QFontDatabase::families(QFontDatabase::Latin)) {

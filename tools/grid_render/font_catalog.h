@@ -2,6 +2,6 @@
 
 #include <QStringList>
 
-// Installed font families whose digits can be drawn (symbol and icon fonts left out).
+// Installed font families whose digits can be drawn (symbol, icon and hairline fonts left out).
 // Needs a QGuiApplication.
 QStringList digitFontFamilies();

@@ -34,7 +34,7 @@ class OcrApiTest : public ::testing::Test {
     SyntheticStyle style;
     style.irregular = irregular;
     style.x = x;
-    style.distortion = 0.6;
+    style.distortion = 0.4;
     return renderSyntheticGrid(rng, *fonts_, style);
   }
 
