@@ -27,6 +27,7 @@ class OcrApiTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete fonts_;
     fonts_ = nullptr;
+    app_.reset();  // before static destruction, which Qt does not survive
   }
 
   static SyntheticGrid render(unsigned seed, bool irregular, bool x) {
