@@ -38,6 +38,10 @@ TEST(LookupAppLocalizations, MakesTheClassOfTheLanguageAndANewObjectEachTime)
     EXPECT_NE(a.get(), b.get());
     EXPECT_EQ(typeid(*a), typeid(AppLocalizationsEn));
     EXPECT_EQ(lookupAppLocalizations(QLocale(QStringLiteral("fr")))->localeName, QStringLiteral("fr"));
+    // The English catalog made directly, as the bug report's title needs it.
+    EXPECT_EQ(AppLocalizationsEn().localeName, QStringLiteral("en"));
+    EXPECT_EQ(AppLocalizationsEn().appTitleVersion(QStringLiteral("Grivelle"), QStringLiteral("v2.15.7")),
+              QStringLiteral("Grivelle (v2.15.7)"));
 }
 
 TEST(LookupAppLocalizations, RaisesForUnsupportedLanguages)
