@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "puzzle/puzzle_types.h"
 
 struct SudokuEngine;
+struct HarvestedPuzzle;
 
 // The owner of one engine instance and the typed calls on it. Buffers are zero-filled,
 // sized as the call needs and released on every path. Lists shorter than a call needs and
@@ -54,6 +56,17 @@ class PuzzleFFI {
   bool sameGroupRight(int cell) const;
   bool sameGroupBelow(int cell) const;
   std::vector<int> getColorMap() const;
+
+  // Generation, harvest, building and classification (puzzle_ffi_generation.h).
+  // Blocks while the engine searches; cancel() from another thread ends it with false.
+  bool generate(SudokuMapType mapType, SudokuAdjType adjType, SudokuDifficulty difficulty);
+  // Never throws for an empty harvest: a mask of 0 gives an empty list.
+  std::vector<HarvestedPuzzle> harvestInto(SudokuMapType mapType, SudokuAdjType adjType, uint32_t seed);
+  // Lists shorter than 81 (colours: 9) throw std::out_of_range before the engine is called.
+  bool buildFromClues(SudokuMapType mapType, SudokuAdjType adjType, SudokuDifficulty difficulty,
+                      std::span<const int> clues, std::span<const int> solution, std::span<const int> groups,
+                      std::span<const int> colours);
+  std::optional<PuzzleClassification> classify(SudokuMapType mapType, SudokuAdjType adjType) const;
   void digitAssistantAll();
   void digitAssistantUpdate();
   void digitAssistantHide();
