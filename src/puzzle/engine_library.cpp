@@ -89,6 +89,10 @@ const char *symbolName(EngineSymbol symbol) { return kNames[static_cast<size_t>(
 
 QFunctionPointer resolve(EngineSymbol symbol) { return binding().resolve(symbol); }
 
+void resolveAll() {
+  for (int index = 0; index < kEngineSymbolCount; ++index) resolve(static_cast<EngineSymbol>(index));
+}
+
 int puzzleByteSize() {
   static const int size = function<int32_t (*)()>(EngineSymbol::puzzleByteSize)();
   return size;

@@ -38,6 +38,10 @@ Fn function(EngineSymbol symbol) {
   return reinterpret_cast<Fn>(resolve(symbol));
 }
 
+// Opens the library and binds every function, so that a start-up can refuse to go on
+// with a message naming what is missing.
+void resolveAll();
+
 // The engine's puzzle-state size, asked once.
 int puzzleByteSize();
 

@@ -27,6 +27,7 @@ TEST(PuzzleFFILoading, AMissingFunctionIsNamedAtItsFirstUse) {
   });
   EXPECT_NE(message.find("sudoku_distance"), std::string::npos) << message;
   EXPECT_NE(failureOf([] { PuzzleFFI().restart(); }).find("sudoku_restart"), std::string::npos);
+  EXPECT_NE(failureOf(engine_library::resolveAll).find("sudoku_free"), std::string::npos);
 }
 #else
 TEST(PuzzleFFILoading, AMissingLibraryIsNamedAtTheFirstCall) {

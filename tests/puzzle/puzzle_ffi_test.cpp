@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "fixtures/sample_puzzles.h"
 #include "models/puzzle_state.h"
@@ -47,6 +49,17 @@ int firstOpenCell(const PuzzleFFI &ffi) {
 }
 
 }  // namespace
+
+TEST(PuzzleFFI, EveryFunctionIsBoundByItsName) {
+  EXPECT_NO_THROW(engine_library::resolveAll());
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::puzzleByteSize), "sudoku_puzzle_byte_size");
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::digitAssistantHide), "sudoku_digit_assistant_hide");
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::transformPuzzle), "sudoku_transform_puzzle");
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::setGroupMapsDir), "sudoku_set_group_maps_dir");
+  std::set<std::string> names;
+  for (int i = 0; i < kEngineSymbolCount; ++i) names.insert(engine_library::symbolName(static_cast<EngineSymbol>(i)));
+  EXPECT_EQ(names.size(), 42u);
+}
 
 TEST(PuzzleFFI, DisposeReleasesAnOwnedInstanceOnce) {
   freeCalls = 0;
