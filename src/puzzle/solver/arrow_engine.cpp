@@ -86,7 +86,15 @@ std::optional<SolveStep> ArrowEngine::step(CandidateGrid &grid) const {
 }
 
 std::optional<ArrowHint> ArrowEngine::hintStep(const CandidateGrid &grid) const {
-  if (auto single = _findSingle(grid)) return ArrowHint::single(*single);
+  std::optional<StepPreview> found = preview(grid);
+  if (!found) return std::nullopt;
+  return std::move(found->hint);
+}
+
+std::optional<StepPreview> ArrowEngine::preview(const CandidateGrid &grid) const {
+  if (auto single = _findSingle(grid)) {
+    return StepPreview{ArrowHint::single(*single), SolveStep{single, {}}};
+  }
   for (const auto &move : moves_) {
     // Only the first group becomes the hint, so later signatures are only compared.
     std::optional<ArrowHint> group;
@@ -94,9 +102,15 @@ std::optional<ArrowHint> ArrowEngine::hintStep(const CandidateGrid &grid) const 
     // Held so that the address compared below cannot be reused by a later justification.
     std::shared_ptr<const Justification> lastWhy, joined;
     bool lastMatches = false;
-    CandidateBits seen;
+    CandidateBits seen, inGroup;
+    std::vector<Elimination> live;
     move->find(grid, [&](const Elimination &e) {
       if (!grid.has(e.cell, e.digit)) return true;
+      const int key = e.cell * 16 + e.digit;
+      if (!seen[key]) {
+        seen[key] = true;
+        live.push_back(e);
+      }
       if (e.justification != lastWhy) {
         lastWhy = e.justification;
         if (!group) {
@@ -109,22 +123,25 @@ std::optional<ArrowHint> ArrowEngine::hintStep(const CandidateGrid &grid) const 
         }
       }
       if (!lastMatches) return true;
-      const int key = e.cell * 16 + e.digit;
-      if (seen[key]) return true;
-      seen[key] = true;
+      if (inGroup[key]) return true;
+      inGroup[key] = true;
       group->eliminations.push_back(e);
       joined = e.justification;
       return true;
     });
-    if (group) {
-      group->pattern = joined->pattern;
-      group->chain = joined->chain;
-      group->baseUnits = joined->baseUnits;
-      group->coverUnits = joined->coverUnits;
-    }
-    if (group) return group;
+    if (!group) continue;
+    group->pattern = joined->pattern;
+    group->chain = joined->chain;
+    group->baseUnits = joined->baseUnits;
+    group->coverUnits = joined->coverUnits;
+    return StepPreview{std::move(*group), SolveStep{std::nullopt, std::move(live)}};
   }
   return std::nullopt;
+}
+
+void ArrowEngine::apply(CandidateGrid &grid, const SolveStep &step) {
+  if (step.placement) grid.confirm(step.placement->cell, step.placement->digit);
+  for (const Elimination &e : step.eliminations) grid.eliminate(e.cell, e.digit);
 }
 
 std::optional<ArrowHint> ArrowEngine::hintPlacement(const CandidateGrid &grid) const {

@@ -9,6 +9,13 @@
 #include "puzzle/solver/move.h"
 #include "puzzle/solver/solver_records.h"
 
+// A step found but not applied: its hint (one pattern instance) and the whole step that
+// `step` would apply on the same grid.
+struct StepPreview {
+  ArrowHint hint;
+  SolveStep step;
+};
+
 // The solver's ladder: singles first, then the techniques in a fixed order.
 class ArrowEngine {
  public:
@@ -22,6 +29,10 @@ class ArrowEngine {
   std::optional<SolveStep> step(CandidateGrid &grid) const;
   // The next step as one pattern instance, without changing the grid.
   std::optional<ArrowHint> hintStep(const CandidateGrid &grid) const;
+  // hintStep and step from one search, without changing the grid.
+  std::optional<StepPreview> preview(const CandidateGrid &grid) const;
+  // Applies a previewed step to the grid it was found on.
+  static void apply(CandidateGrid &grid, const SolveStep &step);
   // The next placement, with the eliminations needed before it as premises.
   std::optional<ArrowHint> hintPlacement(const CandidateGrid &grid) const;
 
