@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -16,11 +17,13 @@
 #include <vector>
 
 #include "models/auto_answer_mode.h"
+#include "puzzle/hint_engine.h"
 #include "puzzle/hint_explanation.h"
 #include "puzzle/hint_model.h"
 #include "puzzle/puzzle_types.h"
 #include "puzzle/undo_entry.h"
 
+class GenerationJob;
 class PuzzleFFI;
 struct SavedGame;
 
@@ -34,6 +37,22 @@ struct LoadOptions {
   bool receivedProgress = false;
   std::vector<UndoEntry> undoStack;  // oldest first
   std::vector<UndoEntry> redoStack;  // oldest first
+};
+
+// The player's earliest mistake: a wrong digit, or an erased solution digit.
+struct EarliestMistake {
+  int cell = 0;
+  int digit = 0;
+  bool erased = false;
+};
+
+// Where a generation takes its instance from and what runs on the worker with the
+// instance's address: the group colours, or none when nothing was generated.
+struct GenerationHooks {
+  std::function<std::shared_ptr<PuzzleFFI>()> makeInstance;
+  std::function<std::optional<std::vector<int>>(uintptr_t, SudokuMapType, SudokuAdjType,
+                                                SudokuDifficulty)>
+      work;
 };
 
 // The observable game state: one engine instance, the cached cells, the selection, the
@@ -74,7 +93,7 @@ class PuzzleEngine : public QObject {
   std::optional<PuzzleClassification> classification;
   std::shared_ptr<const Hint> hint;
   std::vector<int> committedEliminations;  // cell * 16 + digit
-  std::unordered_map<std::string, std::shared_ptr<const HintTechnique>> hintCache;
+  HintCache hintCache;
   std::vector<int> moveLog;  // cell * 16 + digit placed, negated for an erased candidate
   std::vector<UndoEntry> undoList;  // newest last
   std::vector<UndoEntry> redoList;  // newest last
@@ -132,10 +151,32 @@ class PuzzleEngine : public QObject {
   bool autoAnswerOneDeferred(int cell);
   void propagateCell(int cell);
 
+  // Hints.
+  std::shared_ptr<const Hint> requestHint();
+  void showHint(std::shared_ptr<const Hint> shown);
+  void dismissHint() { showHint(nullptr); }
+  void markHintUsed();
+  void commitEliminations(const std::vector<int> &codes);
+  void setExplainStep(std::shared_ptr<const ExplanationStep> step);
+  std::optional<EarliestMistake> firstError(const std::vector<int> &solution) const;
+
+  // Generation on a worker thread; completes on this thread with true on success. Refused
+  // (false at once) while another generation runs.
+  QFuture<bool> generateNewPuzzle(SudokuMapType map, SudokuAdjType adj,
+                                  SudokuDifficulty difficulty, GenerationHooks hooks = {});
+  void cancelGeneration();
+
+  // Bug report.
+  QString gridText() const;
+  std::optional<QString> bugRepro() const;
+
  signals:
   void changed();
 
  private:
+  friend class GenerationJob;
+  void _adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance,
+                       const std::vector<int> &colors);
   void _rebuildCache();
   void _refreshCell(int cell);
   void _holdSingles();

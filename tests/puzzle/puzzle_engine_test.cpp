@@ -122,7 +122,7 @@ TEST_F(PuzzleEngineTest, LoadRulesForColoursAndLists) {
     engine.setUserAnswer(2, 4);
     engine.moveLog.push_back(99);
     engine.committedEliminations = {33};
-    engine.hintCache["x"] = std::make_shared<HintTechnique>();
+    engine.hintCache[u"x"] = std::make_shared<HintTechnique>();
     engine.redoList.push_back(engine.undoList.front());
     engine.classification = PuzzleClassification{};
     engine.selectedCell = 5;
