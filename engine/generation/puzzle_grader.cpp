@@ -1,4 +1,5 @@
 #include "generation/puzzle_grader.h"
+#include "generation/singles_contradiction.h"
 
 #include <bit>
 #include <bitset>
@@ -10,7 +11,6 @@
 #include "puzzle/solver/empty_rectangle.h"
 #include "puzzle/solver/finned_fish.h"
 #include "puzzle/solver/fish.h"
-#include "puzzle/solver/forcing_net.h"
 #include "puzzle/solver/locked_candidates.h"
 #include "puzzle/solver/move.h"
 #include "puzzle/solver/subsets.h"
@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kNakedSingleCode = 0;
 constexpr int kHiddenSingleCode = 1;
+constexpr int kForcingNetCode = 26;
 
 // A chain of four nodes: 42 when both strong links lie in rows or both in columns, 43 when
 // one lies in a row and one in a column, 44 otherwise.
@@ -37,8 +38,11 @@ int techniqueCode(const Justification &why) {
       {"Swordfish", 8},         {"Jellyfish", 9},         {"Finned X-Wing", 46},    {"Finned Swordfish", 47},
       {"Finned Jellyfish", 48}, {"XY-Chain", 11},         {"XY-Wing", 13},          {"XYZ-Wing", 14},
       {"W-Wing", 51},           {"Empty Rectangle", 45},  {"Almost Locked Set", 5}, {"Forcing Net", 26}};
+  // Chains of two or four nodes are the turbot family; a single strong link whose two ends
+  // both see a cell (possible across diagonals and irregular groups) counts as a turbot.
   if (why.name == "X-Chain") {
-    return why.chain && why.chain->size() == 4 ? shortChainCode(*why.chain) : 10;
+    if (!why.chain || why.chain->size() > 4) return 10;
+    return why.chain->size() == 4 ? shortChainCode(*why.chain) : 44;
   }
   for (const auto &[name, code] : table) {
     if (why.name == name) return code;
@@ -118,7 +122,8 @@ PuzzleGrader::PuzzleGrader() {
   techniques_.push_back({11, chains, -4});
   add(12, std::make_unique<XYChain>());
   add(13, std::make_unique<AlsXz>());
-  add(15, std::make_unique<CellForcingNet>());
+  // Forcing nets: a candidate whose singles run into a contradiction goes.
+  techniques_.push_back({15, nullptr, 0});
 }
 
 PuzzleGrader::~PuzzleGrader() = default;
@@ -132,6 +137,7 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
                                 const Grid &solution, int levelCap, const std::atomic<bool> *cancel) const {
   GradeResult result;
   CandidateGrid grid(toVector(clues), toVector(groups), isX);
+  const BoardHouses houses(groups, isX);
   for (int cell = 0; cell < 81; ++cell) result.cellCodes[cell] = clues[cell] ? kGivenCode : kGuessCode;
   int pendingLevel = -1, pendingCode = -1;
   auto note = [&](int level, int code) {
@@ -171,8 +177,17 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
       if (level > levelCap) return result.exceeded = true, result.solveLevel = level, result;
       std::vector<Elimination> live;
       std::bitset<81 * 16> seen;
+      int code = -1;
       for (; t < techniques_.size() && techniques_[t].level == level; ++t) {
         const Technique &technique = techniques_[t];
+        if (!technique.move) {
+          for (const auto &c : SinglesContradiction(houses).find(grid.candidates(), grid.values())) {
+            if (solution[c.cell] == c.digit) continue;
+            live.push_back({c.cell, c.digit, nullptr});
+            if (code < 0) code = kForcingNetCode;
+          }
+          continue;
+        }
         technique.move->find(grid, [&](const Elimination &e) {
           const size_t nodes = e.justification->chain ? e.justification->chain->size() : 0;
           if ((technique.chainNodes > 0 && nodes > 4) || (technique.chainNodes < 0 && nodes <= 4)) return true;
@@ -180,12 +195,12 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
           if (!grid.has(e.cell, e.digit) || seen[key] || solution[e.cell] == e.digit) return true;
           seen[key] = true;
           live.push_back(e);
+          if (code < 0) code = techniqueCode(*e.justification);
           return true;
         });
       }
       if (live.empty()) continue;
       for (const Elimination &e : live) grid.eliminate(e.cell, e.digit);
-      const int code = techniqueCode(*live.front().justification);
       note(level, code);
       if (level > pendingLevel) pendingLevel = level, pendingCode = code;
       progressed = true;
