@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "engine_fixture.h"
 #include "models/puzzle_state.h"
@@ -187,4 +188,43 @@ TEST(EngineState, NullArgumentsAreIgnored) {
   EXPECT_EQ(sudoku_distance(nullptr), 0);
   EXPECT_EQ(engine.bytes(), before);
   EXPECT_EQ(sudoku_puzzle_byte_size(), 5184);
+}
+
+TEST(EngineState, ArbitraryBytesAreSurvivable) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255), small(0, 12);
+  const std::vector<uint8_t> good = Engine(fixtures::line(fixtures::kIrregularLine)).bytes();
+  for (int round = 0; round < 60; ++round) {
+    std::vector<uint8_t> bytes = good;
+    if (round % 3 == 0) {
+      for (uint8_t &b : bytes) b = static_cast<uint8_t>(byte(rng));
+    } else {
+      // Fields near their legal range, so that more of the rules get to run.
+      for (int cell = 0; cell < 81; ++cell) {
+        for (const int field : {kGroupOffset, kClueOffset, kGivenOffset, kPlayerDigitOffset, kPencilMaskOffset}) {
+          if (byte(rng) < 40) setCellField(bytes, cell * kCellStride, field, static_cast<uint32_t>(small(rng)));
+        }
+      }
+    }
+    Engine engine;
+    engine.restore(bytes);
+    sudoku_setup_loaded(engine.h(), round % 2, (round / 2) % 2);
+    sudoku_digit_assistant_all(engine.h());
+    for (int cell = 0; cell < 81; cell += 5) {
+      sudoku_set_user_answer(engine.h(), cell, cell % 10, 0, 1);
+      sudoku_toggle_small_mode(engine.h(), cell);
+      sudoku_toggle_elim_bit(engine.h(), cell, 1 + cell % 9);
+      EXPECT_EQ(sudoku_are_neighbors(engine.h(), cell, 80 - cell) & ~1, 0);
+    }
+    const int state = engine.state();
+    EXPECT_TRUE(state >= 0 && state <= 2);
+    std::array<int32_t, 10> maxedDigits{};
+    sudoku_maxed_digits(engine.h(), maxedDigits.data());
+    const std::array<int32_t, 9> permutation = {3, 1, 2, 9, 8, 7, 4, 5, 6};
+    std::vector<uint8_t> out = engine.bytes();
+    sudoku_transform_puzzle(out.data(), round % 8, permutation.data());
+    Engine again;
+    again.restore(out);
+    EXPECT_EQ(sudoku_distance(again.h()), distanceFromBytes(out));
+  }
 }
