@@ -229,9 +229,13 @@ std::optional<HouseLayout> HouseLayout::fromHouses(const std::vector<std::vector
       layout.housesOf_[cell] |= 1u << h;
     }
   }
+  std::array<uint32_t, kMaxHouses> touching{};  // per house, the houses its cells lie in
+  for (size_t h = 0; h < houses.size(); ++h) {
+    for (const int cell : houses[h]) touching[h] |= layout.housesOf_[cell];
+  }
   for (int cell = 0; cell < 81; ++cell) {
-    for (int other = 0; other < 81; ++other) {
-      if (other == cell || (layout.peers_[cell] & cellBit(other))) layout.housesNear_[cell] |= layout.housesOf_[other];
+    for (uint32_t own = layout.housesOf_[cell]; own; own &= own - 1) {
+      layout.housesNear_[cell] |= touching[__builtin_ctz(own)];
     }
   }
   for (int a = 0; a < layout.houseCount_; ++a) {
