@@ -33,7 +33,7 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   SyntheticGrid grid = renderSyntheticGrid(rng, fonts, style);
   const cv::Mat gray = ocr::grayFromRgba(grid.photo.constBits(), grid.photo.width(), grid.photo.height(), 4);
   const double side = cv::norm(grid.corners[0] - grid.corners[2]);
-  std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.006));
+  std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.009));
   for (auto &c : grid.corners) c += cv::Point2f(nudge(rng), nudge(rng));
   const cv::Mat rectified = ocr::rectifyGrid(gray, grid.corners);
   const ocr::InkLevels levels = ocr::measureInk(rectified);
@@ -138,6 +138,17 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
   }
   evaluate(trainer.weights(), held, true);
+  // Errors on held-out digits when a read below each confidence counts as no digit.
+  for (const float floor : {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}) {
+    int wrong = 0, missed = 0;
+    for (const Sample &s : held) {
+      const auto p = ocr::digitProbabilities(trainer.weights().data(), s.patch);
+      const int best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+      const int read = p[best] < floor ? 0 : best;
+      if (read != s.label) (read == 0 ? missed : wrong) += 1;
+    }
+    std::printf("confidence floor %.1f: wrong %d, missed %d\n", floor, wrong, missed);
+  }
   if (!writeWeights(argv[1], trainer.weights())) return 1;
   return 0;
 }

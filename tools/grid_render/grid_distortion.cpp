@@ -31,8 +31,8 @@ cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality) {
 cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng, double amount) {
   using grivelle::ocr::Quad;
   const double gridSide = cv::norm(corners[1] - corners[0]);
-  // The photo shows the grid between about 220 and 900 pixels wide.
-  const double outGrid = uniform(rng, 220, 900);
+  // The photo shows the grid between about 180 and 900 pixels wide.
+  const double outGrid = uniform(rng, 180, 900);
   const double zoom = outGrid / gridSide;
   const cv::Size outSize(static_cast<int>(page.cols * zoom), static_cast<int>(page.rows * zoom));
 
@@ -101,12 +101,12 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
   const double dull = uniform(rng, 0.0, 0.5) * amount;
   lit = lit * (1.0 - dull) + cv::mean(lit) * dull;
 
-  const double sigma = uniform(rng, 0.0, 1.3) * amount;
+  const double sigma = uniform(rng, 0.0, 2.0) * amount;
   if (sigma > 0.2) cv::GaussianBlur(lit, lit, cv::Size(), sigma);
   cv::Mat noise(lit.size(), lit.type());
-  cv::randn(noise, 0.0, uniform(rng, 0.0, 7.0) * amount + 0.5);
+  cv::randn(noise, 0.0, uniform(rng, 0.0, 9.0) * amount + 0.5);
   lit += noise;
   lit.convertTo(photo, CV_8UC3);
-  const int quality = static_cast<int>(std::lround(95 - uniform(rng, 0, 65) * amount));
+  const int quality = std::max(15, static_cast<int>(std::lround(95 - uniform(rng, 0, 70) * amount)));
   return jpegRoundTrip(photo, quality);
 }
