@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMargin = kCellSide / 2;
 constexpr int kSearch = kCellSide * 3 / 10;
+constexpr int kStrokeRun = kCellSide * 3 / 8;
 
 // The grid warped by its corners alone, with a margin of half a cell around it.
 cv::Mat warpByCorners(const cv::Mat &gray, const Quad &quad) {
@@ -90,9 +91,14 @@ std::array<double, 10> smoothLine(const std::array<int, 10> &raw) {
 
 cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
   const cv::Mat warped = warpByCorners(gray, quad);
-  cv::Mat dark, sums;
+  cv::Mat dark, across, down, acrossSums, downSums;
   cv::subtract(cv::Scalar(255), warped, dark);
-  cv::integral(dark, sums, CV_64F);
+  // Each search sees only strokes running its way, so the ends of crossing borders and the
+  // strokes of digits do not pull a line off its place.
+  cv::morphologyEx(dark, across, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kStrokeRun, 1)));
+  cv::morphologyEx(dark, down, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, kStrokeRun)));
+  cv::integral(across, acrossSums, CV_64F);
+  cv::integral(down, downSums, CV_64F);
 
   // Lattice of the ruled lines' crossings, in the warped image.
   cv::Mat latticeX(10, 10, CV_32F), latticeY(10, 10, CV_32F);
@@ -101,8 +107,8 @@ cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
     const int nominal = kMargin + i * kCellSide;
     for (int j = 0; j < 10; ++j) {
       const int station = kMargin + j * kCellSide;
-      rowOffsets[j] = lineOffset(sums, true, nominal, station);
-      colOffsets[j] = lineOffset(sums, false, nominal, station);
+      rowOffsets[j] = lineOffset(acrossSums, true, nominal, station);
+      colOffsets[j] = lineOffset(downSums, false, nominal, station);
     }
     const auto rows = smoothLine(rowOffsets), cols = smoothLine(colOffsets);
     for (int j = 0; j < 10; ++j) {

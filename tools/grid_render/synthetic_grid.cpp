@@ -140,7 +140,7 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, c
   const QString family = fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
   drawSurroundings(p, rng, grid, page, family);
   // Printed grids keep a little white around them.
-  const double clear = cell * uniform(rng, 0.1, 0.5);
+  const double clear = cell * uniform(rng, 0.3, 0.6);
   p.fillRect(grid.adjusted(-clear, -clear, clear, clear), image.pixelColor(0, 0));
   const int ink = pick(rng, 0, 70);
   const Ink colors{QColor(ink, ink, ink), QColor(ink, ink, ink + pick(rng, 0, 30)), QColor(pick(rng, 60, 150), pick(rng, 60, 150), pick(rng, 60, 170))};

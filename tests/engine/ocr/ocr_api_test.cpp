@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "font_catalog.h"
@@ -22,7 +23,8 @@ class OcrApiTest : public ::testing::Test {
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
     if (QGuiApplication::instance() == nullptr) app_ = std::make_unique<QGuiApplication>(argc, argv);
-    fonts_ = new QStringList(digitFontFamilies());
+    // Only the faces every build machine installs, so renders do not depend on the machine.
+    fonts_ = new QStringList(digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif)")));
   }
   static void TearDownTestSuite() {
     delete fonts_;
@@ -107,6 +109,7 @@ struct SyntheticCase {
 
 // Synthetic photos through the app's road: digits, regions and the X flag.
 TEST_F(OcrApiTest, ReadsSyntheticPhotos) {
+  ASSERT_FALSE(fonts_->isEmpty());
   const SyntheticCase cases[] = {{11, false, false}, {12, true, false}, {13, false, true}, {14, true, true},
                                  {15, false, false}, {16, true, false}};
   for (const SyntheticCase &c : cases) {
