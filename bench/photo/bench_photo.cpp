@@ -134,6 +134,7 @@ int photoMode(const QString &folder, const QString &dumpDir) {
       std::fprintf(stderr, "%s: regions %s\n", qPrintable(name), road.regions ? "not the box map" : "not found");
     }
     saidX += road.isX;
+    if (road.isX) std::fprintf(stderr, "%s: X claimed\n", qPrintable(name));
     if (errors > 0) std::fprintf(stderr, "%s: %d cells wrong%s\n", qPrintable(name), errors, road.located ? "" : " (not located)");
     dump(dumpDir, base, road);
   }

@@ -1,6 +1,8 @@
 #include "x_detector.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -59,25 +61,39 @@ DiagonalMarks measureDiagonals(const cv::Mat &grid) {
   grid.convertTo(dark, CV_32F, -1.0 / contrast, levels.paper / contrast);
   cv::GaussianBlur(dark, dark, cv::Size(3, 3), 0);
 
-  std::vector<double> mainLine, antiLine, restMain, restAnti, mainPaper, antiPaper, restPaper;
+  std::vector<double> mainLine, antiLine, restMain, restAnti;
+  std::array<std::array<double, 9>, 9> paper{};
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
       const bool onMain = r == c, onAnti = r + c == 8;
-      const double falling = lineInCell(dark, r, c, true), rising = lineInCell(dark, r, c, false);
-      const double paper = cellPaper(dark, r, c);
-      (onMain ? mainLine : restMain).push_back(falling);
-      (onAnti ? antiLine : restAnti).push_back(rising);
-      if (onMain) mainPaper.push_back(paper);
-      if (onAnti) antiPaper.push_back(paper);
-      if (!onMain && !onAnti) restPaper.push_back(paper);
+      (onMain ? mainLine : restMain).push_back(lineInCell(dark, r, c, true));
+      (onAnti ? antiLine : restAnti).push_back(lineInCell(dark, r, c, false));
+      paper[r][c] = cellPaper(dark, r, c);
     }
   }
+  // Shading: each diagonal cell against its side neighbours off both diagonals, so light that
+  // falls off towards the corners of the photo does not count.
+  auto shade = [&](bool anti) {
+    std::vector<double> steps;
+    for (int i = 0; i < 9; ++i) {
+      const int r = i, c = anti ? 8 - i : i;
+      double sum = 0;
+      int n = 0;
+      for (const auto &[dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        const int nr = r + dr, nc = c + dc;
+        if (nr < 0 || nr > 8 || nc < 0 || nc > 8 || nr == nc || nr + nc == 8) continue;
+        sum += paper[nr][nc];
+        ++n;
+      }
+      if (n > 0) steps.push_back(paper[r][c] - sum / n);
+    }
+    return median(steps);
+  };
   DiagonalMarks marks;
   marks.mainLine = median(mainLine) - median(restMain);
   marks.antiLine = median(antiLine) - median(restAnti);
-  const double rest = median(restPaper);
-  marks.mainShade = median(mainPaper) - rest;
-  marks.antiShade = median(antiPaper) - rest;
+  marks.mainShade = shade(false);
+  marks.antiShade = shade(true);
   return marks;
 }
 
