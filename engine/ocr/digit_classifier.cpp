@@ -10,7 +10,9 @@ namespace {
 static_assert(sizeof(kDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
               "trained weights do not match the network shape");
 
-constexpr float kMinConfidence = 0.7f;
+// Below an even chance the cell reads as unsure; on held-out faces this balances wrong and
+// missed digits.
+constexpr float kMinConfidence = 0.5f;
 
 }  // namespace
 
