@@ -236,6 +236,29 @@ TEST_F(GenerationTest, CancelWithoutGenerationDoesNothing) {
   EXPECT_FALSE(oldGame->disposed());
 }
 
+TEST_F(GenerationTest, RealEngineGeneratesAPlayableGame) {
+  const struct {
+    SudokuMapType map;
+    SudokuAdjType adj;
+  } kinds[] = {{SudokuMapType::square, SudokuAdjType::normal},
+               {SudokuMapType::irregular, SudokuAdjType::xSudoku}};
+  for (const auto &kind : kinds) {
+    PuzzleEngine e;
+    QFuture<bool> done = e.generateNewPuzzle(kind.map, kind.adj, SudokuDifficulty::easy);
+    ASSERT_TRUE(waitFor(done));
+    ASSERT_TRUE(done.result());
+    ASSERT_NE(e.ffi, nullptr);
+    EXPECT_EQ(e.mapType, kind.map);
+    EXPECT_GT(e.clueCount(), 16);
+    EXPECT_EQ(e.distance(), 81 - e.clueCount());
+    EXPECT_EQ(e.colorMap, e.ffi->getColorMap());
+    // The new game can be hinted at once.
+    std::shared_ptr<const Hint> hint = e.requestHint();
+    ASSERT_TRUE(hint && hint->technique);
+    EXPECT_TRUE(hint->technique->placement.has_value());
+  }
+}
+
 // The engine's search, forced through the binding: it succeeds at once, or waits until the
 // instance it runs on is cancelled. Frees are counted.
 std::atomic<bool> searchSucceeds{false};

@@ -142,6 +142,22 @@ TEST_F(PuzzleEngineHintsTest, CommittedEliminationsKeepTheirFirstPlace) {
   EXPECT_EQ(changes.count, 0);
 }
 
+TEST_F(PuzzleEngineHintsTest, RequestClassifiesThroughTheEngineOnce) {
+  PuzzleEngine e;
+  e.loadFromFFI(fixture::loadedInstance(kEasyPuzzle), std::vector<int>(9, 0));
+  std::shared_ptr<const Hint> hint = e.requestHint();
+  ASSERT_TRUE(e.classification.has_value());
+  EXPECT_EQ(e.classification->solution, solution);
+  ASSERT_TRUE(hint && hint->technique && hint->technique->placement);
+  const HintCandidate place = *hint->technique->placement;
+  EXPECT_EQ(place.digit, solution[place.cell]);
+  // A wrong digit is named before any logic.
+  e.setUserAnswer(2, 1);
+  hint = e.requestHint();
+  ASSERT_TRUE(hint && hint->mistake);
+  EXPECT_EQ(*hint->mistake, (HintMistake{2, 0}));
+}
+
 TEST_F(PuzzleEngineHintsTest, RequestWithoutGameGivesNothing) {
   PuzzleEngine empty;
   empty.classification = PuzzleClassification{};
