@@ -7,6 +7,10 @@ inline int lowestCell(CellBits bits) {
   return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
 }
 
+inline int cellCount(CellBits bits) {
+  return __builtin_popcountll(static_cast<uint64_t>(bits)) + __builtin_popcountll(static_cast<uint64_t>(bits >> 64));
+}
+
 inline bool singleBit(CellBits bits) { return bits && !(bits & (bits - 1)); }
 
 // Positions still open for each digit; solved cells are in no digit's set.
@@ -165,7 +169,8 @@ class Search {
     return removed;
   }
 
-  // An open cell with two candidates if there is one, else one with the fewest.
+  // An open cell with the fewest candidates, two if possible; among those the one that
+  // sees the most open cells, whose guess reaches furthest.
   int branchCell(const Board &b) const {
     CellBits one = 0, two = 0, three = 0;
     for (const CellBits open : b.open) {
@@ -173,16 +178,30 @@ class Search {
       two |= one & open;
       one |= open;
     }
-    const CellBits pairs = two & ~three;
-    if (pairs) return lowestCell(pairs);
-    int best = -1, bestCount = 10;
+    if (const CellBits pairs = two & ~three) return mostConnected(b, pairs);
+    CellBits fewest = 0;
+    int fewestCount = 10;
     for (CellBits rest = b.unsolved; rest; rest &= rest - 1) {
       const int cell = lowestCell(rest);
       int count = 0;
       for (const CellBits open : b.open) count += (open & cellBit(cell)) != 0;
-      if (count < bestCount) {
+      if (count < fewestCount) {
+        fewest = 0;
+        fewestCount = count;
+      }
+      if (count == fewestCount) fewest |= cellBit(cell);
+    }
+    return mostConnected(b, fewest);
+  }
+
+  int mostConnected(const Board &b, CellBits cells) const {
+    int best = -1, bestScore = -1;
+    for (; cells; cells &= cells - 1) {
+      const int cell = lowestCell(cells);
+      const int score = cellCount(b.unsolved & layout_.peers(cell));
+      if (score > bestScore) {
         best = cell;
-        bestCount = count;
+        bestScore = score;
       }
     }
     return best;
