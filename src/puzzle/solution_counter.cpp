@@ -7,8 +7,16 @@ inline int lowestCell(CellBits bits) {
   return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
 }
 
+// Bit count without relying on a popcount instruction of the target.
+inline int bitCount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 inline int cellCount(CellBits bits) {
-  return __builtin_popcountll(static_cast<uint64_t>(bits)) + __builtin_popcountll(static_cast<uint64_t>(bits >> 64));
+  return bitCount(static_cast<uint64_t>(bits)) + bitCount(static_cast<uint64_t>(bits >> 64));
 }
 
 inline bool singleBit(CellBits bits) { return bits && !(bits & (bits - 1)); }
