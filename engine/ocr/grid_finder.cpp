@@ -6,6 +6,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "cell_cluster.h"
+
 namespace grivelle::ocr {
 namespace {
 
@@ -146,18 +148,24 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
   std::sort(hulls.begin(), hulls.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
   if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
 
-  // Of the plausible grids, the largest whose ruling is nearly as plain as the plainest one's:
-  // a frame around the grid or a block of text is larger but far less regular.
-  std::vector<std::pair<Quad, double>> grids;
-  double bestScore = 0.0;
+  std::vector<Quad> candidates;
   for (const auto &[hullArea, hull] : hulls) {
     const auto quad = quadFromHull(hull);
     if (!quad) continue;
     const double area = quadArea(*quad);
-    if (area < minArea || std::min(area, hullArea) / std::max(area, hullArea) < kMinHullFill) continue;
-    const double score = gridScore(small, *quad);
+    if (std::min(area, hullArea) / std::max(area, hullArea) >= kMinHullFill) candidates.push_back(*quad);
+  }
+  for (const Quad &quad : cellClusterQuads(binary)) candidates.push_back(quad);
+
+  // Of the plausible grids, the largest whose ruling is nearly as plain as the plainest one's:
+  // a frame around the grid or a block of text is larger but far less regular.
+  std::vector<std::pair<Quad, double>> grids;
+  double bestScore = 0.0;
+  for (const Quad &quad : candidates) {
+    if (quadArea(quad) < minArea) continue;
+    const double score = gridScore(small, quad);
     if (score < kMinGridScore) continue;
-    grids.emplace_back(*quad, score);
+    grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);
   }
   std::optional<Quad> best;
