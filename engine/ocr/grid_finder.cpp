@@ -16,6 +16,8 @@ constexpr double kMinAreaShare = 0.03;
 constexpr double kMinHullFill = 0.8;
 constexpr double kMinGridScore = 0.12;
 constexpr double kCloseScoreShare = 0.6;
+constexpr double kBetterFit = 1.1;
+constexpr double kSameGridShare = 0.75;
 constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
@@ -169,12 +171,27 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     bestScore = std::max(bestScore, score);
   }
   std::optional<Quad> best;
-  double bestArea = 0.0;
+  double bestArea = 0.0, chosenScore = 0.0;
   for (const auto &[quad, score] : grids) {
     const double area = quadArea(quad);
     if (score >= kCloseScoreShare * bestScore && area > bestArea) {
       best = quad;
       bestArea = area;
+      chosenScore = score;
+    }
+  }
+  // A slightly smaller quad over the same grid that fits its ruling better wins: the larger
+  // one has swallowed some print at a corner.
+  if (best) {
+    const std::vector<cv::Point2f> outline(best->begin(), best->end());
+    const Quad chosen = *best;
+    for (const auto &[quad, score] : grids) {
+      const cv::Point2f centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+      if (score > kBetterFit * chosenScore && quadArea(quad) >= kSameGridShare * quadArea(chosen) &&
+          cv::pointPolygonTest(outline, centre, false) > 0) {
+        best = quad;
+        chosenScore = score;
+      }
     }
   }
   if (!best) return std::nullopt;

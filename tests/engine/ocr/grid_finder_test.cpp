@@ -1,0 +1,88 @@
+#include "grid_finder.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "cell_cluster.h"
+
+namespace ocr = grivelle::ocr;
+
+namespace {
+
+// A ruled nine-by-nine grid with its top-left corner at `origin`, thick lines at the boxes.
+void drawGrid(cv::Mat &page, cv::Point origin, int cell) {
+  for (int i = 0; i <= 9; ++i) {
+    const int width = i % 3 == 0 ? 4 : 1;
+    const int at = i * cell;
+    cv::line(page, origin + cv::Point(at, 0), origin + cv::Point(at, 9 * cell), cv::Scalar(20), width);
+    cv::line(page, origin + cv::Point(0, at), origin + cv::Point(9 * cell, at), cv::Scalar(20), width);
+  }
+}
+
+double cornerError(const ocr::Quad &found, cv::Point origin, int side) {
+  const cv::Point2f truth[4] = {cv::Point2f(origin), cv::Point2f(origin + cv::Point(side, 0)),
+                                cv::Point2f(origin + cv::Point(side, side)), cv::Point2f(origin + cv::Point(0, side))};
+  double worst = 0.0;
+  for (int i = 0; i < 4; ++i) worst = std::max(worst, cv::norm(found[i] - truth[i]));
+  return worst;
+}
+
+struct PageCase {
+  const char *name;
+  bool frameLine;    // a long rule of the page runs into the grid's side
+  bool blob;         // a dark patch of print touches a corner
+  bool secondGrid;   // another grid of the same cells stands close beside it
+};
+
+TEST(FindGridQuad, FindsTheGridAmongOtherPrint) {
+  const PageCase cases[] = {
+      {"plain", false, false, false},
+      {"frame line", true, false, false},
+      {"blob at a corner", false, true, false},
+      {"second grid beside", false, false, true},
+      {"all together", true, true, true},
+  };
+  const cv::Point origin(60, 50);
+  const int cell = 36, side = 9 * cell;
+  for (const PageCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat page(520, 820, CV_8UC1, cv::Scalar(235));
+    drawGrid(page, origin, cell);
+    if (c.frameLine) cv::line(page, {origin.x + side, 0}, {origin.x + side, page.rows - 1}, cv::Scalar(20), 3);
+    if (c.blob) cv::rectangle(page, {origin.x - 40, origin.y + side - 8}, {origin.x + 2, origin.y + side + 30}, cv::Scalar(30), cv::FILLED);
+    if (c.secondGrid) drawGrid(page, origin + cv::Point(side + cell / 2, 0), cell);
+    const auto quad = ocr::findGridQuad(page);
+    ASSERT_TRUE(quad.has_value());
+    // Of two equal grids either will do.
+    const cv::Point other = origin + cv::Point(side + cell / 2, 0);
+    EXPECT_LT(std::min(cornerError(*quad, origin, side), c.secondGrid ? cornerError(*quad, other, side) : 1e9),
+              0.03 * side);
+  }
+}
+
+TEST(CellClusterQuads, SeparatesGridsAGapApart) {
+  cv::Mat strokes(400, 760, CV_8UC1, cv::Scalar(0));
+  const int cell = 36, side = 9 * cell;
+  for (const int left : {20, 20 + side + cell / 2}) {
+    for (int i = 0; i <= 9; ++i) {
+      cv::line(strokes, {left + i * cell, 20}, {left + i * cell, 20 + side}, cv::Scalar(255), 2);
+      cv::line(strokes, {left, 20 + i * cell}, {left + side, 20 + i * cell}, cv::Scalar(255), 2);
+    }
+  }
+  const auto quads = ocr::cellClusterQuads(strokes);
+  ASSERT_EQ(quads.size(), 2u);
+  for (const auto &quad : quads) {
+    EXPECT_NEAR(cv::norm(quad[1] - quad[0]), side, 0.05 * side);
+    EXPECT_NEAR(cv::norm(quad[3] - quad[0]), side, 0.05 * side);
+  }
+}
+
+TEST(FindGridQuad, NothingRuledGivesNothing) {
+  cv::Mat page(300, 300, CV_8UC1, cv::Scalar(240));
+  cv::rectangle(page, {40, 40}, {260, 260}, cv::Scalar(20), 3);  // a frame with nothing inside
+  EXPECT_FALSE(ocr::findGridQuad(page).has_value());
+  cv::Mat tiny(20, 20, CV_8UC1, cv::Scalar(0));
+  EXPECT_FALSE(ocr::findGridQuad(tiny).has_value());
+}
+
+}  // namespace
