@@ -24,7 +24,7 @@ class OcrApiTest : public ::testing::Test {
     static char *argv[] = {name, nullptr};
     if (QGuiApplication::instance() == nullptr) app_ = std::make_unique<QGuiApplication>(argc, argv);
     // Only the faces every build machine installs, so renders do not depend on the machine.
-    fonts_ = new QStringList(digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif)")));
+    fonts_ = new QStringList(digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif|Sans Mono)$")));
   }
   static void TearDownTestSuite() {
     delete fonts_;
