@@ -87,19 +87,18 @@ Cells boxMap() {
   return map;
 }
 
-// Median time of locate on the photo scaled to 4000 x 3000 pixels.
-double locateTwelveMegapixelMs(const QImage &photo) {
-  const QImage big = photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_RGBA8888);
-  std::vector<double> times;
+// Median times of locate and of the three crop calls on the photo scaled to 4000 x 3000 pixels.
+std::pair<double, double> twelveMegapixelMs(const QImage &photo) {
+  const QImage big = photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::vector<double> locate, crop;
   for (int i = 0; i < 7; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    int32_t box[4];
-    sudoku_ocr_locate(big.constBits(), big.width(), big.height(), 4, box);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const RoadResult road = runPhotoRoad(big);
+    locate.push_back(road.locateMs);
+    crop.push_back(road.cropMs);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(locate.begin(), locate.end());
+  std::sort(crop.begin(), crop.end());
+  return {locate[locate.size() / 2], crop[crop.size() / 2]};
 }
 
 void dump(const QString &dir, const QString &name, const RoadResult &road) {
@@ -140,8 +139,8 @@ int photoMode(const QString &folder, const QString &dumpDir) {
   }
   tally.print();
   if (!names.isEmpty()) {
-    std::printf("locate on a 12-megapixel photo: %.1f ms (median of 7)\n",
-                locateTwelveMegapixelMs(QImage(dir.filePath(names.front()))));
+    const auto [locate, crop] = twelveMegapixelMs(QImage(dir.filePath(names.front())));
+    std::printf("12-megapixel photo (median of 7): locate %.1f ms, crop calls %.1f ms\n", locate, crop);
   }
   std::printf("regions read as the box map: %d of %d, X claimed: %d\n", squareRegions, tally.grids, saidX);
   tally.headline();

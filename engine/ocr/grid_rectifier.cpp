@@ -11,6 +11,7 @@ namespace grivelle::ocr {
 namespace {
 
 constexpr int kMargin = kCellSide / 2;
+constexpr int kMaxWorkSide = 1400;
 constexpr int kSearch = kCellSide * 3 / 10;
 constexpr int kStrokeRun = kCellSide * 3 / 8;
 
@@ -139,9 +140,16 @@ cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
 }
 
 std::optional<cv::Mat> findAndRectify(const cv::Mat &gray) {
-  const auto quad = findGridQuad(gray);
+  // A large crop is shrunk once: both steps below work at a fraction of this size anyway.
+  cv::Mat work = gray;
+  const int longest = std::max(gray.cols, gray.rows);
+  if (longest > kMaxWorkSide) {
+    const double shrink = static_cast<double>(kMaxWorkSide) / longest;
+    cv::resize(gray, work, cv::Size(), shrink, shrink, cv::INTER_AREA);
+  }
+  const auto quad = findGridQuad(work);
   if (!quad) return std::nullopt;
-  return rectifyGrid(gray, *quad);
+  return rectifyGrid(work, *quad);
 }
 
 }  // namespace grivelle::ocr
