@@ -9,7 +9,7 @@ endfunction()
 # Adds every sub-folder of the current folder that has a CMakeLists.txt, then includes
 # every *.cmake fragment of the current folder.
 function(grivelle_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
@@ -17,7 +17,7 @@ function(grivelle_add_subfolders)
     endif()
   endforeach()
   # Fragments let several areas add to one folder without touching a shared file.
-  file(GLOB fragments ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
   list(SORT fragments)
   foreach(fragment ${fragments})
     include(${fragment})

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -7,6 +8,9 @@
 #include <unistd.h>
 
 #include "app_version.h"
+#include "platform/group_map_installer.h"
+#include "puzzle/engine_library.h"
+#include "puzzle/puzzle_ffi_generation.h"
 
 namespace {
 
@@ -35,12 +39,36 @@ void closeOnTerminate(QMainWindow &window) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// Binds the engine library and installs its group-map files; the reason on failure.
+std::optional<QString> startEngine() {
+  try {
+    engine_library::resolveAll();
+    return GroupMapInstaller::initGroupMaps(
+        GroupMapInstaller::processEnvironment([](const QString &folder) { setGroupMapsDir(folder); }));
+  } catch (const std::exception &error) {
+    return QString::fromUtf8(error.what());
+  }
+}
+
+void refuseToStart(const QString &reason) {
+  const QString message = QStringLiteral("Grivelle cannot start: %1").arg(reason);
+  qCritical("%s", qPrintable(message));
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    QMessageBox::critical(nullptr, QStringLiteral("Grivelle"), message);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Grivelle"));
   QApplication::setApplicationVersion(appVersionText());
+
+  if (std::optional<QString> failure = startEngine()) {
+    refuseToStart(*failure);
+    return 1;
+  }
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Grivelle"));

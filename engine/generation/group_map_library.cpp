@@ -46,10 +46,10 @@ std::shared_ptr<const std::vector<BoardHouses::GroupMap>> layouts() {
   return lib.layouts;
 }
 
-std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng) {
+std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng, const std::atomic<bool> *cancel) {
   auto all = layouts();
   if (!all->empty()) return transformedLayout((*all)[rng.below(static_cast<int>(all->size()))], rng.below(8));
-  return randomIrregularLayout(rng);
+  return randomIrregularLayout(rng, cancel);
 }
 
 }  // namespace group_map_library

@@ -112,9 +112,9 @@ std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &
   return groups;
 }
 
-bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng) {
+bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng, const std::atomic<bool> *cancel) {
   for (bool x : {false, true}) {
-    if (!randomSolutionGrid(BoardHouses(groups, x), rng)) return false;
+    if (!randomSolutionGrid(BoardHouses(groups, x), rng, cancel)) return false;
   }
   return true;
 }
@@ -137,10 +137,11 @@ BoardHouses::GroupMap canonicalLayout(const BoardHouses::GroupMap &groups) {
   return best;
 }
 
-std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng) {
+std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng, const std::atomic<bool> *cancel) {
   for (int attempt = 0; attempt < 20; ++attempt) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
     auto layout = reshapeLayout(boxGroupMap(), LayoutSymmetry::none, rng, 150, false);
-    if (layout && admitsSolutions(*layout, rng)) return layout;
+    if (layout && admitsSolutions(*layout, rng, cancel)) return layout;
   }
   return std::nullopt;
 }

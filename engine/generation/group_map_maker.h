@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include "generation/board_houses.h"
@@ -21,7 +22,8 @@ std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &
                                                    RandomSource &rng, int moves, bool keepGroupOfCentre);
 
 // True when both the plain and the X board on these groups have complete solutions.
-bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng);
+bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng,
+                     const std::atomic<bool> *cancel = nullptr);
 
 // The layout relabelled so that groups are numbered in order of first cell, taken over
 // the eight symmetries of the square; equal for layouts that are images of each other.
@@ -32,4 +34,6 @@ BoardHouses::GroupMap canonicalLayout(const BoardHouses::GroupMap &groups);
 BoardHouses::GroupMap transformedLayout(const BoardHouses::GroupMap &groups, int symmetry);
 
 // A random irregular layout admitting solutions, for when no group-map file can be read.
-std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng);
+// Gives up at once when `cancel` is set.
+std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng,
+                                                           const std::atomic<bool> *cancel = nullptr);

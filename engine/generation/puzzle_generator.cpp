@@ -121,7 +121,7 @@ struct Board {
 };
 
 std::optional<Board> randomBoard(int mapType, bool isX, RandomSource &rng, const std::atomic<bool> *cancel) {
-  std::optional<BoardHouses::GroupMap> groups = mapType == 0 ? boxGroupMap() : group_map_library::pickLayout(rng);
+  std::optional<BoardHouses::GroupMap> groups = mapType == 0 ? boxGroupMap() : group_map_library::pickLayout(rng, cancel);
   if (!groups) return std::nullopt;
   auto solution = randomSolutionGrid(BoardHouses(*groups, isX), rng, cancel);
   if (!solution) return std::nullopt;

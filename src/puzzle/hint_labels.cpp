@@ -101,8 +101,8 @@ QString houseLabel(const AppLocalizations &l10n, HintHouse house, SudokuMapType 
 
 QString techniqueLabel(const AppLocalizations &l10n, int id, SudokuMapType mapType) {
   if (id == 32 && mapType == SudokuMapType::irregular) return l10n.techniqueHiddenSingleGroup();
-  if (id < 0 || id >= kTechniqueTextCount || !kTechniqueTexts[id]) return l10n.techniqueUnknown();
-  return (l10n.*kTechniqueTexts[id])();
+  const TechniqueText text = id >= 0 && id < kTechniqueTextCount ? kTechniqueTexts[id] : nullptr;
+  return text ? (l10n.*text)() : l10n.techniqueUnknown();
 }
 
 QString andList(const AppLocalizations &l10n, const QStringList &items) {

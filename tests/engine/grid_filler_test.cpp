@@ -1,4 +1,5 @@
 #include "generation/grid_filler.h"
+#include "generation/group_map_library.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,10 @@ TEST(GridFiller, StopsWhenCancelled) {
   std::atomic<bool> cancel{true};
   RandomSource rng(5);
   EXPECT_FALSE(randomSolutionGrid(BoardHouses(boxGroupMap(), false), rng, &cancel));
+  // The fallback layout, used when no group-map file can be read, stops too.
+  EXPECT_FALSE(randomIrregularLayout(rng, &cancel));
+  EXPECT_FALSE(group_map_library::pickLayout(rng, &cancel).has_value() &&
+               group_map_library::layouts()->empty());
 }
 
 TEST(GroupMapShape, ValidatesNineConnectedGroupsOfNine) {
