@@ -49,10 +49,10 @@ struct EarliestMistake {
 // Where a generation takes its instance from and what runs on the worker with the
 // instance's address: the group colours, or none when nothing was generated.
 struct GenerationHooks {
+  using Work = std::function<std::optional<std::vector<int>>(uintptr_t, SudokuMapType,
+                                                             SudokuAdjType, SudokuDifficulty)>;
   std::function<std::shared_ptr<PuzzleFFI>()> makeInstance;
-  std::function<std::optional<std::vector<int>>(uintptr_t, SudokuMapType, SudokuAdjType,
-                                                SudokuDifficulty)>
-      work;
+  Work work;
 };
 
 // The observable game state: one engine instance, the cached cells, the selection, the

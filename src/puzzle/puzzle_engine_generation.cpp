@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "puzzle/puzzle_engine.h"
@@ -56,6 +57,29 @@ QFuture<bool> finishedWith(bool value) {
   return promise.future();
 }
 
+void startWorker(const std::shared_ptr<GenerationJob> &job, const GenerationHooks::Work &work,
+                 SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty) {
+  const uintptr_t address = job->instance->address();
+  try {
+    job->worker = std::thread([job, work, address, map, adj, difficulty] {
+      try {
+        job->colors = work(address, map, adj, difficulty);
+      } catch (const std::exception &error) {
+        job->colors.reset();
+        job->error = QString::fromUtf8(error.what());
+      } catch (...) {
+        job->colors.reset();
+        job->error = QStringLiteral("unknown error");
+      }
+      job->done.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error &error) {
+    // A worker that cannot run is a failed generation.
+    job->error = QString::fromUtf8(error.what());
+    job->done.store(true, std::memory_order_release);
+  }
+}
+
 // Polls from the user-interface thread until the worker is done, then finishes the job.
 void watch(const std::shared_ptr<GenerationJob> &job) {
   auto *timer = new QTimer(QCoreApplication::instance());
@@ -84,14 +108,25 @@ void GenerationJob::finish() {
   }
   target->pendingFfi.reset();
   const bool success = colors.has_value();
-  if (success) {
-    target->_adoptGenerated(instance, *colors);
-  } else {
-    instance->dispose();
+  std::exception_ptr failure;
+  try {
+    if (success) {
+      target->_adoptGenerated(instance, *colors);
+    } else {
+      instance->dispose();
+    }
+  } catch (...) {
+    // Nothing may leave the timer's slot: the awaiting caller gets the error instead.
+    if (target->ffi != instance) instance->dispose();
+    failure = std::current_exception();
   }
   target->generating = false;
   target->notifyListeners();
-  promise.addResult(success);
+  if (failure) {
+    promise.setException(failure);
+  } else {
+    promise.addResult(success);
+  }
   promise.finish();
 }
 
@@ -115,19 +150,7 @@ QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType a
     }
     job->instance = hooks.makeInstance();
     pendingFfi = job->instance;
-    const uintptr_t address = job->instance->address();
-    job->worker = std::thread([job, work = hooks.work, address, map, adj, difficulty] {
-      try {
-        job->colors = work(address, map, adj, difficulty);
-      } catch (const std::exception &error) {
-        job->colors.reset();
-        job->error = QString::fromUtf8(error.what());
-      } catch (...) {
-        job->colors.reset();
-        job->error = QStringLiteral("unknown error");
-      }
-      job->done.store(true, std::memory_order_release);
-    });
+    startWorker(job, hooks.work, map, adj, difficulty);
   } catch (...) {
     if (job->instance) job->instance->dispose();
     pendingFfi.reset();
