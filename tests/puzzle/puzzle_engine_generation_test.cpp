@@ -178,12 +178,13 @@ TEST_F(GenerationTest, SecondRequestWhileRunningIsRefused) {
   Counter changes(engine);
   QFuture<bool> second = engine.generateNewPuzzle(SudokuMapType::irregular, SudokuAdjType::normal,
                                                   SudokuDifficulty::hell, gated(other));
-  EXPECT_TRUE(second.isFinished());
+  ASSERT_TRUE(second.isFinished());
   EXPECT_FALSE(second.result());
   EXPECT_TRUE(other->made.empty());
   EXPECT_EQ(changes.count, 0);
   EXPECT_EQ(engine.pendingFfi, gate->made[0]);
   EXPECT_EQ(engine.mapType, SudokuMapType::square);
+  other->release(std::nullopt);  // lets a wrongly started second worker end
   gate->release(kColors);
   ASSERT_TRUE(waitFor(first));
   EXPECT_TRUE(first.result());
