@@ -13,6 +13,7 @@
 #include "puzzle/puzzle_engine.h"
 #include "puzzle/puzzle_ffi.h"
 #include "puzzle_file.h"
+#include "sample_puzzles.h"
 #include "solution_search.h"
 
 namespace {
@@ -26,20 +27,6 @@ double percentile(std::vector<double> sorted, double p) {
   return sorted[std::min(idx, sorted.size() - 1)];
 }
 
-std::vector<uint8_t> stateOf(const PuzzleLine &puzzle) {
-  using namespace puzzle_state;
-  std::vector<uint8_t> bytes(kByteSize, 0);
-  for (int cell = 0; cell < 81; ++cell) {
-    const int at = cell * kCellStride;
-    setCellField(bytes, at, kGroupOffset, static_cast<uint32_t>(puzzle.groups[cell]));
-    if (puzzle.clues[cell]) {
-      setCellField(bytes, at, kClueOffset, static_cast<uint32_t>(puzzle.clues[cell]));
-      setCellField(bytes, at, kGivenOffset, 1);
-    }
-  }
-  return bytes;
-}
-
 struct Walk {
   std::vector<double> times;
   bool solved = false;
@@ -51,7 +38,7 @@ Walk walk(const PuzzleLine &puzzle, const std::vector<int> &solution, bool stepM
   const SudokuMapType map = puzzle.irregular ? SudokuMapType::irregular : SudokuMapType::square;
   const SudokuAdjType adj = puzzle.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal;
   auto ffi = std::make_shared<PuzzleFFI>();
-  ffi->restoreBytes(stateOf(puzzle));
+  ffi->restoreBytes(fixtures::bareState(puzzle));
   ffi->setupLoaded(map, adj);
   PuzzleEngine engine;
   engine.mapType = map;

@@ -1,5 +1,7 @@
 #include "generation/board_houses.h"
 
+#include <utility>
+
 BoardHouses::BoardHouses(const GroupMap &groupMap, bool x) : groups(groupMap), isX(x) {
   unitCount = isX ? 29 : 27;
   std::array<int, 29> filled{};
@@ -92,4 +94,12 @@ std::array<uint16_t, 9> groupAdjacency(const BoardHouses::GroupMap &groups) {
     }
   }
   return touches;
+}
+
+int dihedralCell(int symmetry, int cell) {
+  int r = cell / 9, c = cell % 9;
+  if (symmetry & 4) std::swap(r, c);
+  if (symmetry & 2) r = 8 - r;
+  if (symmetry & 1) c = 8 - c;
+  return r * 9 + c;
 }

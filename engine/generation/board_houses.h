@@ -28,5 +28,9 @@ bool hasNineGroupsOfNine(const int32_t *groups);
 bool isConnectedGroupMap(const BoardHouses::GroupMap &groups);
 BoardHouses::GroupMap toGroupMap(const int32_t *groups);
 
+// The cell that lands on `cell` under one of the eight symmetries of the square:
+// bit 2 transposes, bit 1 flips rows, bit 0 flips columns.
+int dihedralCell(int symmetry, int cell);
+
 // Pairs of groups that share an edge somewhere: bit h of result[g] set when g touches h.
 std::array<uint16_t, 9> groupAdjacency(const BoardHouses::GroupMap &groups);

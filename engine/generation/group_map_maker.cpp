@@ -6,14 +6,6 @@
 
 namespace {
 
-int dihedralCell(int symmetry, int cell) {
-  int r = cell / 9, c = cell % 9;
-  if (symmetry & 4) std::swap(r, c);
-  if (symmetry & 2) r = 8 - r;
-  if (symmetry & 1) c = 8 - c;
-  return r * 9 + c;
-}
-
 std::optional<std::array<int8_t, 9>> groupImages(const BoardHouses::GroupMap &groups, LayoutSymmetry symmetry) {
   std::array<int8_t, 9> image;
   image.fill(-1);

@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-int imageCell(int symmetry, int cell) {
-  int r = cell / 9, c = cell % 9;
-  if (symmetry & 4) std::swap(r, c);
-  if (symmetry & 2) r = 8 - r;
-  if (symmetry & 1) c = 8 - c;
-  return r * 9 + c;
-}
-
-}  // namespace
+#include "generation/board_houses.h"
 
 std::string puzzleIdentity(const Grid &clues, const BoardHouses::GroupMap &groups) {
   std::string best;
@@ -22,7 +12,7 @@ std::string puzzleIdentity(const Grid &clues, const BoardHouses::GroupMap &group
     char nextDigit = '1', nextGroup = 'a';
     std::string key(162, '.');
     for (int cell = 0; cell < 81; ++cell) {
-      const int from = imageCell(s, cell);
+      const int from = dihedralCell(s, cell);
       const int d = clues[from], g = groups[from];
       if (d) {
         if (!digit[d]) digit[d] = nextDigit++;

@@ -144,15 +144,6 @@ TEST(Classification, RefusesMalformedInput) {
   EXPECT_FALSE(classifyPuzzle(good.clues.data(), nullptr, 0, 0));
 }
 
-// Cell `cell` of the board seen under one of the eight symmetries of the square.
-int imageCell(int symmetry, int cell) {
-  int r = cell / 9, c = cell % 9;
-  if (symmetry & 4) std::swap(r, c);
-  if (symmetry & 2) r = 8 - r;
-  if (symmetry & 1) c = 8 - c;
-  return r * 9 + c;
-}
-
 TEST(Grading, SameLevelUnderSymmetriesAndRelabelling) {
   group_map_library::setFolder(std::string(GRIVELLE_SOURCE_DIR) + "/assets/group_maps");
   RandomSource rng(606);
@@ -176,7 +167,7 @@ TEST(Grading, SameLevelUnderSymmetriesAndRelabelling) {
           Grid tClues{}, tSolution{};
           BoardHouses::GroupMap tGroups{};
           for (int cell = 0; cell < 81; ++cell) {
-            int from = imageCell(s, cell);
+            int from = dihedralCell(s, cell);
             tClues[cell] = static_cast<int8_t>(relabel[clues[from]]);
             tSolution[cell] = static_cast<int8_t>(relabel[harvest->solution[from]]);
             tGroups[cell] = harvest->groups[from];

@@ -10,16 +10,8 @@
 
 namespace {
 
-struct Counter {
-  int count = 0;
-  explicit Counter(PuzzleEngine &engine) {
-    QObject::connect(&engine, &PuzzleEngine::changed, [this] { ++count; });
-  }
-};
-
-void loadClassic(PuzzleEngine &engine, std::string_view clues = fixture::kClassicPuzzle) {
-  engine.loadFromFFI(fixture::loadedInstance(clues), std::vector<int>(9, 0));
-}
+using fixture::Counter;
+using fixture::loadClassic;
 
 int firstSingle(const PuzzleEngine &engine) {
   for (int cell = 0; cell < 81; ++cell) {

@@ -10,19 +10,10 @@
 
 namespace {
 
+using fixture::Counter;
+using fixture::loadClassic;
+
 using Step = std::function<void(PuzzleEngine &)>;
-
-struct Counter {
-  int count = 0;
-  explicit Counter(PuzzleEngine &engine) {
-    QObject::connect(&engine, &PuzzleEngine::changed, [this] { ++count; });
-  }
-};
-
-// Cell 0 is the given 5; cell 2 is open with candidates 1, 2 and 4 and solution 4.
-void loadClassic(PuzzleEngine &engine, std::string_view clues = fixture::kClassicPuzzle) {
-  engine.loadFromFFI(fixture::loadedInstance(clues), std::vector<int>(9, 0));
-}
 
 class PlayOperations : public ::testing::Test {
  protected:

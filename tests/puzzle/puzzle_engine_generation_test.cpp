@@ -10,20 +10,15 @@
 #include <stdexcept>
 
 #include "game_fixture.h"
+#include "replaced_symbol.h"
 #include "puzzle/puzzle_engine.h"
 #include "puzzle/engine_library.h"
 #include "puzzle/puzzle_ffi.h"
 
 namespace {
 
-struct Counter {
-  int count = 0;
-  QMetaObject::Connection connection;
-  explicit Counter(PuzzleEngine &engine) {
-    connection = QObject::connect(&engine, &PuzzleEngine::changed, [this] { ++count; });
-  }
-  ~Counter() { QObject::disconnect(connection); }
-};
+using fixture::Counter;
+using fixture::Replaced;
 
 // Stands in for the engine's search: the worker waits until the test lets it answer.
 struct Gate {
@@ -282,18 +277,6 @@ void countedFree(SudokuEngine *h) {
   ++frees;
   reinterpret_cast<void (*)(SudokuEngine *)>(realFree)(h);
 }
-
-class Replaced {
- public:
-  Replaced(EngineSymbol symbol, QFunctionPointer replacement)
-      : symbol_(symbol), original_(engine_library::replace(symbol, replacement)) {}
-  ~Replaced() { engine_library::replace(symbol_, original_); }
-  QFunctionPointer original() const { return original_; }
-
- private:
-  EngineSymbol symbol_;
-  QFunctionPointer original_;
-};
 
 TEST_F(GenerationTest, ThroughTheBindingSucceedsOrIsCancelled) {
   Replaced generate(EngineSymbol::generate, reinterpret_cast<QFunctionPointer>(&forcedGenerate));

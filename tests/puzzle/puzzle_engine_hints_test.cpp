@@ -13,14 +13,8 @@
 
 namespace {
 
+using fixture::Counter;
 using namespace hint_game;
-
-struct Counter {
-  int count = 0;
-  explicit Counter(PuzzleEngine &engine) {
-    QObject::connect(&engine, &PuzzleEngine::changed, [this] { ++count; });
-  }
-};
 
 class PuzzleEngineHintsTest : public ::testing::Test {
  protected:

@@ -12,12 +12,7 @@
 
 namespace {
 
-struct Counter {
-  int count = 0;
-  explicit Counter(PuzzleEngine &engine) {
-    QObject::connect(&engine, &PuzzleEngine::changed, [this] { ++count; });
-  }
-};
+using fixture::Counter;
 
 void deliverQueued() { QCoreApplication::sendPostedEvents(); }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "fixtures/replaced_symbol.h"
 #include "fixtures/sample_puzzles.h"
 #include "models/puzzle_state.h"
 #include "puzzle/board_geometry.h"
@@ -10,16 +11,7 @@
 
 namespace {
 
-class Replaced {
- public:
-  Replaced(EngineSymbol symbol, QFunctionPointer replacement)
-      : symbol_(symbol), original_(engine_library::replace(symbol, replacement)) {}
-  ~Replaced() { engine_library::replace(symbol_, original_); }
-
- private:
-  EngineSymbol symbol_;
-  QFunctionPointer original_;
-};
+using fixture::Replaced;
 
 template <class F>
 QFunctionPointer fn(F *f) {

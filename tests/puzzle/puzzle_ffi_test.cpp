@@ -4,24 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "fixtures/replaced_symbol.h"
 #include "fixtures/sample_puzzles.h"
 #include "models/puzzle_state.h"
 #include "puzzle/puzzle_ffi.h"
 
 namespace {
 
-// Binds a replacement to a symbol for one test and puts the real function back after.
-class Replaced {
- public:
-  Replaced(EngineSymbol symbol, QFunctionPointer replacement)
-      : symbol_(symbol), original_(engine_library::replace(symbol, replacement)) {}
-  ~Replaced() { engine_library::replace(symbol_, original_); }
-  QFunctionPointer original() const { return original_; }
-
- private:
-  EngineSymbol symbol_;
-  QFunctionPointer original_;
-};
+using fixture::Replaced;
 
 int freeCalls = 0;
 QFunctionPointer realFree = nullptr;

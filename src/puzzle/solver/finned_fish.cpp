@@ -42,26 +42,11 @@ struct _FinSearch {
       for (int p : cover) {
         const int cell = o.cellAt(k, p);
         if (!(places[k] >> p & 1) || grid.groupOf(cell) != group) continue;
-        if (!why) why = justify(lines, cover);
+        if (!why) why = fishJustification(title, o, digit, places, lines, cover);
         if (!sink({cell, digit, why})) return false;
       }
     }
     return true;
-  }
-
-  std::shared_ptr<const Justification> justify(std::span<const int> lines,
-                                               std::span<const int> cover) const {
-    std::vector<Literal> pattern;
-    std::vector<int> base, coverUnits;
-    for (int line : lines) {
-      base.push_back(o.baseUnit(line));
-      for (int p = 0; p < 9; ++p) {
-        if (places[line] >> p & 1) pattern.push_back({o.cellAt(line, p), digit});
-      }
-    }
-    for (int p : cover) coverUnits.push_back(o.coverUnit(p));
-    return makeJustification(title, std::move(pattern), std::nullopt, std::move(base),
-                             std::move(coverUnits));
   }
 };
 
@@ -73,11 +58,7 @@ bool FinnedFish::find(const CandidateGrid &grid, const EliminationSink &sink) co
     for (bool rows : {true, false}) {
       const FishOrientation o{rows};
       const std::array<int, 9> places = o.places(grid, d);
-      std::vector<int> lines;
-      for (int line = 0; line < 9; ++line) {
-        const int n = _popcount(places[line]);
-        if (n >= 2 && n <= size_ + 2) lines.push_back(line);
-      }
+      const std::vector<int> lines = fishBaseLines(places, size_ + 2);
       if (static_cast<int>(lines.size()) < size_) continue;
       const _FinSearch search{grid, sink, title, o, d, places};
       bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {

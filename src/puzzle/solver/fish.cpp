@@ -16,6 +16,15 @@ std::array<int, 9> FishOrientation::places(const CandidateGrid &grid, int digit)
   return result;
 }
 
+std::vector<int> fishBaseLines(const std::array<int, 9> &places, int most) {
+  std::vector<int> lines;
+  for (int line = 0; line < 9; ++line) {
+    const int n = _popcount(places[line]);
+    if (n >= 2 && n <= most) lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int> lines) {
   std::vector<int> positions;
   int seen = 0;
@@ -30,6 +39,24 @@ std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int
   return positions;
 }
 
+std::shared_ptr<const Justification> fishJustification(const std::string &title,
+                                                       FishOrientation o, int digit,
+                                                       const std::array<int, 9> &places,
+                                                       std::span<const int> lines,
+                                                       std::span<const int> cover) {
+  std::vector<Literal> pattern;
+  std::vector<int> base, coverUnits;
+  for (int line : lines) {
+    base.push_back(o.baseUnit(line));
+    for (int p = 0; p < 9; ++p) {
+      if (places[line] >> p & 1) pattern.push_back({o.cellAt(line, p), digit});
+    }
+  }
+  for (int p : cover) coverUnits.push_back(o.coverUnit(p));
+  return makeJustification(title, std::move(pattern), std::nullopt, std::move(base),
+                           std::move(coverUnits));
+}
+
 std::string Fish::name() const {
   return size_ == 2 ? "X-Wing" : size_ == 3 ? "Swordfish" : "Jellyfish";
 }
@@ -40,11 +67,7 @@ bool Fish::find(const CandidateGrid &grid, const EliminationSink &sink) const {
     for (bool rows : {true, false}) {
       const FishOrientation o{rows};
       const std::array<int, 9> places = o.places(grid, d);
-      std::vector<int> lines;
-      for (int line = 0; line < 9; ++line) {
-        const int n = _popcount(places[line]);
-        if (n >= 2 && n <= size_) lines.push_back(line);
-      }
+      const std::vector<int> lines = fishBaseLines(places, size_);
       bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {
         int spread = 0;
         for (int line : combo) spread |= places[line];
@@ -57,19 +80,7 @@ bool Fish::find(const CandidateGrid &grid, const EliminationSink &sink) const {
           if (inCombo >> k & 1) continue;
           for (int p : cover) {
             if (!(places[k] >> p & 1)) continue;
-            if (!why) {
-              std::vector<Literal> pattern;
-              std::vector<int> base, coverUnits;
-              for (int line : combo) {
-                base.push_back(o.baseUnit(line));
-                for (int q = 0; q < 9; ++q) {
-                  if (places[line] >> q & 1) pattern.push_back({o.cellAt(line, q), d});
-                }
-              }
-              for (int q : cover) coverUnits.push_back(o.coverUnit(q));
-              why = makeJustification(title, std::move(pattern), std::nullopt, std::move(base),
-                                      std::move(coverUnits));
-            }
+            if (!why) why = fishJustification(title, o, d, places, combo, cover);
             if (!sink({o.cellAt(k, p), d, why})) return false;
           }
         }

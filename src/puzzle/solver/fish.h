@@ -18,8 +18,19 @@ struct FishOrientation {
   std::array<int, 9> places(const CandidateGrid &grid, int digit) const;
 };
 
+// The lines holding two to `most` places, in order.
+std::vector<int> fishBaseLines(const std::array<int, 9> &places, int most);
+
 // The positions of the lines' places in order of first occurrence.
 std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int> lines);
+
+// The reason for a fish on a digit: the base lines' places, the base units and the
+// cover units.
+std::shared_ptr<const Justification> fishJustification(const std::string &title,
+                                                       FishOrientation o, int digit,
+                                                       const std::array<int, 9> &places,
+                                                       std::span<const int> lines,
+                                                       std::span<const int> cover);
 
 // n base lines whose places of a digit lie in n positions clear the digit from the
 // other lines at those positions.
