@@ -2,6 +2,10 @@
 // grids printed in every installed font, and writes the weights as a C++ include file.
 //
 //   digit_trainer <out.inc> [grids=12000] [epochs=10] [seed=1]
+//
+// The committed engine/ocr/digit_weights.inc came from "digit_trainer digit_weights.inc 12000 7 4"
+// (about half an hour on four cores); the run prints its held-out accuracy and the errors at
+// each confidence floor, from which the classifier's floor was chosen.
 
 #include <array>
 #include <cmath>
