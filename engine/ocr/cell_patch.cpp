@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -15,6 +17,8 @@ constexpr double kMinHeightShare = 0.24;
 constexpr double kMaxWidthShare = 0.8;
 constexpr double kCentreShare = 0.22;
 constexpr int kMinArea = 10;
+constexpr int kStackGap = 3;   // pixels between stacked pieces of one digit
+constexpr int kMinPiece = 4;
 
 double percentile(const cv::Mat &image, double share) {
   std::vector<uchar> values(image.begin<uchar>(), image.end<uchar>());
@@ -49,13 +53,41 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   cv::threshold(inner, binary, (paper + darkest) / 2.0, 255, cv::THRESH_BINARY_INV);
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+  // Faint print breaks a digit into pieces stacked one over another: they count as one mark.
+  std::vector<int> group(count);
+  std::iota(group.begin(), group.end(), 0);
+  std::vector<cv::Rect> boxes(count);
+  std::vector<int> areas(count);
+  for (int i = 1; i < count; ++i) {
+    boxes[i] = cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                        stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    areas[i] = stats.at<int>(i, cv::CC_STAT_AREA);
+  }
+  for (int i = 1; i < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      const cv::Rect &a = boxes[i], &b = boxes[j];
+      const bool overlapX = a.x < b.x + b.width && b.x < a.x + a.width;
+      const int gap = std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height);
+      if (overlapX && gap <= kStackGap && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
+        const int from = group[j], to = group[i];
+        for (int &g : group) g = g == from ? to : g;
+      }
+    }
+  }
+  std::vector<cv::Rect> groupBox(count);
+  std::vector<int> groupArea(count, 0);
+  for (int i = 1; i < count; ++i) {
+    const int g = group[i];
+    groupBox[g] = groupArea[g] == 0 ? boxes[i] : (groupBox[g] | boxes[i]);
+    groupArea[g] += areas[i];
+  }
 
   const double centre = inner.cols / 2.0;
   int main = -1, mainArea = 0;
   for (int i = 1; i < count; ++i) {
-    const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
-    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-    const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+    if (group[i] != i) continue;
+    const int x = groupBox[i].x, y = groupBox[i].y, w = groupBox[i].width, h = groupBox[i].height;
+    const int area = groupArea[i];
     if (area < kMinArea || h < kMinHeightShare * side || w > kMaxWidthShare * side) continue;
     if (std::abs(x + w / 2.0 - centre) > kCentreShare * side) continue;
     if (std::abs(y + h / 2.0 - centre) > kCentreShare * side) continue;
@@ -67,17 +99,13 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   if (main < 0) return std::nullopt;
 
   // Pieces of a broken stroke that lie within the main mark's box belong to it.
-  cv::Rect box(stats.at<int>(main, cv::CC_STAT_LEFT), stats.at<int>(main, cv::CC_STAT_TOP),
-               stats.at<int>(main, cv::CC_STAT_WIDTH), stats.at<int>(main, cv::CC_STAT_HEIGHT));
+  cv::Rect box = groupBox[main];
   const cv::Rect reach(box.x - 2, box.y - 2, box.width + 4, box.height + 4);
-  cv::Mat mask = labels == main;
+  cv::Mat mask = cv::Mat::zeros(labels.size(), CV_8U);
   for (int i = 1; i < count; ++i) {
-    if (i == main) continue;
-    const cv::Rect piece(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                         stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    if ((piece & reach) == piece) {
+    if (group[i] == main || (boxes[i] & reach) == boxes[i]) {
       mask |= labels == i;
-      box |= piece;
+      box |= boxes[i];
     }
   }
   cv::dilate(mask, mask, cv::Mat());

@@ -10,8 +10,8 @@ namespace {
 static_assert(sizeof(kDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
               "trained weights do not match the network shape");
 
-// Below an even chance the cell reads as unsure; on held-out faces this balances wrong and
-// missed digits.
+// Below an even chance the cell reads as unsure; on held-out faces this keeps wrong and
+// missed digits about level.
 constexpr float kMinConfidence = 0.5f;
 
 }  // namespace
