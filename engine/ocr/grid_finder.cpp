@@ -21,6 +21,10 @@ constexpr double kSameGridShare = 0.75;
 constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
+constexpr double kBoxLineShare = 0.5;
+constexpr double kGrownMinScore = 0.0;
+constexpr float kGrowSlack = 0.01f;
+constexpr int kGrowWander = 8;
 
 std::optional<Quad> extremeCorners(const std::vector<cv::Point> &hull) {
   auto by = [&](auto key) {
@@ -72,6 +76,84 @@ double lineContrast(const cv::Mat &dark, int margin) {
     }
   }
   return median(lines) - median(middles);
+}
+
+// How plainly each of the four box lines of a quad stands out along its whole length: for each
+// line the weakest but one of its nine cell segments, against the cell middles, across the range.
+std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int wander) {
+  const int margin = wander + 1;
+  const int side = 9 * kScoreCell + 2 * margin;
+  const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
+  const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
+  cv::Mat warped;
+  cv::warpPerspective(gray, warped, cv::getPerspectiveTransform(quad.data(), target), cv::Size(side, side),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
+  std::sort(values.begin(), values.end());
+  const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
+  if (hi - lo < 20) return {};
+  cv::Mat dark;
+  cv::subtract(cv::Scalar(255), warped, dark);
+  std::vector<double> contrasts;
+  for (const cv::Mat &image : {dark, cv::Mat(dark.t())}) {
+    auto rowMean = [&](int y, int x0) { return cv::mean(image(cv::Rect(x0, y, kScoreCell, 1)))[0]; };
+    std::vector<double> middles;
+    for (int i = 0; i < 9; ++i) {
+      for (int j = 0; j < 9; ++j) {
+        middles.push_back(rowMean(margin + i * kScoreCell + kScoreCell / 2, margin + j * kScoreCell));
+      }
+    }
+    const double background = median(middles);
+    for (int i = 0; i <= 9; i += 3) {
+      std::vector<double> segments;
+      for (int j = 0; j < 9; ++j) {
+        double best = 0.0;
+        for (int d = -wander; d <= wander; ++d) {
+          best = std::max(best, rowMean(margin + i * kScoreCell + d, margin + j * kScoreCell));
+        }
+        segments.push_back(best);
+      }
+      std::sort(segments.begin(), segments.end());
+      contrasts.push_back((segments[1] - background) / (hi - lo));
+    }
+  }
+  return contrasts;
+}
+
+// A grid whose thin lines print faintly can be found as one of its boxes alone. When the ruling
+// carries on outward, the quad three times larger holding it as one box has strong box lines all
+// along its thirds and is taken instead.
+Quad grownFromBox(const cv::Mat &gray, const Quad &quad) {
+  const cv::Point2f unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const cv::Mat toImage = cv::getPerspectiveTransform(unit, quad.data());
+  const float slack = kGrowSlack * static_cast<float>(std::max(gray.cols, gray.rows));
+  const auto own = boxLineContrasts(gray, quad, kScoreWander);
+  if (own.empty()) return quad;
+  const double edge = std::min({own[0], own[3], own[4], own[7]});
+  // A whole grid shows its box lines at its thirds; a lone box shows only faint thin lines there.
+  if (std::max({own[1], own[2], own[5], own[6]}) >= kBoxLineShare * edge) return quad;
+  Quad best = quad;
+  double bestWeakest = kBoxLineShare * edge;
+  for (int oy = 0; oy < 3; ++oy) {
+    for (int ox = 0; ox < 3; ++ox) {
+      const float x0 = static_cast<float>(-ox), y0 = static_cast<float>(-oy);
+      std::vector<cv::Point2f> corners = {{x0, y0}, {x0 + 3, y0}, {x0 + 3, y0 + 3}, {x0, y0 + 3}}, mapped;
+      cv::perspectiveTransform(corners, mapped, toImage);
+      const bool inside = std::all_of(mapped.begin(), mapped.end(), [&](const cv::Point2f &p) {
+        return p.x >= -slack && p.y >= -slack && p.x <= gray.cols - 1 + slack && p.y <= gray.rows - 1 + slack;
+      });
+      if (!inside) continue;
+      const Quad grown{mapped[0], mapped[1], mapped[2], mapped[3]};
+      const auto lines = boxLineContrasts(gray, grown, kGrowWander);
+      if (lines.empty() || gridScore(gray, grown) <= kGrownMinScore) continue;
+      const double weakest = *std::min_element(lines.begin(), lines.end());
+      if (weakest > bestWeakest) {
+        best = grown;
+        bestWeakest = weakest;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -195,6 +277,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     }
   }
   if (!best) return std::nullopt;
+  best = grownFromBox(small, *best);
   for (auto &corner : *best) corner *= static_cast<float>(1.0 / scale);
   return best;
 }
