@@ -22,7 +22,6 @@ constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
 constexpr double kBoxLineShare = 0.5;
-constexpr double kGrownMinScore = 0.0;
 constexpr float kGrowSlack = 0.01f;
 constexpr int kGrowWander = 8;
 
@@ -120,36 +119,72 @@ std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int 
   return contrasts;
 }
 
+// The quad with each side moved, by up to a quarter of a cell, onto the darkest line near it: a
+// box found by the hole inside its ruling sits a little within its lines, which growing it would
+// multiply.
+Quad snappedToLines(const cv::Mat &gray, const Quad &quad) {
+  constexpr int kSide = 9 * kScoreCell, kReach = kSide / 12, kPad = kReach + 1;
+  const float p = static_cast<float>(kPad), far = static_cast<float>(kPad + kSide);
+  const cv::Point2f target[4] = {{p, p}, {far, p}, {far, far}, {p, far}};
+  const cv::Mat toBox = cv::getPerspectiveTransform(quad.data(), target);
+  cv::Mat warped;
+  cv::warpPerspective(gray, warped, toBox, cv::Size(kSide + 2 * kPad, kSide + 2 * kPad), cv::INTER_LINEAR,
+                      cv::BORDER_REPLICATE);
+  auto darkest = [&](const cv::Mat &image, int at) {
+    int best = 0;
+    double lowest = 256.0;
+    for (int d = -kReach; d <= kReach; ++d) {
+      const double mean = cv::mean(image(cv::Rect(kPad, at + d, kSide, 1)))[0];
+      if (mean < lowest) {
+        lowest = mean;
+        best = d;
+      }
+    }
+    return static_cast<float>(best);
+  };
+  const cv::Mat across = warped.t();
+  const float top = p + darkest(warped, kPad), bottom = far + darkest(warped, kPad + kSide);
+  const float left = p + darkest(across, kPad), right = far + darkest(across, kPad + kSide);
+  const std::vector<cv::Point2f> moved = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  std::vector<cv::Point2f> back;
+  cv::perspectiveTransform(moved, back, toBox.inv());
+  return Quad{back[0], back[1], back[2], back[3]};
+}
+
 // A grid whose thin lines print faintly can be found as one of its boxes alone. When the ruling
 // carries on outward, the quad three times larger holding it as one box has strong box lines all
 // along its thirds and is taken instead.
 Quad grownFromBox(const cv::Mat &gray, const Quad &quad) {
   const cv::Point2f unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  const cv::Mat toImage = cv::getPerspectiveTransform(unit, quad.data());
   const float slack = kGrowSlack * static_cast<float>(std::max(gray.cols, gray.rows));
   const auto own = boxLineContrasts(gray, quad, kScoreWander);
   if (own.empty()) return quad;
   const double edge = std::min({own[0], own[3], own[4], own[7]});
   // A whole grid shows its box lines at its thirds; a lone box shows only faint thin lines there.
   if (std::max({own[1], own[2], own[5], own[6]}) >= kBoxLineShare * edge) return quad;
+  // Growing multiplies any error in the box's corners, so grow it both as found and snapped to
+  // its lines.
   Quad best = quad;
   double bestWeakest = kBoxLineShare * edge;
-  for (int oy = 0; oy < 3; ++oy) {
-    for (int ox = 0; ox < 3; ++ox) {
-      const float x0 = static_cast<float>(-ox), y0 = static_cast<float>(-oy);
-      std::vector<cv::Point2f> corners = {{x0, y0}, {x0 + 3, y0}, {x0 + 3, y0 + 3}, {x0, y0 + 3}}, mapped;
-      cv::perspectiveTransform(corners, mapped, toImage);
-      const bool inside = std::all_of(mapped.begin(), mapped.end(), [&](const cv::Point2f &p) {
-        return p.x >= -slack && p.y >= -slack && p.x <= gray.cols - 1 + slack && p.y <= gray.rows - 1 + slack;
-      });
-      if (!inside) continue;
-      const Quad grown{mapped[0], mapped[1], mapped[2], mapped[3]};
-      const auto lines = boxLineContrasts(gray, grown, kGrowWander);
-      if (lines.empty() || gridScore(gray, grown) <= kGrownMinScore) continue;
-      const double weakest = *std::min_element(lines.begin(), lines.end());
-      if (weakest > bestWeakest) {
-        best = grown;
-        bestWeakest = weakest;
+  for (const Quad &box : {quad, snappedToLines(gray, quad)}) {
+    const cv::Mat toImage = cv::getPerspectiveTransform(unit, box.data());
+    for (int oy = 0; oy < 3; ++oy) {
+      for (int ox = 0; ox < 3; ++ox) {
+        const float x0 = static_cast<float>(-ox), y0 = static_cast<float>(-oy);
+        std::vector<cv::Point2f> corners = {{x0, y0}, {x0 + 3, y0}, {x0 + 3, y0 + 3}, {x0, y0 + 3}}, mapped;
+        cv::perspectiveTransform(corners, mapped, toImage);
+        const bool inside = std::all_of(mapped.begin(), mapped.end(), [&](const cv::Point2f &p) {
+          return p.x >= -slack && p.y >= -slack && p.x <= gray.cols - 1 + slack && p.y <= gray.rows - 1 + slack;
+        });
+        if (!inside) continue;
+        const Quad grown{mapped[0], mapped[1], mapped[2], mapped[3]};
+        const auto lines = boxLineContrasts(gray, grown, kGrowWander);
+        if (lines.empty()) continue;
+        const double weakest = *std::min_element(lines.begin(), lines.end());
+        if (weakest > bestWeakest) {
+          best = grown;
+          bestWeakest = weakest;
+        }
       }
     }
   }

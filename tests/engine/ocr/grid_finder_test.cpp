@@ -10,12 +10,13 @@ namespace ocr = grivelle::ocr;
 namespace {
 
 // A ruled nine-by-nine grid with its top-left corner at `origin`, thick lines at the boxes.
-void drawGrid(cv::Mat &page, cv::Point origin, int cell) {
+void drawGrid(cv::Mat &page, cv::Point origin, int cell, int thinGrey = 20) {
   for (int i = 0; i <= 9; ++i) {
-    const int width = i % 3 == 0 ? 4 : 1;
+    const bool box = i % 3 == 0;
+    const cv::Scalar colour(box ? 20 : thinGrey);
     const int at = i * cell;
-    cv::line(page, origin + cv::Point(at, 0), origin + cv::Point(at, 9 * cell), cv::Scalar(20), width);
-    cv::line(page, origin + cv::Point(0, at), origin + cv::Point(9 * cell, at), cv::Scalar(20), width);
+    cv::line(page, origin + cv::Point(at, 0), origin + cv::Point(at, 9 * cell), colour, box ? 4 : 1);
+    cv::line(page, origin + cv::Point(0, at), origin + cv::Point(9 * cell, at), colour, box ? 4 : 1);
   }
 }
 
@@ -57,6 +58,29 @@ TEST(FindGridQuad, FindsTheGridAmongOtherPrint) {
     const cv::Point other = origin + cv::Point(side + cell / 2, 0);
     EXPECT_LT(std::min(cornerError(*quad, origin, side), c.secondGrid ? cornerError(*quad, other, side) : 1e9),
               0.03 * side);
+  }
+}
+
+// Faint thin lines between full cells leave each box looking like a grid of its own.
+TEST(FindGridQuad, TakesTheWholeGridWhenItsThinLinesAreFaint) {
+  struct Case {
+    int thinGrey, blur;
+  };
+  const Case cases[] = {{120, 3}, {185, 1}, {220, 3}};
+  const cv::Point origin(70, 60);
+  const int cell = 36, side = 9 * cell;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.thinGrey);
+    cv::Mat page(460, 480, CV_8UC1, cv::Scalar(235));
+    drawGrid(page, origin, cell, c.thinGrey);
+    for (int k = 0; k < 81; ++k) {
+      const cv::Point at = origin + cv::Point((k % 9) * cell + 7, (k / 9) * cell + cell - 5);
+      cv::putText(page, std::to_string(1 + (k * 4 + k / 9) % 9), at, cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(25), 3);
+    }
+    if (c.blur > 1) cv::GaussianBlur(page, page, cv::Size(c.blur, c.blur), 0);
+    const auto quad = ocr::findGridQuad(page);
+    ASSERT_TRUE(quad.has_value());
+    EXPECT_LT(cornerError(*quad, origin, side), 0.03 * side);
   }
 }
 
