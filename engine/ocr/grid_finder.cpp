@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "cell_cluster.h"
+#include "ocr_image.h"
 
 namespace grivelle::ocr {
 namespace {
@@ -48,13 +49,6 @@ std::optional<Quad> quadFromHull(const std::vector<cv::Point> &hull) {
     if (approx.size() < 4) return std::nullopt;
   }
   return extremeCorners(hull);
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), mid, values.end());
-  return *mid;
 }
 
 // Darkness of the ten horizontal lines against the cell middles, cell by cell, letting each

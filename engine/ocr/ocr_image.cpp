@@ -20,4 +20,11 @@ int oddWindow(const cv::Mat &image, double fraction, int minimum) {
   return std::max(minimum, side) | 1;
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), mid, values.end());
+  return *mid;
+}
+
 }  // namespace grivelle::ocr

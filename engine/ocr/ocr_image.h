@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -20,5 +21,8 @@ cv::Mat grayFromRgba(const std::uint8_t *pixels, int width, int height, int byte
 
 // An odd window size of about the given fraction of the image's longer side.
 int oddWindow(const cv::Mat &image, double fraction, int minimum);
+
+// The middle value (the upper one of an even count); 0 for no values.
+double median(std::vector<double> values);
 
 }  // namespace grivelle::ocr

@@ -8,18 +8,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "grid_rectifier.h"
+#include "ocr_image.h"
 
 namespace grivelle::ocr {
 namespace {
 
 constexpr int kReach = 6;
 constexpr int kEndSkip = 8;
-
-double median(std::vector<double> values) {
-  auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), mid, values.end());
-  return *mid;
-}
 
 // Median over the border's length of the ink summed across it. `strip` runs along the border
 // in its rows and across it in its columns.

@@ -9,6 +9,7 @@
 
 #include "cell_patch.h"
 #include "grid_rectifier.h"
+#include "ocr_image.h"
 
 namespace grivelle::ocr {
 namespace {
@@ -16,12 +17,6 @@ namespace {
 constexpr double kMinLine = 0.15;
 constexpr double kMinShade = 0.08;
 constexpr int kSideStep = 6;
-
-double median(std::vector<double> values) {
-  auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), mid, values.end());
-  return *mid;
-}
 
 // Mean darkness along the cell's diagonal (falling from top left when `falling`) less the
 // mean darkness along the two parallels a few pixels to either side.
