@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/puzzle_line.h"
+#include "puzzle/core/puzzle_line.h"
 #include "sudoku_engine.h"
 
 int main(int argc, char **argv) {

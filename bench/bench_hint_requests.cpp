@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "models/puzzle_state.h"
-#include "puzzle/puzzle_engine.h"
-#include "puzzle/puzzle_ffi.h"
+#include "puzzle/game/puzzle_engine.h"
+#include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle_file.h"
 #include "sample_puzzles.h"
 #include "solution_search.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/puzzle_line.h"
-#include "puzzle/solution_counter.h"
+#include "puzzle/core/puzzle_line.h"
+#include "puzzle/core/solution_counter.h"
 
 namespace {
 

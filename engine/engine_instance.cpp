@@ -4,7 +4,7 @@
 
 #include "generation/board_houses.h"
 #include "generation/group_colouring.h"
-#include "puzzle/board_geometry.h"
+#include "puzzle/core/board_geometry.h"
 
 SudokuEngine::SudokuEngine() {
   const std::vector<int> boxes = squareGroupMap();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "puzzle/solution_counter.h"
+#include "puzzle/core/solution_counter.h"
 #include "sudoku_engine.h"
 
 // One cell as the instance keeps it. The player-visible fields are kept exactly as the

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine_instance.h"
-#include "models/puzzle_state.h"
+#include "sudoku_state_layout.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 
 #include "app_version.h"
 #include "platform/group_map_installer.h"
-#include "puzzle/engine_library.h"
-#include "puzzle/puzzle_ffi_generation.h"
+#include "puzzle/binding/engine_library.h"
+#include "puzzle/binding/puzzle_ffi_generation.h"
 
 namespace {
 

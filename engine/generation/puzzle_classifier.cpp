@@ -3,7 +3,7 @@
 #include "generation/board_houses.h"
 #include "generation/difficulty_ladder.h"
 #include "generation/puzzle_grader.h"
-#include "puzzle/solution_counter.h"
+#include "puzzle/core/solution_counter.h"
 
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups, int32_t mapType,
                                              int32_t adjType) {

@@ -5,7 +5,7 @@
 #include "generation/difficulty_ladder.h"
 #include "generation/group_map_library.h"
 #include "generation/puzzle_grader.h"
-#include "puzzle/solution_counter.h"
+#include "puzzle/core/solution_counter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "puzzle/puzzle_types.h"
-#include "puzzle/undo_entry.h"
+#include "puzzle/core/puzzle_types.h"
+#include "models/undo_entry.h"
 
 // One saved game of the album: the fields a game needs to be played again.
 struct SavedGame {

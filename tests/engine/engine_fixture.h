@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "fixtures/sample_puzzles.h"
-#include "puzzle/solution_counter.h"
+#include "sample_puzzles.h"
+#include "puzzle/core/solution_counter.h"
 #include "sudoku_engine.h"
 
 // One engine instance for a test, released at the end.

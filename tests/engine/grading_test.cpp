@@ -9,7 +9,7 @@
 #include "generation/puzzle_classifier.h"
 #include "generation/puzzle_generator.h"
 #include "generation/puzzle_grader.h"
-#include "puzzle/puzzle_line.h"
+#include "puzzle/core/puzzle_line.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/board_geometry.h"
-#include "puzzle/puzzle_line.h"
-#include "puzzle/solution_counter.h"
+#include "puzzle/core/board_geometry.h"
+#include "puzzle/core/puzzle_line.h"
+#include "puzzle/core/solution_counter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "puzzle/board_geometry.h"
+#include "puzzle/core/board_geometry.h"
 #include "puzzle/solver/cell_set.h"
 
 // The houses of one board in the forms the solver searches with; built once per grid

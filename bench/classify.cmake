@@ -1,4 +1,0 @@
-add_executable(bench_classify ${CMAKE_CURRENT_LIST_DIR}/bench_classify.cpp)
-target_link_libraries(bench_classify PRIVATE sudoku_engine grivelle_core)
-grivelle_warnings(bench_classify)
-set_target_properties(bench_classify PROPERTIES AUTOMOC OFF)

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "models/auto_answer_mode.h"
+#include "puzzle/hints/hint_engine.h"
+#include "puzzle/hints/hint_explanation.h"
+#include "puzzle/core/hint_model.h"
+#include "puzzle/core/puzzle_types.h"
+#include "models/undo_entry.h"
+
+class GenerationJob;
+class PuzzleFFI;
+struct SavedGame;
+
+// What a load takes besides the instance and the colours; all optional.
+struct LoadOptions {
+  bool checkAnswer = false;
+  bool digitAssistant = false;
+  int elapsedSeconds = 0;
+  bool hadCheckError = false;
+  bool hintsUsed = false;
+  bool receivedProgress = false;
+  std::vector<UndoEntry> undoStack;  // oldest first
+  std::vector<UndoEntry> redoStack;  // oldest first
+};
+
+// Where a generation takes its instance from and what runs on the worker with the
+// instance's address: the group colours, or none when nothing was generated.
+struct GenerationHooks {
+  using Work = std::function<std::optional<std::vector<int>>(uintptr_t, SudokuMapType,
+                                                             SudokuAdjType, SudokuDifficulty)>;
+  std::function<std::shared_ptr<PuzzleFFI>()> makeInstance;
+  Work work;
+};
+
+// The observable game state: one engine instance, the cached cells, the selection, the
+// flags of the game, undo and redo, the move log, the hint state and the group colours.
+// Every visible change ends with one changed() signal; changeQuietly() gathers them.
+class PuzzleEngine : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PuzzleEngine(QObject *parent = nullptr);
+  ~PuzzleEngine() override;
+
+  std::optional<QByteArray> cropSource;
+  std::optional<QByteArray> scanImage;
+  std::optional<QString> scanNote;
+  std::function<QString()> gridDescriber;
+  std::shared_ptr<PuzzleFFI> ffi;
+  int selectedCell = -1;
+  int highlightedDigit = 0;
+  SudokuMarker marker = SudokuMarker::pen;
+  bool digitAssistant = false;
+  bool checkAnswer = false;
+  bool solved = false;
+  bool hintsUsed = false;
+  bool hadCheckError = false;
+  bool receivedProgress = false;
+  bool generating = false;
+  int elapsedSeconds = 0;
+  AutoAnswerMode autoAnswerMode = AutoAnswerMode::none;
+  bool animateAutoAnswer = false;
+  std::map<int, int> heldSingles;  // cell -> candidate mask it is held at
+  std::shared_ptr<PuzzleFFI> pendingFfi;
+  SudokuMapType mapType = SudokuMapType::square;
+  SudokuAdjType adjType = SudokuAdjType::normal;
+  SudokuDifficulty difficulty = SudokuDifficulty::moderate;
+  std::array<std::optional<CellData>, kCellCount> cells;
+  std::vector<int> colorMap = std::vector<int>(9, 0);
+  std::optional<PuzzleClassification> classification;
+  std::shared_ptr<const Hint> hint;
+  std::vector<int> committedEliminations;  // cell * 16 + digit
+  HintCache hintCache;
+  std::vector<int> moveLog;  // cell * 16 + digit placed, negated for an erased candidate
+  std::vector<UndoEntry> undoList;  // newest last
+  std::vector<UndoEntry> redoList;  // newest last
+  std::shared_ptr<const ExplanationStep> explainStep;
+  bool quiet = false;
+  bool pendingNotify = false;
+  bool disposed = false;
+
+  // Loading and notification.
+  void loadFromFFI(std::shared_ptr<PuzzleFFI> instance, const std::vector<int> &colors,
+                   LoadOptions options = {});
+  void notifyListeners();
+  // Runs change with its notifications gathered into at most one, delivered on the next
+  // turn of the event loop; an error inside still delivers it, then passes on.
+  void changeQuietly(const std::function<void()> &change);
+  void dispose();
+
+  // Cache, colours and read-only views.
+  std::optional<CellData> cell(int index) const;
+  void restoreColorMap(const std::vector<int> &colors);
+  void setColorMapRotation(const std::vector<int> &rotation, int step);
+  void setScanImage(std::optional<QByteArray> bytes, std::optional<QString> note);
+  int userFilledCount() const;
+  int clueCount() const;
+  bool hasUndo() const { return !undoList.empty(); }
+  bool hasRedo() const { return !redoList.empty(); }
+  std::vector<UndoEntry> undoStack() const { return undoList; }
+  std::vector<UndoEntry> redoStack() const { return redoList; }
+  std::array<int, 10> remainingDigits() const;
+  int distance() const;
+  std::optional<std::vector<uint8_t>> snapshotBytes() const;
+
+  // Undo and redo; false when nothing happened.
+  bool undo();
+  bool redo();
+
+  // Play operations.
+  void selectCell(int cell, bool touchAutoAnswer = false);
+  void setUserAnswer(int cell, int digit);
+  void clearUserAnswer(int cell) { setUserAnswer(cell, 0); }
+  void toggleSmallMode(int cell);
+  void toggleElimBit(int cell, int digit);
+  void setCheckAnswer(bool on);
+  void toggleDigitAssistant();
+  void resetElimination();
+  void restart();
+  void setHighlightedDigit(int digit);
+  void tickSecond();
+  std::array<bool, 10> maxedDigits() const;
+  bool areNeighbors(int a, int b) const;
+
+  // Auto-answer.
+  bool canAutoAnswer(int cell) const;
+  std::vector<int> collectAutoAnswerOffsets();
+  bool autoAnswerOneDeferred(int cell);
+  void propagateCell(int cell);
+
+  // Hints.
+  std::shared_ptr<const Hint> requestHint();
+  void showHint(std::shared_ptr<const Hint> shown);
+  void dismissHint() { showHint(nullptr); }
+  void markHintUsed();
+  void commitEliminations(const std::vector<int> &codes);
+  void setExplainStep(std::shared_ptr<const ExplanationStep> step);
+  std::optional<EarliestMistake> firstError(const std::vector<int> &solution) const;
+  // The live game as the hint engine reads it.
+  HintBoard hintBoard();
+
+  // Generation on a worker thread; completes on this thread with true on success. Refused
+  // (false at once) while another generation runs.
+  QFuture<bool> generateNewPuzzle(SudokuMapType map, SudokuAdjType adj,
+                                  SudokuDifficulty difficulty, GenerationHooks hooks = {});
+  void cancelGeneration();
+
+  // Bug report.
+  QString gridText() const;
+  std::optional<QString> bugRepro() const;
+
+ signals:
+  void changed();
+
+ private:
+  friend class GenerationJob;
+  void _adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance,
+                       const std::vector<int> &colors);
+  void _rebuildCache();
+  void _refreshCell(int cell);
+  void _holdSingles();
+  bool _isHeld(int cell, const CellData &data) const;
+  void _forceSquareColorMap();
+  UndoEntry _currentEntry() const;
+  void _pushUndo();
+  bool _applyEntry(const UndoEntry &entry);
+  bool _swapEntry(std::vector<UndoEntry> &from, std::vector<UndoEntry> &to);
+  void _rebuildNeighbors(int cell);
+  void _checkWin();
+  void _noteCheckError();
+  void _placeSingle(int cell, int digit);
+  bool _autoAnswerCell(int cell);
+  std::vector<int> _autoAnswerPasses();
+  void _autoAnswerAllSilent();
+  void _autoStep();
+  bool _isMaxed(int digit) const;
+  // The digit d when the mask is exactly bit d of 1..9, else 0.
+  static int _singleDigit(int mask);
+
+  int quietDepth_ = 0;
+};
+
+// Loads a saved game into the engine through a new instance. False, with the engine and
+// the new instance's resources as they were, when the game's state cannot be restored.
+bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game);
+// The same with the instance taken from makeInstance, which tests use to watch it.
+bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
+                   const std::function<std::shared_ptr<PuzzleFFI>()> &makeInstance);
+
+// Runs work with a temporary engine, disposing it afterwards, also when work throws.
+template <typename Work>
+auto withScratchEngine(Work &&work) -> decltype(work(std::declval<PuzzleEngine &>())) {
+  PuzzleEngine engine;
+  struct Disposer {
+    PuzzleEngine &engine;
+    ~Disposer() { engine.dispose(); }
+  } disposer{engine};
+  return work(engine);
+}

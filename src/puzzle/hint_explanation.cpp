@@ -1,6 +1,0 @@
-#include "puzzle/hint_explanation.h"
-
-const HintExplanation &HintExplanation::empty() {
-  static const HintExplanation instance;
-  return instance;
-}

@@ -1,0 +1,216 @@
+#include "puzzle/hint_text/technique_prose.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+#include "l10n/app_localizations.h"
+#include "puzzle/hint_text/hint_labels.h"
+
+namespace {
+
+// What the prose messages take from a hint, each label in the catalog's language.
+struct ProseParts {
+  const AppLocalizations &l10n;
+  const HintTechnique &t;
+  SudokuMapType mapType;
+  QString W;
+  QStringList base, cover;
+  std::optional<HintCandidate> focus;
+  QString X;
+  int d = 0;
+
+  ProseParts(const AppLocalizations &l10n, const HintTechnique &t, SudokuMapType mapType)
+      : l10n(l10n), t(t), mapType(mapType), W(regionKindWord(mapType)) {
+    for (HintHouse h : t.baseHouses) base << houseLabel(l10n, h, mapType);
+    for (HintHouse h : t.coverHouses) cover << houseLabel(l10n, h, mapType);
+    if (t.placement) {
+      focus = t.placement;
+    } else if (!t.steps.empty()) {
+      focus = t.steps.front().target;
+    }
+    if (focus) {
+      X = displayCellLabel(l10n, focus->cell);
+      d = focus->digit;
+    }
+  }
+
+  bool hasBase() const { return !base.isEmpty(); }
+  bool hasFish() const { return base.size() >= 2 && cover.size() >= 2; }
+  QString cell(int index) const { return displayCellLabel(l10n, index); }
+  QString patternCell(size_t entry) const { return cell(t.pattern[entry].cell); }
+  QString axis() const {
+    return t.coverHouses.front().type == HintHouseType::col ? QStringLiteral("column")
+                                                            : QStringLiteral("row");
+  }
+  QString joinedBase() const { return base.join(l10n.listSeparator()); }
+  QString joinedCover() const { return cover.join(l10n.listSeparator()); }
+};
+
+QString sizeWord(int size) { return QString::number(size); }
+
+QString _fallbackPlace(const ProseParts &p) {
+  if (!p.t.placement) return p.l10n.proseFallbackPlaceGeneric();
+  return p.l10n.proseFallbackPlace(p.t.placement->digit, p.cell(p.t.placement->cell));
+}
+
+std::optional<QString> _genericTechniqueGist(const ProseParts &p) {
+  switch (p.t.atom) {
+    case 7: case 8: case 9: case 46: case 47: case 48:
+      return p.l10n.proseGistFish();
+    case 34:
+      return p.l10n.proseGistLockedPointing(p.W);
+    case 35:
+      return p.l10n.proseGistLockedClaiming(p.W);
+    case 36: case 37: case 38:
+      return p.l10n.proseGistNakedSubset();
+    case 39: case 40: case 41:
+      return p.l10n.proseGistHiddenSubset();
+    default:
+      return std::nullopt;
+  }
+}
+
+QString _fallbackElim(const ProseParts &p) {
+  if (p.t.steps.empty()) return p.l10n.proseFallbackElimNone();
+  const int n = static_cast<int>(p.t.steps.size());
+  const std::optional<QString> gist = _genericTechniqueGist(p);
+  return gist ? p.l10n.proseFallbackElim(*gist, n) : p.l10n.proseFallbackElimGeneric(n);
+}
+
+int distinctCells(const std::vector<HintCandidate> &candidates) {
+  std::vector<int> cells;
+  for (const HintCandidate &c : candidates) {
+    if (std::find(cells.begin(), cells.end(), c.cell) == cells.end()) cells.push_back(c.cell);
+  }
+  return static_cast<int>(cells.size());
+}
+
+QString singlesProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  switch (p.t.atom) {
+    case 0: case 31:
+      return p.hasBase() && p.focus ? l.proseNakedSingle(orList(l, p.base), p.X, p.d)
+                                    : _fallbackPlace(p);
+    case 30:
+      return p.hasBase() && p.focus ? l.proseFullHouse(p.base.front(), p.d) : _fallbackPlace(p);
+    default:  // 1, 32, 33
+      return p.hasBase() && p.focus ? l.proseHiddenSingle(p.base.front(), p.d, p.X)
+                                    : _fallbackPlace(p);
+  }
+}
+
+QString setsProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  const int id = p.t.atom;
+  const bool ready = p.hasBase() && p.focus;
+  if (id == 34 || id == 35) {
+    if (!ready || p.cover.isEmpty()) return _fallbackElim(p);
+    return id == 34 ? l.proseLockedCandPointing(p.base.front(), p.d, p.cover.front())
+                    : l.proseLockedCandClaiming(p.base.front(), p.d, p.cover.front(), p.W);
+  }
+  if (!ready) return _fallbackElim(p);
+  switch (id) {
+    case 36:
+      return l.proseNakedPair(p.base.front(), andList(l, p.base));
+    case 37: case 38:
+      return l.proseNakedTupleK(sizeWord(id - 34), p.base.front(), andList(l, p.base));
+    case 39:
+      return l.proseHiddenPair(p.base.front());
+    default:  // 40, 41
+      return l.proseHiddenTupleK(sizeWord(id - 37), p.base.front());
+  }
+}
+
+QString fishProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  const int id = p.t.atom;
+  if (id == 7) {
+    if (!p.hasFish() || !p.focus) return _fallbackElim(p);
+    return l.proseXWing(p.d, p.base[0], p.base[1], p.cover[0], p.cover[1], p.axis());
+  }
+  if (id == 8 || id == 9) {
+    const QString size = sizeWord(id == 8 ? 3 : 4);
+    if (!p.hasFish() || !p.focus) return l.proseFishFallback(size);
+    const QString baseAxis = p.t.baseHouses.front().type == HintHouseType::row
+                                 ? QStringLiteral("row")
+                                 : QStringLiteral("column");
+    return l.proseFishGeneric(p.d, p.joinedBase(), p.joinedCover(), size, p.axis(), baseAxis);
+  }
+  // 46, 47, 48
+  if (!p.hasFish() || !p.focus) return l.proseFinnedFishFallback(p.W);
+  return l.proseFinnedFish(sizeWord(id - 44), p.d, p.joinedBase(), p.joinedCover(), p.W, p.X);
+}
+
+QString wingsProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  const size_t entries = p.t.pattern.size();
+  switch (p.t.atom) {
+    case 14:
+      if (!p.focus) return l.proseXYZWingFallback();
+      return entries >= 7 ? l.proseXYZWingNamed(p.d, p.patternCell(0), p.patternCell(3),
+                                                p.patternCell(5), p.X)
+                          : l.proseXYZWing(p.d, p.X);
+    case 51: {
+      if (!p.focus) return l.proseWWingFallback();
+      const QString house = p.hasBase() ? p.base.front() : l.proseSharedUnit();
+      return entries >= 6
+                 ? l.proseWWingNamed(p.d, p.patternCell(0), p.patternCell(2), house, p.X)
+                 : l.proseWWing(p.d, house, p.X);
+    }
+    default:  // 12, 13
+      if (!p.focus) return l.proseXYWingFallback();
+      return entries >= 6 ? l.proseXYWingNamed(p.d, p.patternCell(0), p.patternCell(2),
+                                               p.patternCell(4), p.X)
+                          : l.proseXYWing(p.d, p.X);
+  }
+}
+
+QString chainsProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  const std::vector<HintCandidate> &chain = p.t.chain;
+  if (p.t.atom == 10) {
+    if (chain.empty() || !p.focus) return l.proseXChainFallback();
+    return l.proseXChain(p.d, distinctCells(chain), p.cell(chain.front().cell),
+                         p.cell(chain.back().cell));
+  }
+  // 11: an XY-Chain lists two entries per cell.
+  const int cells = static_cast<int>((chain.size() + 1) / 2);
+  if (cells < 3 || !p.focus) return l.proseXYChainFallback();
+  return l.proseXYChain(p.d, cells, p.cell(chain.front().cell), p.cell(chain.back().cell));
+}
+
+}  // namespace
+
+QString techniqueProse(const AppLocalizations &l10n, const HintTechnique &technique,
+                       SudokuMapType mapType) {
+  const ProseParts p(l10n, technique, mapType);
+  switch (technique.atom) {
+    case 0: case 1: case 30: case 31: case 32: case 33:
+      return singlesProse(p);
+    case 29:
+      return l10n.proseOriginalClue();
+    case 2: case 3:
+      return _fallbackElim(p);
+    case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
+      return setsProse(p);
+    case 7: case 8: case 9: case 46: case 47: case 48:
+      return fishProse(p);
+    case 45:
+      if (p.base.size() < 3 || !p.focus) return l10n.proseEmptyRectangleFallback(p.W);
+      return l10n.proseEmptyRectangle(p.d, p.base[0], p.base[1], p.base[2], p.W, p.X);
+    case 10: case 11:
+      return chainsProse(p);
+    case 12: case 13: case 14: case 51:
+      return wingsProse(p);
+    case 5: case 20: case 21:
+      return p.focus ? l10n.proseAlsXz(p.d, p.X) : l10n.proseAlsXzFallback();
+    case 26:
+      return p.focus ? l10n.proseForcingNet(p.d, p.X) : l10n.proseForcingNetFallback();
+    case 27:
+      return l10n.proseBruteForce();
+    default:
+      return l10n.proseAdvancedDefault();
+  }
+}

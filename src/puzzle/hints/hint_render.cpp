@@ -1,0 +1,215 @@
+#include "puzzle/hints/hint_render.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::string_view, kTechniqueIdCount> kDisplayNames = {
+    "Elimination",                    // 0
+    "Hidden Single",                  // 1
+    "Locked Candidate / Naked Pair",  // 2
+    "Hidden / Naked Triple or Quad",  // 3
+    "Double Restriction",             // 4
+    "Almost Locked Set",              // 5
+    "Single-Digit Fish",              // 6
+    "X-Wing",                         // 7
+    "Swordfish",                      // 8
+    "Jellyfish",                      // 9
+    "X-Chain",                        // 10
+    "XY-Chain",                       // 11
+    "XY-Wing or XYZ-Wing",            // 12
+    "XY-Wing",                        // 13
+    "XYZ-Wing",                       // 14
+    "",                               // 15
+    "Franken X-Wing",                 // 16
+    "Franken Fish",                   // 17
+    "Finned Fish",                    // 18
+    "Double-Finned Fish",             // 19
+    "ALS-XZ (single)",                // 20
+    "ALS-XZ (double)",                // 21
+    "ALS-XY-Wing (single)",           // 22
+    "ALS-XY-Wing (double)",           // 23
+    "Mutant Fish",                    // 24
+    "Chains",                         // 25
+    "Cell Forcing Net",               // 26
+    "Brute Force",                    // 27
+    "",                               // 28
+    "Given Clue",                     // 29
+    "Full House",                     // 30
+    "Naked Single",                   // 31
+    "Hidden Single in a Box",         // 32
+    "Hidden Single in a Line",        // 33
+    "Locked Candidates (Pointing)",   // 34
+    "Locked Candidates (Claiming)",   // 35
+    "Naked Pair",                     // 36
+    "Naked Triple",                   // 37
+    "Naked Quad",                     // 38
+    "Hidden Pair",                    // 39
+    "Hidden Triple",                  // 40
+    "Hidden Quad",                    // 41
+    "Skyscraper",                     // 42
+    "2-String Kite",                  // 43
+    "Turbot Fish",                    // 44
+    "Empty Rectangle",                // 45
+    "Finned X-Wing",                  // 46
+    "Finned Swordfish",               // 47
+    "Finned Jellyfish",               // 48
+    "Franken Swordfish",              // 49
+    "Franken Jellyfish",              // 50
+    "W-Wing",                         // 51
+    "WXYZ-Wing",                      // 52
+};
+
+constexpr std::pair<std::string_view, int> kNameIds[] = {
+    {"Naked Single", 31},      {"Hidden Single", 33},   {"Locked Candidates", 34},
+    {"Naked Pair", 36},        {"Naked Triple", 37},    {"Naked Quad", 38},
+    {"Hidden Pair", 39},       {"Hidden Triple", 40},   {"Hidden Quad", 41},
+    {"X-Wing", 7},             {"Swordfish", 8},        {"Jellyfish", 9},
+    {"X-Chain", 10},           {"XY-Chain", 11},        {"XY-Wing", 13},
+    {"XYZ-Wing", 14},          {"W-Wing", 51},          {"Empty Rectangle", 45},
+    {"Finned X-Wing", 46},     {"Finned Swordfish", 47}, {"Finned Jellyfish", 48},
+    {"Almost Locked Set", 5},  {"Brute Force", 27},     {"Forcing Net", 26},
+};
+
+bool isGroupUnit(int unit) {
+  return unit >= BoardGeometry::kFirstBox && unit < BoardGeometry::kFirstDiagonal;
+}
+
+HintCandidate candidateOf(const Literal &literal) { return {literal.cell, literal.digit}; }
+
+std::vector<HintCandidate> candidatesOf(const std::vector<Literal> &literals) {
+  std::vector<HintCandidate> out;
+  out.reserve(literals.size());
+  for (const Literal &l : literals) out.push_back(candidateOf(l));
+  return out;
+}
+
+std::vector<HintCandidate> chainOf(const std::optional<std::vector<Literal>> &chain) {
+  return chain ? candidatesOf(*chain) : std::vector<HintCandidate>{};
+}
+
+std::vector<HintHouse> housesOfUnits(const std::vector<int> &units) {
+  std::vector<HintHouse> houses;
+  houses.reserve(units.size());
+  for (int unit : units) houses.push_back(BoardGeometry::houseOfUnit(unit));
+  return houses;
+}
+
+// The houses of the units, or when there are none the houses shared by every cell.
+std::vector<HintHouse> housesOf(const CandidateGrid &grid, const std::vector<int> &units,
+                                const std::vector<int> &cells) {
+  if (!units.empty()) return housesOfUnits(units);
+  return grid.geometry().sharedHousesOfAll(cells);
+}
+
+// A link of two cells: 'r' in a row, 'c' in a column, 0 in neither.
+char lineOfLink(int a, int b) {
+  if (a / 9 == b / 9) return 'r';
+  if (a % 9 == b % 9) return 'c';
+  return 0;
+}
+
+// Skyscraper, 2-String Kite or Turbot Fish for an X-Chain of four nodes.
+int fourNodeChainId(const std::vector<Literal> &chain) {
+  char first = lineOfLink(chain[0].cell, chain[1].cell);
+  char second = lineOfLink(chain[2].cell, chain[3].cell);
+  if (!first || !second) return technique_id::turbotFish;
+  return first == second ? technique_id::skyscraper : technique_id::twoStringKite;
+}
+
+int eliminationId(const ArrowHint &hint) {
+  if (hint.name == "Locked Candidates") {
+    bool inGroup = !hint.baseUnits.empty() && isGroupUnit(hint.baseUnits.front());
+    return inGroup ? technique_id::pointing : technique_id::claiming;
+  }
+  if (hint.name == "X-Chain" && hint.chain && hint.chain->size() == 4) {
+    return fourNodeChainId(*hint.chain);
+  }
+  return _arrowAtomId(hint.name);
+}
+
+std::shared_ptr<const HintTechnique> renderElimination(const CandidateGrid &grid,
+                                                       const ArrowHint &hint) {
+  auto technique = std::make_shared<HintTechnique>();
+  technique->chain = chainOf(hint.chain);
+  std::vector<int> patternCells, eliminationCells;
+  for (const Literal &l : hint.pattern) patternCells.push_back(l.cell);
+  for (const Elimination &e : hint.eliminations) eliminationCells.push_back(e.cell);
+  technique->baseHouses = housesOf(grid, hint.baseUnits, patternCells);
+  technique->coverHouses = housesOf(grid, hint.coverUnits, eliminationCells);
+  technique->atom = eliminationId(hint);
+  technique->pattern = candidatesOf(hint.pattern);
+  for (const Elimination &e : hint.eliminations) {
+    HintStep step;
+    if (e.justification) step.sources = candidatesOf(e.justification->pattern);
+    step.target = {e.cell, e.digit};
+    technique->steps.push_back(std::move(step));
+  }
+  return technique;
+}
+
+// True when some unit has every cell filled on the board except the given one.
+bool completesUnit(const CandidateGrid &grid, int cell, const std::vector<int> &units) {
+  return std::any_of(units.begin(), units.end(), [&](int unit) {
+    const std::vector<int> &cells = grid.units()[unit];
+    return std::all_of(cells.begin(), cells.end(),
+                       [&](int c) { return c == cell || !grid.isOpen(c); });
+  });
+}
+
+int singleId(const CandidateGrid &grid, const ArrowHint &hint, bool hasPremises) {
+  const Confirmation &single = *hint.placement;
+  if (hint.name == "Naked Single") {
+    bool full = !hasPremises && completesUnit(grid, single.cell, hint.baseUnits);
+    return full ? technique_id::fullHouse : technique_id::nakedSingle;
+  }
+  if (hint.name == "Hidden Single") {
+    bool inGroup = !hint.baseUnits.empty() && isGroupUnit(hint.baseUnits.front());
+    return inGroup ? technique_id::hiddenSingleBox : technique_id::hiddenSingleLine;
+  }
+  return _arrowAtomId(hint.name);
+}
+
+std::shared_ptr<const HintTechnique> renderSingle(const CandidateGrid &grid,
+                                                  const ArrowHint &hint) {
+  const Confirmation &single = *hint.placement;
+  auto technique = std::make_shared<HintTechnique>();
+  for (int peer : grid.peers(single.cell)) {
+    if (!grid.isOpen(peer)) technique->pattern.push_back({peer, grid.value(peer)});
+  }
+  technique->chain = chainOf(hint.chain);
+  technique->atom = singleId(grid, hint, !technique->chain.empty());
+  technique->baseHouses = housesOfUnits(hint.baseUnits);
+  technique->placement = HintCandidate{single.cell, single.digit};
+  return technique;
+}
+
+}  // namespace
+
+std::shared_ptr<const HintTechnique> _renderArrowHint(const CandidateGrid &grid,
+                                                      const ArrowHint &hint) {
+  return hint.placement ? renderSingle(grid, hint) : renderElimination(grid, hint);
+}
+
+int _arrowAtomId(std::string_view name) {
+  for (const auto &[known, id] : kNameIds) {
+    if (known == name) return id;
+  }
+  return technique_id::forcingNet;
+}
+
+std::string techniqueDisplayName(int id, SudokuMapType mapType) {
+  if (id == technique_id::hiddenSingleBox && mapType == SudokuMapType::irregular) {
+    return "Hidden Single in a Group";
+  }
+  if (id < 0 || id >= kTechniqueIdCount || kDisplayNames[id].empty()) return "Unknown technique";
+  return std::string(kDisplayNames[id]);
+}
+
+bool isSubsetAtom(int id) { return id >= technique_id::nakedPair && id <= technique_id::hiddenQuad; }
+
+bool isNakedSubsetAtom(int id) {
+  return id >= technique_id::nakedPair && id <= technique_id::nakedQuad;
+}

@@ -1,0 +1,1 @@
+#include "models/puzzle_state.h"

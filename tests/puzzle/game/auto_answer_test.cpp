@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <set>
+
+#include "game_fixture.h"
+#include "puzzle/game/puzzle_engine.h"
+#include "puzzle/binding/puzzle_ffi.h"
+
+namespace {
+
+using fixture::Counter;
+using fixture::loadClassic;
+
+int firstSingle(const PuzzleEngine &engine) {
+  for (int cell = 0; cell < 81; ++cell) {
+    if (engine.canAutoAnswer(cell)) return cell;
+  }
+  return -1;
+}
+
+std::set<int> filledCells(const PuzzleEngine &engine) {
+  std::set<int> filled;
+  for (int cell = 0; cell < 81; ++cell) {
+    if (engine.cell(cell)->given == 0 && engine.cell(cell)->userDigit > 0) filled.insert(cell);
+  }
+  return filled;
+}
+
+class AutoAnswer : public ::testing::Test {
+ protected:
+  void SetUp() override { fixture::ensureApplication(); }
+};
+
+}  // namespace
+
+TEST_F(AutoAnswer, SilentCascadeIsOneChangeAndOneUndo) {
+  PuzzleEngine engine;
+  loadClassic(engine);
+  engine.toggleDigitAssistant();
+  const auto before = engine.snapshotBytes();
+  engine.autoAnswerMode = AutoAnswerMode::auto_;
+
+  Counter counter(engine);
+  engine.setUserAnswer(2, 4);
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_GT(engine.userFilledCount(), 2);
+  EXPECT_EQ(engine.moveLog, (std::vector<int>{2 * 16 + 4}));
+  EXPECT_EQ(engine.undoList.size(), 2u);
+  for (int cell : filledCells(engine)) {
+    EXPECT_EQ(engine.cell(cell)->userDigit, engine.cell(cell)->solution) << cell;
+  }
+
+  ASSERT_TRUE(engine.undo());
+  EXPECT_EQ(engine.snapshotBytes(), before);
+  EXPECT_EQ(engine.userFilledCount(), 0);
+}
+
+TEST_F(AutoAnswer, DryRunChangesNothingAndMatchesTheAnimatedCascade) {
+  PuzzleEngine animated;
+  loadClassic(animated);
+  animated.toggleDigitAssistant();
+  animated.autoAnswerMode = AutoAnswerMode::auto_;
+  animated.animateAutoAnswer = true;
+  animated.selectCell(7);
+  const auto bytes = animated.snapshotBytes();
+  const auto cells = animated.cells;
+
+  Counter counter(animated);
+  const std::vector<int> offsets = animated.collectAutoAnswerOffsets();
+  EXPECT_EQ(counter.count, 0);
+  EXPECT_EQ(animated.snapshotBytes(), bytes);
+  EXPECT_EQ(animated.cells, cells);
+  EXPECT_EQ(animated.selectedCell, 7);
+  ASSERT_GT(offsets.size(), 1u);
+
+  PuzzleEngine silent;
+  silent.autoAnswerMode = AutoAnswerMode::auto_;
+  loadClassic(silent);
+  silent.toggleDigitAssistant();
+  EXPECT_EQ(filledCells(silent), std::set<int>(offsets.begin(), offsets.end()));
+
+  for (int cell : offsets) {
+    ASSERT_TRUE(animated.autoAnswerOneDeferred(cell)) << cell;
+    animated.propagateCell(cell);
+  }
+  EXPECT_EQ(counter.count, 2 * static_cast<int>(offsets.size()));
+  EXPECT_EQ(animated.snapshotBytes(), silent.snapshotBytes());
+  EXPECT_EQ(animated.solved, silent.solved);
+  EXPECT_EQ(animated.undoList.size(), 2u);
+}
+
+TEST_F(AutoAnswer, SinglesPresentAtLoadAreHeldUntilTheirCandidatesChange) {
+  PuzzleEngine first;
+  loadClassic(first);
+  first.toggleDigitAssistant();
+  const int single = firstSingle(first);
+  ASSERT_GE(single, 0);
+  const int digit = std::countr_zero(static_cast<unsigned>(first.cell(single)->candidates));
+  const int other = digit == 9 ? 8 : digit + 1;
+
+  auto instance = std::make_shared<PuzzleFFI>();
+  instance->restoreBytes(*first.snapshotBytes());
+  instance->setupLoaded(SudokuMapType::square, SudokuAdjType::normal);
+  PuzzleEngine engine;
+  engine.autoAnswerMode = AutoAnswerMode::auto_;
+  engine.loadFromFFI(instance, std::vector<int>(9, 0), {.digitAssistant = true});
+  EXPECT_EQ(engine.heldSingles.count(single), 1u);
+  EXPECT_FALSE(engine.canAutoAnswer(single));
+  EXPECT_EQ(engine.userFilledCount(), 0);
+
+  engine.toggleElimBit(single, other);
+  EXPECT_EQ(engine.cell(single)->userDigit, 0);
+  engine.toggleElimBit(single, other);
+  EXPECT_EQ(engine.cell(single)->userDigit, digit);
+}
+
+TEST_F(AutoAnswer, WrittenBackSingleIsNeverFilled) {
+  for (AutoAnswerMode mode : {AutoAnswerMode::none, AutoAnswerMode::touch, AutoAnswerMode::auto_}) {
+    SCOPED_TRACE(std::string(name(mode)));
+    PuzzleEngine engine;
+    loadClassic(engine);
+    engine.toggleDigitAssistant();
+    for (int digit : {1, 2, 4}) engine.toggleElimBit(2, digit);
+    ASSERT_EQ(engine.cell(2)->candidates, 0);
+    engine.autoAnswerMode = mode;
+    engine.toggleElimBit(2, 4);
+    engine.selectCell(2, mode == AutoAnswerMode::touch);
+    EXPECT_EQ(engine.cell(2)->candidates, 1 << 4);
+    EXPECT_EQ(engine.cell(2)->userDigit, 0);
+    EXPECT_FALSE(engine.canAutoAnswer(2));
+  }
+}
+
+TEST_F(AutoAnswer, TouchFillsTheTappedSingleAndChecksTheWin) {
+  struct Case {
+    bool touch;
+    int digit;
+  };
+  for (const Case &c : {Case{true, 4}, Case{false, 0}}) {
+    PuzzleEngine engine;
+    loadClassic(engine, fixture::solutionWithHoles({2}));
+    engine.toggleDigitAssistant();
+    engine.autoAnswerMode = AutoAnswerMode::touch;
+    ASSERT_TRUE(engine.canAutoAnswer(2));
+    Counter counter(engine);
+    engine.selectCell(2, c.touch);
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(engine.cell(2)->userDigit, c.digit);
+    EXPECT_EQ(engine.solved, c.touch);
+    EXPECT_TRUE(engine.moveLog.empty());
+  }
+}
+
+TEST_F(AutoAnswer, OnlyOpenEmptyCandidateCellsWithOneDigitQualify) {
+  PuzzleEngine engine;
+  loadClassic(engine);
+  CellData single;
+  single.smallMode = true;
+  single.candidates = 1 << 6;
+  struct Case {
+    const char *name;
+    CellData data;
+    bool qualifies;
+  };
+  CellData given = single, placed = single, bigDigit = single, two = single, none = single;
+  given.given = 1;
+  placed.userDigit = 6;
+  bigDigit.smallMode = false;
+  two.candidates |= 1 << 2;
+  none.candidates = 0;
+  const Case cases[] = {{"single", single, true},         {"given", given, false},
+                        {"placed", placed, false},        {"digit shown", bigDigit, false},
+                        {"two candidates", two, false},   {"no candidates", none, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.cells[30] = c.data;
+    EXPECT_EQ(engine.canAutoAnswer(30), c.qualifies);
+  }
+  engine.cells[30] = single;
+  engine.heldSingles[30] = 1 << 6;
+  EXPECT_FALSE(engine.canAutoAnswer(30));
+  engine.heldSingles[30] = 1 << 5;  // a stale entry holds nothing
+  EXPECT_TRUE(engine.canAutoAnswer(30));
+}
