@@ -87,7 +87,8 @@ std::vector<Rule> rulesFor(const QString &language)
     if (language == u"de")
         return {
             {"em dash (German writes an en dash)", re(u"\u2014"), {}},
-            {"en dash without a space on each side", re(u"[^ ]\u2013|\u2013[^ ]"), {}},
+            {"en dash neither between spaces nor in a range of numbers",
+             re(u"(?<!\\d)\u2013(?! )|(?<! )\u2013(?!\\d)"), {}},
             {"ellipsis without a no-break space before it", re(u"[^\u00A0]\u2026"), {}},
             {"quotes other than \u201E\u201C", re(u"[\"\u201D\u00AB\u00BB]"), {}},
         };
