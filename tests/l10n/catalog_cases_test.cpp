@@ -1,9 +1,9 @@
 // The select and plural cases each language gives its messages.
+#include "catalog_json.h"
 #include "message.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -15,16 +15,11 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using catalog_json::Json;
 using CaseSet = std::set<std::string>;
 using l10n_gen::PartKind;
 
-Json readCatalog(const char *language)
-{
-    QFile file(QStringLiteral(GRIVELLE_SOURCE_DIR "/src/l10n/%1.json").arg(QString::fromUtf8(language)));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language;
-    return Json::parse(file.readAll().toStdString());
-}
+using catalog_json::readCatalog;
 
 // Each choice of a message as "select:name" or "plural:name" with its case words.
 std::multimap<std::string, CaseSet> choicesOf(const l10n_gen::Message &message)

@@ -1,7 +1,8 @@
 // The catalog files: the same 414 keys in every language, and each language's typography.
+#include "catalog_json.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -13,16 +14,10 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-const char *kLanguages[] = {"de", "en", "es", "fr", "ja", "uk"};
-
-Json readCatalog(const char *language)
-{
-    QFile file(QStringLiteral(GRIVELLE_SOURCE_DIR "/src/l10n/%1.json").arg(QString::fromUtf8(language)));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language;
-    return Json::parse(file.readAll().toStdString());
-}
+using catalog_json::Json;
+using catalog_json::kLanguages;
+using catalog_json::literalPieces;
+using catalog_json::readCatalog;
 
 QStringList keysOf(const Json &json)
 {
@@ -48,20 +43,6 @@ TEST(CatalogFiles, EveryLanguageHasTheSameKeys)
         EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end())) << language;
         EXPECT_EQ(other.size(), 414) << language;
     }
-}
-
-// The literal pieces of a message, split where arguments and choices stand; an argument
-// inside a piece reads as U+FFFC.
-QStringList literalPieces(QString message)
-{
-    static const QRegularExpression argument(QStringLiteral(R"(\{\$?[A-Za-z]\w*\})"));
-    static const QRegularExpression header(QStringLiteral(R"(\{\w+, (select|plural),\s*)"));
-    static const QRegularExpression caseWord(QStringLiteral(R"(\s*[^\s{}]+\{)"));
-    message.replace(argument, QStringLiteral("\uFFFC"));
-    message.replace(header, QStringLiteral("\u0001"));
-    message.replace(caseWord, QStringLiteral("\u0001"));
-    message.replace(QLatin1Char('}'), QChar(0x0001));
-    return message.split(QChar(0x0001), Qt::SkipEmptyParts);
 }
 
 struct Rule {
