@@ -13,21 +13,9 @@
 namespace {
 
 constexpr std::array<const char *, kEngineSymbolCount> kNames = {
-    "sudoku_puzzle_byte_size", "sudoku_new", "sudoku_free", "sudoku_setup_loaded",
-    "sudoku_get_puzzle_bytes", "sudoku_set_puzzle_bytes", "sudoku_get_cell",
-    "sudoku_set_user_answer", "sudoku_toggle_small_mode", "sudoku_toggle_elim_bit",
-    "sudoku_get_state", "sudoku_maxed_digits", "sudoku_distance", "sudoku_restart",
-    "sudoku_cancel", "sudoku_are_neighbors", "sudoku_same_group_right",
-    "sudoku_same_group_below", "sudoku_get_color_map", "sudoku_digit_assistant_all",
-    "sudoku_digit_assistant_update", "sudoku_digit_assistant_hide",
-    "sudoku_generate", "sudoku_generate_harvest", "sudoku_harvest_solution",
-    "sudoku_harvest_groupmap", "sudoku_harvest_colormap", "sudoku_harvest_clues",
-    "sudoku_build_from_clues", "sudoku_classify_handle", "sudoku_classify_clues",
-    "sudoku_transform_puzzle",
-    "sudoku_queue_load", "sudoku_queue_game_count", "sudoku_queue_get_game",
-    "sudoku_queue_free", "sudoku_desired_queue_depth", "sudoku_ocr_locate",
-    "sudoku_ocr_recognize", "sudoku_ocr_regions", "sudoku_ocr_detect_x",
-    "sudoku_set_group_maps_dir",
+#define GRIVELLE_ENGINE_NAME(id, symbol) #symbol,
+    GRIVELLE_ENGINE_FUNCTIONS(GRIVELLE_ENGINE_NAME)
+#undef GRIVELLE_ENGINE_NAME
 };
 
 QString executableFolder() {
@@ -85,21 +73,27 @@ Binding &binding() {
 
 namespace engine_library {
 
-const char *symbolName(EngineSymbol symbol) { return kNames[static_cast<size_t>(symbol)]; }
+namespace detail {
 
 QFunctionPointer resolve(EngineSymbol symbol) { return binding().resolve(symbol); }
 
+QFunctionPointer replace(EngineSymbol symbol, QFunctionPointer replacement) {
+  return binding().replace(symbol, replacement);
+}
+
+}  // namespace detail
+
+const char *symbolName(EngineSymbol symbol) { return kNames[static_cast<size_t>(symbol)]; }
+
 void resolveAll() {
-  for (int index = 0; index < kEngineSymbolCount; ++index) resolve(static_cast<EngineSymbol>(index));
+#define GRIVELLE_ENGINE_RESOLVE(id, symbol) function<EngineSymbol::id>();
+  GRIVELLE_ENGINE_FUNCTIONS(GRIVELLE_ENGINE_RESOLVE)
+#undef GRIVELLE_ENGINE_RESOLVE
 }
 
 int puzzleByteSize() {
-  static const int size = function<int32_t (*)()>(EngineSymbol::puzzleByteSize)();
+  static const int size = call<EngineSymbol::puzzleByteSize>();
   return size;
-}
-
-QFunctionPointer replace(EngineSymbol symbol, QFunctionPointer replacement) {
-  return binding().replace(symbol, replacement);
 }
 
 }  // namespace engine_library

@@ -11,9 +11,6 @@ namespace {
 constexpr int kMinSide = 27;
 constexpr int32_t kBytesPerPixel = 4;
 
-using FillingCall = int32_t (*)(const uint8_t *, int32_t, int32_t, int32_t, int32_t *);
-using TestCall = int32_t (*)(const uint8_t *, int32_t, int32_t, int32_t);
-
 bool acceptable(const QByteArray &pixels, int width, int height) {
   return width >= kMinSide && height >= kMinSide &&
          pixels.size() == static_cast<qsizetype>(width) * height * kBytesPerPixel;
@@ -26,13 +23,13 @@ std::vector<uint8_t> nativeCopy(const QByteArray &pixels) {
   return buffer;
 }
 
-template <std::size_t N>
-std::optional<std::array<int, N>> callFilling(EngineSymbol symbol, const QByteArray &pixels, int width, int height) {
+// A recognition call that fills N integers; the three share one C prototype.
+template <EngineSymbol S, std::size_t N>
+std::optional<std::array<int, N>> callFilling(const QByteArray &pixels, int width, int height) {
   if (!acceptable(pixels, width, height)) return std::nullopt;
-  const auto fn = engine_library::function<FillingCall>(symbol);
   const std::vector<uint8_t> buffer = nativeCopy(pixels);
   std::array<int32_t, N> result{};
-  if (fn(buffer.data(), width, height, kBytesPerPixel, result.data()) == 0) return std::nullopt;
+  if (engine_library::call<S>(buffer.data(), width, height, kBytesPerPixel, result.data()) == 0) return std::nullopt;
   std::array<int, N> out{};
   std::copy(result.begin(), result.end(), out.begin());
   return out;
@@ -41,22 +38,21 @@ std::optional<std::array<int, N>> callFilling(EngineSymbol symbol, const QByteAr
 }  // namespace
 
 std::optional<std::array<int, 4>> locateSudokuGridPixels(const QByteArray &pixels, int width, int height) {
-  return callFilling<4>(EngineSymbol::ocrLocate, pixels, width, height);
+  return callFilling<EngineSymbol::ocrLocate, 4>(pixels, width, height);
 }
 
 std::optional<std::array<int, 81>> recognizeSudokuGridPixels(const QByteArray &pixels, int width, int height) {
-  auto digits = callFilling<81>(EngineSymbol::ocrRecognize, pixels, width, height);
+  auto digits = callFilling<EngineSymbol::ocrRecognize, 81>(pixels, width, height);
   if (digits && std::all_of(digits->begin(), digits->end(), [](int d) { return d == 0; })) return std::nullopt;
   return digits;
 }
 
 std::optional<std::array<int, 81>> detectSudokuRegionsPixels(const QByteArray &pixels, int width, int height) {
-  return callFilling<81>(EngineSymbol::ocrRegions, pixels, width, height);
+  return callFilling<EngineSymbol::ocrRegions, 81>(pixels, width, height);
 }
 
 bool detectSudokuXPixels(const QByteArray &pixels, int width, int height) {
   if (!acceptable(pixels, width, height)) return false;
-  const auto fn = engine_library::function<TestCall>(EngineSymbol::ocrDetectX);
   const std::vector<uint8_t> buffer = nativeCopy(pixels);
-  return fn(buffer.data(), width, height, kBytesPerPixel) != 0;
+  return engine_library::call<EngineSymbol::ocrDetectX>(buffer.data(), width, height, kBytesPerPixel) != 0;
 }

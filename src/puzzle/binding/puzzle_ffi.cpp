@@ -6,30 +6,9 @@
 #include <string>
 #include <utility>
 
-namespace {
+using engine_library::call;
 
-using Handle = SudokuEngine *;
-using engine_library::function;
-
-// The 36-byte cell record of sudoku_get_cell.
-struct NativeCell {
-  int32_t solution, given, candidates, userDigit, smallMode, reserved, group, row, col;
-};
-static_assert(sizeof(NativeCell) == 36);
-
-template <class... Args>
-void call(EngineSymbol symbol, Args... args) {
-  function<void (*)(Args...)>(symbol)(args...);
-}
-
-template <class... Args>
-int32_t ask(EngineSymbol symbol, Args... args) {
-  return function<int32_t (*)(Args...)>(symbol)(args...);
-}
-
-}  // namespace
-
-PuzzleFFI::PuzzleFFI() : handle_(function<Handle (*)()>(EngineSymbol::newInstance)()), owns_(true) {}
+PuzzleFFI::PuzzleFFI() : handle_(call<EngineSymbol::newInstance>()), owns_(true) {}
 
 PuzzleFFI PuzzleFFI::fromAddress(quintptr address) {
   return PuzzleFFI(reinterpret_cast<SudokuEngine *>(address), false);
@@ -60,16 +39,16 @@ PuzzleFFI::~PuzzleFFI() {
 void PuzzleFFI::dispose() {
   if (disposed_ || !owns_) return;
   disposed_ = true;
-  call(EngineSymbol::free, handle_);
+  call<EngineSymbol::free>(handle_);
 }
 
 void PuzzleFFI::setupLoaded(SudokuMapType mapType, SudokuAdjType adjType) {
-  call(EngineSymbol::setupLoaded, handle_, int32_t{code(mapType)}, int32_t{code(adjType)});
+  call<EngineSymbol::setupLoaded>(handle_, code(mapType), code(adjType));
 }
 
 std::vector<uint8_t> PuzzleFFI::snapshotBytes() const {
   std::vector<uint8_t> buffer(static_cast<size_t>(engine_library::puzzleByteSize()), 0);
-  call(EngineSymbol::getPuzzleBytes, handle_, buffer.data());
+  call<EngineSymbol::getPuzzleBytes>(handle_, buffer.data());
   return buffer;
 }
 
@@ -80,64 +59,63 @@ void PuzzleFFI::restoreBytes(std::span<const uint8_t> bytes) {
                             std::to_string(size));
   }
   std::vector<uint8_t> buffer(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-  call(EngineSymbol::setPuzzleBytes, handle_, static_cast<const uint8_t *>(buffer.data()));
+  call<EngineSymbol::setPuzzleBytes>(handle_, buffer.data());
 }
 
 CellData PuzzleFFI::getCell(int cell) const {
-  NativeCell record{};
-  call(EngineSymbol::getCell, handle_, int32_t{cell}, &record);
+  SudokuCellNative record{};
+  call<EngineSymbol::getCell>(handle_, cell, &record);
   return CellData{record.solution, record.given,     record.candidates, record.userDigit,
                   record.smallMode != 0, record.group, record.row,     record.col};
 }
 
 void PuzzleFFI::setUserAnswer(int cell, int digit, int previousDigit, bool digitAssistant) {
-  call(EngineSymbol::setUserAnswer, handle_, int32_t{cell}, int32_t{digit}, int32_t{previousDigit},
-       int32_t{digitAssistant ? 1 : 0});
+  call<EngineSymbol::setUserAnswer>(handle_, cell, digit, previousDigit, digitAssistant ? 1 : 0);
 }
 
-bool PuzzleFFI::toggleSmallMode(int cell) { return ask(EngineSymbol::toggleSmallMode, handle_, int32_t{cell}) != 0; }
+bool PuzzleFFI::toggleSmallMode(int cell) { return call<EngineSymbol::toggleSmallMode>(handle_, cell) != 0; }
 
 void PuzzleFFI::toggleElimBit(int cell, int digit) {
-  call(EngineSymbol::toggleElimBit, handle_, int32_t{cell}, int32_t{digit});
+  call<EngineSymbol::toggleElimBit>(handle_, cell, digit);
 }
 
 SudokuPuzzleState PuzzleFFI::getState() const {
   std::array<int32_t, 10> buffer{};
-  const int32_t state = ask(EngineSymbol::getState, handle_, buffer.data());
+  const int32_t state = call<EngineSymbol::getState>(handle_, buffer.data());
   if (state < 0 || state > 2) throw std::out_of_range("getState: engine state " + std::to_string(state));
   return static_cast<SudokuPuzzleState>(state);
 }
 
 std::vector<bool> PuzzleFFI::maxedDigits() const {
   std::array<int32_t, 10> buffer{};
-  call(EngineSymbol::maxedDigits, handle_, buffer.data());
+  call<EngineSymbol::maxedDigits>(handle_, buffer.data());
   std::vector<bool> maxed(10);
   std::transform(buffer.begin(), buffer.end(), maxed.begin(), [](int32_t v) { return v != 0; });
   return maxed;
 }
 
-int PuzzleFFI::distance() const { return ask(EngineSymbol::distance, handle_); }
+int PuzzleFFI::distance() const { return call<EngineSymbol::distance>(handle_); }
 
-void PuzzleFFI::restart() { call(EngineSymbol::restart, handle_); }
+void PuzzleFFI::restart() { call<EngineSymbol::restart>(handle_); }
 
-void PuzzleFFI::cancel() { call(EngineSymbol::cancel, handle_); }
+void PuzzleFFI::cancel() { call<EngineSymbol::cancel>(handle_); }
 
 bool PuzzleFFI::areNeighbors(int a, int b) const {
-  return ask(EngineSymbol::areNeighbors, handle_, int32_t{a}, int32_t{b}) == 1;
+  return call<EngineSymbol::areNeighbors>(handle_, a, b) == 1;
 }
 
-bool PuzzleFFI::sameGroupRight(int cell) const { return ask(EngineSymbol::sameGroupRight, handle_, int32_t{cell}) == 1; }
+bool PuzzleFFI::sameGroupRight(int cell) const { return call<EngineSymbol::sameGroupRight>(handle_, cell) == 1; }
 
-bool PuzzleFFI::sameGroupBelow(int cell) const { return ask(EngineSymbol::sameGroupBelow, handle_, int32_t{cell}) == 1; }
+bool PuzzleFFI::sameGroupBelow(int cell) const { return call<EngineSymbol::sameGroupBelow>(handle_, cell) == 1; }
 
 std::vector<int> PuzzleFFI::getColorMap() const {
   std::array<int32_t, 9> buffer{};
-  call(EngineSymbol::getColorMap, handle_, buffer.data());
+  call<EngineSymbol::getColorMap>(handle_, buffer.data());
   return std::vector<int>(buffer.begin(), buffer.end());
 }
 
-void PuzzleFFI::digitAssistantAll() { call(EngineSymbol::digitAssistantAll, handle_); }
+void PuzzleFFI::digitAssistantAll() { call<EngineSymbol::digitAssistantAll>(handle_); }
 
-void PuzzleFFI::digitAssistantUpdate() { call(EngineSymbol::digitAssistantUpdate, handle_); }
+void PuzzleFFI::digitAssistantUpdate() { call<EngineSymbol::digitAssistantUpdate>(handle_); }
 
-void PuzzleFFI::digitAssistantHide() { call(EngineSymbol::digitAssistantHide, handle_); }
+void PuzzleFFI::digitAssistantHide() { call<EngineSymbol::digitAssistantHide>(handle_); }

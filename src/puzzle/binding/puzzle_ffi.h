@@ -10,7 +10,6 @@
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/core/puzzle_types.h"
 
-struct SudokuEngine;
 struct HarvestedPuzzle;
 
 // The owner of one engine instance and the typed calls on it. Buffers are zero-filled,

@@ -5,22 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
 
-using Handle = SudokuEngine *;
-using engine_library::function;
-
-template <class... Args>
-int32_t ask(EngineSymbol symbol, Args... args) {
-  return function<int32_t (*)(Args...)>(symbol)(args...);
-}
-
-template <class... Args>
-void call(EngineSymbol symbol, Args... args) {
-  function<void (*)(Args...)>(symbol)(args...);
-}
+using engine_library::call;
 
 // A zero-filled buffer holding the first `size` values of the list.
 std::vector<int32_t> intBuffer(std::span<const int> values, size_t size, const char *what) {
@@ -31,18 +21,7 @@ std::vector<int32_t> intBuffer(std::span<const int> values, size_t size, const c
   return std::vector<int32_t>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
-int32_t readInt(std::span<const uint8_t> record, size_t offset) {
-  return static_cast<int32_t>(uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8 |
-                              uint32_t(record[offset + 2]) << 16 | uint32_t(record[offset + 3]) << 24);
-}
-
-std::vector<int> readInts(std::span<const uint8_t> record, size_t offset, int count) {
-  std::vector<int> out(count);
-  for (int i = 0; i < count; ++i) out[i] = readInt(record, offset + 4 * static_cast<size_t>(i));
-  return out;
-}
-
-std::optional<PuzzleClassification> fromRecord(const std::vector<uint8_t> &record, int32_t result) {
+std::optional<PuzzleClassification> fromRecord(const SudokuClassifyResultNative &record, int32_t result) {
   if (result == 0) return std::nullopt;
   return _classificationFromNative(record);
 }
@@ -50,26 +29,23 @@ std::optional<PuzzleClassification> fromRecord(const std::vector<uint8_t> &recor
 }  // namespace
 
 bool PuzzleFFI::generate(SudokuMapType mapType, SudokuAdjType adjType, SudokuDifficulty difficulty) {
-  return ask(EngineSymbol::generate, handle_, int32_t{code(mapType)}, int32_t{code(adjType)},
-             int32_t{code(difficulty)}, int32_t{1}) == 1;
+  return call<EngineSymbol::generate>(handle_, code(mapType), code(adjType), code(difficulty), 1) == 1;
 }
 
 std::vector<HarvestedPuzzle> PuzzleFFI::harvestInto(SudokuMapType mapType, SudokuAdjType adjType, uint32_t seed) {
   const int32_t mapCode = code(mapType), adjCode = code(adjType);
-  const int32_t mask = ask(EngineSymbol::generateHarvest, handle_, mapCode, adjCode, int32_t{200000},
-                           int32_t{2500}, seed);
+  const int32_t mask = call<EngineSymbol::generateHarvest>(handle_, mapCode, adjCode, 200000, 2500, seed);
   std::vector<HarvestedPuzzle> out;
   if (mask == 0) return out;
   std::vector<int32_t> solution(81, 0), groups(81, 0), colours(9, 0), clues(81, 0);
-  call(EngineSymbol::harvestSolution, solution.data());
-  call(EngineSymbol::harvestGroupmap, groups.data());
-  call(EngineSymbol::harvestColormap, colours.data());
+  call<EngineSymbol::harvestSolution>(solution.data());
+  call<EngineSymbol::harvestGroupmap>(groups.data());
+  call<EngineSymbol::harvestColormap>(colours.data());
   for (int32_t d = 0; d <= 9; ++d) {
     if (!((mask >> d) & 1)) continue;
-    if (ask(EngineSymbol::harvestClues, d, clues.data()) < 0) continue;
-    ask(EngineSymbol::buildFromClues, handle_, mapCode, adjCode, d, static_cast<const int32_t *>(clues.data()),
-        static_cast<const int32_t *>(solution.data()), static_cast<const int32_t *>(groups.data()),
-        static_cast<const int32_t *>(colours.data()));
+    if (call<EngineSymbol::harvestClues>(d, clues.data()) < 0) continue;
+    call<EngineSymbol::buildFromClues>(handle_, mapCode, adjCode, d, clues.data(), solution.data(), groups.data(),
+                                       colours.data());
     out.push_back(HarvestedPuzzle{d, snapshotBytes(), getColorMap()});
   }
   return out;
@@ -82,9 +58,9 @@ bool PuzzleFFI::buildFromClues(SudokuMapType mapType, SudokuAdjType adjType, Sud
   const auto solutionBuffer = intBuffer(solution, 81, "solution");
   const auto groupBuffer = intBuffer(groups, 81, "groups");
   const auto colourBuffer = intBuffer(colours, 9, "colours");
-  return ask(EngineSymbol::buildFromClues, handle_, int32_t{code(mapType)}, int32_t{code(adjType)},
-             int32_t{code(difficulty)}, clueBuffer.data(), solutionBuffer.data(), groupBuffer.data(),
-             colourBuffer.data()) == 1;
+  return call<EngineSymbol::buildFromClues>(handle_, code(mapType), code(adjType), code(difficulty),
+                                            clueBuffer.data(), solutionBuffer.data(), groupBuffer.data(),
+                                            colourBuffer.data()) == 1;
 }
 
 std::optional<PuzzleClassification> PuzzleFFI::classify(SudokuMapType mapType, SudokuAdjType adjType) const {
@@ -92,9 +68,9 @@ std::optional<PuzzleClassification> PuzzleFFI::classify(SudokuMapType mapType, S
 }
 
 std::optional<PuzzleClassification> classifyHandle(quintptr address, SudokuMapType mapType, SudokuAdjType adjType) {
-  std::vector<uint8_t> record(kClassifyRecordSize, 0);
-  const int32_t result = ask(EngineSymbol::classifyHandle, reinterpret_cast<Handle>(address), int32_t{code(mapType)},
-                             int32_t{code(adjType)}, record.data());
+  SudokuClassifyResultNative record{};
+  const int32_t result = call<EngineSymbol::classifyHandle>(reinterpret_cast<SudokuEngine *>(address),
+                                                            code(mapType), code(adjType), &record);
   return fromRecord(record, result);
 }
 
@@ -102,24 +78,22 @@ std::optional<PuzzleClassification> classifyClues(SudokuMapType mapType, SudokuA
                                                   std::span<const int> clues, std::span<const int> groups) {
   const auto clueBuffer = intBuffer(clues, 81, "clues");
   const auto groupBuffer = intBuffer(groups, 81, "groups");
-  std::vector<uint8_t> record(kClassifyRecordSize, 0);
-  const int32_t result = ask(EngineSymbol::classifyClues, clueBuffer.data(), groupBuffer.data(),
-                             int32_t{code(mapType)}, int32_t{code(adjType)}, record.data());
+  SudokuClassifyResultNative record{};
+  const int32_t result = call<EngineSymbol::classifyClues>(clueBuffer.data(), groupBuffer.data(), code(mapType),
+                                                           code(adjType), &record);
   return fromRecord(record, result);
 }
 
-PuzzleClassification _classificationFromNative(std::span<const uint8_t> record) {
-  if (record.size() < kClassifyRecordSize) throw std::out_of_range("classification record too short");
+PuzzleClassification _classificationFromNative(const SudokuClassifyResultNative &record) {
   PuzzleClassification c;
-  const int32_t difficulty = readInt(record, 0);
-  if (difficulty >= 0 && difficulty <= 9) c.difficulty = static_cast<SudokuDifficulty>(difficulty);
-  c.solveLevel = readInt(record, 4);
-  c.hasSolution = readInt(record, 8) != 0;
-  c.unique = readInt(record, 12) != 0;
-  c.complete = readInt(record, 16) != 0;
-  c.cellTechniques = readInts(record, 24, 81);
-  c.solution = readInts(record, 348, 81);
-  c.method = _readCString(reinterpret_cast<const char *>(record.data() + 996), 16);
+  if (record.difficulty >= 0 && record.difficulty <= 9) c.difficulty = static_cast<SudokuDifficulty>(record.difficulty);
+  c.solveLevel = record.solveLevel;
+  c.hasSolution = record.hasSolution != 0;
+  c.unique = record.unique != 0;
+  c.complete = record.complete != 0;
+  c.cellTechniques.assign(std::begin(record.cellTechniques), std::end(record.cellTechniques));
+  c.solution.assign(std::begin(record.solution), std::end(record.solution));
+  c.method = _readCString(record.method, sizeof record.method);
   return c;
 }
 
@@ -136,39 +110,38 @@ std::vector<uint8_t> sudokuTransformPuzzle(const std::vector<uint8_t> &state, in
   if (state.size() != static_cast<size_t>(engine_library::puzzleByteSize()) || permutation.size() != 9) return state;
   std::vector<uint8_t> buffer = state;
   const std::vector<int32_t> order(permutation.begin(), permutation.end());
-  call(EngineSymbol::transformPuzzle, buffer.data(), int32_t{symmetry}, order.data());
+  call<EngineSymbol::transformPuzzle>(buffer.data(), symmetry, order.data());
   return buffer;
 }
 
 std::optional<SudokuQueueArchive *> sudokuQueueLoad(std::span<const uint8_t> bytes) {
   std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
-  SudokuQueueArchive *archive =
-      function<SudokuQueueArchive *(*)(const uint8_t *, size_t)>(EngineSymbol::queueLoad)(buffer.data(), buffer.size());
+  SudokuQueueArchive *archive = call<EngineSymbol::queueLoad>(buffer.data(), buffer.size());
   if (!archive) return std::nullopt;
   return archive;
 }
 
-int sudokuQueueGameCount(SudokuQueueArchive *archive) { return ask(EngineSymbol::queueGameCount, archive); }
+int sudokuQueueGameCount(SudokuQueueArchive *archive) { return call<EngineSymbol::queueGameCount>(archive); }
 
 std::optional<QueueGame> sudokuQueueGetGame(SudokuQueueArchive *archive, int index) {
   std::vector<uint8_t> state(static_cast<size_t>(engine_library::puzzleByteSize()), 0);
   std::array<int32_t, 9> colours{};
   int32_t mapCode = 0, adjCode = 0, difficultyCode = 0;
-  if (ask(EngineSymbol::queueGetGame, archive, int32_t{index}, state.data(), colours.data(), &mapCode, &adjCode,
-          &difficultyCode) == 0) {
+  if (call<EngineSymbol::queueGetGame>(archive, index, state.data(), colours.data(), &mapCode, &adjCode,
+                                       &difficultyCode) == 0) {
     return std::nullopt;
   }
   return QueueGame{std::move(state), std::vector<int>(colours.begin(), colours.end()), mapCode, adjCode,
                    difficultyCode};
 }
 
-void sudokuQueueFree(SudokuQueueArchive *archive) { call(EngineSymbol::queueFree, archive); }
+void sudokuQueueFree(SudokuQueueArchive *archive) { call<EngineSymbol::queueFree>(archive); }
 
 int sudokuDesiredQueueDepth(int mapCode, int adjCode, int difficultyCode) {
-  return ask(EngineSymbol::desiredQueueDepth, int32_t{mapCode}, int32_t{adjCode}, int32_t{difficultyCode});
+  return call<EngineSymbol::desiredQueueDepth>(mapCode, adjCode, difficultyCode);
 }
 
 void setGroupMapsDir(const QString &path) {
   const QByteArray utf8 = path.toUtf8();
-  call(EngineSymbol::setGroupMapsDir, utf8.constData());
+  call<EngineSymbol::setGroupMapsDir>(utf8.constData());
 }

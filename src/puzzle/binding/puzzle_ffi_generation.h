@@ -10,8 +10,6 @@
 
 #include "puzzle/binding/puzzle_ffi.h"
 
-struct SudokuQueueArchive;
-
 // One puzzle of a harvest: its difficulty code, state bytes and group colours.
 struct HarvestedPuzzle {
   int difficultyIndex = 0;
@@ -19,16 +17,13 @@ struct HarvestedPuzzle {
   std::vector<int> colorMap;
 };
 
-// The engine's 1076-byte classification record.
-inline constexpr size_t kClassifyRecordSize = 1076;
-
 // Classifies the instance at `address` as a puzzle of the given kind; none on failure.
 std::optional<PuzzleClassification> classifyHandle(quintptr address, SudokuMapType mapType, SudokuAdjType adjType);
 // Classifies bare clues and groups without an instance; lists shorter than 81 throw.
 std::optional<PuzzleClassification> classifyClues(SudokuMapType mapType, SudokuAdjType adjType,
                                                   std::span<const int> clues, std::span<const int> groups);
 // The classification a record holds; a difficulty code outside 0..9 gives none.
-PuzzleClassification _classificationFromNative(std::span<const uint8_t> record);
+PuzzleClassification _classificationFromNative(const SudokuClassifyResultNative &record);
 // The UTF-8 text of a fixed array up to its first zero byte; malformed UTF-8 throws
 // std::invalid_argument.
 std::string _readCString(const char *chars, size_t length);

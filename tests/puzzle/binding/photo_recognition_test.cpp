@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "puzzle/binding/engine_library.h"
+#include "replaced_symbol.h"
 
 namespace {
 
@@ -33,21 +33,11 @@ int32_t fakeX(const uint8_t *p, int32_t w, int32_t h, int32_t b) {
 }
 
 // The four recognition symbols bound to the fake for one test, the engine's put back after.
-class FakeBinding {
- public:
-  FakeBinding() {
-    bind(EngineSymbol::ocrLocate, reinterpret_cast<QFunctionPointer>(fakeLocate));
-    bind(EngineSymbol::ocrRecognize, reinterpret_cast<QFunctionPointer>(fakeCells));
-    bind(EngineSymbol::ocrRegions, reinterpret_cast<QFunctionPointer>(fakeCells));
-    bind(EngineSymbol::ocrDetectX, reinterpret_cast<QFunctionPointer>(fakeX));
-  }
-  ~FakeBinding() {
-    for (const auto &[symbol, original] : originals_) engine_library::replace(symbol, original);
-  }
-
- private:
-  void bind(EngineSymbol symbol, QFunctionPointer fn) { originals_.emplace_back(symbol, engine_library::replace(symbol, fn)); }
-  std::vector<std::pair<EngineSymbol, QFunctionPointer>> originals_;
+struct FakeBinding {
+  fixture::Replaced<EngineSymbol::ocrLocate> locate{&fakeLocate};
+  fixture::Replaced<EngineSymbol::ocrRecognize> recognize{&fakeCells};
+  fixture::Replaced<EngineSymbol::ocrRegions> regions{&fakeCells};
+  fixture::Replaced<EngineSymbol::ocrDetectX> detectX{&fakeX};
 };
 
 QByteArray image(int w, int h) {

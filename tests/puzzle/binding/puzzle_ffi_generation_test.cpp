@@ -13,11 +13,6 @@ namespace {
 
 using fixture::Replaced;
 
-template <class F>
-QFunctionPointer fn(F *f) {
-  return reinterpret_cast<QFunctionPointer>(f);
-}
-
 // A solved square grid and the clues of one of its puzzles, for forced harvests.
 struct ForcedHarvest {
   std::vector<int> solution, clues;
@@ -58,11 +53,11 @@ TEST(PuzzleFFIGeneration, HarvestSkipsADifficultyWithoutClues) {
   forced.solution = solutionOf(fixtures::kSquareLine);
   ASSERT_EQ(forced.solution.size(), 81u);
   forced.clues = fixtures::line(fixtures::kSquareLine).clues;
-  const Replaced a(EngineSymbol::generateHarvest, fn(&harvestMask));
-  const Replaced b(EngineSymbol::harvestSolution, fn(&forcedSolution));
-  const Replaced c(EngineSymbol::harvestGroupmap, fn(&forcedGroups));
-  const Replaced d(EngineSymbol::harvestColormap, fn(&forcedColours));
-  const Replaced e(EngineSymbol::harvestClues, fn(&forcedClues));
+  const Replaced<EngineSymbol::generateHarvest> a(&harvestMask);
+  const Replaced<EngineSymbol::harvestSolution> b(&forcedSolution);
+  const Replaced<EngineSymbol::harvestGroupmap> c(&forcedGroups);
+  const Replaced<EngineSymbol::harvestColormap> d(&forcedColours);
+  const Replaced<EngineSymbol::harvestClues> e(&forcedClues);
   PuzzleFFI ffi;
   const std::vector<HarvestedPuzzle> puzzles = ffi.harvestInto(SudokuMapType::square, SudokuAdjType::normal, 9);
   ASSERT_EQ(puzzles.size(), 1u);
@@ -76,8 +71,8 @@ TEST(PuzzleFFIGeneration, HarvestSkipsADifficultyWithoutClues) {
 
 TEST(PuzzleFFIGeneration, EmptyHarvestReadsNothing) {
   forced = {};
-  const Replaced a(EngineSymbol::generateHarvest, fn(&harvestNothing));
-  const Replaced b(EngineSymbol::harvestSolution, fn(&forcedSolution));
+  const Replaced<EngineSymbol::generateHarvest> a(&harvestNothing);
+  const Replaced<EngineSymbol::harvestSolution> b(&forcedSolution);
   PuzzleFFI ffi;
   EXPECT_TRUE(ffi.harvestInto(SudokuMapType::irregular, SudokuAdjType::xSudoku, 1).empty());
   EXPECT_EQ(forced.readoutCalls, 0);
@@ -110,7 +105,7 @@ TEST(PuzzleFFIGeneration, GenerateSucceedsOnlyOnOne) {
   auto c = ffi.classify(SudokuMapType::square, SudokuAdjType::xSudoku);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->difficulty, SudokuDifficulty::easy);
-  const Replaced r(EngineSymbol::generate, fn(&generateTwo));
+  const Replaced<EngineSymbol::generate> r(&generateTwo);
   EXPECT_FALSE(ffi.generate(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy));
 }
 
@@ -135,7 +130,7 @@ TEST(PuzzleFFIGeneration, BuildFromCluesChecksListLengthsFirst) {
                                   wrong, line.groups, colours));
 
   buildCalls = 0;
-  const Replaced r(EngineSymbol::buildFromClues, fn(&countingBuild));
+  const Replaced<EngineSymbol::buildFromClues> r(&countingBuild);
   const std::vector<int> short80(solution.begin(), solution.end() - 1);
   const std::vector<int> eight(colours.begin(), colours.end() - 1);
   EXPECT_THROW(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, line.clues,
@@ -164,16 +159,15 @@ TEST(PuzzleFFIGeneration, ClassifyCluesOnEveryBoardKind) {
                std::out_of_range);
 }
 
-std::vector<uint8_t> record(int32_t difficulty, const char *method, size_t methodBytes) {
-  std::vector<uint8_t> r(kClassifyRecordSize, 0);
-  std::memcpy(r.data(), &difficulty, 4);
-  const int32_t level = 15, one = 1;
-  std::memcpy(r.data() + 4, &level, 4);
-  std::memcpy(r.data() + 8, &one, 4);
-  const int32_t code27 = 27, digit = 7;
-  std::memcpy(r.data() + 24 + 4 * 80, &code27, 4);
-  std::memcpy(r.data() + 348 + 4 * 3, &digit, 4);
-  std::memcpy(r.data() + 996, method, methodBytes);
+SudokuClassifyResultNative record(int32_t difficulty, const char *method, size_t methodBytes) {
+  SudokuClassifyResultNative r{};
+  r.difficulty = difficulty;
+  r.solveLevel = 15;
+  r.hasSolution = 1;
+  r.cellTechniques[80] = 27;
+  r.solution[3] = 7;
+  std::memcpy(r.method, method, methodBytes);
+  r.detail[0] = 'x';  // right after a method that fills all 16 bytes
   return r;
 }
 
@@ -229,7 +223,7 @@ TEST(PuzzleFFIGeneration, QueueWrappers) {
   EXPECT_EQ(sudokuQueueGameCount(*archive), 0);
   EXPECT_FALSE(sudokuQueueGetGame(*archive, 0).has_value());
   {
-    const Replaced r(EngineSymbol::queueGetGame, fn(&gameWithCode7));
+    const Replaced<EngineSymbol::queueGetGame> r(&gameWithCode7);
     auto game = sudokuQueueGetGame(*archive, 0);
     ASSERT_TRUE(game);
     EXPECT_EQ(game->mapCode, 7);
@@ -246,7 +240,7 @@ std::string toldFolder;
 void captureFolder(const char *path) { toldFolder = path; }
 
 TEST(PuzzleFFIGeneration, GroupMapFolderGoesOutAsUtf8) {
-  const Replaced r(EngineSymbol::setGroupMapsDir, fn(&captureFolder));
+  const Replaced<EngineSymbol::setGroupMapsDir> r(&captureFolder);
   setGroupMapsDir(QStringLiteral("/home/zoë/group_maps"));
   EXPECT_EQ(toldFolder, "/home/zo\xC3\xAB/group_maps");
 }

@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "replaced_symbol.h"
 #include "sample_puzzles.h"
@@ -14,10 +15,10 @@ namespace {
 using fixture::Replaced;
 
 int freeCalls = 0;
-QFunctionPointer realFree = nullptr;
+engine_library::Function<EngineSymbol::free> realFree = nullptr;
 void countingFree(SudokuEngine *h) {
   ++freeCalls;
-  reinterpret_cast<void (*)(SudokuEngine *)>(realFree)(h);
+  realFree(h);
 }
 
 int32_t forcedState = 0;
@@ -38,6 +39,21 @@ int firstOpenCell(const PuzzleFFI &ffi) {
   return cell;
 }
 
+// Each symbol is called with exactly its C declaration's parameters; anything else does
+// not compile, nor does a replacement of another type.
+template <EngineSymbol S, class... Args>
+constexpr bool kCallable = std::is_invocable_v<decltype(engine_library::call<S>), Args...>;
+static_assert(kCallable<EngineSymbol::getCell, SudokuEngine *, int, SudokuCellNative *>);
+static_assert(!kCallable<EngineSymbol::getCell, SudokuEngine *, int, int32_t *>);
+static_assert(!kCallable<EngineSymbol::getCell, SudokuEngine *, int>);
+static_assert(!kCallable<EngineSymbol::getPuzzleBytes, SudokuEngine *, const uint8_t *>);
+static_assert(!kCallable<EngineSymbol::harvestClues, SudokuEngine *, int32_t, int32_t *>);
+static_assert(!kCallable<EngineSymbol::queueGameCount, SudokuEngine *>);
+static_assert(std::is_same_v<engine_library::Function<EngineSymbol::queueLoad>,
+                             SudokuQueueArchive *(*)(const uint8_t *, size_t)>);
+static_assert(std::is_constructible_v<Replaced<EngineSymbol::free>, void (*)(SudokuEngine *)>);
+static_assert(!std::is_constructible_v<Replaced<EngineSymbol::free>, void (*)(SudokuQueueArchive *)>);
+
 }  // namespace
 
 TEST(PuzzleFFI, EveryFunctionIsBoundByItsName) {
@@ -53,7 +69,7 @@ TEST(PuzzleFFI, EveryFunctionIsBoundByItsName) {
 
 TEST(PuzzleFFI, DisposeReleasesAnOwnedInstanceOnce) {
   freeCalls = 0;
-  const Replaced replaced(EngineSymbol::free, reinterpret_cast<QFunctionPointer>(&countingFree));
+  const Replaced<EngineSymbol::free> replaced(&countingFree);
   realFree = replaced.original();
   {
     PuzzleFFI owner;
@@ -96,7 +112,7 @@ TEST(PuzzleFFI, RestoreBytesTakesTheFirstStateSizeBytesOnly) {
 }
 
 TEST(PuzzleFFI, GetStateMapsZeroToTwoAndRefusesTheRest) {
-  const Replaced replaced(EngineSymbol::getState, reinterpret_cast<QFunctionPointer>(&forcedGetState));
+  const Replaced<EngineSymbol::getState> replaced(&forcedGetState);
   PuzzleFFI ffi;
   const std::vector<std::pair<int32_t, SudokuPuzzleState>> known = {
       {0, SudokuPuzzleState::unfinished}, {1, SudokuPuzzleState::correct}, {2, SudokuPuzzleState::incorrect}};
@@ -166,7 +182,7 @@ TEST(PuzzleFFI, MaxedDigitsAfterASolve) {
 
 TEST(PuzzleFFI, MovedOwnerStillReleasesOnce) {
   freeCalls = 0;
-  const Replaced replaced(EngineSymbol::free, reinterpret_cast<QFunctionPointer>(&countingFree));
+  const Replaced<EngineSymbol::free> replaced(&countingFree);
   realFree = replaced.original();
   {
     PuzzleFFI first;

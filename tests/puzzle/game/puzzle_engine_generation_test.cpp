@@ -261,7 +261,8 @@ TEST_F(GenerationTest, RealEngineGeneratesAPlayableGame) {
 std::atomic<bool> searchSucceeds{false};
 std::atomic<SudokuEngine *> searching{nullptr}, cancelled{nullptr};
 std::atomic<int> frees{0};
-QFunctionPointer realFree = nullptr, realCancel = nullptr;
+engine_library::Function<EngineSymbol::free> realFree = nullptr;
+engine_library::Function<EngineSymbol::cancel> realCancel = nullptr;
 
 int32_t forcedGenerate(SudokuEngine *h, int32_t, int32_t, int32_t, int32_t) {
   searching = h;
@@ -271,17 +272,17 @@ int32_t forcedGenerate(SudokuEngine *h, int32_t, int32_t, int32_t, int32_t) {
 }
 void countedCancel(SudokuEngine *h) {
   cancelled = h;
-  reinterpret_cast<void (*)(SudokuEngine *)>(realCancel)(h);
+  realCancel(h);
 }
 void countedFree(SudokuEngine *h) {
   ++frees;
-  reinterpret_cast<void (*)(SudokuEngine *)>(realFree)(h);
+  realFree(h);
 }
 
 TEST_F(GenerationTest, ThroughTheBindingSucceedsOrIsCancelled) {
-  Replaced generate(EngineSymbol::generate, reinterpret_cast<QFunctionPointer>(&forcedGenerate));
-  Replaced cancel(EngineSymbol::cancel, reinterpret_cast<QFunctionPointer>(&countedCancel));
-  Replaced release(EngineSymbol::free, reinterpret_cast<QFunctionPointer>(&countedFree));
+  Replaced<EngineSymbol::generate> generate(&forcedGenerate);
+  Replaced<EngineSymbol::cancel> cancel(&countedCancel);
+  Replaced<EngineSymbol::free> release(&countedFree);
   realCancel = cancel.original();
   realFree = release.original();
   for (bool succeeds : {true, false}) {

@@ -6,6 +6,7 @@
 
 #include "game_fixture.h"
 #include "hint_game.h"
+#include "replaced_symbol.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi.h"
@@ -200,11 +201,7 @@ int32_t forcedClassify(SudokuEngine *, int32_t, int32_t, SudokuClassifyResultNat
 }
 
 TEST_F(PuzzleEngineHintsTest, VerdictIsAskedUntilTheEngineGivesOneThenKept) {
-  struct Replaced {
-    QFunctionPointer real = engine_library::replace(
-        EngineSymbol::classifyHandle, reinterpret_cast<QFunctionPointer>(&forcedClassify));
-    ~Replaced() { engine_library::replace(EngineSymbol::classifyHandle, real); }
-  } replaced;
+  const fixture::Replaced<EngineSymbol::classifyHandle> replaced(&forcedClassify);
   PuzzleEngine e;
   e.loadFromFFI(fixture::loadedInstance(kEasyPuzzle), std::vector<int>(9, 0));
   classifyCalls = 0;
