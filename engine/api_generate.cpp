@@ -20,6 +20,19 @@ uint64_t freshSeed(const SudokuEngine *h) {
   return static_cast<uint64_t>(now) ^ reinterpret_cast<uintptr_t>(h);
 }
 
+// A cancel made before a search reaches the engine still stops it; the flag is cleared
+// only when the call is over, so the instance can search again.
+class CancelClearedOnReturn {
+ public:
+  explicit CancelClearedOnReturn(SudokuEngine &h) : h_(h) {}
+  ~CancelClearedOnReturn() { h_.cancelRequested.store(false); }
+  CancelClearedOnReturn(const CancelClearedOnReturn &) = delete;
+  CancelClearedOnReturn &operator=(const CancelClearedOnReturn &) = delete;
+
+ private:
+  SudokuEngine &h_;
+};
+
 CheckedPuzzle toChecked(const Grid &clues, const Grid &solution, const BoardHouses::GroupMap &groups,
                         const GroupColours &colours) {
   return CheckedPuzzle{clues, solution, groups, colours};
@@ -30,9 +43,9 @@ CheckedPuzzle toChecked(const Grid &clues, const Grid &solution, const BoardHous
 extern "C" {
 
 int32_t sudoku_generate(SudokuEngine *h, int32_t mapType, int32_t adjType, int32_t difficulty, int32_t symmetric) {
+  if (!h) return 0;
+  const CancelClearedOnReturn clear(*h);
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
-    if (!h) return 0;
-    h->cancelRequested.store(false);
     RandomSource rng(freshSeed(h));
     GenerationLimits limits;
     limits.cancel = &h->cancelRequested;
@@ -47,10 +60,10 @@ int32_t sudoku_generate(SudokuEngine *h, int32_t mapType, int32_t adjType, int32
 
 int32_t sudoku_generate_harvest(SudokuEngine *h, int32_t mapType, int32_t adjType, int32_t nodeBudget,
                                 int32_t removalAttempts, uint32_t seed) {
+  lastHarvest.reset();
+  if (!h) return 0;
+  const CancelClearedOnReturn clear(*h);
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
-    lastHarvest.reset();
-    if (!h) return 0;
-    h->cancelRequested.store(false);
     lastHarvest = harvestPuzzles(mapType, adjType, nodeBudget, removalAttempts, seed, &h->cancelRequested);
     return lastHarvest ? lastHarvest->mask() : 0;
   });

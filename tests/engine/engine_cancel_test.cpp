@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -12,23 +15,25 @@ struct CancelledRun {
   long cancelsDuring = 0;  // cancels issued while the call ran
 };
 
-// Generates while a second thread keeps cancelling until the call is over.
+// Generates while a second thread, started as the call begins, keeps cancelling until the
+// call is over.
 CancelledRun generateWhileCancelling(int map, int adj) {
   Engine engine;
-  std::atomic<bool> done{false};
+  std::atomic<bool> calling{false}, done{false};
   std::atomic<long> issued{0};
   std::thread canceller([&] {
+    while (!calling.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     while (!done.load()) {
       sudoku_cancel(engine.h());
       issued.fetch_add(1);
       std::this_thread::yield();
     }
   });
-  while (issued.load() == 0) std::this_thread::yield();
   CancelledRun run;
-  const long before = issued.load();
+  calling.store(true);
   run.result = sudoku_generate(engine.h(), map, adj, 9, 1);
-  run.cancelsDuring = issued.load() - before;
+  run.cancelsDuring = issued.load();
   done.store(true);
   canceller.join();
   return run;
@@ -38,8 +43,7 @@ CancelledRun generateWhileCancelling(int map, int adj) {
 
 TEST(EngineCancel, AGenerationCancelledFromAnotherThreadFails) {
   for (const auto &[map, adj] : {std::pair{0, 0}, {1, 1}}) {
-    // A generation starts by clearing old cancels, so only cancels that land while it
-    // runs count; on a busy machine the canceller may not get to run in time.
+    // On a busy machine the canceller may not get to run before the search is over.
     bool landed = false;
     for (int attempt = 0; attempt < 20 && !landed; ++attempt) {
       const CancelledRun run = generateWhileCancelling(map, adj);
@@ -49,6 +53,24 @@ TEST(EngineCancel, AGenerationCancelledFromAnotherThreadFails) {
     }
     EXPECT_TRUE(landed);
   }
+}
+
+TEST(EngineCancel, ACancelBeforeTheCallStopsItAndIsClearedWhenItReturns) {
+  for (const auto &[map, adj] : {std::pair{0, 0}, {1, 1}}) {
+    SCOPED_TRACE(std::to_string(map) + std::to_string(adj));
+    Engine engine(fixtures::line(fixtures::kSquareLine));
+    const std::vector<uint8_t> loaded = engine.bytes();
+    sudoku_cancel(engine.h());
+    EXPECT_EQ(sudoku_generate(engine.h(), map, adj, 1, 1), 0);
+    EXPECT_EQ(engine.bytes(), loaded);
+    EXPECT_EQ(sudoku_generate(engine.h(), map, adj, 1, 1), 1);
+  }
+  Engine engine;
+  std::array<int32_t, 81> clues{};
+  sudoku_cancel(engine.h());
+  EXPECT_EQ(sudoku_generate_harvest(engine.h(), 0, 0, 200000, 2500, 4242), 0);
+  for (int d = 0; d <= 9; ++d) EXPECT_LT(sudoku_harvest_clues(d, clues.data()), 0) << d;
+  EXPECT_NE(sudoku_generate_harvest(engine.h(), 0, 0, 200000, 2500, 4242), 0);
 }
 
 TEST(EngineCancel, ACountCancelledFromAnotherThreadStops) {

@@ -220,8 +220,6 @@ TEST_F(EngineGeneration, CancelledGenerationFailsAndLeavesTheInstance) {
   }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(engine.bytes(), before) << "a cancelled generation leaves the instance alone";
-  // The flag is cleared when the next generation starts.
-  EXPECT_EQ(sudoku_generate(engine.h(), 0, 0, 0, 1), 1);
 }
 
 TEST_F(EngineGeneration, ParallelHarvestsAndACancelledGeneration) {

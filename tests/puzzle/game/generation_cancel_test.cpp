@@ -1,0 +1,45 @@
+#include <QCoreApplication>
+#include <QFuture>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+#include "puzzle/game/puzzle_engine.h"
+
+namespace {
+
+// Runs the event loop until the future is ready (bounded so that a fault cannot hang).
+bool waitFor(const QFuture<bool> &future) {
+  for (int i = 0; i < 100000 && !future.isFinished(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return future.isFinished();
+}
+
+class GenerationCancel : public ::testing::Test {
+ protected:
+  void SetUp() override { fixture::ensureApplication(); }
+};
+
+}  // namespace
+
+TEST_F(GenerationCancel, ACancelRightAfterTheStartAdoptsNothing) {
+  PuzzleEngine engine;
+  fixture::loadClassic(engine);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    QFuture<bool> done = engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal,
+                                                  SudokuDifficulty::easy);
+    engine.cancelGeneration();
+    ASSERT_TRUE(waitFor(done)) << attempt;
+    EXPECT_FALSE(done.result()) << attempt;
+    EXPECT_FALSE(engine.snapshotBytes().has_value()) << attempt;
+  }
+  // Left alone, the next one is adopted.
+  QFuture<bool> done =
+      engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy);
+  ASSERT_TRUE(waitFor(done));
+  EXPECT_TRUE(done.result());
+  EXPECT_TRUE(engine.snapshotBytes().has_value());
+}
