@@ -118,8 +118,12 @@ void sudoku_digit_assistant_all(SudokuEngine *h) {
   if (h) guarded([&] { fillAllCandidates(*h); });
 }
 
-// The assistant's flag travels with each placement, so switching it needs no state here.
-void sudoku_digit_assistant_update(SudokuEngine *) {}
-void sudoku_digit_assistant_hide(SudokuEngine *) {}
+void sudoku_digit_assistant_update(SudokuEngine *h) {
+  if (h) showKeptCandidates(*h);
+}
+
+void sudoku_digit_assistant_hide(SudokuEngine *h) {
+  if (h) hideCandidates(*h);
+}
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "play_rules.h"
 
 #include "engine_instance.h"
+#include "sudoku_state_layout.h"
 
 namespace engine {
 
@@ -68,6 +69,18 @@ void fillAllCandidates(SudokuEngine &e) {
     if (c.isGiven() || c.value()) continue;
     c.pencilMask = freeCandidates(e, cell);
     c.candidatesShown = 1;
+  }
+}
+
+void hideCandidates(SudokuEngine &e) {
+  for (EngineCell &c : e.cells) {
+    if (!c.isGiven() && !c.value()) c.candidatesShown = 0;
+  }
+}
+
+void showKeptCandidates(SudokuEngine &e) {
+  for (EngineCell &c : e.cells) {
+    if (!c.isGiven() && !c.value() && (c.pencilMask & puzzle_state::kPencilMaskBits)) c.candidatesShown = 1;
   }
 }
 

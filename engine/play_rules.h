@@ -19,6 +19,14 @@ void setUserAnswer(SudokuEngine &e, int cell, int digit, bool assistant);
 // Every open cell without a digit shows its candidates, worked out from the placed digits.
 void fillAllCandidates(SudokuEngine &e);
 
+// The assistant switched off: open cells without a digit stop showing candidates; their
+// masks are kept for when it comes back.
+void hideCandidates(SudokuEngine &e);
+
+// The assistant switched on over the masks already there: open cells without a digit whose
+// mask holds a candidate show them again.
+void showKeptCandidates(SudokuEngine &e);
+
 // 0 while a cell is empty; 1 when every cell holds its solution digit; 2 otherwise.
 int32_t boardVerdict(const SudokuEngine &e);
 

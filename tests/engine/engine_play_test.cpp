@@ -146,6 +146,41 @@ TEST(EnginePlay, AssistantFillsEveryOpenCellFromThePlacedDigits) {
   }
 }
 
+TEST(EnginePlay, AssistantOffHidesCandidatesAndOnShowsTheKeptOnes) {
+  Engine engine(fixtures::line(fixtures::kIrregularXLine));
+  sudoku_digit_assistant_all(engine.h());
+  const int placed = firstOpenCell(engine);
+  sudoku_set_user_answer(engine.h(), placed, engine.cell(placed).solution, 0, 1);
+  const int emptied = firstOpenCell(engine, placed + 1);
+  for (int d = 1; d <= 9; ++d) {
+    if (engine.cell(emptied).candidates & bit(d)) sudoku_toggle_elim_bit(engine.h(), emptied, d);
+  }
+  const int manual = firstOpenCell(engine, emptied + 1);
+  sudoku_toggle_small_mode(engine.h(), manual);  // kept mask, shown off by the player
+  std::vector<SudokuCellNative> before(81);
+  for (int cell = 0; cell < 81; ++cell) before[cell] = engine.cell(cell);
+  ASSERT_NE(before[placed].candidates, 0);
+  ASSERT_EQ(before[emptied].smallMode, 1);
+  ASSERT_EQ(before[manual].smallMode, 0);
+
+  sudoku_digit_assistant_hide(engine.h());
+  for (int cell = 0; cell < 81; ++cell) {
+    EXPECT_EQ(engine.cell(cell).smallMode, 0) << cell;
+    EXPECT_EQ(engine.cell(cell).candidates, before[cell].candidates) << cell;
+  }
+
+  sudoku_digit_assistant_update(engine.h());
+  for (int cell = 0; cell < 81; ++cell) {
+    const SudokuCellNative &b = before[cell];
+    const bool shows = !b.given && !b.userDigit && b.candidates != 0;
+    EXPECT_EQ(engine.cell(cell).smallMode, shows ? 1 : 0) << cell;
+    EXPECT_EQ(engine.cell(cell).candidates, b.candidates) << cell;
+  }
+  EXPECT_EQ(engine.cell(manual).smallMode, 1);
+  EXPECT_EQ(engine.cell(emptied).smallMode, 0);
+  EXPECT_EQ(engine.cell(placed).smallMode, 0);
+}
+
 TEST(EnginePlay, RestartKeepsOnlyTheClues) {
   const PuzzleLine puzzle = fixtures::line(fixtures::kSquareLine);
   Engine engine(puzzle);
