@@ -5,6 +5,7 @@
 #include <bitset>
 #include <string>
 
+#include "puzzle/core/technique_ids.h"
 #include "puzzle/solver/als.h"
 #include "puzzle/solver/candidate_grid.h"
 #include "puzzle/solver/chains.h"
@@ -18,36 +19,30 @@
 
 namespace {
 
-constexpr int kNakedSingleCode = 0;
-constexpr int kHiddenSingleCode = 1;
-constexpr int kForcingNetCode = 26;
-
-// A chain of four nodes: 42 when both strong links lie in rows or both in columns, 43 when
-// one lies in a row and one in a column, 44 otherwise.
-int shortChainCode(const std::vector<Literal> &chain) {
-  auto lineOf = [](int a, int b) { return a / 9 == b / 9 ? 0 : a % 9 == b % 9 ? 1 : -1; };
-  int first = lineOf(chain[0].cell, chain[1].cell), second = lineOf(chain[2].cell, chain[3].cell);
-  if (first < 0 || second < 0) return 44;
-  return first == second ? 42 : 43;
-}
+// Singles, locked candidates and subsets keep the coarse codes; the rest take the ids the
+// hint rendering gives.
+constexpr int kNakedSingleCode = technique_id::elimination;
+constexpr int kHiddenSingleCode = technique_id::hiddenSingle;
 
 int techniqueCode(const Justification &why) {
-  static const std::pair<const char *, int> table[] = {
-      {"Locked Candidates", 2}, {"Naked Pair", 2},        {"Hidden Pair", 3},       {"Naked Triple", 3},
-      {"Hidden Triple", 3},     {"Naked Quad", 3},        {"Hidden Quad", 3},       {"X-Wing", 7},
-      {"Swordfish", 8},         {"Jellyfish", 9},         {"Finned X-Wing", 46},    {"Finned Swordfish", 47},
-      {"Finned Jellyfish", 48}, {"XY-Chain", 11},         {"XY-Wing", 13},          {"XYZ-Wing", 14},
-      {"W-Wing", 51},           {"Empty Rectangle", 45},  {"Almost Locked Set", 5}, {"Forcing Net", 26}};
+  using namespace technique_id;
   // Chains of two or four nodes are the turbot family; a single strong link whose two ends
   // both see a cell (possible across diagonals and irregular groups) counts as a turbot.
   if (why.name == "X-Chain") {
-    if (!why.chain || why.chain->size() > 4) return 10;
-    return why.chain->size() == 4 ? shortChainCode(*why.chain) : 44;
+    if (!why.chain || why.chain->size() > 4) return xChain;
+    if (why.chain->size() != 4) return turbotFish;
+    const std::vector<Literal> &chain = *why.chain;
+    return fourNodeChainId(chain[0].cell, chain[1].cell, chain[2].cell, chain[3].cell);
   }
-  for (const auto &[name, code] : table) {
-    if (why.name == name) return code;
+  const int id = techniqueIdOfName(why.name);
+  switch (id) {
+    case pointing: case claiming: case nakedPair:
+      return lockedCandidateNakedPair;
+    case nakedTriple: case nakedQuad: case hiddenPair: case hiddenTriple: case hiddenQuad:
+      return hiddenNakedTripleQuad;
+    default:
+      return id;
   }
-  return 26;
 }
 
 // Grids and group maps share one array type.
@@ -184,7 +179,7 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
           for (const auto &c : SinglesContradiction(houses).find(grid.candidates(), grid.values())) {
             if (solution[c.cell] == c.digit) continue;
             live.push_back({c.cell, c.digit, nullptr});
-            if (code < 0) code = kForcingNetCode;
+            if (code < 0) code = technique_id::forcingNet;
           }
           continue;
         }

@@ -7,12 +7,13 @@
 
 #include "generation/board_houses.h"
 #include "generation/grid_filler.h"
+#include "puzzle/core/technique_ids.h"
 
 class Move;
 
 // Per-cell technique codes for the cells the grader did not solve by logic.
-inline constexpr int kGuessCode = 27;
-inline constexpr int kGivenCode = 29;
+inline constexpr int kGuessCode = technique_id::bruteForce;
+inline constexpr int kGivenCode = technique_id::givenClue;
 inline constexpr int kTrialLevel = 16;
 
 struct GradeResult {
@@ -22,7 +23,7 @@ struct GradeResult {
   bool usedTrial = false;
   std::array<int, 81> cellCodes{};
   // How many rounds each technique code carried, for calibration.
-  std::array<int, 53> roundsByCode{};
+  std::array<int, kTechniqueIdCount> roundsByCode{};
 };
 
 // Solves with the logical techniques in order of solve level, cheapest first and back to

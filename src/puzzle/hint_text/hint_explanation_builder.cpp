@@ -72,12 +72,14 @@ HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechniq
 
   const size_t steps = technique.steps.size();
   const size_t chain = technique.chain.size();
-  if (technique.atom == 45 && steps >= 1 && technique.pattern.size() >= 2 &&
-      technique.baseHouses.size() >= 3) {
+  if (technique.atom == technique_id::emptyRectangle && steps >= 1 &&
+      technique.pattern.size() >= 2 && technique.baseHouses.size() >= 3) {
     return _emptyRectangleExplanation(ctx);
   }
   if (isSubsetAtom(technique.atom) && steps >= 2) return _subsetExplanation(ctx);
-  if (technique.atom == 26 && chain >= 2 && steps >= 1) return _forcingNetExplanation(ctx);
+  if (technique.atom == technique_id::forcingNet && chain >= 2 && steps >= 1) {
+    return _forcingNetExplanation(ctx);
+  }
   if (chain >= 4 && steps >= 1) return _chainExplanation(ctx);
   return HintExplanation::empty();
 }

@@ -1,6 +1,7 @@
 #include "puzzle/hint_text/hint_labels.h"
 
 #include "l10n/app_localizations.h"
+#include "puzzle/core/technique_ids.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ constexpr TechniqueText kTechniqueTexts[] = {
     &AppLocalizations::techniqueWXYZWing,
 };
 constexpr int kTechniqueTextCount = sizeof(kTechniqueTexts) / sizeof(kTechniqueTexts[0]);
-static_assert(kTechniqueTextCount == 53);
+static_assert(kTechniqueTextCount == kTechniqueIdCount);
 
 // Joins items with the separator, then the last one with the Two or Many message.
 template <typename Two, typename Many>
@@ -100,7 +101,9 @@ QString houseLabel(const AppLocalizations &l10n, HintHouse house, SudokuMapType 
 }
 
 QString techniqueLabel(const AppLocalizations &l10n, int id, SudokuMapType mapType) {
-  if (id == 32 && mapType == SudokuMapType::irregular) return l10n.techniqueHiddenSingleGroup();
+  if (id == technique_id::hiddenSingleBox && mapType == SudokuMapType::irregular) {
+    return l10n.techniqueHiddenSingleGroup();
+  }
   const TechniqueText text = id >= 0 && id < kTechniqueTextCount ? kTechniqueTexts[id] : nullptr;
   return text ? (l10n.*text)() : l10n.techniqueUnknown();
 }

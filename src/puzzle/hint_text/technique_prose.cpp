@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "l10n/app_localizations.h"
+#include "puzzle/core/technique_ids.h"
 #include "puzzle/hint_text/hint_labels.h"
 
 namespace {
@@ -56,16 +57,18 @@ QString _fallbackPlace(const ProseParts &p) {
 }
 
 std::optional<QString> _genericTechniqueGist(const ProseParts &p) {
+  using namespace technique_id;
   switch (p.t.atom) {
-    case 7: case 8: case 9: case 46: case 47: case 48:
+    case xWing: case swordfish: case jellyfish:
+    case finnedXWing: case finnedSwordfish: case finnedJellyfish:
       return p.l10n.proseGistFish();
-    case 34:
+    case pointing:
       return p.l10n.proseGistLockedPointing(p.W);
-    case 35:
+    case claiming:
       return p.l10n.proseGistLockedClaiming(p.W);
-    case 36: case 37: case 38:
+    case nakedPair: case nakedTriple: case nakedQuad:
       return p.l10n.proseGistNakedSubset();
-    case 39: case 40: case 41:
+    case hiddenPair: case hiddenTriple: case hiddenQuad:
       return p.l10n.proseGistHiddenSubset();
     default:
       return std::nullopt;
@@ -88,78 +91,84 @@ int distinctCells(const std::vector<HintCandidate> &candidates) {
 }
 
 QString singlesProse(const ProseParts &p) {
+  using namespace technique_id;
   const AppLocalizations &l = p.l10n;
   switch (p.t.atom) {
-    case 0: case 31:
+    case elimination: case nakedSingle:
       return p.hasBase() && p.focus ? l.proseNakedSingle(orList(l, p.base), p.X, p.d)
                                     : _fallbackPlace(p);
-    case 30:
+    case fullHouse:
       return p.hasBase() && p.focus ? l.proseFullHouse(p.base.front(), p.d) : _fallbackPlace(p);
-    default:  // 1, 32, 33
+    default:  // hiddenSingle, hiddenSingleBox, hiddenSingleLine
       return p.hasBase() && p.focus ? l.proseHiddenSingle(p.base.front(), p.d, p.X)
                                     : _fallbackPlace(p);
   }
 }
 
 QString setsProse(const ProseParts &p) {
+  using namespace technique_id;
   const AppLocalizations &l = p.l10n;
   const int id = p.t.atom;
   const bool ready = p.hasBase() && p.focus;
-  if (id == 34 || id == 35) {
+  if (id == pointing || id == claiming) {
     if (!ready || p.cover.isEmpty()) return _fallbackElim(p);
-    return id == 34 ? l.proseLockedCandPointing(p.base.front(), p.d, p.cover.front())
-                    : l.proseLockedCandClaiming(p.base.front(), p.d, p.cover.front(), p.W);
+    return id == pointing ? l.proseLockedCandPointing(p.base.front(), p.d, p.cover.front())
+                          : l.proseLockedCandClaiming(p.base.front(), p.d, p.cover.front(), p.W);
   }
   if (!ready) return _fallbackElim(p);
   switch (id) {
-    case 36:
+    case nakedPair:
       return l.proseNakedPair(p.base.front(), andList(l, p.base));
-    case 37: case 38:
-      return l.proseNakedTupleK(sizeWord(id - 34), p.base.front(), andList(l, p.base));
-    case 39:
+    case nakedTriple: case nakedQuad:
+      return l.proseNakedTupleK(sizeWord(id - nakedPair + 2), p.base.front(),
+                                andList(l, p.base));
+    case hiddenPair:
       return l.proseHiddenPair(p.base.front());
-    default:  // 40, 41
-      return l.proseHiddenTupleK(sizeWord(id - 37), p.base.front());
+    default:  // hiddenTriple, hiddenQuad
+      return l.proseHiddenTupleK(sizeWord(id - hiddenPair + 2), p.base.front());
   }
 }
 
 QString fishProse(const ProseParts &p) {
+  using namespace technique_id;
   const AppLocalizations &l = p.l10n;
   const int id = p.t.atom;
-  if (id == 7) {
+  if (id == xWing) {
     if (!p.hasFish() || !p.focus) return _fallbackElim(p);
     return l.proseXWing(p.d, p.base[0], p.base[1], p.cover[0], p.cover[1], p.axis());
   }
-  if (id == 8 || id == 9) {
-    const QString size = sizeWord(id == 8 ? 3 : 4);
+  if (id == swordfish || id == jellyfish) {
+    const QString size = sizeWord(id == swordfish ? 3 : 4);
     if (!p.hasFish() || !p.focus) return l.proseFishFallback(size);
     const QString baseAxis = p.t.baseHouses.front().type == HintHouseType::row
                                  ? QStringLiteral("row")
                                  : QStringLiteral("column");
     return l.proseFishGeneric(p.d, p.joinedBase(), p.joinedCover(), size, p.axis(), baseAxis);
   }
-  // 46, 47, 48
+  // finnedXWing, finnedSwordfish, finnedJellyfish
   if (!p.hasFish() || !p.focus) return l.proseFinnedFishFallback(p.W);
-  return l.proseFinnedFish(sizeWord(id - 44), p.d, p.joinedBase(), p.joinedCover(), p.W, p.X);
+  return l.proseFinnedFish(sizeWord(id - finnedXWing + 2), p.d, p.joinedBase(), p.joinedCover(),
+                           p.W, p.X);
 }
 
 QString wingsProse(const ProseParts &p) {
+  using namespace technique_id;
   const AppLocalizations &l = p.l10n;
   const size_t entries = p.t.pattern.size();
   switch (p.t.atom) {
-    case 14:
+    case xyzWing:
       if (!p.focus) return l.proseXYZWingFallback();
       return entries >= 7 ? l.proseXYZWingNamed(p.d, p.patternCell(0), p.patternCell(3),
                                                 p.patternCell(5), p.X)
                           : l.proseXYZWing(p.d, p.X);
-    case 51: {
+    case wWing: {
       if (!p.focus) return l.proseWWingFallback();
       const QString house = p.hasBase() ? p.base.front() : l.proseSharedUnit();
       return entries >= 6
                  ? l.proseWWingNamed(p.d, p.patternCell(0), p.patternCell(2), house, p.X)
                  : l.proseWWing(p.d, house, p.X);
     }
-    default:  // 12, 13
+    default:  // xyWingOrXyzWing, xyWing
       if (!p.focus) return l.proseXYWingFallback();
       return entries >= 6 ? l.proseXYWingNamed(p.d, p.patternCell(0), p.patternCell(2),
                                                p.patternCell(4), p.X)
@@ -170,12 +179,12 @@ QString wingsProse(const ProseParts &p) {
 QString chainsProse(const ProseParts &p) {
   const AppLocalizations &l = p.l10n;
   const std::vector<HintCandidate> &chain = p.t.chain;
-  if (p.t.atom == 10) {
+  if (p.t.atom == technique_id::xChain) {
     if (chain.empty() || !p.focus) return l.proseXChainFallback();
     return l.proseXChain(p.d, distinctCells(chain), p.cell(chain.front().cell),
                          p.cell(chain.back().cell));
   }
-  // 11: an XY-Chain lists two entries per cell.
+  // An XY-Chain lists two entries per cell.
   const int cells = static_cast<int>((chain.size() + 1) / 2);
   if (cells < 3 || !p.focus) return l.proseXYChainFallback();
   return l.proseXYChain(p.d, cells, p.cell(chain.front().cell), p.cell(chain.back().cell));
@@ -185,30 +194,34 @@ QString chainsProse(const ProseParts &p) {
 
 QString techniqueProse(const AppLocalizations &l10n, const HintTechnique &technique,
                        SudokuMapType mapType) {
+  using namespace technique_id;
   const ProseParts p(l10n, technique, mapType);
   switch (technique.atom) {
-    case 0: case 1: case 30: case 31: case 32: case 33:
+    case elimination: case hiddenSingle: case fullHouse: case nakedSingle:
+    case hiddenSingleBox: case hiddenSingleLine:
       return singlesProse(p);
-    case 29:
+    case givenClue:
       return l10n.proseOriginalClue();
-    case 2: case 3:
+    case lockedCandidateNakedPair: case hiddenNakedTripleQuad:
       return _fallbackElim(p);
-    case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
+    case pointing: case claiming: case nakedPair: case nakedTriple: case nakedQuad:
+    case hiddenPair: case hiddenTriple: case hiddenQuad:
       return setsProse(p);
-    case 7: case 8: case 9: case 46: case 47: case 48:
+    case xWing: case swordfish: case jellyfish:
+    case finnedXWing: case finnedSwordfish: case finnedJellyfish:
       return fishProse(p);
-    case 45:
+    case emptyRectangle:
       if (p.base.size() < 3 || !p.focus) return l10n.proseEmptyRectangleFallback(p.W);
       return l10n.proseEmptyRectangle(p.d, p.base[0], p.base[1], p.base[2], p.W, p.X);
-    case 10: case 11:
+    case xChain: case xyChain:
       return chainsProse(p);
-    case 12: case 13: case 14: case 51:
+    case xyWingOrXyzWing: case xyWing: case xyzWing: case wWing:
       return wingsProse(p);
-    case 5: case 20: case 21:
+    case almostLockedSet: case alsXzSingle: case alsXzDouble:
       return p.focus ? l10n.proseAlsXz(p.d, p.X) : l10n.proseAlsXzFallback();
-    case 26:
+    case forcingNet:
       return p.focus ? l10n.proseForcingNet(p.d, p.X) : l10n.proseForcingNetFallback();
-    case 27:
+    case bruteForce:
       return l10n.proseBruteForce();
     default:
       return l10n.proseAdvancedDefault();

@@ -62,17 +62,6 @@ constexpr std::array<std::string_view, kTechniqueIdCount> kDisplayNames = {
     "WXYZ-Wing",                      // 52
 };
 
-constexpr std::pair<std::string_view, int> kNameIds[] = {
-    {"Naked Single", 31},      {"Hidden Single", 33},   {"Locked Candidates", 34},
-    {"Naked Pair", 36},        {"Naked Triple", 37},    {"Naked Quad", 38},
-    {"Hidden Pair", 39},       {"Hidden Triple", 40},   {"Hidden Quad", 41},
-    {"X-Wing", 7},             {"Swordfish", 8},        {"Jellyfish", 9},
-    {"X-Chain", 10},           {"XY-Chain", 11},        {"XY-Wing", 13},
-    {"XYZ-Wing", 14},          {"W-Wing", 51},          {"Empty Rectangle", 45},
-    {"Finned X-Wing", 46},     {"Finned Swordfish", 47}, {"Finned Jellyfish", 48},
-    {"Almost Locked Set", 5},  {"Brute Force", 27},     {"Forcing Net", 26},
-};
-
 bool isGroupUnit(int unit) {
   return unit >= BoardGeometry::kFirstBox && unit < BoardGeometry::kFirstDiagonal;
 }
@@ -104,28 +93,14 @@ std::vector<HintHouse> housesOf(const CandidateGrid &grid, const std::vector<int
   return grid.geometry().sharedHousesOfAll(cells);
 }
 
-// A link of two cells: 'r' in a row, 'c' in a column, 0 in neither.
-char lineOfLink(int a, int b) {
-  if (a / 9 == b / 9) return 'r';
-  if (a % 9 == b % 9) return 'c';
-  return 0;
-}
-
-// Skyscraper, 2-String Kite or Turbot Fish for an X-Chain of four nodes.
-int fourNodeChainId(const std::vector<Literal> &chain) {
-  char first = lineOfLink(chain[0].cell, chain[1].cell);
-  char second = lineOfLink(chain[2].cell, chain[3].cell);
-  if (!first || !second) return technique_id::turbotFish;
-  return first == second ? technique_id::skyscraper : technique_id::twoStringKite;
-}
-
 int eliminationId(const ArrowHint &hint) {
   if (hint.name == "Locked Candidates") {
     bool inGroup = !hint.baseUnits.empty() && isGroupUnit(hint.baseUnits.front());
     return inGroup ? technique_id::pointing : technique_id::claiming;
   }
   if (hint.name == "X-Chain" && hint.chain && hint.chain->size() == 4) {
-    return fourNodeChainId(*hint.chain);
+    const std::vector<Literal> &chain = *hint.chain;
+    return fourNodeChainId(chain[0].cell, chain[1].cell, chain[2].cell, chain[3].cell);
   }
   return _arrowAtomId(hint.name);
 }
@@ -193,12 +168,7 @@ std::shared_ptr<const HintTechnique> _renderArrowHint(const CandidateGrid &grid,
   return hint.placement ? renderSingle(grid, hint) : renderElimination(grid, hint);
 }
 
-int _arrowAtomId(std::string_view name) {
-  for (const auto &[known, id] : kNameIds) {
-    if (known == name) return id;
-  }
-  return technique_id::forcingNet;
-}
+int _arrowAtomId(std::string_view name) { return techniqueIdOfName(name); }
 
 std::string techniqueDisplayName(int id, SudokuMapType mapType) {
   if (id == technique_id::hiddenSingleBox && mapType == SudokuMapType::irregular) {
