@@ -1,6 +1,7 @@
 # grivelle_warnings(target): the project's warning flags for one target.
 function(grivelle_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+    -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
   if(GRIVELLE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -204,7 +204,7 @@ class QObject;
 // The message catalog: one text operation per key, implemented by each language class.
 class AppLocalizations {
 public:
-    explicit AppLocalizations(QString localeName) : localeName(std::move(localeName)) {}
+    explicit AppLocalizations(QString name) : localeName(std::move(name)) {}
     virtual ~AppLocalizations() = default;
     AppLocalizations(const AppLocalizations &) = delete;
     AppLocalizations &operator=(const AppLocalizations &) = delete;
