@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -99,7 +100,9 @@ bool writeWeights(const std::string &path, const std::vector<float> &weights) {
   char buffer[32];
   for (std::size_t i = 0; i < weights.size(); ++i) {
     std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(weights[i]));
-    out << buffer << (i + 1 < weights.size() ? "," : "") << ((i + 1) % 12 == 0 ? "\n" : "");
+    // A float literal needs a point or an exponent before its suffix.
+    const bool bare = std::strpbrk(buffer, ".e") == nullptr;
+    out << buffer << (bare ? ".0f" : "f") << (i + 1 < weights.size() ? "," : "") << ((i + 1) % 12 == 0 ? "\n" : "");
   }
   out << "\n};\n";
   return static_cast<bool>(out);
