@@ -131,7 +131,7 @@ void GenerationJob::finish() {
 }
 
 QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType adj,
-                                              SudokuDifficulty difficulty, GenerationHooks hooks) {
+                                              SudokuDifficulty level, GenerationHooks hooks) {
   if (generating || disposed) return finishedWith(false);
   generating = true;
   notifyListeners();
@@ -143,14 +143,14 @@ QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType a
     hooks = withDefaults(std::move(hooks));
     mapType = map;
     adjType = adj;
-    this->difficulty = difficulty;
+    difficulty = level;
     if (ffi) {
       ffi->dispose();
       ffi.reset();
     }
     job->instance = hooks.makeInstance();
     pendingFfi = job->instance;
-    startWorker(job, hooks.work, map, adj, difficulty);
+    startWorker(job, hooks.work, map, adj, level);
   } catch (...) {
     if (job->instance) job->instance->dispose();
     pendingFfi.reset();

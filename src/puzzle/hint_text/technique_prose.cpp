@@ -22,8 +22,8 @@ struct ProseParts {
   QString X;
   int d = 0;
 
-  ProseParts(const AppLocalizations &l10n, const HintTechnique &t, SudokuMapType mapType)
-      : l10n(l10n), t(t), mapType(mapType), W(regionKindWord(mapType)) {
+  ProseParts(const AppLocalizations &catalog, const HintTechnique &technique, SudokuMapType map)
+      : l10n(catalog), t(technique), mapType(map), W(regionKindWord(map)) {
     for (HintHouse h : t.baseHouses) base << houseLabel(l10n, h, mapType);
     for (HintHouse h : t.coverHouses) cover << houseLabel(l10n, h, mapType);
     if (t.placement) {
