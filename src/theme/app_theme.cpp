@@ -1,0 +1,110 @@
+#include "theme/app_theme.h"
+
+namespace theme {
+
+const AppScheme *AppTheme::current_ = &appSchemes.front();
+
+bool AppTheme::select(QStringView name) {
+  const AppScheme &next = schemeNamed(name.toUtf8().toStdString());
+  if (&next == current_) return false;
+  current_ = &next;
+  emit changes().changed();
+  return true;
+}
+
+detail::PaletteChanges &AppTheme::changes() {
+  static detail::PaletteChanges changes;
+  return changes;
+}
+
+const AppScheme &AppTheme::scheme() { return *current_; }
+
+std::array<QColor, 4> AppTheme::groupColors() {
+  std::array<QColor, 4> colors;
+  for (int i = 0; i < 4; ++i) colors[i] = QColor::fromRgba(scheme().groupColors[i]);
+  return colors;
+}
+
+namespace {
+
+// Colours of the seed's hue at a given lightness: accents keep its saturation, neutrals
+// keep a little of it.
+struct Tones {
+  float hue;
+  float saturation;
+
+  QColor accent(float lightness) const { return QColor::fromHslF(hue, saturation, lightness); }
+  QColor neutral(float lightness) const {
+    return QColor::fromHslF(hue, saturation * 0.25f, lightness);
+  }
+};
+
+Tones tonesOf(const QColor &seed) {
+  const float hue = seed.hslHueF();
+  return {hue < 0 ? 0.0f : hue, hue < 0 ? 0.0f : seed.hslSaturationF()};
+}
+
+QColor mix(const QColor &a, const QColor &b, float share) {
+  return QColor::fromRgbF(a.redF() * share + b.redF() * (1 - share),
+                          a.greenF() * share + b.greenF() * (1 - share),
+                          a.blueF() * share + b.blueF() * (1 - share));
+}
+
+QPalette paletteOf(const AppScheme &scheme) {
+  const bool dark = scheme.brightness == Brightness::dark;
+  const Tones t = tonesOf(QColor::fromRgba(scheme.gridLine));
+  const QColor window = QColor::fromRgba(scheme.bg);
+  const QColor text = t.neutral(dark ? 0.92f : 0.10f);
+  const QColor button = t.accent(dark ? 0.24f : 0.90f);
+
+  QPalette p;
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, t.neutral(dark ? 0.13f : 0.99f));
+  p.setColor(QPalette::AlternateBase, t.neutral(dark ? 0.18f : 0.95f));
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::PlaceholderText, t.neutral(dark ? 0.62f : 0.45f));
+  p.setColor(QPalette::BrightText, dark ? Qt::black : Qt::white);
+  p.setColor(QPalette::Button, button);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Light, t.accent(dark ? 0.36f : 0.98f));
+  p.setColor(QPalette::Midlight, t.accent(dark ? 0.30f : 0.94f));
+  p.setColor(QPalette::Mid, t.accent(dark ? 0.18f : 0.62f));
+  p.setColor(QPalette::Dark, t.accent(dark ? 0.10f : 0.45f));
+  p.setColor(QPalette::Shadow, t.neutral(dark ? 0.02f : 0.20f));
+  p.setColor(QPalette::Highlight, t.accent(dark ? 0.70f : 0.40f));
+  p.setColor(QPalette::HighlightedText, dark ? t.neutral(0.10f) : QColor(Qt::white));
+  p.setColor(QPalette::Link, t.accent(dark ? 0.75f : 0.35f));
+  p.setColor(QPalette::LinkVisited, t.accent(dark ? 0.65f : 0.28f));
+  p.setColor(QPalette::ToolTipBase, t.neutral(dark ? 0.90f : 0.20f));
+  p.setColor(QPalette::ToolTipText, t.neutral(dark ? 0.10f : 0.95f));
+
+  // Disabled texts fade into what lies under them.
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    const QColor under = role == QPalette::ButtonText ? button : window;
+    p.setColor(QPalette::Disabled, role, mix(text, under, 0.38f));
+  }
+  return p;
+}
+
+QString styleSheetOf(const AppScheme &scheme) {
+  const QColor bar = QColor::fromRgba(scheme.barColor);
+  const QString disabled =
+      QStringLiteral("rgba(%1, %2, %3, 97)").arg(bar.red()).arg(bar.green()).arg(bar.blue());
+  return QStringLiteral(
+             "QToolBar { background: %1; border: none; }\n"
+             "QToolBar QToolButton, QToolBar QLabel { color: #ffffff; }\n"
+             "QPushButton[%2=\"true\"] { background: %1; color: #ffffff; border: none;"
+             " border-radius: 4px; padding: 6px 16px; }\n"
+             "QPushButton[%2=\"true\"]:pressed { background: %3; }\n"
+             "QPushButton[%2=\"true\"]:disabled { background: %4;"
+             " color: rgba(255, 255, 255, 160); }\n")
+      .arg(bar.name(), QLatin1String(filledButtonProperty), bar.lighter(140).name(),
+           disabled);
+}
+
+}  // namespace
+
+ToolkitTheme AppTheme::theme() { return {paletteOf(scheme()), styleSheetOf(scheme())}; }
+
+}  // namespace theme
