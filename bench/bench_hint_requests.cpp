@@ -41,14 +41,12 @@ Walk walk(const PuzzleLine &puzzle, const std::vector<int> &solution, bool stepM
   ffi->restoreBytes(fixtures::bareState(puzzle));
   ffi->setupLoaded(map, adj);
   PuzzleEngine engine;
-  engine.mapType = map;
-  engine.adjType = adj;
+  engine.setPuzzleKind(map, adj, SudokuDifficulty::moderate);
   engine.loadFromFFI(ffi, std::vector<int>(9, 0));
+  // The first request classifies the puzzle through the engine. It runs untimed, before
+  // the assistant is switched on, so that it fills no cache.
+  engine.requestHint();
   if (stepMode) engine.toggleDigitAssistant();
-  PuzzleClassification verdict;
-  verdict.hasSolution = verdict.unique = true;
-  verdict.solution = solution;
-  engine.classification = verdict;
 
   Walk result;
   for (int n = 0; n < kRequestLimit && engine.distance() > 0; ++n) {

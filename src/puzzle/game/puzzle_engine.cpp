@@ -11,45 +11,55 @@
 PuzzleEngine::PuzzleEngine(QObject *parent) : QObject(parent) {}
 
 PuzzleEngine::~PuzzleEngine() {
-  if (!disposed) dispose();
+  if (!disposed_) dispose();
+}
+
+void PuzzleEngine::setPuzzleKind(SudokuMapType map, SudokuAdjType adj,
+                                 SudokuDifficulty difficulty) {
+  mapType_ = map;
+  adjType_ = adj;
+  difficulty_ = difficulty;
 }
 
 void PuzzleEngine::loadFromFFI(std::shared_ptr<PuzzleFFI> instance, const std::vector<int> &colors,
                                LoadOptions options) {
-  cropSource.reset();
-  scanImage.reset();
-  scanNote.reset();
+  _startPuzzle(std::move(instance), std::move(options));
+  colorMap_ = colors;
+  if (mapType_ == SudokuMapType::square) _forceSquareColorMap();
+  notifyListeners();
+}
+
+void PuzzleEngine::_startPuzzle(std::shared_ptr<PuzzleFFI> instance, LoadOptions options) {
+  cropSource_.reset();
+  scanImage_.reset();
+  scanNote_.reset();
   // The hint on screen belongs to the puzzle it was found on.
-  hint.reset();
-  explainStep.reset();
+  hint_.reset();
+  explainStep_.reset();
 
   // Adopting the instance already held must not release it.
-  if (ffi && ffi != instance) ffi->dispose();
-  ffi = std::move(instance);
-  classification.reset();
+  if (ffi_ && ffi_ != instance) ffi_->dispose();
+  ffi_ = std::move(instance);
+  classification_.reset();
 
-  committedEliminations.clear();
-  undoList = std::move(options.undoStack);
-  redoList = std::move(options.redoStack);
-  moveLog.clear();
-  hintCache.clear();
+  committedEliminations_.clear();
+  undoList_ = std::move(options.undoStack);
+  redoList_ = std::move(options.redoStack);
+  moveLog_.clear();
+  hintCache_.clear();
 
-  selectedCell = -1;
-  marker = SudokuMarker::pen;
-  solved = false;
-  digitAssistant = options.digitAssistant;
-  checkAnswer = options.checkAnswer;
-  hintsUsed = options.hintsUsed;
-  hadCheckError = options.hadCheckError;
-  receivedProgress = options.receivedProgress;
-  elapsedSeconds = options.elapsedSeconds;
+  selectedCell_ = -1;
+  marker_ = SudokuMarker::pen;
+  solved_ = false;
+  digitAssistant_ = options.digitAssistant;
+  checkAnswer_ = options.checkAnswer;
+  hintsUsed_ = options.hintsUsed;
+  hadCheckError_ = options.hadCheckError;
+  receivedProgress_ = options.receivedProgress;
+  elapsedSeconds_ = options.elapsedSeconds;
 
   _rebuildCache();
   _holdSingles();
-
-  colorMap = colors;
-  if (mapType == SudokuMapType::square) _forceSquareColorMap();
-  notifyListeners();
 }
 
 bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game) {
@@ -69,9 +79,7 @@ bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
     instance->dispose();
     throw;
   }
-  engine.mapType = game.mapType;
-  engine.adjType = game.adjType;
-  engine.difficulty = game.difficulty;
+  engine.setPuzzleKind(game.mapType, game.adjType, game.difficulty);
   engine.loadFromFFI(std::move(instance), game.colorMap,
                      {.checkAnswer = game.checkAnswer,
                       .digitAssistant = game.digitAssistant,
@@ -85,9 +93,9 @@ bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
 }
 
 void PuzzleEngine::notifyListeners() {
-  if (disposed) return;
-  if (quiet) {
-    pendingNotify = true;
+  if (disposed_) return;
+  if (quiet_) {
+    pendingNotify_ = true;
     return;
   }
   emit changed();
@@ -95,15 +103,15 @@ void PuzzleEngine::notifyListeners() {
 
 void PuzzleEngine::changeQuietly(const std::function<void()> &change) {
   ++quietDepth_;
-  quiet = true;
+  quiet_ = true;
   // Only the outermost batch delivers what was gathered.
   auto finish = [this] {
     if (--quietDepth_ > 0) return;
-    quiet = false;
-    if (!pendingNotify) return;
-    pendingNotify = false;
+    quiet_ = false;
+    if (!pendingNotify_) return;
+    pendingNotify_ = false;
     QMetaObject::invokeMethod(
-        this, [this] { if (!disposed) notifyListeners(); }, Qt::QueuedConnection);
+        this, [this] { if (!disposed_) notifyListeners(); }, Qt::QueuedConnection);
   };
   try {
     change();
@@ -115,58 +123,58 @@ void PuzzleEngine::changeQuietly(const std::function<void()> &change) {
 }
 
 void PuzzleEngine::dispose() {
-  disposed = true;
-  if (pendingFfi) {
+  disposed_ = true;
+  if (pendingFfi_) {
     // The generation releases its own instance when it ends.
-    pendingFfi->cancel();
-    pendingFfi.reset();
+    pendingFfi_->cancel();
+    pendingFfi_.reset();
   }
-  if (ffi) {
-    ffi->dispose();
-    ffi.reset();
+  if (ffi_) {
+    ffi_->dispose();
+    ffi_.reset();
   }
   disconnect(this, nullptr, nullptr, nullptr);
 }
 
 std::optional<CellData> PuzzleEngine::cell(int index) const {
   if (index < 0 || index >= kCellCount) return std::nullopt;
-  return cells[static_cast<size_t>(index)];
+  return cells_[static_cast<size_t>(index)];
 }
 
 void PuzzleEngine::restoreColorMap(const std::vector<int> &colors) {
-  colorMap = colors;
+  colorMap_ = colors;
   notifyListeners();
 }
 
 void PuzzleEngine::setColorMapRotation(const std::vector<int> &rotation, int step) {
-  if (colorMap.size() < 9) colorMap.resize(9, 0);
+  if (colorMap_.size() < 9) colorMap_.resize(9, 0);
   for (size_t g = 0; g < 9; ++g) {
     const int turn = g < rotation.size() ? rotation[g] : 0;
-    colorMap[g] = (step + turn) & 3;
+    colorMap_[g] = (step + turn) & 3;
   }
   notifyListeners();
 }
 
 void PuzzleEngine::setScanImage(std::optional<QByteArray> bytes, std::optional<QString> note) {
-  scanImage = std::move(bytes);
-  scanNote = std::move(note);
+  scanImage_ = std::move(bytes);
+  scanNote_ = std::move(note);
 }
 
 int PuzzleEngine::userFilledCount() const {
-  return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](const auto &c) {
+  return static_cast<int>(std::count_if(cells_.begin(), cells_.end(), [](const auto &c) {
     return c && c->given == 0 && c->userDigit > 0;
   }));
 }
 
 int PuzzleEngine::clueCount() const {
-  return static_cast<int>(
-      std::count_if(cells.begin(), cells.end(), [](const auto &c) { return c && c->given != 0; }));
+  return static_cast<int>(std::count_if(cells_.begin(), cells_.end(),
+                                        [](const auto &c) { return c && c->given != 0; }));
 }
 
 std::array<int, 10> PuzzleEngine::remainingDigits() const {
   std::array<int, 10> counts;
   counts.fill(9);
-  for (const auto &c : cells) {
+  for (const auto &c : cells_) {
     if (!c) continue;
     const int digit = c->given == 1 ? c->solution : c->userDigit;
     if (digit >= 1 && digit <= 9) --counts[static_cast<size_t>(digit)];
@@ -175,19 +183,21 @@ std::array<int, 10> PuzzleEngine::remainingDigits() const {
   return counts;
 }
 
-int PuzzleEngine::distance() const { return ffi ? ffi->distance() : kCellCount; }
+int PuzzleEngine::distance() const { return ffi_ ? ffi_->distance() : kCellCount; }
 
 std::optional<std::vector<uint8_t>> PuzzleEngine::snapshotBytes() const {
-  if (!ffi) return std::nullopt;
-  return ffi->snapshotBytes();
+  if (!ffi_) return std::nullopt;
+  return ffi_->snapshotBytes();
 }
 
 void PuzzleEngine::_rebuildCache() {
-  if (!ffi) return;
+  if (!ffi_) return;
   for (int i = 0; i < kCellCount; ++i) _refreshCell(i);
 }
 
-void PuzzleEngine::_refreshCell(int cell) { cells[static_cast<size_t>(cell)] = ffi->getCell(cell); }
+void PuzzleEngine::_refreshCell(int cell) {
+  cells_[static_cast<size_t>(cell)] = ffi_->getCell(cell);
+}
 
 int PuzzleEngine::_singleDigit(int mask) {
   for (int d = 1; d <= 9; ++d) {
@@ -197,21 +207,21 @@ int PuzzleEngine::_singleDigit(int mask) {
 }
 
 void PuzzleEngine::_holdSingles() {
-  heldSingles.clear();
+  heldSingles_.clear();
   for (int i = 0; i < kCellCount; ++i) {
-    const auto &c = cells[static_cast<size_t>(i)];
+    const auto &c = cells_[static_cast<size_t>(i)];
     if (c && c->given != 1 && c->userDigit == 0 && c->smallMode && _singleDigit(c->candidates) > 0) {
-      heldSingles[i] = c->candidates;
+      heldSingles_[i] = c->candidates;
     }
   }
 }
 
 bool PuzzleEngine::_isHeld(int cell, const CellData &data) const {
-  auto it = heldSingles.find(cell);
-  return it != heldSingles.end() && it->second == data.candidates;
+  auto it = heldSingles_.find(cell);
+  return it != heldSingles_.end() && it->second == data.candidates;
 }
 
 void PuzzleEngine::_forceSquareColorMap() {
-  colorMap.resize(9);
-  for (int g = 0; g < 9; ++g) colorMap[static_cast<size_t>(g)] = g & 1;
+  colorMap_.resize(9);
+  for (int g = 0; g < 9; ++g) colorMap_[static_cast<size_t>(g)] = g & 1;
 }

@@ -58,42 +58,52 @@ class PuzzleEngine : public QObject {
   explicit PuzzleEngine(QObject *parent = nullptr);
   ~PuzzleEngine() override;
 
-  std::optional<QByteArray> cropSource;
-  std::optional<QByteArray> scanImage;
-  std::optional<QString> scanNote;
-  std::function<QString()> gridDescriber;
-  std::shared_ptr<PuzzleFFI> ffi;
-  int selectedCell = -1;
-  int highlightedDigit = 0;
-  SudokuMarker marker = SudokuMarker::pen;
-  bool digitAssistant = false;
-  bool checkAnswer = false;
-  bool solved = false;
-  bool hintsUsed = false;
-  bool hadCheckError = false;
-  bool receivedProgress = false;
-  bool generating = false;
-  int elapsedSeconds = 0;
-  AutoAnswerMode autoAnswerMode = AutoAnswerMode::none;
-  bool animateAutoAnswer = false;
-  std::map<int, int> heldSingles;  // cell -> candidate mask it is held at
-  std::shared_ptr<PuzzleFFI> pendingFfi;
-  SudokuMapType mapType = SudokuMapType::square;
-  SudokuAdjType adjType = SudokuAdjType::normal;
-  SudokuDifficulty difficulty = SudokuDifficulty::moderate;
-  std::array<std::optional<CellData>, kCellCount> cells;
-  std::vector<int> colorMap = std::vector<int>(9, 0);
-  std::optional<PuzzleClassification> classification;
-  std::shared_ptr<const Hint> hint;
-  std::vector<int> committedEliminations;  // cell * 16 + digit
-  HintCache hintCache;
-  std::vector<int> moveLog;  // cell * 16 + digit placed, negated for an erased candidate
-  std::vector<UndoEntry> undoList;  // newest last
-  std::vector<UndoEntry> redoList;  // newest last
-  std::shared_ptr<const ExplanationStep> explainStep;
-  bool quiet = false;
-  bool pendingNotify = false;
-  bool disposed = false;
+  // The game state, read-only; it changes through the operations below.
+  const std::optional<QByteArray> &cropSource() const { return cropSource_; }
+  const std::optional<QByteArray> &scanImage() const { return scanImage_; }
+  const std::optional<QString> &scanNote() const { return scanNote_; }
+  const std::function<QString()> &gridDescriber() const { return gridDescriber_; }
+  std::shared_ptr<const PuzzleFFI> ffi() const { return ffi_; }
+  int selectedCell() const { return selectedCell_; }
+  int highlightedDigit() const { return highlightedDigit_; }
+  SudokuMarker marker() const { return marker_; }
+  bool digitAssistant() const { return digitAssistant_; }
+  bool checkAnswer() const { return checkAnswer_; }
+  bool solved() const { return solved_; }
+  bool hintsUsed() const { return hintsUsed_; }
+  bool hadCheckError() const { return hadCheckError_; }
+  bool receivedProgress() const { return receivedProgress_; }
+  bool generating() const { return generating_; }
+  int elapsedSeconds() const { return elapsedSeconds_; }
+  AutoAnswerMode autoAnswerMode() const { return autoAnswerMode_; }
+  bool animateAutoAnswer() const { return animateAutoAnswer_; }
+  const std::map<int, int> &heldSingles() const { return heldSingles_; }
+  std::shared_ptr<const PuzzleFFI> pendingFfi() const { return pendingFfi_; }
+  SudokuMapType mapType() const { return mapType_; }
+  SudokuAdjType adjType() const { return adjType_; }
+  SudokuDifficulty difficulty() const { return difficulty_; }
+  const GameCells &cells() const { return cells_; }
+  const std::vector<int> &colorMap() const { return colorMap_; }
+  const std::optional<PuzzleClassification> &classification() const { return classification_; }
+  const std::shared_ptr<const Hint> &hint() const { return hint_; }
+  const std::vector<int> &committedEliminations() const { return committedEliminations_; }
+  const HintCache &hintCache() const { return hintCache_; }
+  const std::vector<int> &moveLog() const { return moveLog_; }
+  const std::vector<UndoEntry> &undoList() const { return undoList_; }
+  const std::vector<UndoEntry> &redoList() const { return redoList_; }
+  const std::shared_ptr<const ExplanationStep> &explainStep() const { return explainStep_; }
+  bool quiet() const { return quiet_; }
+  bool disposed() const { return disposed_; }
+
+  // What others hand in without a notification: the puzzle's kind before a load, the
+  // auto-answer settings, the photo a scan came from and the editable grid's describer.
+  void setPuzzleKind(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty);
+  void setAutoAnswerMode(AutoAnswerMode mode) { autoAnswerMode_ = mode; }
+  void setAnimateAutoAnswer(bool animate) { animateAutoAnswer_ = animate; }
+  void setCropSource(std::optional<QByteArray> photo) { cropSource_ = std::move(photo); }
+  void setGridDescriber(std::function<QString()> describer) {
+    gridDescriber_ = std::move(describer);
+  }
 
   // Loading and notification.
   void loadFromFFI(std::shared_ptr<PuzzleFFI> instance, const std::vector<int> &colors,
@@ -111,10 +121,10 @@ class PuzzleEngine : public QObject {
   void setScanImage(std::optional<QByteArray> bytes, std::optional<QString> note);
   int userFilledCount() const;
   int clueCount() const;
-  bool hasUndo() const { return !undoList.empty(); }
-  bool hasRedo() const { return !redoList.empty(); }
-  std::vector<UndoEntry> undoStack() const { return undoList; }
-  std::vector<UndoEntry> redoStack() const { return redoList; }
+  bool hasUndo() const { return !undoList_.empty(); }
+  bool hasRedo() const { return !redoList_.empty(); }
+  std::vector<UndoEntry> undoStack() const { return undoList_; }
+  std::vector<UndoEntry> redoStack() const { return redoList_; }
   std::array<int, 10> remainingDigits() const;
   int distance() const;
   std::optional<std::vector<uint8_t>> snapshotBytes() const;
@@ -165,11 +175,18 @@ class PuzzleEngine : public QObject {
   QString gridText() const;
   std::optional<QString> bugRepro() const;
 
+  // Reaches states that no operation leaves behind; defined by the test fixtures only.
+  struct TestHook;
+
  signals:
   void changed();
 
  private:
   friend class GenerationJob;
+  // The one reset for a new puzzle, shared by loading and by adopting a generation: the
+  // instance becomes the game, everything of the previous puzzle goes, the flags and
+  // steps come from options, the cells are read and the singles on show are held.
+  void _startPuzzle(std::shared_ptr<PuzzleFFI> instance, LoadOptions options);
   void _adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance,
                        const std::vector<int> &colors);
   void _rebuildCache();
@@ -179,7 +196,7 @@ class PuzzleEngine : public QObject {
   void _forceSquareColorMap();
   UndoEntry _currentEntry() const;
   void _pushUndo();
-  bool _applyEntry(const UndoEntry &entry);
+  void _applyEntry(const UndoEntry &entry);
   bool _swapEntry(std::vector<UndoEntry> &from, std::vector<UndoEntry> &to);
   void _rebuildNeighbors(int cell);
   void _checkWin();
@@ -193,6 +210,42 @@ class PuzzleEngine : public QObject {
   // The digit d when the mask is exactly bit d of 1..9, else 0.
   static int _singleDigit(int mask);
 
+  std::optional<QByteArray> cropSource_;
+  std::optional<QByteArray> scanImage_;
+  std::optional<QString> scanNote_;
+  std::function<QString()> gridDescriber_;
+  std::shared_ptr<PuzzleFFI> ffi_;
+  int selectedCell_ = -1;
+  int highlightedDigit_ = 0;
+  SudokuMarker marker_ = SudokuMarker::pen;
+  bool digitAssistant_ = false;
+  bool checkAnswer_ = false;
+  bool solved_ = false;
+  bool hintsUsed_ = false;
+  bool hadCheckError_ = false;
+  bool receivedProgress_ = false;
+  bool generating_ = false;
+  int elapsedSeconds_ = 0;
+  AutoAnswerMode autoAnswerMode_ = AutoAnswerMode::none;
+  bool animateAutoAnswer_ = false;
+  std::map<int, int> heldSingles_;  // cell -> candidate mask it is held at
+  std::shared_ptr<PuzzleFFI> pendingFfi_;
+  SudokuMapType mapType_ = SudokuMapType::square;
+  SudokuAdjType adjType_ = SudokuAdjType::normal;
+  SudokuDifficulty difficulty_ = SudokuDifficulty::moderate;
+  GameCells cells_;
+  std::vector<int> colorMap_ = std::vector<int>(9, 0);
+  std::optional<PuzzleClassification> classification_;
+  std::shared_ptr<const Hint> hint_;
+  std::vector<int> committedEliminations_;  // cell * 16 + digit
+  HintCache hintCache_;
+  std::vector<int> moveLog_;  // cell * 16 + digit placed, negated for an erased candidate
+  std::vector<UndoEntry> undoList_;  // newest last
+  std::vector<UndoEntry> redoList_;  // newest last
+  std::shared_ptr<const ExplanationStep> explainStep_;
+  bool quiet_ = false;
+  bool pendingNotify_ = false;
+  bool disposed_ = false;
   int quietDepth_ = 0;
 };
 

@@ -100,13 +100,13 @@ void GenerationJob::finish() {
   if (error) qDebug().noquote() << "Generation isolate error: " + *error;
   PuzzleEngine *target = engine.data();
   // An engine that went away meanwhile must not see the result: the instance is freed here.
-  if (!target || target->disposed) {
+  if (!target || target->disposed_) {
     instance->dispose();
     promise.addResult(false);
     promise.finish();
     return;
   }
-  target->pendingFfi.reset();
+  target->pendingFfi_.reset();
   const bool success = colors.has_value();
   std::exception_ptr failure;
   try {
@@ -117,10 +117,10 @@ void GenerationJob::finish() {
     }
   } catch (...) {
     // Nothing may leave the timer's slot: the awaiting caller gets the error instead.
-    if (target->ffi != instance) instance->dispose();
+    if (target->ffi_ != instance) instance->dispose();
     failure = std::current_exception();
   }
-  target->generating = false;
+  target->generating_ = false;
   target->notifyListeners();
   if (failure) {
     promise.setException(failure);
@@ -131,9 +131,9 @@ void GenerationJob::finish() {
 }
 
 QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType adj,
-                                              SudokuDifficulty level, GenerationHooks hooks) {
-  if (generating || disposed) return finishedWith(false);
-  generating = true;
+                                              SudokuDifficulty difficulty, GenerationHooks hooks) {
+  if (generating_ || disposed_) return finishedWith(false);
+  generating_ = true;
   notifyListeners();
   auto job = std::make_shared<GenerationJob>();
   job->engine = this;
@@ -141,20 +141,18 @@ QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType a
   QFuture<bool> future = job->promise.future();
   try {
     hooks = withDefaults(std::move(hooks));
-    mapType = map;
-    adjType = adj;
-    difficulty = level;
-    if (ffi) {
-      ffi->dispose();
-      ffi.reset();
+    setPuzzleKind(map, adj, difficulty);
+    if (ffi_) {
+      ffi_->dispose();
+      ffi_.reset();
     }
     job->instance = hooks.makeInstance();
-    pendingFfi = job->instance;
-    startWorker(job, hooks.work, map, adj, level);
+    pendingFfi_ = job->instance;
+    startWorker(job, hooks.work, map, adj, difficulty);
   } catch (...) {
     if (job->instance) job->instance->dispose();
-    pendingFfi.reset();
-    generating = false;
+    pendingFfi_.reset();
+    generating_ = false;
     notifyListeners();
     throw;
   }
@@ -163,32 +161,14 @@ QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType a
 }
 
 void PuzzleEngine::cancelGeneration() {
-  if (pendingFfi) pendingFfi->cancel();
+  if (pendingFfi_) pendingFfi_->cancel();
 }
 
 void PuzzleEngine::_adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance,
                                    const std::vector<int> &colors) {
-  instance->setupLoaded(mapType, adjType);
-  // A game loaded while the worker ran is replaced, so its instance is released here.
-  if (ffi && ffi != instance) ffi->dispose();
-  ffi = instance;
-  classification.reset();
-  colorMap = colors;
-  undoList.clear();
-  redoList.clear();
-  moveLog.clear();
-  hintCache.clear();
-  committedEliminations.clear();
-  // What was on screen belongs to the previous puzzle, as after a load.
-  hint.reset();
-  explainStep.reset();
-  cropSource.reset();
-  scanImage.reset();
-  scanNote.reset();
-  selectedCell = -1;
-  marker = SudokuMarker::pen;
-  digitAssistant = checkAnswer = solved = hintsUsed = hadCheckError = receivedProgress = false;
-  elapsedSeconds = 0;
-  heldSingles.clear();
-  _rebuildCache();
+  instance->setupLoaded(mapType_, adjType_);
+  // A game loaded while the worker ran is replaced, so its instance is released here. What
+  // was on screen belongs to the previous puzzle, as after a load.
+  _startPuzzle(instance, {});
+  colorMap_ = colors;
 }

@@ -19,44 +19,44 @@ int lastPosition(const std::vector<int> &log, int code) {
 }  // namespace
 
 std::shared_ptr<const Hint> PuzzleEngine::requestHint() {
-  if (!ffi) return nullptr;
-  if (!classification) classification = ffi->classify(mapType, adjType);
-  if (!classification) return nullptr;
-  std::optional<Hint> found = computeHint(hintBoard(), *classification, !digitAssistant);
+  if (!ffi_) return nullptr;
+  if (!classification_) classification_ = ffi_->classify(mapType_, adjType_);
+  if (!classification_) return nullptr;
+  std::optional<Hint> found = computeHint(hintBoard(), *classification_, !digitAssistant_);
   return found ? std::make_shared<const Hint>(std::move(*found)) : nullptr;
 }
 
 HintBoard PuzzleEngine::hintBoard() {
-  return {cells, adjType, digitAssistant, committedEliminations, hintCache,
+  return {cells_, adjType_, digitAssistant_, committedEliminations_, hintCache_,
           [this](const std::vector<int> &solution) { return firstError(solution); }};
 }
 
 void PuzzleEngine::showHint(std::shared_ptr<const Hint> shown) {
-  if (shown == hint) return;
+  if (shown == hint_) return;
   if (shown) markHintUsed();
-  hint = std::move(shown);
-  explainStep.reset();
+  hint_ = std::move(shown);
+  explainStep_.reset();
   notifyListeners();
 }
 
 void PuzzleEngine::markHintUsed() {
-  if (hintsUsed) return;
-  hintsUsed = true;
+  if (hintsUsed_) return;
+  hintsUsed_ = true;
   notifyListeners();
 }
 
 void PuzzleEngine::commitEliminations(const std::vector<int> &codes) {
   for (int code : codes) {
-    if (std::find(committedEliminations.begin(), committedEliminations.end(), code) ==
-        committedEliminations.end()) {
-      committedEliminations.push_back(code);
+    if (std::find(committedEliminations_.begin(), committedEliminations_.end(), code) ==
+        committedEliminations_.end()) {
+      committedEliminations_.push_back(code);
     }
   }
 }
 
 void PuzzleEngine::setExplainStep(std::shared_ptr<const ExplanationStep> step) {
-  if (step == explainStep) return;
-  explainStep = std::move(step);
+  if (step == explainStep_) return;
+  explainStep_ = std::move(step);
   notifyListeners();
 }
 
@@ -68,7 +68,7 @@ std::optional<EarliestMistake> PuzzleEngine::firstError(const std::vector<int> &
   int best = 1 << 30;
   std::optional<EarliestMistake> found;
   for (int cell = 0; cell < kCellCount; ++cell) {
-    const std::optional<CellData> &data = cells[static_cast<size_t>(cell)];
+    const std::optional<CellData> &data = cells_[static_cast<size_t>(cell)];
     if (!data || data->given == 1) continue;
     const int s = solution[static_cast<size_t>(cell)];
     if (!isDigit(s)) continue;
@@ -76,11 +76,11 @@ std::optional<EarliestMistake> PuzzleEngine::firstError(const std::vector<int> &
     EarliestMistake mistake;
     if (data->userDigit == 0) {
       if ((data->candidates >> s) & 1) continue;
-      rank = lastPosition(moveLog, -(16 * cell + s));
+      rank = lastPosition(moveLog_, -(16 * cell + s));
       if (rank < 0) continue;
       mistake = {cell, s, true};
     } else if (data->userDigit != s) {
-      rank = lastPosition(moveLog, 16 * cell + data->userDigit);
+      rank = lastPosition(moveLog_, 16 * cell + data->userDigit);
       if (rank < 0) rank = cell - kCellCount;
       mistake = {cell, data->userDigit, false};
     } else {

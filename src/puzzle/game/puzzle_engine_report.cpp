@@ -38,16 +38,16 @@ QString fromView(std::string_view text) {
 
 QString PuzzleEngine::gridText() const {
   QString text;
-  if (gridDescriber) {
+  if (gridDescriber_) {
     try {
-      text = gridDescriber();
+      text = gridDescriber_();
     } catch (...) {
       return QString();
     }
   } else {
-    if (!ffi) return QString();
+    if (!ffi_) return QString();
     QString clues, map, state;
-    for (const std::optional<CellData> &data : cells) {
+    for (const std::optional<CellData> &data : cells_) {
       if (!data) return QString();
       const bool given = data->given == 1;
       clues += given ? QChar('0' + data->solution) : QChar('.');
@@ -57,10 +57,10 @@ QString PuzzleEngine::gridText() const {
     }
     text = QStringLiteral("clues ") + clues + QStringLiteral("\nmap   ") + map +
            QStringLiteral("\nstate ") + state + QStringLiteral("\nin play: ") +
-           fromView(name(mapType)) + QStringLiteral(", ") +
-           fromView(name(adjType));
+           fromView(name(mapType_)) + QStringLiteral(", ") +
+           fromView(name(adjType_));
   }
-  if (scanNote && !scanNote->isEmpty() && !text.isEmpty()) text += QChar('\n') + *scanNote;
+  if (scanNote_ && !scanNote_->isEmpty() && !text.isEmpty()) text += QChar('\n') + *scanNote_;
   return text;
 }
 
@@ -69,10 +69,10 @@ std::optional<QString> PuzzleEngine::bugRepro() const {
   if (!bytes) return std::nullopt;
   QByteArray raw(reinterpret_cast<const char *>(bytes->data()), static_cast<qsizetype>(bytes->size()));
   nlohmann::ordered_json record;
-  record["mapType"] = code(mapType);
-  record["adjType"] = code(adjType);
-  record["digitAssistant"] = digitAssistant;
-  record["hint"] = hintText(hint.get(), mapType);
+  record["mapType"] = code(mapType_);
+  record["adjType"] = code(adjType_);
+  record["digitAssistant"] = digitAssistant_;
+  record["hint"] = hintText(hint_.get(), mapType_);
   record["puzzleBytes_b64"] = raw.toBase64().toStdString();
   return QString::fromStdString(record.dump());
 }

@@ -46,9 +46,9 @@ int regionOf(const GameCells &cells, int cell) {
 }
 
 std::vector<int> _naturalCandidates(const PuzzleEngine &engine, int cell) {
-  return _naturalCandidates(engine.cells, engine.adjType, cell);
+  return _naturalCandidates(engine.cells(), engine.adjType(), cell);
 }
 
-int regionOf(const PuzzleEngine &engine, int cell) { return regionOf(engine.cells, cell); }
+int regionOf(const PuzzleEngine &engine, int cell) { return regionOf(engine.cells(), cell); }
 
 }  // namespace hint_overlay

@@ -41,7 +41,7 @@ TEST_F(PlayOperations, EachOperationRecordsNotifiesAndLogs) {
        [](PuzzleEngine &e) { e.selectCell(2); }, 0, 0, {}},
       {"tap a cell in touch mode", true, none,
        [](PuzzleEngine &e) {
-         e.autoAnswerMode = AutoAnswerMode::touch;
+         e.setAutoAnswerMode(AutoAnswerMode::touch);
          e.selectCell(2, true);
        },
        1, 1, {}},
@@ -111,46 +111,53 @@ TEST_F(PlayOperations, EachOperationRecordsNotifiesAndLogs) {
     PuzzleEngine engine;
     if (c.loaded) loadClassic(engine);
     c.setup(engine);
-    const auto undoBefore = static_cast<int>(engine.undoList.size());
-    std::vector<int> expectedLog = engine.moveLog;
+    const auto undoBefore = static_cast<int>(engine.undoList().size());
+    std::vector<int> expectedLog = engine.moveLog();
     expectedLog.insert(expectedLog.end(), c.logged.begin(), c.logged.end());
     Counter counter(engine);
     c.operation(engine);
-    EXPECT_EQ(static_cast<int>(engine.undoList.size()) - undoBefore, c.undoChange);
+    EXPECT_EQ(static_cast<int>(engine.undoList().size()) - undoBefore, c.undoChange);
     EXPECT_EQ(counter.count, c.notifications);
-    EXPECT_EQ(engine.moveLog, expectedLog);
+    EXPECT_EQ(engine.moveLog(), expectedLog);
   }
 }
 
 TEST_F(PlayOperations, UndoAndRedoRestoreTheWholeState) {
+  // Only the pen is ever chosen in play; another marker comes with a loaded step.
+  const UndoEntry pencilStep{fixture::stateFromClues(fixture::kClassicPuzzle), -1,
+                             SudokuMarker::pencil, false, false};
   PuzzleEngine engine;
-  loadClassic(engine);
+  fixture::GameBuilder().options({.undoStack = {pencilStep}}).loadInto(engine);
+  ASSERT_TRUE(engine.undo());
+  EXPECT_EQ(engine.marker(), SudokuMarker::pencil);
+  ASSERT_TRUE(engine.redo());
+  EXPECT_EQ(engine.marker(), SudokuMarker::pen);
+  ASSERT_TRUE(engine.undo());
+
   engine.selectCell(2);
   const auto beforePlace = engine.snapshotBytes();
   engine.setUserAnswer(2, 4);
   const auto afterPlace = engine.snapshotBytes();
-  engine.committedEliminations = {33};
-  engine.marker = SudokuMarker::pencil;
+  engine.commitEliminations({33});
 
   ASSERT_TRUE(engine.undo());
   EXPECT_EQ(engine.snapshotBytes(), beforePlace);
   EXPECT_EQ(engine.cell(2)->userDigit, 0);
-  EXPECT_EQ(engine.selectedCell, 2);
-  EXPECT_EQ(engine.marker, SudokuMarker::pen);
-  EXPECT_TRUE(engine.committedEliminations.empty());
-  EXPECT_EQ(engine.moveLog, (std::vector<int>{36}));
+  EXPECT_EQ(engine.selectedCell(), 2);
+  EXPECT_EQ(engine.marker(), SudokuMarker::pencil);
+  EXPECT_TRUE(engine.committedEliminations().empty());
+  EXPECT_EQ(engine.moveLog(), (std::vector<int>{36}));
 
-  engine.committedEliminations = {34};
+  engine.commitEliminations({34});
   ASSERT_TRUE(engine.redo());
   EXPECT_EQ(engine.snapshotBytes(), afterPlace);
   EXPECT_EQ(engine.cell(2)->userDigit, 4);
-  EXPECT_EQ(engine.marker, SudokuMarker::pencil);
-  EXPECT_TRUE(engine.committedEliminations.empty());
+  EXPECT_TRUE(engine.committedEliminations().empty());
 
   // Selecting and undoing moves only the selection.
   engine.selectCell(3);
   ASSERT_TRUE(engine.undo());
-  EXPECT_EQ(engine.selectedCell, 2);
+  EXPECT_EQ(engine.selectedCell(), 2);
   EXPECT_EQ(engine.snapshotBytes(), afterPlace);
 
   // A new change after an undo drops the redo steps.
@@ -172,21 +179,21 @@ TEST_F(PlayOperations, ShortUndoEntryLeavesBothListsAlone) {
   EXPECT_EQ(engine.undoStack(), (std::vector<UndoEntry>{good, shortEntry}));
   EXPECT_EQ(engine.redoStack(), (std::vector<UndoEntry>{good, shortEntry}));
   EXPECT_EQ(counter.count, 0);
-  EXPECT_EQ(engine.selectedCell, -1);
+  EXPECT_EQ(engine.selectedCell(), -1);
 }
 
 TEST_F(PlayOperations, SolvedStaysAfterUndoUntilRestart) {
   PuzzleEngine engine;
   loadClassic(engine, fixture::solutionWithHoles({2, 3}));
   engine.setUserAnswer(2, 4);
-  EXPECT_FALSE(engine.solved);
+  EXPECT_FALSE(engine.solved());
   engine.setUserAnswer(3, 6);
-  EXPECT_TRUE(engine.solved);
+  EXPECT_TRUE(engine.solved());
   engine.undo();
-  EXPECT_TRUE(engine.solved);
+  EXPECT_TRUE(engine.solved());
   EXPECT_EQ(engine.cell(3)->userDigit, 0);
   engine.restart();
-  EXPECT_FALSE(engine.solved);
+  EXPECT_FALSE(engine.solved());
   EXPECT_EQ(engine.cell(2)->userDigit, 0);
 }
 
@@ -198,10 +205,10 @@ TEST_F(PlayOperations, PlacingTheLastOfADigitClearsTheSelection) {
   ASSERT_EQ(fixture::kClassicSolution[28], '5');
   engine.selectCell(4);
   engine.setUserAnswer(4, 7);
-  EXPECT_EQ(engine.selectedCell, -1);
+  EXPECT_EQ(engine.selectedCell(), -1);
   engine.selectCell(0);
   engine.setUserAnswer(0, 5);
-  EXPECT_EQ(engine.selectedCell, 0);
+  EXPECT_EQ(engine.selectedCell(), 0);
 }
 
 TEST_F(PlayOperations, LeavingCandidateDisplayPlacesASingle) {
@@ -217,45 +224,46 @@ TEST_F(PlayOperations, LeavingCandidateDisplayPlacesASingle) {
     for (int digit : c.written) engine.toggleElimBit(2, digit);
     engine.toggleSmallMode(2);
     EXPECT_EQ(engine.cell(2)->userDigit, c.placed);
-    EXPECT_TRUE(engine.moveLog.empty());
+    EXPECT_TRUE(engine.moveLog().empty());
   }
 }
 
 TEST_F(PlayOperations, DigitAssistantFillsOnlyWhenNoCandidatesExist) {
+  // Cell 40 is held at its written-back candidate, then filled: no open cell has any.
   PuzzleEngine engine;
-  loadClassic(engine);
-  engine.heldSingles[40] = 2;
+  fixture::GameBuilder().writeBack(40, 2).place(40, 5).loadInto(engine);
+  ASSERT_EQ(engine.heldSingles().count(40), 1u);
   engine.toggleDigitAssistant();
   EXPECT_EQ(engine.cell(2)->candidates, 1 << 1 | 1 << 2 | 1 << 4);
-  EXPECT_TRUE(engine.heldSingles.empty());
+  EXPECT_TRUE(engine.heldSingles().empty());
 
   PuzzleEngine kept;
   loadClassic(kept);
   kept.toggleSmallMode(2);
   kept.toggleElimBit(2, 9);
-  ASSERT_FALSE(kept.heldSingles.empty());
+  ASSERT_FALSE(kept.heldSingles().empty());
   kept.toggleDigitAssistant();
-  EXPECT_TRUE(kept.digitAssistant);
+  EXPECT_TRUE(kept.digitAssistant());
   EXPECT_EQ(kept.cell(2)->candidates, 1 << 9);
   EXPECT_EQ(kept.cell(3)->candidates, 0);
-  EXPECT_EQ(kept.heldSingles.count(2), 1u);
+  EXPECT_EQ(kept.heldSingles().count(2), 1u);
 }
 
 TEST_F(PlayOperations, CheckErrorIsNotedOnlyWithTheCheckOn) {
   PuzzleEngine engine;
   loadClassic(engine);
   engine.setUserAnswer(2, 1);
-  EXPECT_FALSE(engine.hadCheckError);
+  EXPECT_FALSE(engine.hadCheckError());
   engine.setCheckAnswer(true);
-  EXPECT_TRUE(engine.hadCheckError);
+  EXPECT_TRUE(engine.hadCheckError());
 
   PuzzleEngine checked;
   loadClassic(checked);
   checked.setCheckAnswer(true);
   checked.setUserAnswer(2, 4);
-  EXPECT_FALSE(checked.hadCheckError);
+  EXPECT_FALSE(checked.hadCheckError());
   checked.setUserAnswer(3, 1);
-  EXPECT_TRUE(checked.hadCheckError);
+  EXPECT_TRUE(checked.hadCheckError());
 }
 
 TEST_F(PlayOperations, HighlightingTogglesAndDropsTheSelection) {
@@ -263,13 +271,13 @@ TEST_F(PlayOperations, HighlightingTogglesAndDropsTheSelection) {
   loadClassic(engine);
   engine.selectCell(2);
   engine.setHighlightedDigit(5);
-  EXPECT_EQ(engine.highlightedDigit, 5);
-  EXPECT_EQ(engine.selectedCell, -1);
+  EXPECT_EQ(engine.highlightedDigit(), 5);
+  EXPECT_EQ(engine.selectedCell(), -1);
   engine.setHighlightedDigit(5);
-  EXPECT_EQ(engine.highlightedDigit, 0);
+  EXPECT_EQ(engine.highlightedDigit(), 0);
   engine.setHighlightedDigit(3);
   engine.selectCell(4);
-  EXPECT_EQ(engine.highlightedDigit, 0);
+  EXPECT_EQ(engine.highlightedDigit(), 0);
 }
 
 TEST_F(PlayOperations, AssistantRefreshesThePeersOfAPlacement) {
@@ -279,7 +287,7 @@ TEST_F(PlayOperations, AssistantRefreshesThePeersOfAPlacement) {
   ASSERT_TRUE(engine.cell(1 * 9 + 2)->candidates >> 4 & 1);  // r2c3, same box
   engine.setUserAnswer(2, 4);
   EXPECT_FALSE(engine.cell(1 * 9 + 2)->candidates >> 4 & 1);
-  for (int i = 0; i < 81; ++i) EXPECT_EQ(*engine.cell(i), engine.ffi->getCell(i)) << i;
+  for (int i = 0; i < 81; ++i) EXPECT_EQ(*engine.cell(i), engine.ffi()->getCell(i)) << i;
 }
 
 TEST_F(PlayOperations, AssistantRefreshKeepsTheCacheTrueOnEveryBoardKind) {
@@ -301,8 +309,7 @@ TEST_F(PlayOperations, AssistantRefreshKeepsTheCacheTrueOnEveryBoardKind) {
     instance->restoreBytes(fixtures::bareState(fixtures::line(c.line)));
     instance->setupLoaded(c.map, c.adj);
     PuzzleEngine engine;
-    engine.mapType = c.map;
-    engine.adjType = c.adj;
+    engine.setPuzzleKind(c.map, c.adj, SudokuDifficulty::moderate);
     engine.loadFromFFI(instance, std::vector<int>(9, 0));
     engine.toggleDigitAssistant();
     // Cells on both diagonals first, then others: each placement prunes its peers.

@@ -19,6 +19,7 @@ namespace {
 
 using fixture::Counter;
 using fixture::Replaced;
+using fixture::waitFor;
 
 // Stands in for the engine's search: the worker waits until the test lets it answer.
 struct Gate {
@@ -55,15 +56,6 @@ GenerationHooks gated(const std::shared_ptr<Gate> &gate) {
   return hooks;
 }
 
-// Runs the event loop until the future is ready (bounded so that a fault cannot hang).
-bool waitFor(const QFuture<bool> &future) {
-  for (int i = 0; i < 100000 && !future.isFinished(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return future.isFinished();
-}
-
 // Debug lines written while it is alive.
 struct DebugLines {
   static inline QStringList lines;
@@ -82,21 +74,24 @@ const std::vector<int> kColors = {0, 1, 2, 3, 0, 1, 2, 3, 0};
 class GenerationTest : public ::testing::Test {
  protected:
   PuzzleEngine engine;
-  std::shared_ptr<PuzzleFFI> oldGame;
+  std::shared_ptr<const PuzzleFFI> oldGame;
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 
   void SetUp() override {
     fixture::ensureApplication();
-    oldGame = fixture::loadedInstance(fixture::kClassicPuzzle);
-    engine.loadFromFFI(oldGame, std::vector<int>(9, 0), {.digitAssistant = true, .hintsUsed = true});
-    engine.committedEliminations = {35};
-    engine.moveLog = {17, -35};
-    engine.undoList.resize(2);
-    engine.hint = std::make_shared<const Hint>(Hint::ofMistake({2, 0}));
-    engine.explainStep = std::make_shared<const ExplanationStep>();
-    engine.scanNote = QString("scan");
-    engine.scanImage = QByteArray("png");
-    engine.selectedCell = 4;
+    // A game with eliminations committed and erased, steps to undo, a hint and a scan.
+    fixture::GameBuilder()
+        .options({.digitAssistant = true})
+        .candidates(2, 1 << 1 | 1 << 4)
+        .place(3, 6)
+        .erase(2, 1)
+        .commit({35})
+        .loadInto(engine);
+    engine.selectCell(4);
+    engine.showHint(std::make_shared<const Hint>(Hint::ofMistake({2, 0})));
+    engine.setExplainStep(std::make_shared<const ExplanationStep>());
+    engine.setScanImage(QByteArray("png"), QString("scan"));
+    oldGame = engine.ffi();
   }
 };
 
@@ -104,37 +99,37 @@ TEST_F(GenerationTest, SuccessAdoptsTheInstanceAndStartsAFreshGame) {
   Counter changes(engine);
   QFuture<bool> done = engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::xSudoku,
                                                 SudokuDifficulty::hard, gated(gate));
-  EXPECT_TRUE(engine.generating);
+  EXPECT_TRUE(engine.generating());
   EXPECT_EQ(changes.count, 1);
-  EXPECT_EQ(engine.ffi, nullptr);
+  EXPECT_EQ(engine.ffi(), nullptr);
   EXPECT_TRUE(oldGame->disposed());
   ASSERT_EQ(gate->made.size(), 1u);
-  EXPECT_EQ(engine.pendingFfi, gate->made[0]);
+  EXPECT_EQ(engine.pendingFfi(), gate->made[0]);
   gate->release(kColors);
   ASSERT_TRUE(waitFor(done));
 
   EXPECT_TRUE(done.result());
   EXPECT_EQ(gate->address, gate->made[0]->address());
-  EXPECT_EQ(engine.ffi, gate->made[0]);
-  EXPECT_FALSE(engine.ffi->disposed());
-  EXPECT_EQ(engine.pendingFfi, nullptr);
-  EXPECT_FALSE(engine.generating);
+  EXPECT_EQ(engine.ffi(), gate->made[0]);
+  EXPECT_FALSE(engine.ffi()->disposed());
+  EXPECT_EQ(engine.pendingFfi(), nullptr);
+  EXPECT_FALSE(engine.generating());
   EXPECT_EQ(changes.count, 2);
-  EXPECT_EQ(engine.adjType, SudokuAdjType::xSudoku);
-  EXPECT_EQ(engine.difficulty, SudokuDifficulty::hard);
-  EXPECT_EQ(engine.colorMap, kColors);  // as generated, no square pattern
-  EXPECT_TRUE(engine.committedEliminations.empty());
-  EXPECT_TRUE(engine.moveLog.empty());
-  EXPECT_TRUE(engine.undoList.empty());
-  EXPECT_FALSE(engine.digitAssistant);
-  EXPECT_FALSE(engine.hintsUsed);
-  EXPECT_EQ(engine.selectedCell, -1);
-  EXPECT_TRUE(engine.cells[0].has_value());
+  EXPECT_EQ(engine.adjType(), SudokuAdjType::xSudoku);
+  EXPECT_EQ(engine.difficulty(), SudokuDifficulty::hard);
+  EXPECT_EQ(engine.colorMap(), kColors);  // as generated, no square pattern
+  EXPECT_TRUE(engine.committedEliminations().empty());
+  EXPECT_TRUE(engine.moveLog().empty());
+  EXPECT_TRUE(engine.undoList().empty());
+  EXPECT_FALSE(engine.digitAssistant());
+  EXPECT_FALSE(engine.hintsUsed());
+  EXPECT_EQ(engine.selectedCell(), -1);
+  EXPECT_TRUE(engine.cell(0).has_value());
   // What was on screen belonged to the old puzzle.
-  EXPECT_EQ(engine.hint, nullptr);
-  EXPECT_EQ(engine.explainStep, nullptr);
-  EXPECT_FALSE(engine.scanNote.has_value());
-  EXPECT_FALSE(engine.scanImage.has_value());
+  EXPECT_EQ(engine.hint(), nullptr);
+  EXPECT_EQ(engine.explainStep(), nullptr);
+  EXPECT_FALSE(engine.scanNote().has_value());
+  EXPECT_FALSE(engine.scanImage().has_value());
 }
 
 TEST_F(GenerationTest, FailureCancelAndWorkerErrorLeaveNoGame) {
@@ -155,10 +150,10 @@ TEST_F(GenerationTest, FailureCancelAndWorkerErrorLeaveNoGame) {
     EXPECT_FALSE(done.result()) << c.name;
     ASSERT_EQ(g->made.size(), 1u) << c.name;
     EXPECT_TRUE(g->made[0]->disposed()) << c.name;
-    EXPECT_EQ(engine.ffi, nullptr) << c.name;
-    EXPECT_EQ(engine.pendingFfi, nullptr) << c.name;
-    EXPECT_FALSE(engine.generating) << c.name;
-    EXPECT_EQ(engine.mapType, SudokuMapType::irregular) << c.name;
+    EXPECT_EQ(engine.ffi(), nullptr) << c.name;
+    EXPECT_EQ(engine.pendingFfi(), nullptr) << c.name;
+    EXPECT_FALSE(engine.generating()) << c.name;
+    EXPECT_EQ(engine.mapType(), SudokuMapType::irregular) << c.name;
     EXPECT_EQ(changes.count, 2) << c.name;
     EXPECT_EQ(DebugLines::lines,
               c.raises ? QStringList{"Generation isolate error: worker lost"} : QStringList{})
@@ -177,13 +172,13 @@ TEST_F(GenerationTest, SecondRequestWhileRunningIsRefused) {
   EXPECT_FALSE(second.result());
   EXPECT_TRUE(other->made.empty());
   EXPECT_EQ(changes.count, 0);
-  EXPECT_EQ(engine.pendingFfi, gate->made[0]);
-  EXPECT_EQ(engine.mapType, SudokuMapType::square);
+  EXPECT_EQ(engine.pendingFfi(), gate->made[0]);
+  EXPECT_EQ(engine.mapType(), SudokuMapType::square);
   other->release(std::nullopt);  // lets a wrongly started second worker end
   gate->release(kColors);
   ASSERT_TRUE(waitFor(first));
   EXPECT_TRUE(first.result());
-  EXPECT_EQ(engine.ffi, gate->made[0]);
+  EXPECT_EQ(engine.ffi(), gate->made[0]);
 }
 
 TEST_F(GenerationTest, AdoptionReleasesAGameLoadedMeanwhile) {
@@ -195,7 +190,7 @@ TEST_F(GenerationTest, AdoptionReleasesAGameLoadedMeanwhile) {
   ASSERT_TRUE(waitFor(done));
   EXPECT_TRUE(done.result());
   EXPECT_TRUE(loaded->disposed());
-  EXPECT_EQ(engine.ffi, gate->made[0]);
+  EXPECT_EQ(engine.ffi(), gate->made[0]);
 }
 
 TEST_F(GenerationTest, FinishingAfterDisposalFreesTheInstanceAndTouchesNothing) {
@@ -218,8 +213,8 @@ TEST_F(GenerationTest, FinishingAfterDisposalFreesTheInstanceAndTouchesNothing) 
     EXPECT_TRUE(g->made[0]->disposed()) << c.name;
     EXPECT_EQ(changes.count, before) << c.name;
     if (owner) {
-      EXPECT_EQ(owner->ffi, nullptr) << c.name;
-      EXPECT_TRUE(owner->generating) << c.name;  // nothing of the engine was touched
+      EXPECT_EQ(owner->ffi(), nullptr) << c.name;
+      EXPECT_TRUE(owner->generating()) << c.name;  // nothing of the engine was touched
     }
   }
 }
@@ -228,7 +223,7 @@ TEST_F(GenerationTest, CancelWithoutGenerationDoesNothing) {
   Counter changes(engine);
   engine.cancelGeneration();
   EXPECT_EQ(changes.count, 0);
-  EXPECT_EQ(engine.ffi, oldGame);
+  EXPECT_EQ(engine.ffi(), oldGame);
   EXPECT_FALSE(oldGame->disposed());
 }
 
@@ -244,11 +239,11 @@ TEST_F(GenerationTest, RealEngineGeneratesAPlayableGame) {
     QFuture<bool> done = e.generateNewPuzzle(kind.map, kind.adj, SudokuDifficulty::quickie);
     ASSERT_TRUE(waitFor(done));
     ASSERT_TRUE(done.result());
-    ASSERT_NE(e.ffi, nullptr);
-    EXPECT_EQ(e.mapType, kind.map);
+    ASSERT_NE(e.ffi(), nullptr);
+    EXPECT_EQ(e.mapType(), kind.map);
     EXPECT_GT(e.clueCount(), 0);
     EXPECT_EQ(e.distance(), 81 - e.clueCount());
-    EXPECT_EQ(e.colorMap, e.ffi->getColorMap());
+    EXPECT_EQ(e.colorMap(), e.ffi()->getColorMap());
     // The new game can be hinted at once.
     std::shared_ptr<const Hint> hint = e.requestHint();
     ASSERT_TRUE(hint && hint->technique);
@@ -293,22 +288,22 @@ TEST_F(GenerationTest, ThroughTheBindingSucceedsOrIsCancelled) {
     PuzzleEngine e;
     QFuture<bool> done =
         e.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy);
-    SudokuEngine *instance = e.pendingFfi->handle();
+    SudokuEngine *instance = e.pendingFfi()->handle();
     if (!succeeds) {
       for (int i = 0; i < 20000 && searching.load() != instance; ++i) QThread::msleep(1);
       e.cancelGeneration();
     }
     ASSERT_TRUE(waitFor(done)) << succeeds;
     EXPECT_EQ(done.result(), succeeds);
-    EXPECT_EQ(e.generating, false);
-    EXPECT_EQ(e.pendingFfi, nullptr);
+    EXPECT_EQ(e.generating(), false);
+    EXPECT_EQ(e.pendingFfi(), nullptr);
     if (succeeds) {
-      ASSERT_NE(e.ffi, nullptr);
-      EXPECT_EQ(e.ffi->handle(), instance);
+      ASSERT_NE(e.ffi(), nullptr);
+      EXPECT_EQ(e.ffi()->handle(), instance);
       EXPECT_EQ(frees, 0);
     } else {
       EXPECT_EQ(cancelled.load(), instance);
-      EXPECT_EQ(e.ffi, nullptr);
+      EXPECT_EQ(e.ffi(), nullptr);
       EXPECT_EQ(frees, 1);
     }
   }

@@ -22,21 +22,13 @@ class PuzzleEngineHintsTest : public ::testing::Test {
   PuzzleEngine engine;
   std::vector<int> solution = digitsOf(kEasySolution);
 
-  void SetUp() override {
-    fixture::ensureApplication();
-    setPuzzle(engine, kEasyPuzzle, solution);
-  }
-  // Puts a digit as the player would, with its log entry.
-  void play(int cell, int digit) {
-    setUser(engine, cell, digit);
-    engine.moveLog.push_back(cell * 16 + digit);
-  }
+  void SetUp() override { fixture::GameBuilder(kEasyPuzzle).loadInto(engine); }
 };
 
 TEST_F(PuzzleEngineHintsTest, EarliestMistakeFollowsTheMoveLog) {
   // Open cells used: 2 (solution 4), 3 (6), 5 (8), 6 (9); wrong digits are 1.
   struct Step {
-    char kind;  // 'p' play, 'u' unlogged digit, 'e' erase a candidate, 'c' clear
+    char kind;  // 'p' play, 'u' digit loaded with the game, 'e' erase a candidate, 'c' clear
     int cell, digit;
   };
   const struct {
@@ -55,18 +47,18 @@ TEST_F(PuzzleEngineHintsTest, EarliestMistakeFollowsTheMoveLog) {
       {"erased other digit is fine", {{'e', 2, 1}}, std::nullopt},
   };
   for (const auto &c : cases) {
-    PuzzleEngine e;
-    setPuzzle(e, kEasyPuzzle, solution);
-    for (int cell = 0; cell < 81; ++cell) e.cells[cell]->candidates = 1022;
-    for (const Step &s : c.steps) {
-      if (s.kind == 'p' || s.kind == 'u') setUser(e, s.cell, s.digit);
-      if (s.kind == 'p') e.moveLog.push_back(s.cell * 16 + s.digit);
-      if (s.kind == 'c') setUser(e, s.cell, 0);
-      if (s.kind == 'e') {
-        e.cells[s.cell]->candidates &= ~(1 << s.digit);
-        e.moveLog.push_back(-(s.cell * 16 + s.digit));
-      }
+    fixture::GameBuilder game(kEasyPuzzle);
+    for (int cell = 0; cell < 81; ++cell) {
+      if (kEasyPuzzle[static_cast<size_t>(cell)] == '.') game.candidates(cell, 1022);
     }
+    for (const Step &s : c.steps) {
+      if (s.kind == 'u') game.digit(s.cell, s.digit);
+      if (s.kind == 'p') game.place(s.cell, s.digit);
+      if (s.kind == 'c') game.clear(s.cell);
+      if (s.kind == 'e') game.erase(s.cell, s.digit);
+    }
+    PuzzleEngine e;
+    game.loadInto(e);
     std::optional<EarliestMistake> found = e.firstError(solution);
     ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.name;
     if (!found) continue;
@@ -77,14 +69,15 @@ TEST_F(PuzzleEngineHintsTest, EarliestMistakeFollowsTheMoveLog) {
 }
 
 TEST_F(PuzzleEngineHintsTest, ErasedSolutionDigitWithoutLogEntryIsNoMistake) {
-  engine.cells[2]->smallMode = true;
-  engine.cells[2]->candidates = 1022 & ~(1 << 4);  // the assistant took it out
-  EXPECT_FALSE(engine.firstError(solution).has_value());
+  // The assistant took the 4 out, not the player.
+  PuzzleEngine e;
+  fixture::GameBuilder(kEasyPuzzle).candidates(2, 1022 & ~(1 << 4)).loadInto(e);
+  EXPECT_FALSE(e.firstError(solution).has_value());
 }
 
 TEST_F(PuzzleEngineHintsTest, CellsWithoutASolutionDigitAreNeverWrong) {
-  play(2, 1);
-  play(3, 1);
+  engine.setUserAnswer(2, 1);
+  engine.setUserAnswer(3, 1);
   std::vector<int> partial = solution;
   partial[2] = 0;
   partial[3] = 10;
@@ -106,25 +99,25 @@ TEST_F(PuzzleEngineHintsTest, ShowingHintsNotifiesAndMarksUse) {
   auto first = std::make_shared<const Hint>(Hint::ofMistake({2, 0}));
   engine.showHint(first);
   EXPECT_EQ(changes.count, 2);  // hints used, then the hint
-  EXPECT_TRUE(engine.hintsUsed);
-  EXPECT_EQ(engine.hint, first);
+  EXPECT_TRUE(engine.hintsUsed());
+  EXPECT_EQ(engine.hint(), first);
 
   engine.setExplainStep(std::make_shared<const ExplanationStep>());
   EXPECT_EQ(changes.count, 3);
-  engine.setExplainStep(engine.explainStep);
+  engine.setExplainStep(engine.explainStep());
   EXPECT_EQ(changes.count, 3);
 
   auto second = std::make_shared<const Hint>(Hint::ofMistake({3, 0}));
   engine.showHint(second);
   EXPECT_EQ(changes.count, 4);
-  EXPECT_EQ(engine.explainStep, nullptr);
+  EXPECT_EQ(engine.explainStep(), nullptr);
   engine.showHint(second);
   EXPECT_EQ(changes.count, 4);
 
   engine.dismissHint();
   EXPECT_EQ(changes.count, 5);
-  EXPECT_EQ(engine.hint, nullptr);
-  EXPECT_TRUE(engine.hintsUsed);
+  EXPECT_EQ(engine.hint(), nullptr);
+  EXPECT_TRUE(engine.hintsUsed());
   engine.markHintUsed();
   EXPECT_EQ(changes.count, 5);
 }
@@ -133,7 +126,7 @@ TEST_F(PuzzleEngineHintsTest, CommittedEliminationsKeepTheirFirstPlace) {
   Counter changes(engine);
   engine.commitEliminations({35, 19, 35});
   engine.commitEliminations({19, 200, 35});
-  EXPECT_EQ(engine.committedEliminations, (std::vector<int>{35, 19, 200}));
+  EXPECT_EQ(engine.committedEliminations(), (std::vector<int>{35, 19, 200}));
   EXPECT_EQ(changes.count, 0);
 }
 
@@ -141,8 +134,8 @@ TEST_F(PuzzleEngineHintsTest, RequestClassifiesThroughTheEngineOnce) {
   PuzzleEngine e;
   e.loadFromFFI(fixture::loadedInstance(kEasyPuzzle), std::vector<int>(9, 0));
   std::shared_ptr<const Hint> hint = e.requestHint();
-  ASSERT_TRUE(e.classification.has_value());
-  EXPECT_EQ(e.classification->solution, solution);
+  ASSERT_TRUE(e.classification().has_value());
+  EXPECT_EQ(e.classification()->solution, solution);
   ASSERT_TRUE(hint && hint->technique && hint->technique->placement);
   const HintCandidate place = *hint->technique->placement;
   EXPECT_EQ(place.digit, solution[place.cell]);
@@ -154,32 +147,36 @@ TEST_F(PuzzleEngineHintsTest, RequestClassifiesThroughTheEngineOnce) {
 }
 
 TEST_F(PuzzleEngineHintsTest, RequestWithoutGameGivesNothing) {
-  PuzzleEngine empty;
-  empty.classification = PuzzleClassification{};
-  EXPECT_EQ(empty.requestHint(), nullptr);
+  // A generation that finds nothing leaves no game, and the old verdict with it.
+  ASSERT_TRUE(engine.requestHint());
+  GenerationHooks nothingFound;
+  nothingFound.work = [](uintptr_t, SudokuMapType, SudokuAdjType, SudokuDifficulty) {
+    return std::optional<std::vector<int>>();
+  };
+  QFuture<bool> done = engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal,
+                                                SudokuDifficulty::easy, nothingFound);
+  ASSERT_TRUE(fixture::waitFor(done));
+  ASSERT_EQ(engine.ffi(), nullptr);
+  ASSERT_TRUE(engine.classification().has_value());
+  EXPECT_EQ(engine.requestHint(), nullptr);
 }
 
 TEST_F(PuzzleEngineHintsTest, RequestUsesTheKeptVerdictAndTheAssistantChoosesTheMode) {
-  PuzzleEngine e;
-  e.loadFromFFI(fixture::loadedInstance(kEasyPuzzle), std::vector<int>(9, 0));
-  PuzzleClassification verdict;
-  verdict.hasSolution = true;
-  verdict.solution = solution;
-  e.classification = verdict;
-  Counter changes(e);
-
-  std::shared_ptr<const Hint> placement = e.requestHint();
+  Counter changes(engine);
+  std::shared_ptr<const Hint> placement = engine.requestHint();
   ASSERT_TRUE(placement && placement->technique);
   EXPECT_TRUE(placement->technique->placement.has_value());
-  EXPECT_TRUE(e.hintCache.empty());
+  EXPECT_TRUE(engine.hintCache().empty());
+  const PuzzleClassification *kept = &*engine.classification();
 
-  e.digitAssistant = true;
-  std::shared_ptr<const Hint> step = e.requestHint();
+  engine.toggleDigitAssistant();
+  std::shared_ptr<const Hint> step = engine.requestHint();
   ASSERT_TRUE(step && step->technique);
-  EXPECT_FALSE(e.hintCache.empty());
-  EXPECT_EQ(e.requestHint()->technique, step->technique);
-  EXPECT_EQ(changes.count, 0);
-  EXPECT_EQ(e.hint, nullptr);
+  EXPECT_FALSE(engine.hintCache().empty());
+  EXPECT_EQ(engine.requestHint()->technique, step->technique);
+  EXPECT_EQ(&*engine.classification(), kept);
+  EXPECT_EQ(changes.count, 1);  // the assistant's switch; requests send none
+  EXPECT_EQ(engine.hint(), nullptr);
 }
 
 // The engine's verdict, forced: a refusal, or the classic puzzle's solution.
@@ -209,15 +206,15 @@ TEST_F(PuzzleEngineHintsTest, VerdictIsAskedUntilTheEngineGivesOneThenKept) {
   EXPECT_EQ(e.requestHint(), nullptr);
   EXPECT_EQ(e.requestHint(), nullptr);
   EXPECT_EQ(classifyCalls, 2);
-  EXPECT_FALSE(e.classification.has_value());
+  EXPECT_FALSE(e.classification().has_value());
 
   classifyRefuses = false;
   std::shared_ptr<const Hint> hint = e.requestHint();
   ASSERT_TRUE(hint && hint->technique);
-  EXPECT_EQ(e.classification->solution, solution);
-  EXPECT_EQ(e.classification->difficulty, SudokuDifficulty::easy);
-  EXPECT_EQ(e.classification->method, "logic");
-  EXPECT_EQ(e.classification->cellTechniques, std::vector<int>(81, 31));
+  EXPECT_EQ(e.classification()->solution, solution);
+  EXPECT_EQ(e.classification()->difficulty, SudokuDifficulty::easy);
+  EXPECT_EQ(e.classification()->method, "logic");
+  EXPECT_EQ(e.classification()->cellTechniques, std::vector<int>(81, 31));
   classifyRefuses = true;
   EXPECT_NE(e.requestHint(), nullptr);
   EXPECT_EQ(classifyCalls, 3);

@@ -16,8 +16,7 @@ class PuzzleEngineReportTest : public ::testing::Test {
 
   void SetUp() override {
     fixture::ensureApplication();
-    engine.loadFromFFI(fixture::loadedInstance(fixture::kClassicPuzzle), std::vector<int>(9, 0));
-    engine.cells[1]->userDigit = 3;
+    fixture::GameBuilder().digit(3, 1).loadInto(engine);
   }
 };
 
@@ -33,12 +32,11 @@ TEST_F(PuzzleEngineReportTest, GridTextOfAGameInPlay) {
   EXPECT_EQ(lines[0], "clues " + QString::fromLatin1(fixture::kClassicPuzzle.data(), 81));
   EXPECT_EQ(lines[1],
             "map   000111222000111222000111222333444555333444555333444555666777888666777888666777888");
-  EXPECT_TRUE(lines[2].startsWith("state 53.."));
+  EXPECT_TRUE(lines[2].startsWith("state 53.17"));
   EXPECT_EQ(lines[2].size(), 6 + 81);
   EXPECT_EQ(lines[3], "in play: square, normal");
 
-  engine.mapType = SudokuMapType::irregular;
-  engine.adjType = SudokuAdjType::xSudoku;
+  engine.setPuzzleKind(SudokuMapType::irregular, SudokuAdjType::xSudoku, SudokuDifficulty::easy);
   EXPECT_TRUE(engine.gridText().endsWith("\nin play: irregular, xSudoku"));
 }
 
@@ -59,8 +57,8 @@ TEST_F(PuzzleEngineReportTest, GridTextNoteAndDescriber) {
        ""},
   };
   for (const auto &c : cases) {
-    engine.gridDescriber = c.describer;
-    engine.scanNote = c.note;
+    engine.setGridDescriber(c.describer);
+    engine.setScanImage(std::nullopt, c.note);
     EXPECT_EQ(engine.gridText(), c.expected) << c.name;
   }
 }
@@ -69,12 +67,12 @@ TEST_F(PuzzleEngineReportTest, WithoutAGame) {
   PuzzleEngine empty;
   EXPECT_EQ(empty.gridText(), "");
   EXPECT_FALSE(empty.bugRepro().has_value());
-  empty.gridDescriber = [] { return QString("clues x"); };
+  empty.setGridDescriber([] { return QString("clues x"); });
   EXPECT_EQ(empty.gridText(), "clues x");
 }
 
 TEST_F(PuzzleEngineReportTest, GridTextIsEmptyWhileACellIsMissing) {
-  engine.cells[40].reset();
+  fixture::forgetCell(engine, 40);
   EXPECT_EQ(engine.gridText(), "");
 }
 
@@ -106,17 +104,17 @@ TEST_F(PuzzleEngineReportTest, BugReproRecord) {
       QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()))
           .toBase64();
   for (const auto &c : cases) {
-    engine.hint = c.hint;
-    engine.mapType = c.map;
+    engine.showHint(c.hint);
+    engine.setPuzzleKind(c.map, SudokuAdjType::normal, SudokuDifficulty::moderate);
     const QString expected = QString("{\"mapType\":%1,\"adjType\":0,\"digitAssistant\":false,"
                                      "\"hint\":\"%2\",\"puzzleBytes_b64\":\"%3\"}")
                                  .arg(code(c.map))
                                  .arg(c.text, b64);
     EXPECT_EQ(engine.bugRepro(), expected) << c.text;
   }
-  engine.hint.reset();
-  engine.adjType = SudokuAdjType::xSudoku;
-  engine.digitAssistant = true;
+  engine.dismissHint();
+  engine.setPuzzleKind(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::moderate);
+  engine.toggleDigitAssistant();
   EXPECT_TRUE(engine.bugRepro()->contains("\"adjType\":1,\"digitAssistant\":true,"));
 }
 

@@ -32,13 +32,13 @@ class PuzzleEngineTest : public ::testing::Test {
 
 TEST_F(PuzzleEngineTest, NewEngineHasNoGame) {
   PuzzleEngine engine;
-  EXPECT_EQ(engine.ffi, nullptr);
+  EXPECT_EQ(engine.ffi(), nullptr);
   EXPECT_EQ(engine.distance(), 81);
   EXPECT_FALSE(engine.snapshotBytes().has_value());
   EXPECT_FALSE(engine.cell(0).has_value());
-  EXPECT_EQ(engine.selectedCell, -1);
-  EXPECT_EQ(engine.colorMap, std::vector<int>(9, 0));
-  EXPECT_EQ(engine.difficulty, SudokuDifficulty::moderate);
+  EXPECT_EQ(engine.selectedCell(), -1);
+  EXPECT_EQ(engine.colorMap(), std::vector<int>(9, 0));
+  EXPECT_EQ(engine.difficulty(), SudokuDifficulty::moderate);
   EXPECT_EQ(engine.maxedDigits(), (std::array<bool, 10>{}));
   EXPECT_FALSE(engine.areNeighbors(0, 1));
 }
@@ -74,12 +74,12 @@ TEST_F(PuzzleEngineTest, BatchingGathersNotificationsIntoOne) {
       engine.changeQuietly(change);
     }
     EXPECT_EQ(duringChange, 0);
-    EXPECT_FALSE(engine.quiet);
+    EXPECT_FALSE(engine.quiet());
     EXPECT_EQ(counter.count, 0) << "delivered before the event loop turned";
     if (c.disposeBeforeDelivery) engine.dispose();
     deliverQueued();
     EXPECT_EQ(counter.count, c.delivered);
-    EXPECT_EQ(engine.elapsedSeconds, c.notifies);
+    EXPECT_EQ(engine.elapsedSeconds(), c.notifies);
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(PuzzleEngineTest, NestedBatchEndsWithTheOuterOne) {
   engine.changeQuietly([&] {
     engine.tickSecond();
     engine.changeQuietly([&] { engine.tickSecond(); });
-    EXPECT_TRUE(engine.quiet);
+    EXPECT_TRUE(engine.quiet());
     engine.tickSecond();
     deliverQueued();
     EXPECT_EQ(counter.count, 0);
@@ -110,43 +110,54 @@ TEST_F(PuzzleEngineTest, LoadRulesForColoursAndLists) {
       {SudokuMapType::square, {3, 3, 3, 3, 3, 3, 3, 3, 3}, {0, 1, 0, 1, 0, 1, 0, 1, 0}},
       {SudokuMapType::irregular, {3, 2, 1, 0, 3, 2, 1, 0, 3}, {3, 2, 1, 0, 3, 2, 1, 0, 3}},
   };
+  // A game played some way: solved, with its last three steps undone back to a loaded step
+  // in pencil with cell 5 selected, hinted, with a committed elimination and a scan.
+  const std::string almostSolved = fixture::solutionWithHoles({2, 3});
+  const UndoEntry pencilStep{fixture::stateFromClues(almostSolved), 5, SudokuMarker::pencil, true,
+                             false};
   for (const Case &c : cases) {
     PuzzleEngine engine;
-    engine.mapType = c.map;
-    engine.loadFromFFI(fixture::loadedInstance(fixture::kClassicPuzzle), {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    fixture::GameBuilder(almostSolved)
+        .kind(c.map, SudokuAdjType::normal)
+        .options({.undoStack = {pencilStep}})
+        .loadInto(engine);
+    engine.setHighlightedDigit(7);
     engine.setUserAnswer(2, 4);
-    engine.moveLog.push_back(99);
-    engine.committedEliminations = {33};
-    engine.hintCache[u"x"] = std::make_shared<HintTechnique>();
-    engine.redoList.push_back(engine.undoList.front());
-    engine.classification = PuzzleClassification{};
-    engine.selectedCell = 5;
-    engine.marker = SudokuMarker::pencil;
-    engine.solved = true;
-    engine.highlightedDigit = 7;
-    engine.cropSource = QByteArray("photo");
-    engine.scanNote = QString("note");
+    engine.setUserAnswer(3, 6);
+    ASSERT_TRUE(engine.solved());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(engine.undo());
+    ASSERT_TRUE(engine.requestHint());
+    engine.commitEliminations({33});
+    engine.setCropSource(QByteArray("photo"));
+    engine.setScanImage(QByteArray("png"), QString("note"));
+    ASSERT_EQ(engine.selectedCell(), 5);
+    ASSERT_EQ(engine.marker(), SudokuMarker::pencil);
+    ASSERT_TRUE(engine.solved() && engine.classification().has_value());
+    ASSERT_FALSE(engine.moveLog().empty() || engine.hintCache().empty() ||
+                 engine.redoList().empty());
 
-    const UndoEntry given = engine.undoList.front();
+    const UndoEntry given = engine.redoList().front();
     Counter counter(engine);
     engine.loadFromFFI(fixture::loadedInstance(fixture::kClassicPuzzle), c.saved,
                        {.elapsedSeconds = 42, .hintsUsed = true, .undoStack = {given, given}});
     EXPECT_EQ(counter.count, 1);
-    EXPECT_EQ(engine.colorMap, c.shown);
-    EXPECT_EQ(engine.undoList.size(), 2u);
-    EXPECT_TRUE(engine.redoList.empty());
-    EXPECT_TRUE(engine.moveLog.empty());
-    EXPECT_TRUE(engine.committedEliminations.empty());
-    EXPECT_TRUE(engine.hintCache.empty());
-    EXPECT_FALSE(engine.classification.has_value());
-    EXPECT_EQ(engine.selectedCell, -1);
-    EXPECT_EQ(engine.marker, SudokuMarker::pen);
-    EXPECT_FALSE(engine.solved);
-    EXPECT_FALSE(engine.cropSource.has_value());
-    EXPECT_FALSE(engine.scanNote.has_value());
-    EXPECT_EQ(engine.highlightedDigit, 7);
-    EXPECT_EQ(engine.elapsedSeconds, 42);
-    EXPECT_TRUE(engine.hintsUsed);
+    EXPECT_EQ(engine.colorMap(), c.shown);
+    EXPECT_EQ(engine.undoList().size(), 2u);
+    EXPECT_TRUE(engine.redoList().empty());
+    EXPECT_TRUE(engine.moveLog().empty());
+    EXPECT_TRUE(engine.committedEliminations().empty());
+    EXPECT_TRUE(engine.hintCache().empty());
+    EXPECT_FALSE(engine.classification().has_value());
+    EXPECT_EQ(engine.selectedCell(), -1);
+    EXPECT_EQ(engine.marker(), SudokuMarker::pen);
+    EXPECT_FALSE(engine.solved());
+    EXPECT_FALSE(engine.digitAssistant());
+    EXPECT_FALSE(engine.cropSource().has_value());
+    EXPECT_FALSE(engine.scanImage().has_value());
+    EXPECT_FALSE(engine.scanNote().has_value());
+    EXPECT_EQ(engine.highlightedDigit(), 7);
+    EXPECT_EQ(engine.elapsedSeconds(), 42);
+    EXPECT_TRUE(engine.hintsUsed());
     EXPECT_EQ(engine.clueCount(), 30);
     EXPECT_EQ(engine.userFilledCount(), 0);
     EXPECT_EQ(engine.cell(2)->userDigit, 0);
@@ -156,11 +167,11 @@ TEST_F(PuzzleEngineTest, LoadRulesForColoursAndLists) {
 TEST_F(PuzzleEngineTest, LoadingTakesDownTheHintOfThePreviousPuzzle) {
   PuzzleEngine engine;
   engine.loadFromFFI(fixture::loadedInstance(fixture::kClassicPuzzle), std::vector<int>(9, 0));
-  engine.hint = std::make_shared<Hint>(Hint::ofMistake({4, 0}));
-  engine.explainStep = std::make_shared<ExplanationStep>();
+  engine.showHint(std::make_shared<Hint>(Hint::ofMistake({4, 0})));
+  engine.setExplainStep(std::make_shared<ExplanationStep>());
   ASSERT_TRUE(loadSavedGame(engine, classicGame()));
-  EXPECT_EQ(engine.hint, nullptr);
-  EXPECT_EQ(engine.explainStep, nullptr);
+  EXPECT_EQ(engine.hint(), nullptr);
+  EXPECT_EQ(engine.explainStep(), nullptr);
 }
 
 TEST_F(PuzzleEngineTest, ReloadingTheHeldInstanceKeepsItAlive) {
@@ -178,7 +189,7 @@ TEST_F(PuzzleEngineTest, ReloadingTheHeldInstanceKeepsItAlive) {
   EXPECT_TRUE(instance->disposed());
   engine.dispose();
   EXPECT_TRUE(other->disposed());
-  EXPECT_EQ(engine.ffi, nullptr);
+  EXPECT_EQ(engine.ffi(), nullptr);
 }
 
 TEST_F(PuzzleEngineTest, SavedGameLoadsWithItsFieldsAndSteps) {
@@ -196,14 +207,14 @@ TEST_F(PuzzleEngineTest, SavedGameLoadsWithItsFieldsAndSteps) {
 
   PuzzleEngine engine;
   ASSERT_TRUE(loadSavedGame(engine, game));
-  EXPECT_EQ(engine.mapType, SudokuMapType::irregular);
-  EXPECT_EQ(engine.adjType, SudokuAdjType::xSudoku);
-  EXPECT_EQ(engine.difficulty, SudokuDifficulty::easy);
-  EXPECT_EQ(engine.colorMap, game.colorMap);
-  EXPECT_EQ(engine.elapsedSeconds, 77);
-  EXPECT_TRUE(engine.digitAssistant && engine.checkAnswer && engine.hadCheckError);
-  EXPECT_TRUE(engine.receivedProgress);
-  EXPECT_FALSE(engine.hintsUsed);
+  EXPECT_EQ(engine.mapType(), SudokuMapType::irregular);
+  EXPECT_EQ(engine.adjType(), SudokuAdjType::xSudoku);
+  EXPECT_EQ(engine.difficulty(), SudokuDifficulty::easy);
+  EXPECT_EQ(engine.colorMap(), game.colorMap);
+  EXPECT_EQ(engine.elapsedSeconds(), 77);
+  EXPECT_TRUE(engine.digitAssistant() && engine.checkAnswer() && engine.hadCheckError());
+  EXPECT_TRUE(engine.receivedProgress());
+  EXPECT_FALSE(engine.hintsUsed());
   EXPECT_EQ(engine.undoStack(), game.undoStack);
   EXPECT_EQ(engine.redoStack(), game.redoStack);
   EXPECT_EQ(engine.distance(), 51);
@@ -226,9 +237,9 @@ TEST_F(PuzzleEngineTest, FailedRestoreReleasesTheNewInstanceAndChangesNothing) {
   }));
   for (const auto &instance : made) EXPECT_TRUE(instance->disposed());
   EXPECT_EQ(counter.count, 0);
-  EXPECT_EQ(engine.mapType, SudokuMapType::square);
+  EXPECT_EQ(engine.mapType(), SudokuMapType::square);
   EXPECT_EQ(engine.snapshotBytes(), before);
-  EXPECT_EQ(engine.undoList.size(), 1u);
+  EXPECT_EQ(engine.undoList().size(), 1u);
 }
 
 TEST_F(PuzzleEngineTest, ScratchEngineIsDisposedAfterWork) {
@@ -258,28 +269,25 @@ TEST_F(PuzzleEngineTest, ColourMapsAndReadOnlyViews) {
   PuzzleEngine engine;
   Counter counter(engine);
   engine.setColorMapRotation({0, 1, 2, 3, 0, 1, 2, 3, 0}, 2);
-  EXPECT_EQ(engine.colorMap, (std::vector<int>{2, 3, 0, 1, 2, 3, 0, 1, 2}));
+  EXPECT_EQ(engine.colorMap(), (std::vector<int>{2, 3, 0, 1, 2, 3, 0, 1, 2}));
   engine.restoreColorMap({1, 1, 0, 0, 1, 1, 0, 0, 1});
-  EXPECT_EQ(engine.colorMap, (std::vector<int>{1, 1, 0, 0, 1, 1, 0, 0, 1}));
+  EXPECT_EQ(engine.colorMap(), (std::vector<int>{1, 1, 0, 0, 1, 1, 0, 0, 1}));
   engine.setScanImage(QByteArray("png"), QString("scan"));
   EXPECT_EQ(counter.count, 2);
-  EXPECT_EQ(engine.scanNote, QString("scan"));
+  EXPECT_EQ(engine.scanImage(), QByteArray("png"));
+  EXPECT_EQ(engine.scanNote(), QString("scan"));
 
-  // Five given three times and placed seven times: the count stops at zero.
-  for (int i = 0; i < 10; ++i) {
-    CellData c;
-    c.given = i < 3 ? 1 : 0;
-    c.solution = 5;
-    c.userDigit = i < 3 ? 0 : 5;
-    engine.cells[static_cast<size_t>(i)] = c;
-  }
-  CellData four;
-  four.userDigit = 4;
-  engine.cells[20] = four;
-  const auto remaining = engine.remainingDigits();
+  // The classic puzzle gives 5 three times and 4 twice, 1 at cells 12, 44 and 67. Five
+  // placed seven times more, one of them loaded with the game: the count stops at zero.
+  PuzzleEngine played;
+  fixture::GameBuilder builder;
+  builder.digit(2, 5).place(70, 4);
+  for (int cell : {3, 5, 6, 7, 8, 10}) builder.place(cell, 5);
+  builder.loadInto(played);
+  const auto remaining = played.remainingDigits();
   EXPECT_EQ(remaining[5], 0);
-  EXPECT_EQ(remaining[4], 8);
-  EXPECT_EQ(remaining[1], 9);
-  EXPECT_EQ(engine.clueCount(), 3);
-  EXPECT_EQ(engine.userFilledCount(), 8);
+  EXPECT_EQ(remaining[4], 6);
+  EXPECT_EQ(remaining[1], 6);
+  EXPECT_EQ(played.clueCount(), 30);
+  EXPECT_EQ(played.userFilledCount(), 8);
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game_fixture.h"
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/game/puzzle_engine.h"
+#include "sample_puzzles.h"
 
 using namespace hint_overlay;
 
@@ -105,13 +107,16 @@ TEST(HintOverlaySupport, ReadsTheLiveGameState) {
   EXPECT_TRUE(_naturalCandidates(engine, at(1, 1)).empty());  // no game loaded
   EXPECT_EQ(regionOf(engine, at(1, 1)), -1);
 
-  engine.cells = emptyBoard();
-  give(engine.cells, at(9, 9), 4);
-  engine.cells[at(5, 5)]->group = 6;
-  EXPECT_EQ(_naturalCandidates(engine, at(1, 1)).size(), 9u);
-  engine.adjType = SudokuAdjType::xSudoku;
-  EXPECT_EQ(_naturalCandidates(engine, at(1, 1)), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(regionOf(engine, at(5, 5)), 6);
+  // In the classic puzzle r2c2 sees 1, 3, 5, 6, 8 and 9; its diagonal holds 2, 5, 8 and 9.
+  fixture::GameBuilder().loadInto(engine);
+  EXPECT_EQ(_naturalCandidates(engine, at(2, 2)), (std::vector<int>{2, 4, 7}));
+  engine.setPuzzleKind(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::moderate);
+  EXPECT_EQ(_naturalCandidates(engine, at(2, 2)), (std::vector<int>{4, 7}));
+  EXPECT_EQ(regionOf(engine, at(5, 5)), 4);
+
+  // The groups are the game's own.
+  fixture::GameBuilder(fixtures::kIrregularLine).loadInto(engine);
+  EXPECT_EQ(regionOf(engine, at(1, 4)), 4);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game_fixture.h"
 #include "hint_game.h"
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/hints/hint_render.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using fixture::GameBuilder;
 using namespace hint_game;
 
 int bit(int d) { return 1 << d; }
@@ -22,7 +24,7 @@ class HintEngineTest : public ::testing::Test {
   PuzzleEngine engine;
   std::vector<int> solution = digitsOf(kEasySolution);
 
-  void SetUp() override { setPuzzle(engine, kEasyPuzzle, solution); }
+  void SetUp() override { GameBuilder(kEasyPuzzle).loadInto(engine); }
 
   PuzzleClassification verdict() const {
     PuzzleClassification c;
@@ -68,11 +70,11 @@ TEST_F(HintEngineTest, BuildGridReadsTheLiveGame) {
   };
   for (const auto &c : cases) {
     PuzzleEngine e;
-    setPuzzle(e, kEasyPuzzle, solution);
-    e.digitAssistant = c.assistant;
-    e.committedEliminations = c.committed;
-    e.cells[open]->smallMode = true;
-    e.cells[open]->candidates = c.shownMask;
+    GameBuilder(kEasyPuzzle)
+        .options({.digitAssistant = c.assistant})
+        .candidates(open, c.shownMask)
+        .commit(c.committed)
+        .loadInto(e);
     CandidateGrid grid = _buildGrid(e.hintBoard());
     EXPECT_EQ(grid.mask(open), c.expected) << c.name;
     EXPECT_EQ(grid.value(0), 5) << c.name;
@@ -80,8 +82,8 @@ TEST_F(HintEngineTest, BuildGridReadsTheLiveGame) {
 }
 
 TEST_F(HintEngineTest, BuildGridPlacesPlayerDigitsAndIgnoresCommittedOnesInFilledCells) {
-  setUser(engine, 2, 4);
-  engine.committedEliminations = {2 * 16 + 4, 3 * 16 + 4};
+  engine.setUserAnswer(2, 4);
+  engine.commitEliminations({2 * 16 + 4, 3 * 16 + 4});
   CandidateGrid grid = _buildGrid(engine.hintBoard());
   EXPECT_EQ(grid.value(2), 4);
   EXPECT_EQ(grid.mask(2), bit(4));
@@ -90,7 +92,7 @@ TEST_F(HintEngineTest, BuildGridPlacesPlayerDigitsAndIgnoresCommittedOnesInFille
 
 TEST_F(HintEngineTest, BuildGridWithoutCellsIsAnEmptyBoxBoard) {
   PuzzleEngine empty;
-  empty.adjType = SudokuAdjType::xSudoku;
+  empty.setPuzzleKind(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::moderate);
   CandidateGrid grid = _buildGrid(empty.hintBoard());
   for (int cell = 0; cell < 81; ++cell) {
     ASSERT_EQ(grid.value(cell), 0);
@@ -112,13 +114,13 @@ TEST_F(HintEngineTest, SignatureIsValueThenMaskPerCell) {
 }
 
 TEST_F(HintEngineTest, WrongDigitIsAMistakeInBothModesAndLeavesTheCache) {
-  setUser(engine, 2, 1);  // solution 4
+  engine.setUserAnswer(2, 1);  // solution 4
   for (bool placement : {true, false}) {
     std::optional<Hint> hint = computeHint(engine.hintBoard(), verdict(), placement, frozenClock());
     ASSERT_TRUE(hint && hint->mistake);
     EXPECT_EQ(*hint->mistake, (HintMistake{2, 0}));
     EXPECT_EQ(hint->technique, nullptr);
-    EXPECT_TRUE(engine.hintCache.empty());
+    EXPECT_TRUE(engine.hintCache().empty());
   }
 }
 
@@ -126,11 +128,11 @@ TEST_F(HintEngineTest, StepModeCachesAndHandsOutTheSameObject) {
   std::optional<Hint> first = computeHint(engine.hintBoard(), verdict(), false, frozenClock());
   ASSERT_TRUE(first && first->technique);
   // 51 open cells: the requested hint plus 24 look-ahead entries.
-  EXPECT_EQ(engine.hintCache.size(), 25u);
+  EXPECT_EQ(engine.hintCache().size(), 25u);
   std::optional<Hint> second = computeHint(engine.hintBoard(), verdict(), false, frozenClock());
   ASSERT_TRUE(second && second->technique);
   EXPECT_EQ(second->technique.get(), first->technique.get());
-  EXPECT_EQ(engine.hintCache.size(), 25u);
+  EXPECT_EQ(engine.hintCache().size(), 25u);
 }
 
 TEST_F(HintEngineTest, LookAheadOnAPrecomputedStateAddsNothing) {
@@ -140,13 +142,13 @@ TEST_F(HintEngineTest, LookAheadOnAPrecomputedStateAddsNothing) {
   CandidateGrid grid = _buildGrid(engine.hintBoard());
   std::optional<SolveStep> step = solver.step(grid);
   ASSERT_TRUE(step && step->placement);
-  setUser(engine, step->placement->cell, step->placement->digit);
-  ASSERT_TRUE(engine.hintCache.count(_gridSig(_buildGrid(engine.hintBoard()))));
-  const size_t before = engine.hintCache.size();
-  auto cached = engine.hintCache.at(_gridSig(_buildGrid(engine.hintBoard())));
+  engine.setUserAnswer(step->placement->cell, step->placement->digit);
+  ASSERT_TRUE(engine.hintCache().count(_gridSig(_buildGrid(engine.hintBoard()))));
+  const size_t before = engine.hintCache().size();
+  auto cached = engine.hintCache().at(_gridSig(_buildGrid(engine.hintBoard())));
   std::optional<Hint> hint = computeHint(engine.hintBoard(), verdict(), false, frozenClock());
   EXPECT_EQ(hint->technique, cached);
-  EXPECT_EQ(engine.hintCache.size(), before);
+  EXPECT_EQ(engine.hintCache().size(), before);
 }
 
 TEST_F(HintEngineTest, LookAheadStopsWhenTheBudgetRunsOut) {
@@ -159,22 +161,26 @@ TEST_F(HintEngineTest, LookAheadStopsWhenTheBudgetRunsOut) {
       {{1000, 1100, 1200, 1300}, 3},
   };
   for (const auto &c : cases) {
-    engine.hintCache.clear();
-    computeHint(engine.hintBoard(), verdict(), false, scriptedClock(c.times));
-    EXPECT_EQ(engine.hintCache.size(), c.entries) << c.times.size();
+    PuzzleEngine e;
+    GameBuilder(kEasyPuzzle).loadInto(e);
+    computeHint(e.hintBoard(), verdict(), false, scriptedClock(c.times));
+    EXPECT_EQ(e.hintCache().size(), c.entries) << c.times.size();
   }
 }
 
 TEST_F(HintEngineTest, FullBoardIsNeverCached) {
   // Three open cells: one hint for each board that still has an open cell.
+  PuzzleEngine e;
+  GameBuilder game(kEasyPuzzle);
   for (int cell = 0; cell < 81; ++cell) {
-    if (!engine.cells[cell]->given && cell != 10 && cell != 40 && cell != 78) {
-      setUser(engine, cell, solution[cell]);
+    if (!engine.cell(cell)->given && cell != 10 && cell != 40 && cell != 78) {
+      game.digit(cell, solution[cell]);
     }
   }
-  computeHint(engine.hintBoard(), verdict(), false, frozenClock());
-  EXPECT_EQ(engine.hintCache.size(), 3u);
-  for (const auto &[sig, technique] : engine.hintCache) {
+  game.loadInto(e);
+  computeHint(e.hintBoard(), verdict(), false, frozenClock());
+  EXPECT_EQ(e.hintCache().size(), 3u);
+  for (const auto &[sig, technique] : e.hintCache()) {
     EXPECT_TRUE(technique->placement.has_value());
   }
 }
@@ -184,7 +190,7 @@ TEST_F(HintEngineTest, PlacementModeCarriesTheEliminationsAndCachesNothing) {
       "4.....8.5.3..........7......2.....6.....8.4......1.......6.3.7.5..2.....1.4......";
   std::vector<int> hardSolution = solutionOf(hard);
   PuzzleEngine e;
-  setPuzzle(e, hard, hardSolution);
+  GameBuilder(hard).loadInto(e);
   ASSERT_TRUE(advanceToFirstElimination(e, hardSolution));
   PuzzleClassification c;
   c.hasSolution = true;
@@ -197,7 +203,7 @@ TEST_F(HintEngineTest, PlacementModeCarriesTheEliminationsAndCachesNothing) {
   EXPECT_EQ(t.placement->digit, hardSolution[t.placement->cell]);
   EXPECT_FALSE(t.chain.empty());
   EXPECT_NE(t.atom, 30);
-  EXPECT_TRUE(e.hintCache.empty());
+  EXPECT_TRUE(e.hintCache().empty());
 
   // Step mode on the same board gives the elimination itself.
   std::optional<Hint> step = computeHint(e.hintBoard(), c, false, frozenClock());
@@ -207,13 +213,16 @@ TEST_F(HintEngineTest, PlacementModeCarriesTheEliminationsAndCachesNothing) {
 }
 
 TEST_F(HintEngineTest, SolvedBoardGivesNoHint) {
+  PuzzleEngine e;
+  GameBuilder game(kEasyPuzzle);
   for (int cell = 0; cell < 81; ++cell) {
-    if (!engine.cells[cell]->given) setUser(engine, cell, solution[cell]);
+    if (!engine.cell(cell)->given) game.digit(cell, solution[cell]);
   }
+  game.loadInto(e);
   for (bool placement : {true, false}) {
-    EXPECT_FALSE(computeHint(engine.hintBoard(), verdict(), placement, frozenClock()).has_value());
+    EXPECT_FALSE(computeHint(e.hintBoard(), verdict(), placement, frozenClock()).has_value());
   }
-  EXPECT_TRUE(engine.hintCache.empty());
+  EXPECT_TRUE(e.hintCache().empty());
 }
 
 }  // namespace
