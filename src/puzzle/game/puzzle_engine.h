@@ -129,7 +129,8 @@ class PuzzleEngine : public QObject {
   int distance() const;
   std::optional<std::vector<uint8_t>> snapshotBytes() const;
 
-  // Undo and redo; false when nothing happened.
+  // Undo and redo; false when nothing happened. An entry too short to restore is dropped
+  // from its list, with a notification, and reported as false.
   bool undo();
   bool redo();
 

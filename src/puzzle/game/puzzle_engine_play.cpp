@@ -30,10 +30,14 @@ bool PuzzleEngine::redo() { return _swapEntry(redoList_, undoList_); }
 
 bool PuzzleEngine::_swapEntry(std::vector<UndoEntry> &from, std::vector<UndoEntry> &to) {
   if (from.empty() || !ffi_) return false;
-  // A short entry would fail inside the engine; refuse it before either list changes.
-  if (from.back().bytes.size() < static_cast<size_t>(puzzle_state::kByteSize)) return false;
   UndoEntry entry = std::move(from.back());
   from.pop_back();
+  // A short entry cannot be restored: it is dropped, so that the next one can be reached,
+  // and the current state stays where it is.
+  if (entry.bytes.size() < static_cast<size_t>(puzzle_state::kByteSize)) {
+    notifyListeners();
+    return false;
+  }
   to.push_back(_currentEntry());
   _applyEntry(entry);
   return true;

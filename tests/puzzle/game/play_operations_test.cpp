@@ -166,20 +166,36 @@ TEST_F(PlayOperations, UndoAndRedoRestoreTheWholeState) {
   EXPECT_FALSE(engine.hasRedo());
 }
 
-TEST_F(PlayOperations, ShortUndoEntryLeavesBothListsAlone) {
-  PuzzleEngine engine;
+TEST_F(PlayOperations, ShortUndoEntryIsDroppedSoThatTheNextOneIsReached) {
   UndoEntry good{fixture::stateFromClues(fixture::kClassicPuzzle), 4, SudokuMarker::pen, false, false};
   UndoEntry shortEntry = good;
   shortEntry.bytes.resize(5183);
-  engine.loadFromFFI(fixture::loadedInstance(fixture::kClassicPuzzle), std::vector<int>(9, 0),
-                     {.undoStack = {good, shortEntry}, .redoStack = {good, shortEntry}});
-  Counter counter(engine);
-  EXPECT_FALSE(engine.undo());
-  EXPECT_FALSE(engine.redo());
-  EXPECT_EQ(engine.undoStack(), (std::vector<UndoEntry>{good, shortEntry}));
-  EXPECT_EQ(engine.redoStack(), (std::vector<UndoEntry>{good, shortEntry}));
-  EXPECT_EQ(counter.count, 0);
-  EXPECT_EQ(engine.selectedCell(), -1);
+  const struct {
+    const char *name;
+    bool redo;
+  } cases[] = {{"undo", false}, {"redo", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleEngine engine;
+    const std::vector<UndoEntry> steps{good, shortEntry};
+    engine.loadFromFFI(fixture::loadedInstance(fixture::kClassicPuzzle), std::vector<int>(9, 0),
+                       {.undoStack = c.redo ? std::vector<UndoEntry>{} : steps,
+                        .redoStack = c.redo ? steps : std::vector<UndoEntry>{}});
+    const auto before = engine.snapshotBytes();
+    const auto step = [&] { return c.redo ? engine.redo() : engine.undo(); };
+    Counter counter(engine);
+    EXPECT_FALSE(step());
+    EXPECT_EQ(counter.count, 1);
+    // Dropped from its list; the current state went nowhere.
+    EXPECT_EQ(engine.undoStack(), c.redo ? std::vector<UndoEntry>{} : std::vector<UndoEntry>{good});
+    EXPECT_EQ(engine.redoStack(), c.redo ? std::vector<UndoEntry>{good} : std::vector<UndoEntry>{});
+    EXPECT_EQ(engine.snapshotBytes(), before);
+    EXPECT_EQ(engine.selectedCell(), -1);
+    // The step below it is taken next.
+    EXPECT_TRUE(step());
+    EXPECT_EQ(engine.selectedCell(), 4);
+    EXPECT_EQ(counter.count, 2);
+  }
 }
 
 TEST_F(PlayOperations, SolvedStaysAfterUndoUntilRestart) {
