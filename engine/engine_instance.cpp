@@ -21,9 +21,6 @@ namespace {
 // pathological clues cannot stall the caller; beyond it the puzzle counts as unsolved.
 constexpr int64_t kRepairNodeBudget = 100000;
 
-bool onMainDiagonal(int cell) { return cell / 9 == cell % 9; }
-bool onAntiDiagonal(int cell) { return cell / 9 + cell % 9 == 8; }
-
 }  // namespace
 
 std::array<int, 81> groupMap(const SudokuEngine &e) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine_instance.h"
+#include "puzzle/core/board_geometry.h"
 #include "sudoku_state_layout.h"
 
 namespace engine {
@@ -64,7 +65,7 @@ bool headerIntact(const uint8_t *state) {
 
 bool isBoxMap(const std::array<int, 81> &groups) {
   for (int cell = 0; cell < 81; ++cell) {
-    if (groups[cell] != 3 * (cell / 27) + (cell % 9) / 3) return false;
+    if (groups[cell] != squareGroupOf(cell)) return false;
   }
   return true;
 }

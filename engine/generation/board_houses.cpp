@@ -2,26 +2,18 @@
 
 #include <utility>
 
-BoardHouses::BoardHouses(const GroupMap &groupMap, bool x) : groups(groupMap), isX(x) {
-  unitCount = isX ? 29 : 27;
-  std::array<int, 29> filled{};
-  auto add = [&](int unit, int cell) {
+BoardHouses::BoardHouses(const GroupMap &groupMap, bool x)
+    : groups(groupMap), isX(x), unitCount(BoardGeometry::unitCountOf(x)) {
+  std::array<int, BoardGeometry::kMaxUnits> filled{};
+  BoardGeometry::forEachUnitCell([&](int cell) { return groups[cell]; }, isX, [&](int unit, int cell) {
     unitCells[unit][filled[unit]++] = static_cast<int8_t>(cell);
     cellUnits[cell][cellUnitCount[cell]++] = static_cast<int8_t>(unit);
-  };
-  for (int cell = 0; cell < 81; ++cell) {
-    int row = cell / 9, col = cell % 9;
-    add(row, cell);
-    add(9 + col, cell);
-    add(18 + groups[cell], cell);
-    if (isX && row == col) add(27, cell);
-    if (isX && row + col == 8) add(28, cell);
-  }
+  });
 }
 
 BoardHouses::GroupMap boxGroupMap() {
   BoardHouses::GroupMap map{};
-  for (int cell = 0; cell < 81; ++cell) map[cell] = static_cast<int8_t>(3 * (cell / 27) + (cell % 9) / 3);
+  for (int cell = 0; cell < 81; ++cell) map[cell] = static_cast<int8_t>(squareGroupOf(cell));
   return map;
 }
 

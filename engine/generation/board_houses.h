@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <vector>
 
-// Compact house tables of one board for the bit-board searches: units 0..8 rows, 9..17
-// columns, 18..26 groups, 27 and 28 the diagonals of an X board.
+#include "puzzle/core/board_geometry.h"
+
+// The units of BoardGeometry packed into small fixed tables for the generator's searches,
+// numbered alike. The groups have to be nine of nine.
 struct BoardHouses {
   using GroupMap = std::array<int8_t, 81>;
 
   GroupMap groups{};
   bool isX = false;
-  int unitCount = 27;
-  std::array<std::array<int8_t, 9>, 29> unitCells{};
+  int unitCount = BoardGeometry::unitCountOf(false);
+  std::array<std::array<int8_t, 9>, BoardGeometry::kMaxUnits> unitCells{};
   std::array<std::array<int8_t, 5>, 81> cellUnits{};
   std::array<int8_t, 81> cellUnitCount{};
 

@@ -40,6 +40,24 @@ TEST(GridFiller, FillsEveryBoardKindWithValidGrids) {
   }
 }
 
+TEST(BoardHouses, PackTheBoardGeometryUnits) {
+  for (const bool isX : {false, true}) {
+    const BoardHouses::GroupMap groups = irregularLayout();
+    const BoardHouses houses(groups, isX);
+    const BoardGeometry geometry(std::vector<int>(groups.begin(), groups.end()), isX);
+    ASSERT_EQ(houses.unitCount, geometry.unitCount());
+    for (int unit = 0; unit < houses.unitCount; ++unit) {
+      EXPECT_EQ(std::vector<int>(houses.unitCells[unit].begin(), houses.unitCells[unit].end()),
+                geometry.units()[unit]) << unit;
+    }
+    for (int cell = 0; cell < 81; ++cell) {
+      const auto &units = houses.cellUnits[cell];
+      EXPECT_EQ(std::vector<int>(units.begin(), units.begin() + houses.cellUnitCount[cell]), geometry.unitsOf(cell))
+          << cell;
+    }
+  }
+}
+
 TEST(GridFiller, SameSeedGivesSameGrid) {
   BoardHouses houses(boxGroupMap(), true);
   RandomSource a(99), b(99);

@@ -1,60 +1,30 @@
 #include "puzzle/core/board_geometry.h"
 
 #include <algorithm>
-
-namespace {
-
-bool onMainDiagonal(int cell) { return cell / 9 == cell % 9; }
-bool onAntiDiagonal(int cell) { return cell / 9 + cell % 9 == 8; }
-
-}  // namespace
+#include <utility>
 
 std::vector<int> squareGroupMap() {
   std::vector<int> map(81);
-  for (int cell = 0; cell < 81; ++cell) map[cell] = 3 * (cell / 27) + (cell % 9) / 3;
+  for (int cell = 0; cell < 81; ++cell) map[cell] = squareGroupOf(cell);
   return map;
 }
 
-BoardGeometry::BoardGeometry(const std::vector<int> &groupMap, bool isX)
-    : BoardGeometry(std::make_shared<const std::vector<int>>(groupMap), isX) {}
-
-BoardGeometry::BoardGeometry(std::shared_ptr<const std::vector<int>> groupMap, bool isX)
-    : groupMap_(std::move(groupMap)), isX_(isX) {
-  const std::vector<int> &map = *groupMap_;
-  for (int r = 0; r < 9; ++r) {
-    BoardUnit u;
-    for (int c = 0; c < 9; ++c) u.cells.push_back(r * 9 + c);
-    units_.push_back(std::move(u));
-  }
-  for (int c = 0; c < 9; ++c) {
-    BoardUnit u;
-    for (int r = 0; r < 9; ++r) u.cells.push_back(c + r * 9);
-    units_.push_back(std::move(u));
-  }
-  for (int g = 0; g < 9; ++g) {
-    BoardUnit u;
-    for (int cell = 0; cell < static_cast<int>(map.size()) && cell < 81; ++cell) {
-      if (map[cell] == g) u.cells.push_back(cell);
-    }
-    units_.push_back(std::move(u));
-  }
-  if (isX_) {
-    BoardUnit mainDiag, antiDiag;
-    for (int i = 0; i < 9; ++i) {
-      mainDiag.cells.push_back(10 * i);
-      antiDiag.cells.push_back(8 * i + 8);
-    }
-    units_.push_back(std::move(mainDiag));
-    units_.push_back(std::move(antiDiag));
-  }
+BoardGeometry::BoardGeometry(std::vector<int> groupMap, bool isX)
+    : groupMap_(std::move(groupMap)), isX_(isX), units_(unitCountOf(isX)) {
+  const int mapped = static_cast<int>(groupMap_.size());
+  forEachUnitCell([&](int cell) { return cell < mapped ? groupMap_[cell] : -1; }, isX_,
+                  [&](int unit, int cell) {
+                    units_[unit].push_back(cell);
+                    unitsOf_[cell].push_back(unit);
+                    unitBits_[unit] |= cellBit(cell);
+                  });
 
   peers_.assign(81, {});
-  seesTable_.assign(81, std::vector<bool>(81, false));
-  for (const BoardUnit &unit : units_) {
-    for (int b : unit.cells) {
-      for (int other : unit.cells) {
-        if (other == b || seesTable_[b][other]) continue;
-        seesTable_[b][other] = true;
+  for (const std::vector<int> &unit : units_) {
+    for (int b : unit) {
+      for (int other : unit) {
+        if (other == b || (peerBits_[b] & cellBit(other))) continue;
+        peerBits_[b] |= cellBit(other);
         peers_[b].push_back(other);
       }
     }
@@ -63,7 +33,7 @@ BoardGeometry::BoardGeometry(std::shared_ptr<const std::vector<int>> groupMap, b
 
 bool BoardGeometry::sees(int a, int b) const {
   if (a < 0 || a >= 81 || b < 0 || b >= 81) return false;
-  return seesTable_[a][b];
+  return (peerBits_[a] & cellBit(b)) != 0;
 }
 
 std::vector<HintHouse> BoardGeometry::sharedHouses(int a, int b) const {
@@ -73,7 +43,7 @@ std::vector<HintHouse> BoardGeometry::sharedHouses(int a, int b) const {
 std::vector<HintHouse> BoardGeometry::sharedHousesOfAll(const std::vector<int> &cells) const {
   std::vector<HintHouse> houses;
   if (cells.empty()) return houses;
-  const std::vector<int> &map = *groupMap_;
+  const std::vector<int> &map = groupMap_;
   const int first = cells.front();
   auto all = [&](auto pred) { return std::all_of(cells.begin(), cells.end(), pred); };
   if (all([&](int c) { return c / 9 == first / 9; })) houses.push_back({HintHouseType::row, first / 9});
@@ -96,7 +66,7 @@ std::vector<int> BoardGeometry::cellsOf(HintHouse house) const {
       for (int i = 0; i < 9; ++i) cells.push_back(house.index + 9 * i);
       break;
     case HintHouseType::box: {
-      const std::vector<int> &map = *groupMap_;
+      const std::vector<int> &map = groupMap_;
       for (int cell = 0; cell < static_cast<int>(map.size()) && cell < 81; ++cell) {
         if (map[cell] == house.index) cells.push_back(cell);
       }
@@ -107,13 +77,6 @@ std::vector<int> BoardGeometry::cellsOf(HintHouse house) const {
       break;
   }
   return cells;
-}
-
-std::vector<std::vector<int>> BoardGeometry::unitCells() const {
-  std::vector<std::vector<int>> result;
-  result.reserve(units_.size());
-  for (const BoardUnit &u : units_) result.push_back(u.cells);
-  return result;
 }
 
 HintHouseType BoardGeometry::kindOfUnit(int unit) {

@@ -278,22 +278,12 @@ std::optional<HouseLayout> HouseLayout::fromHouses(const std::vector<std::vector
 
 std::optional<HouseLayout> HouseLayout::forBoard(std::span<const int> groupMap, bool isX) {
   if (groupMap.size() < 81) return std::nullopt;
-  std::vector<std::vector<int>> houses(27);
   for (int cell = 0; cell < 81; ++cell) {
-    const int group = groupMap[cell];
-    if (group < 0 || group > 8) return std::nullopt;
-    houses[cell / 9].push_back(cell);
-    houses[9 + cell % 9].push_back(cell);
-    houses[18 + group].push_back(cell);
+    if (groupMap[cell] < 0 || groupMap[cell] > 8) return std::nullopt;
   }
-  if (isX) {
-    houses.emplace_back();
-    houses.emplace_back();
-    for (int i = 0; i < 9; ++i) {
-      houses[27].push_back(10 * i);
-      houses[28].push_back(8 * i + 8);
-    }
-  }
+  std::vector<std::vector<int>> houses(BoardGeometry::unitCountOf(isX));
+  BoardGeometry::forEachUnitCell([&](int cell) { return groupMap[cell]; }, isX,
+                                 [&](int unit, int cell) { houses[unit].push_back(cell); });
   return fromHouses(houses);
 }
 

@@ -7,22 +7,19 @@
 #include <span>
 #include <vector>
 
-// A set of cells as bits: bit i is cell i (0..80).
-using CellBits = unsigned __int128;
+#include "puzzle/core/board_geometry.h"
 
-inline constexpr CellBits cellBit(int cell) { return static_cast<CellBits>(1) << cell; }
-inline constexpr CellBits kAllCells = (static_cast<CellBits>(1) << 81) - 1;
-
-// The houses of a board as cell sets, with every cell's peers. Up to 32 houses of nine
-// distinct cells each: rows, columns and groups, plus both diagonals on X boards.
+// The houses of a board packed for the counter's search: cell sets, every cell's peers and
+// house masks. Up to 32 houses of nine distinct cells each: the units of BoardGeometry on
+// a board, or any list of houses.
 class HouseLayout {
  public:
   static constexpr int kMaxHouses = 32;
 
   // Empty when a house does not hold nine distinct cells 0..80 or there are too many.
   static std::optional<HouseLayout> fromHouses(const std::vector<std::vector<int>> &houses);
-  // Rows, columns, the nine groups of groupMap and, when isX, both diagonals; empty when
-  // the map does not split the board into nine groups of nine cells.
+  // The units of BoardGeometry for groupMap and isX, numbered alike; empty when the map
+  // does not split the board into nine groups of nine cells.
   static std::optional<HouseLayout> forBoard(std::span<const int> groupMap, bool isX);
 
   int houseCount() const { return houseCount_; }

@@ -1,13 +1,11 @@
 #include "puzzle/hint_text/hint_overlay_support.h"
 
+#include "puzzle/core/board_geometry.h"
 #include "puzzle/game/puzzle_engine.h"
 
 namespace hint_overlay {
 
 namespace {
-
-bool onMainDiagonal(int cell) { return cell / 9 == cell % 9; }
-bool onAntiDiagonal(int cell) { return cell / 9 + cell % 9 == 8; }
 
 bool isPeer(const CellData &self, int cell, const CellData &other, int otherCell, bool isX) {
   if (otherCell == cell) return false;

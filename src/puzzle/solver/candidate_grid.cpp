@@ -1,19 +1,5 @@
 #include "puzzle/solver/candidate_grid.h"
 
-GridShape::GridShape(BoardGeometry g) : geometry(std::move(g)), units(geometry.unitCells()) {
-  unitSet.resize(units.size());
-  for (int u = 0; u < static_cast<int>(units.size()); ++u) {
-    for (int cell : units[u]) {
-      if (cell < 0 || cell >= 81) continue;
-      unitSet[u].add(cell);
-      unitsOf[cell].push_back(u);
-    }
-  }
-  for (int cell = 0; cell < 81; ++cell) {
-    for (int peer : geometry.peers()[cell]) peerSet[cell].add(peer);
-  }
-}
-
 namespace {
 
 // The techniques read a group for every cell: a short map is padded with group 0.
@@ -27,7 +13,7 @@ std::vector<int> _fullMap(const std::vector<int> &groupMap) {
 
 CandidateGrid::CandidateGrid(const std::vector<int> &values, const std::vector<int> &groupMap,
                              bool isX)
-    : shape_(std::make_shared<const GridShape>(BoardGeometry(_fullMap(groupMap), isX))) {
+    : geometry_(std::make_shared<const BoardGeometry>(_fullMap(groupMap), isX)) {
   candidates_.fill(kAllDigits);
   for (int cell = 0; cell < 81 && cell < static_cast<int>(values.size()); ++cell) {
     int v = values[cell];

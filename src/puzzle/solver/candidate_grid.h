@@ -7,20 +7,9 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/solver/cell_set.h"
 
-// The houses of one board in the forms the solver searches with; built once per grid
-// and shared, never changed, by every copy.
-struct GridShape {
-  explicit GridShape(BoardGeometry geometry);
-
-  BoardGeometry geometry;
-  std::vector<std::vector<int>> units;
-  std::array<std::vector<int>, 81> unitsOf;  // ascending unit numbers holding the cell
-  std::array<CellSet, 81> peerSet;
-  std::vector<CellSet> unitSet;
-};
-
 // The solver's board: placed digits and the candidate masks (bit d for digit d) of the
-// 81 cells. Copying is cheap: only the two 81-entry lists are copied.
+// 81 cells. Copying is cheap: only the two 81-entry lists are copied; the houses are
+// built once per grid and shared, never changed, by every copy.
 class CandidateGrid {
  public:
   static constexpr int kAllDigits = 1022;
@@ -34,15 +23,15 @@ class CandidateGrid {
   bool isOpen(int cell) const { return values_[cell] == 0; }
   bool has(int cell, int digit) const { return (candidates_[cell] >> digit) & 1; }
 
-  const BoardGeometry &geometry() const { return shape_->geometry; }
-  const std::vector<std::vector<int>> &units() const { return shape_->units; }
-  int unitCount() const { return static_cast<int>(shape_->units.size()); }
-  const std::vector<int> &unitsOf(int cell) const { return shape_->unitsOf[cell]; }
-  const std::vector<int> &peers(int cell) const { return shape_->geometry.peers()[cell]; }
-  CellSet peerSet(int cell) const { return shape_->peerSet[cell]; }
-  CellSet unitSet(int unit) const { return shape_->unitSet[unit]; }
-  bool sees(int a, int b) const { return a != b && shape_->peerSet[a].contains(b); }
-  int groupOf(int cell) const { return shape_->geometry.groupMap()[cell]; }
+  const BoardGeometry &geometry() const { return *geometry_; }
+  const std::vector<std::vector<int>> &units() const { return geometry_->units(); }
+  int unitCount() const { return geometry_->unitCount(); }
+  const std::vector<int> &unitsOf(int cell) const { return geometry_->unitsOf(cell); }
+  const std::vector<int> &peers(int cell) const { return geometry_->peers()[cell]; }
+  CellSet peerSet(int cell) const { return cellSetOf(geometry_->peerBits(cell)); }
+  CellSet unitSet(int unit) const { return cellSetOf(geometry_->unitBits(unit)); }
+  bool sees(int a, int b) const { return a != b && peerSet(a).contains(b); }
+  int groupOf(int cell) const { return geometry_->groupMap()[cell]; }
 
   // The known solution digits, or null; only brute force reads them.
   const std::vector<int> *solution() const { return solution_.get(); }
@@ -62,8 +51,12 @@ class CandidateGrid {
   int openCount() const;
 
  private:
+  static CellSet cellSetOf(CellBits bits) {
+    return {static_cast<std::uint64_t>(bits), static_cast<std::uint64_t>(bits >> 64)};
+  }
+
   std::array<int, 81> candidates_{};
   std::array<int, 81> values_{};
-  std::shared_ptr<const GridShape> shape_;
+  std::shared_ptr<const BoardGeometry> geometry_;
   std::shared_ptr<const std::vector<int>> solution_;
 };

@@ -40,18 +40,18 @@ TEST(BoardGeometry, UnitsOfEachBoardKind) {
   for (const Case &c : cases) {
     BoardGeometry g(c.map, c.isX);
     ASSERT_EQ(g.unitCount(), c.units) << c.name;
-    EXPECT_EQ(g.units()[3].cells, range(27, 35, 1)) << c.name;
-    EXPECT_EQ(g.units()[9 + 4].cells, range(4, 76, 9)) << c.name;
+    EXPECT_EQ(g.units()[3], range(27, 35, 1)) << c.name;
+    EXPECT_EQ(g.units()[9 + 4], range(4, 76, 9)) << c.name;
     for (int grp = 0; grp < 9; ++grp) {
-      const auto &cells = g.units()[18 + grp].cells;
+      const auto &cells = g.units()[18 + grp];
       EXPECT_EQ(cells.size(), 9u) << c.name;
       EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end()));
       for (int cell : cells) EXPECT_EQ(c.map[cell], grp);
     }
   }
   BoardGeometry x(squareGroupMap(), true);
-  EXPECT_EQ(x.units()[27].cells, range(0, 80, 10));
-  EXPECT_EQ(x.units()[28].cells, range(8, 72, 8));
+  EXPECT_EQ(x.units()[27], range(0, 80, 10));
+  EXPECT_EQ(x.units()[28], range(8, 72, 8));
 }
 
 TEST(BoardGeometry, PeerOrder) {
@@ -88,6 +88,25 @@ TEST(BoardGeometry, PeerOrder) {
         if (cell / 9 * 9 + c != cell) row.push_back(cell / 9 * 9 + c);
       return row;
     }());
+  }
+}
+
+TEST(BoardGeometry, BitViewsMatchTheLists) {
+  for (const bool isX : {false, true}) {
+    BoardGeometry g(slidingGroupMap(), isX);
+    for (int unit = 0; unit < g.unitCount(); ++unit) {
+      CellBits bits = 0;
+      for (int cell : g.units()[unit]) bits |= cellBit(cell);
+      EXPECT_TRUE(g.unitBits(unit) == bits) << unit;
+    }
+    for (int cell = 0; cell < 81; ++cell) {
+      CellBits bits = 0;
+      for (int peer : g.peers()[cell]) bits |= cellBit(peer);
+      EXPECT_TRUE(g.peerBits(cell) == bits) << cell;
+      for (int unit : g.unitsOf(cell)) EXPECT_TRUE(g.unitBits(unit) & cellBit(cell)) << cell;
+      const int diagonals = isX ? onMainDiagonal(cell) + onAntiDiagonal(cell) : 0;
+      EXPECT_EQ(static_cast<int>(g.unitsOf(cell).size()), 3 + diagonals) << cell;
+    }
   }
 }
 
@@ -128,15 +147,15 @@ TEST(BoardGeometry, HouseNaming) {
   EXPECT_EQ(irregular.cellsOf({T::diagonal, 1}), range(8, 72, 8));
   EXPECT_EQ(irregular.cellsOf({T::col, 2}), range(2, 74, 9));
   for (int u = 0; u < 27; ++u) {
-    EXPECT_EQ(irregular.cellsOf(BoardGeometry::houseOfUnit(u)), irregular.units()[u].cells) << u;
+    EXPECT_EQ(irregular.cellsOf(BoardGeometry::houseOfUnit(u)), irregular.units()[u]) << u;
   }
-  EXPECT_EQ(irregular.unitCells().size(), 27u);
+  EXPECT_EQ(irregular.units().size(), 27u);
 }
 
 TEST(BoardGeometry, GroupSizesAreNotChecked) {
   std::vector<int> map = squareGroupMap();
   map[80] = 0;  // group 0 now has ten cells
   BoardGeometry g(map, false);
-  EXPECT_EQ(g.units()[18].cells.size(), 10u);
-  EXPECT_EQ(g.units()[26].cells.size(), 8u);
+  EXPECT_EQ(g.units()[18].size(), 10u);
+  EXPECT_EQ(g.units()[26].size(), 8u);
 }

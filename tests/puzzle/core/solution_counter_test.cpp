@@ -136,6 +136,26 @@ TEST(HouseLayout, RefusesBoardsThatAreNotNineGroupsOfNine) {
   EXPECT_FALSE(HouseLayout::fromHouses({{0, 1, 2, 3}}));
 }
 
+TEST(HouseLayout, HousesAndPeersAreTheBoardGeometryUnits) {
+  for (const std::string_view text :
+       {fixtures::kSquareLine, fixtures::kIrregularLine, fixtures::kXLine, fixtures::kIrregularXLine}) {
+    const PuzzleLine puzzle = fixtures::line(text);
+    const BoardGeometry geometry(puzzle.groups, puzzle.isX);
+    const auto layout = HouseLayout::forBoard(puzzle.groups, puzzle.isX);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->houseCount(), geometry.unitCount());
+    for (int unit = 0; unit < geometry.unitCount(); ++unit) {
+      EXPECT_TRUE(layout->house(unit) == geometry.unitBits(unit)) << unit;
+    }
+    for (int cell = 0; cell < 81; ++cell) {
+      EXPECT_TRUE(layout->peers(cell) == geometry.peerBits(cell)) << cell;
+      uint32_t units = 0;
+      for (const int unit : geometry.unitsOf(cell)) units |= 1u << unit;
+      EXPECT_EQ(layout->housesOf(cell), units) << cell;
+    }
+  }
+}
+
 TEST(HouseLayout, AnyHouseListCanBeSolved) {
   // Rows and columns alone: Latin squares, many of them.
   std::vector<std::vector<int>> houses(18);
