@@ -171,7 +171,7 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
       const int level = techniques_[t].level;
       if (level > levelCap) return result.exceeded = true, result.solveLevel = level, result;
       std::vector<Elimination> live;
-      std::bitset<81 * 16> seen;
+      std::bitset<kCandidateCodeCount> seen;
       int code = -1;
       for (; t < techniques_.size() && techniques_[t].level == level; ++t) {
         const Technique &technique = techniques_[t];
@@ -186,7 +186,7 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
         technique.move->find(grid, [&](const Elimination &e) {
           const size_t nodes = e.justification->chain ? e.justification->chain->size() : 0;
           if ((technique.chainNodes > 0 && nodes > 4) || (technique.chainNodes < 0 && nodes <= 4)) return true;
-          const int key = e.cell * 16 + e.digit;
+          const int key = candidateCode(e.cell, e.digit);
           if (!grid.has(e.cell, e.digit) || seen[key] || solution[e.cell] == e.digit) return true;
           seen[key] = true;
           live.push_back(e);

@@ -19,14 +19,21 @@ struct HintHouse {
   int hashCode() const { return static_cast<int>(type) * 16 + index; }
 };
 
+// A candidate as one number, cell * 16 + digit: the code of the move log, of committed
+// eliminations and of sets of candidates indexed by candidate.
+inline constexpr int kCandidateCodeCount = 81 * 16;
+constexpr int candidateCode(int cell, int digit) { return cell * 16 + digit; }
+
 struct HintCandidate {
   int cell = 0;
   int digit = 0;
 
   bool operator==(const HintCandidate &) const = default;
-  // Also the candidate code of the move log and of committed eliminations.
-  int hashCode() const { return cell * 16 + digit; }
+  int hashCode() const { return candidateCode(cell, digit); }
 };
+
+// The candidate of a code, read back as candidateCode wrote it.
+constexpr HintCandidate candidateOfCode(int code) { return {code / 16, code % 16}; }
 
 struct HintStep {
   std::vector<HintCandidate> sources;

@@ -76,11 +76,11 @@ std::optional<EarliestMistake> PuzzleEngine::firstError(const std::vector<int> &
     EarliestMistake mistake;
     if (data->userDigit == 0) {
       if ((data->candidates >> s) & 1) continue;
-      rank = lastPosition(moveLog_, -(16 * cell + s));
+      rank = lastPosition(moveLog_, -candidateCode(cell, s));
       if (rank < 0) continue;
       mistake = {cell, s, true};
     } else if (data->userDigit != s) {
-      rank = lastPosition(moveLog_, 16 * cell + data->userDigit);
+      rank = lastPosition(moveLog_, candidateCode(cell, data->userDigit));
       if (rank < 0) rank = cell - kCellCount;
       mistake = {cell, data->userDigit, false};
     } else {

@@ -71,7 +71,7 @@ void PuzzleEngine::setUserAnswer(int cell, int digit) {
   _pushUndo();
   ffi_->setUserAnswer(cell, digit, before->userDigit, digitAssistant_);
   _refreshCell(cell);
-  if (digit > 0) moveLog_.push_back(cell * 16 + digit);
+  if (digit > 0) moveLog_.push_back(candidateCode(cell, digit));
   if (digitAssistant_) _rebuildNeighbors(cell);
   if (digit > 0 && _isMaxed(digit)) selectedCell_ = -1;
   _checkWin();
@@ -112,7 +112,7 @@ void PuzzleEngine::toggleElimBit(int cell, int digit) {
   ffi_->toggleElimBit(cell, digit);
   _refreshCell(cell);
   const std::optional<CellData> &after = cells_[static_cast<size_t>(cell)];
-  if (wasCandidate && !hasCandidate(after, digit)) moveLog_.push_back(-(cell * 16 + digit));
+  if (wasCandidate && !hasCandidate(after, digit)) moveLog_.push_back(-candidateCode(cell, digit));
   // A candidate the player writes back never becomes an answer by itself.
   if (wasCandidate) {
     heldSingles_.erase(cell);

@@ -48,7 +48,7 @@ CandidateGrid _buildGrid(const HintBoard &board) {
   }
   CandidateGrid grid(values, groups, board.adjType == SudokuAdjType::xSudoku);
   for (int code : board.committedEliminations) {
-    const int cell = code / 16, digit = code % 16;
+    const auto [cell, digit] = candidateOfCode(code);
     if (cell >= 0 && cell < kCellCount && isDigit(digit)) grid.eliminate(cell, digit);
   }
   if (board.digitAssistant) applyShownCandidates(board.cells, grid);

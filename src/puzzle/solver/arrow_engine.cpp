@@ -2,6 +2,7 @@
 
 #include <bitset>
 
+#include "puzzle/core/hint_model.h"
 #include "puzzle/solver/als.h"
 #include "puzzle/solver/brute_force.h"
 #include "puzzle/solver/chains.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-using CandidateBits = std::bitset<81 * 16>;
+using CandidateBits = std::bitset<kCandidateCodeCount>;
 
 void _appendLiterals(std::string &out, const std::vector<Literal> &literals) {
   for (size_t i = 0; i < literals.size(); ++i) {
@@ -71,7 +72,7 @@ std::optional<SolveStep> ArrowEngine::step(CandidateGrid &grid) const {
     std::vector<Elimination> live;
     CandidateBits seen;
     move->find(grid, [&](const Elimination &e) {
-      const int key = e.cell * 16 + e.digit;
+      const int key = candidateCode(e.cell, e.digit);
       if (grid.has(e.cell, e.digit) && !seen[key]) {
         seen[key] = true;
         live.push_back(e);
@@ -106,7 +107,7 @@ std::optional<StepPreview> ArrowEngine::preview(const CandidateGrid &grid) const
     std::vector<Elimination> live;
     move->find(grid, [&](const Elimination &e) {
       if (!grid.has(e.cell, e.digit)) return true;
-      const int key = e.cell * 16 + e.digit;
+      const int key = candidateCode(e.cell, e.digit);
       if (!seen[key]) {
         seen[key] = true;
         live.push_back(e);

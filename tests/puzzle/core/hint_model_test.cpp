@@ -14,6 +14,10 @@ TEST(HintModel, HouseAndCandidateHashes) {
   for (const Case &c : houses) EXPECT_EQ(c.house.hashCode(), c.hash);
   EXPECT_EQ((HintCandidate{80, 7}).hashCode(), 1287);
   EXPECT_EQ((HintCandidate{0, 1}).hashCode(), 1);
+  for (const HintCandidate c : {HintCandidate{80, 9}, HintCandidate{0, 1}, HintCandidate{37, 5}}) {
+    EXPECT_EQ(candidateCode(c.cell, c.digit), c.hashCode());
+    EXPECT_EQ(candidateOfCode(c.hashCode()), c);
+  }
 
   EXPECT_EQ((HintHouse{T::box, 4}), (HintHouse{T::box, 4}));
   EXPECT_NE((HintHouse{T::box, 4}), (HintHouse{T::row, 4}));
