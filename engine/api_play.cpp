@@ -18,7 +18,7 @@ SudokuEngine *sudoku_new(void) {
 void sudoku_free(SudokuEngine *h) { delete h; }
 
 void sudoku_setup_loaded(SudokuEngine *h, int32_t mapType, int32_t adjType) {
-  if (!h || !validMapType(mapType) || !validAdjType(adjType)) return;
+  if (!h || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return;
   guarded([&] { setupLoaded(*h, mapType, adjType); });
 }
 

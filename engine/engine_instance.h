@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "puzzle/core/puzzle_types.h"
 #include "puzzle/core/solution_counter.h"
 #include "sudoku_engine.h"
 
@@ -49,8 +50,6 @@ namespace engine {
 
 inline bool validCell(int32_t cell) { return cell >= 0 && cell < 81; }
 inline bool validDigit(int32_t digit) { return digit >= 1 && digit <= 9; }
-inline bool validMapType(int32_t code) { return code == 0 || code == 1; }
-inline bool validAdjType(int32_t code) { return code == 0 || code == 1; }
 
 std::array<int, 81> groupMap(const SudokuEngine &e);
 std::array<int, 81> clueDigits(const SudokuEngine &e);

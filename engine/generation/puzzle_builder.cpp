@@ -1,8 +1,10 @@
 #include "generation/puzzle_builder.h"
 
+#include "puzzle/core/puzzle_types.h"
+
 std::optional<CheckedPuzzle> checkPuzzle(int32_t mapType, int32_t adjType, const int32_t *clues,
                                          const int32_t *solution, const int32_t *groups, const int32_t *colours) {
-  if ((mapType != 0 && mapType != 1) || (adjType != 0 && adjType != 1)) return std::nullopt;
+  if (!isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   if (!clues || !solution || !groups || !hasNineGroupsOfNine(groups)) return std::nullopt;
   CheckedPuzzle puzzle;
   puzzle.groups = toGroupMap(groups);

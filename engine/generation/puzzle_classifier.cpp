@@ -3,11 +3,12 @@
 #include "generation/board_houses.h"
 #include "generation/difficulty_ladder.h"
 #include "generation/puzzle_grader.h"
+#include "puzzle/core/puzzle_types.h"
 #include "puzzle/core/solution_counter.h"
 
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups, int32_t mapType,
                                              int32_t adjType) {
-  if (!clues || !groups || (mapType != 0 && mapType != 1) || (adjType != 0 && adjType != 1)) return std::nullopt;
+  if (!clues || !groups || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   if (!hasNineGroupsOfNine(groups)) return std::nullopt;
   std::array<int, 81> clueDigits, groupMap;
   Grid clueGrid{};

@@ -5,6 +5,7 @@
 #include "generation/difficulty_ladder.h"
 #include "generation/group_map_library.h"
 #include "generation/puzzle_grader.h"
+#include "puzzle/core/puzzle_types.h"
 #include "puzzle/core/solution_counter.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool stopped(const GenerationLimits &limits) {
 std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int difficulty, bool symmetric,
                                               RandomSource &rng, const GenerationLimits &limits) {
   const auto [low, high] = levelBand(difficulty);
-  if (low < 0 || (mapType != 0 && mapType != 1) || (adjType != 0 && adjType != 1)) return std::nullopt;
+  if (low < 0 || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   const bool isX = adjType == 1;
   // Grading every removal keeps easy puzzles easy; the rare hard bands grade at the end.
   const int removalCap = high < 13 ? high : kTrialLevel;
@@ -179,7 +180,7 @@ int Harvest::mask() const {
 
 std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNodes, int removalAttempts,
                                       uint32_t seed, const std::atomic<bool> *cancel) {
-  if ((mapType != 0 && mapType != 1) || (adjType != 0 && adjType != 1)) return std::nullopt;
+  if (!isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   const bool isX = adjType == 1;
   RandomSource rng(0x5EED0000ull ^ (uint64_t(seed) << 8) ^ uint64_t(mapType * 2 + adjType));
   auto board = randomBoard(mapType, isX, rng, cancel);

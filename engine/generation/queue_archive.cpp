@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "puzzle/core/puzzle_types.h"
+
 namespace queue_archive {
 namespace {
 
@@ -21,7 +23,7 @@ std::optional<ArchiveGame> readGame(const uint8_t *p) {
   game.mapType = p[0];
   game.adjType = p[1];
   game.difficulty = p[2];
-  if (game.mapType > 1 || game.adjType > 1 || game.difficulty > 9) return std::nullopt;
+  if (!isMapTypeCode(game.mapType) || !isAdjTypeCode(game.adjType) || game.difficulty > 9) return std::nullopt;
   int32_t groups[81];
   for (int cell = 0; cell < 81; ++cell) {
     uint8_t packed = p[3 + cell];

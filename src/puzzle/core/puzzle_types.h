@@ -35,6 +35,10 @@ constexpr int code(SudokuMapType v) { return static_cast<int>(v); }
 constexpr int code(SudokuAdjType v) { return static_cast<int>(v); }
 constexpr int code(SudokuDifficulty v) { return static_cast<int>(v); }
 
+// Whether a code that crossed the engine interface or came from a file names a kind.
+constexpr bool isMapTypeCode(int code) { return code >= 0 && code < kMapTypeCount; }
+constexpr bool isAdjTypeCode(int code) { return code >= 0 && code < kAdjTypeCount; }
+
 // Stored codes are clamped into range before they are read as values.
 SudokuMapType mapTypeFromCode(int code);
 SudokuAdjType adjTypeFromCode(int code);

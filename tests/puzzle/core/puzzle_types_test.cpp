@@ -17,6 +17,8 @@ TEST(PuzzleTypes, EnumerationCodes) {
   EXPECT_EQ(name(SudokuDifficulty::moderatelyHard), "moderatelyHard");
   EXPECT_EQ(mapTypeFromCode(7), SudokuMapType::irregular);
   EXPECT_EQ(adjTypeFromCode(-2), SudokuAdjType::normal);
+  for (const int c : {0, 1}) EXPECT_TRUE(isMapTypeCode(c) && isAdjTypeCode(c)) << c;
+  for (const int c : {-1, 2}) EXPECT_FALSE(isMapTypeCode(c) || isAdjTypeCode(c)) << c;
 }
 
 TEST(PuzzleTypes, DifficultyFromJson) {
