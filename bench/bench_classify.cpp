@@ -11,6 +11,8 @@
 #include "puzzle/core/puzzle_line.h"
 #include "sudoku_engine.h"
 
+using namespace puzzle;
+
 int main(int argc, char **argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <puzzle file>...\n", argv[0]);

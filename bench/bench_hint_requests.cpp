@@ -16,6 +16,10 @@
 #include "sample_puzzles.h"
 #include "solution_search.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 namespace {
 
 constexpr int kRequestLimit = 400;  // per walk; a walk never needs as many

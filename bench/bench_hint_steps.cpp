@@ -14,6 +14,10 @@
 #include "puzzle_file.h"
 #include "solution_search.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 namespace {
 
 double percentile(std::vector<double> sorted, double p) {

@@ -11,6 +11,8 @@
 #include "puzzle/core/puzzle_line.h"
 #include "puzzle/core/solution_counter.h"
 
+using namespace puzzle;
+
 namespace {
 
 struct Entry {

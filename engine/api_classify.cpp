@@ -5,6 +5,9 @@
 #include "engine_instance.h"
 #include "generation/puzzle_classifier.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 void fillRecord(const Classification &c, SudokuClassifyResultNative *out) {

@@ -7,6 +7,9 @@
 #include "generation/puzzle_generator.h"
 #include "puzzle_loading.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 // A generation gives up after this long even when nobody cancels it.

@@ -5,6 +5,9 @@
 #include "play_rules.h"
 #include "state_bytes.h"
 
+using namespace puzzle;
+using namespace engine;
+
 using namespace engine;
 
 extern "C" {

@@ -5,6 +5,9 @@
 #include "generation/queue_archive.h"
 #include "puzzle_loading.h"
 
+using namespace puzzle;
+using namespace engine;
+
 struct SudokuQueueArchive {
   std::vector<ArchiveGame> games;
 };

@@ -3,6 +3,9 @@
 #include "generation/group_map_library.h"
 #include "state_bytes.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 // How many queued puzzles each difficulty should keep: more of the quick levels.

@@ -7,13 +7,15 @@
 #include "puzzle/core/board_geometry.h"
 
 SudokuEngine::SudokuEngine() {
-  const std::vector<int> boxes = squareGroupMap();
+  const std::vector<int> boxes = puzzle::squareGroupMap();
   for (int i = 0; i < 81; ++i) cells[i].group = static_cast<uint32_t>(boxes[i]);
   colors = engine::groupColours(engine::groupMap(*this));
   engine::refreshLayout(*this);
 }
 
 namespace engine {
+
+using namespace puzzle;
 
 namespace {
 

@@ -35,7 +35,7 @@ struct SudokuEngine {
   int32_t mapType = 0;
   int32_t adjType = 0;
   int32_t difficulty = -1;
-  std::optional<HouseLayout> layout;  // empty while the groups do not form nine of nine
+  std::optional<puzzle::HouseLayout> layout;  // empty while the groups do not form nine of nine
   // The clues were searched on this layout and have no unique solution (or too costly a one).
   bool noUniqueSolution = false;
   // Set from any thread; polled by long searches on this instance.
@@ -47,6 +47,8 @@ struct SudokuEngine {
 };
 
 namespace engine {
+
+using namespace puzzle;
 
 inline bool validCell(int32_t cell) { return cell >= 0 && cell < 81; }
 inline bool validDigit(int32_t digit) { return digit >= 1 && digit <= 9; }

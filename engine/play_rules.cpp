@@ -5,6 +5,8 @@
 
 namespace engine {
 
+using namespace puzzle;
+
 namespace {
 
 bool hasSolution(const SudokuEngine &e) {

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+using namespace puzzle;
+
 namespace {
 
 using namespace puzzle_state;

@@ -12,6 +12,9 @@
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
 
+using namespace puzzle;
+using namespace platform;
+
 namespace {
 
 int signalPipe[2] = {-1, -1};

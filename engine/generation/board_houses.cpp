@@ -2,6 +2,10 @@
 
 #include <utility>
 
+namespace engine {
+
+using namespace puzzle;
+
 BoardHouses::BoardHouses(const GroupMap &groupMap, bool x)
     : groups(groupMap), isX(x), unitCount(BoardGeometry::unitCountOf(x)) {
   std::array<int, BoardGeometry::kMaxUnits> filled{};
@@ -95,3 +99,5 @@ int dihedralCell(int symmetry, int cell) {
   if (symmetry & 1) c = 8 - c;
   return r * 9 + c;
 }
+
+}  // namespace engine

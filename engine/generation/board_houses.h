@@ -6,6 +6,10 @@
 
 #include "puzzle/core/board_geometry.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // The units of BoardGeometry packed into small fixed tables for the generator's searches,
 // numbered alike. The groups have to be nine of nine.
 struct BoardHouses {
@@ -36,3 +40,5 @@ int dihedralCell(int symmetry, int cell);
 
 // Pairs of groups that share an edge somewhere: bit h of result[g] set when g touches h.
 std::array<uint16_t, 9> groupAdjacency(const BoardHouses::GroupMap &groups);
+
+}  // namespace engine

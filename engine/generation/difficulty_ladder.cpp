@@ -1,5 +1,7 @@
 #include "generation/difficulty_ladder.h"
 
+namespace engine {
+
 namespace {
 
 // Lowest solve level of each difficulty; a difficulty reaches up to the next one's start.
@@ -19,3 +21,5 @@ std::pair<int, int> levelBand(int difficulty) {
   if (difficulty < 0 || difficulty > 9) return {-1, -1};
   return {kFirstLevel[difficulty], difficulty == 9 ? 16 : kFirstLevel[difficulty + 1] - 1};
 }
+
+}  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace engine {
+
 namespace {
 
 class Filler {
@@ -148,3 +150,5 @@ bool isValidSolution(const BoardHouses &houses, const Grid &grid) {
   }
   return true;
 }
+
+}  // namespace engine

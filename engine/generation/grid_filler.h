@@ -8,6 +8,10 @@
 #include "generation/board_houses.h"
 #include "generation/random_source.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 using Grid = std::array<int8_t, 81>;
 
 // Fills every open cell of `start` (0 = open) with a random valid completion: backtracking
@@ -22,3 +26,5 @@ std::optional<Grid> randomSolutionGrid(const BoardHouses &houses, RandomSource &
 
 // True when the digits of `grid` (all 1..9) break no house of the board.
 bool isValidSolution(const BoardHouses &houses, const Grid &grid);
+
+}  // namespace engine

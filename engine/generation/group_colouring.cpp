@@ -1,5 +1,7 @@
 #include "generation/group_colouring.h"
 
+namespace engine {
+
 namespace {
 
 bool colourFrom(int group, const std::array<uint16_t, 9> &touches, GroupColours &colours) {
@@ -41,3 +43,5 @@ GroupColours colourGroups(const BoardHouses::GroupMap &groups) {
   colourFrom(0, groupAdjacency(groups), colours);
   return colours;
 }
+
+}  // namespace engine

@@ -6,6 +6,8 @@
 
 #include "generation/zlib_bytes.h"
 
+namespace engine {
+
 namespace group_map_file {
 namespace {
 
@@ -72,3 +74,5 @@ std::vector<BoardHouses::GroupMap> readFolder(const std::string &folder) {
 }
 
 }  // namespace group_map_file
+
+}  // namespace engine

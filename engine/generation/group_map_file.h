@@ -7,6 +7,10 @@
 
 #include "generation/board_houses.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // Group-map files: a zlib stream of the magic "GRVM", a 32-bit little-endian version and
 // layout count, then 81 group indices (one byte each) per layout.
 namespace group_map_file {
@@ -21,3 +25,5 @@ std::vector<BoardHouses::GroupMap> decode(std::span<const uint8_t> fileBytes);
 // Every valid layout of the fifteen files in `folder`; missing or broken files are skipped.
 std::vector<BoardHouses::GroupMap> readFolder(const std::string &folder);
 }  // namespace group_map_file
+
+}  // namespace engine

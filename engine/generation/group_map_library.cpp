@@ -5,6 +5,8 @@
 #include "generation/group_map_file.h"
 #include "generation/group_map_maker.h"
 
+namespace engine {
+
 namespace group_map_library {
 namespace {
 
@@ -53,3 +55,5 @@ std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng, const std::at
 }
 
 }  // namespace group_map_library
+
+}  // namespace engine

@@ -9,6 +9,10 @@
 #include "generation/board_houses.h"
 #include "generation/random_source.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // The irregular layouts the engine draws from: those of the group-map folder the app
 // named, read once per folder and shared read-only by every thread.
 namespace group_map_library {
@@ -21,3 +25,5 @@ std::shared_ptr<const std::vector<BoardHouses::GroupMap>> layouts();
 std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng, const std::atomic<bool> *cancel = nullptr);
 
 }  // namespace group_map_library
+
+}  // namespace engine

@@ -4,6 +4,8 @@
 
 #include "generation/grid_filler.h"
 
+namespace engine {
+
 namespace {
 
 std::optional<std::array<int8_t, 9>> groupImages(const BoardHouses::GroupMap &groups, LayoutSymmetry symmetry) {
@@ -137,3 +139,5 @@ std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng, co
   }
   return std::nullopt;
 }
+
+}  // namespace engine

@@ -6,6 +6,10 @@
 #include "generation/board_houses.h"
 #include "generation/random_source.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // The symmetry a generated layout keeps.
 enum class LayoutSymmetry { none, mirrorColumns, mirrorDiagonal, halfTurn };
 
@@ -37,3 +41,5 @@ BoardHouses::GroupMap transformedLayout(const BoardHouses::GroupMap &groups, int
 // Gives up at once when `cancel` is set.
 std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng,
                                                            const std::atomic<bool> *cancel = nullptr);
+
+}  // namespace engine

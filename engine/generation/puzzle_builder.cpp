@@ -2,6 +2,10 @@
 
 #include "puzzle/core/puzzle_types.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 std::optional<CheckedPuzzle> checkPuzzle(int32_t mapType, int32_t adjType, const int32_t *clues,
                                          const int32_t *solution, const int32_t *groups, const int32_t *colours) {
   if (!isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
@@ -23,3 +27,5 @@ std::optional<CheckedPuzzle> checkPuzzle(int32_t mapType, int32_t adjType, const
   puzzle.colours = colours && coloursFit(puzzle.groups, given) ? given : colourGroups(puzzle.groups);
   return puzzle;
 }
+
+}  // namespace engine

@@ -7,6 +7,10 @@
 #include "generation/grid_filler.h"
 #include "generation/group_colouring.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // A puzzle whose clues agree with a complete solution of its board.
 struct CheckedPuzzle {
   Grid clues{};
@@ -20,3 +24,5 @@ struct CheckedPuzzle {
 // when neighbouring groups differ, else colours the groups itself.
 std::optional<CheckedPuzzle> checkPuzzle(int32_t mapType, int32_t adjType, const int32_t *clues,
                                          const int32_t *solution, const int32_t *groups, const int32_t *colours);
+
+}  // namespace engine

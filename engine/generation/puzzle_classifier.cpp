@@ -6,6 +6,10 @@
 #include "puzzle/core/puzzle_types.h"
 #include "puzzle/core/solution_counter.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups, int32_t mapType,
                                              int32_t adjType) {
   if (!clues || !groups || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
@@ -44,3 +48,5 @@ std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t
   c.method = grade.usedTrial ? "bruteforce" : "logic";
   return c;
 }
+
+}  // namespace engine

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace engine {
+
 // The verdict on a puzzle: existence and uniqueness by search, then the grade.
 struct Classification {
   int difficulty = -1;  // -1 without a unique solution
@@ -22,3 +24,5 @@ struct Classification {
 // nine groups of nine, or an unknown map or adjacency code. Clashing clues are no solution.
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups, int32_t mapType,
                                              int32_t adjType);
+
+}  // namespace engine

@@ -8,6 +8,10 @@
 #include "puzzle/core/puzzle_types.h"
 #include "puzzle/core/solution_counter.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 namespace {
 
 // Reshaping steps that a generation tries on one grid before it starts afresh.
@@ -213,3 +217,5 @@ std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNod
   if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
   return harvest;
 }
+
+}  // namespace engine

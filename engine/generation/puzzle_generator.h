@@ -11,6 +11,10 @@
 #include "generation/group_colouring.h"
 #include "generation/random_source.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 struct GenerationLimits {
   const std::atomic<bool> *cancel = nullptr;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
@@ -46,3 +50,5 @@ struct Harvest {
 // checks. The same seed gives the same harvest.
 std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNodes, int removalAttempts,
                                       uint32_t seed, const std::atomic<bool> *cancel = nullptr);
+
+}  // namespace engine

@@ -17,6 +17,11 @@
 #include "puzzle/solver/subsets.h"
 #include "puzzle/solver/wings.h"
 
+namespace engine {
+
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 // Singles, locked candidates and subsets keep the coarse codes; the rest take the ids the
@@ -210,3 +215,5 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
   }
   return result;
 }
+
+}  // namespace engine

@@ -9,7 +9,14 @@
 #include "generation/grid_filler.h"
 #include "puzzle/core/technique_ids.h"
 
+namespace solver {
 class Move;
+}  // namespace solver
+
+namespace engine {
+
+using namespace puzzle;
+using namespace solver;
 
 // Per-cell technique codes for the cells the grader did not solve by logic.
 inline constexpr int kGuessCode = technique_id::bruteForce;
@@ -49,3 +56,5 @@ class PuzzleGrader {
   std::vector<std::unique_ptr<Move>> moves_;
   std::vector<Technique> techniques_;
 };
+
+}  // namespace engine

@@ -4,6 +4,10 @@
 
 #include "generation/board_houses.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 std::string puzzleIdentity(const Grid &clues, const BoardHouses::GroupMap &groups) {
   std::string best;
   for (int s = 0; s < 8; ++s) {
@@ -31,3 +35,5 @@ std::string puzzleIdentity(const ArchiveGame &game) {
   for (int cell = 0; cell < 81; ++cell) clues[cell] = game.given[cell] ? game.solution[cell] : 0;
   return puzzleIdentity(clues, game.groups);
 }
+
+}  // namespace engine

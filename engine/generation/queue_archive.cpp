@@ -4,6 +4,10 @@
 
 #include "puzzle/core/puzzle_types.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 namespace queue_archive {
 namespace {
 
@@ -74,3 +78,5 @@ std::optional<std::vector<ArchiveGame>> decode(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace queue_archive
+
+}  // namespace engine

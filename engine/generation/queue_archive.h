@@ -9,6 +9,10 @@
 #include "generation/grid_filler.h"
 #include "generation/group_colouring.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // One packaged game: its kind, solution, which cells are given, groups and colours.
 struct ArchiveGame {
   int32_t mapType = 0;
@@ -33,3 +37,5 @@ std::vector<uint8_t> encode(const std::vector<ArchiveGame> &games);
 // Nothing when the bytes are truncated, too long or hold a game that is not sound.
 std::optional<std::vector<ArchiveGame>> decode(std::span<const uint8_t> bytes);
 }  // namespace queue_archive
+
+}  // namespace engine

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace engine {
+
 // A small deterministic generator (splitmix64): the same seed gives the same sequence on
 // every platform and standard library, so a seeded harvest is reproducible.
 class RandomSource {
@@ -28,3 +30,5 @@ class RandomSource {
  private:
   uint64_t state_;
 };
+
+}  // namespace engine

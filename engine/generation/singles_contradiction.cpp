@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace engine {
+
 SinglesContradiction::SinglesContradiction(const BoardHouses &houses) : houses_(houses) {
   for (int cell = 0; cell < 81; ++cell) {
     std::array<bool, 81> seen{};
@@ -84,3 +86,5 @@ bool SinglesContradiction::contradicts(State s, int cell, int digit) const {
   }
   return false;
 }
+
+}  // namespace engine

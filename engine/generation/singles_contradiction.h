@@ -6,6 +6,10 @@
 
 #include "generation/board_houses.h"
 
+namespace engine {
+
+using namespace puzzle;
+
 // Candidates that lead to a contradiction by singles alone: assume the digit, then place
 // naked and hidden singles until a cell has no candidate or a house loses a digit.
 class SinglesContradiction {
@@ -29,3 +33,5 @@ class SinglesContradiction {
   const BoardHouses &houses_;
   std::array<std::vector<int8_t>, 81> peers_;
 };
+
+}  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+namespace engine {
+
 std::vector<uint8_t> zlibCompress(std::span<const uint8_t> bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   std::vector<uint8_t> out(size);
@@ -31,3 +33,5 @@ std::optional<std::vector<uint8_t>> zlibInflate(std::span<const uint8_t> bytes, 
   if (status != Z_STREAM_END) return std::nullopt;
   return out;
 }
+
+}  // namespace engine

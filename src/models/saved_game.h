@@ -9,9 +9,9 @@
 // One saved game of the album: the fields a game needs to be played again.
 struct SavedGame {
   std::vector<uint8_t> puzzleBytes;
-  SudokuMapType mapType = SudokuMapType::square;
-  SudokuAdjType adjType = SudokuAdjType::normal;
-  SudokuDifficulty difficulty = SudokuDifficulty::moderate;
+  puzzle::SudokuMapType mapType = puzzle::SudokuMapType::square;
+  puzzle::SudokuAdjType adjType = puzzle::SudokuAdjType::normal;
+  puzzle::SudokuDifficulty difficulty = puzzle::SudokuDifficulty::moderate;
   std::vector<int> colorMap = std::vector<int>(9, 0);
   int elapsedSeconds = 0;
   bool digitAssistant = false;

@@ -56,8 +56,8 @@ std::optional<UndoEntry> UndoEntry::fromJson(const nlohmann::ordered_json &json)
 
   UndoEntry entry;
   entry.bytes = std::move(*bytes);
-  entry.selectedCell = (*s >= -1 && *s < kCellCount) ? *s : -1;
-  entry.marker = markerFromCode(*m);
+  entry.selectedCell = (*s >= -1 && *s < puzzle::kCellCount) ? *s : -1;
+  entry.marker = puzzle::markerFromCode(*m);
   entry.digitAssistant = d->get<bool>();
   entry.checkAnswer = c != json.end() && c->is_boolean() && c->get<bool>();
   return entry;

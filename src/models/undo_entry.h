@@ -12,7 +12,7 @@
 struct UndoEntry {
   std::vector<uint8_t> bytes;
   int selectedCell = -1;
-  SudokuMarker marker = SudokuMarker::pen;
+  puzzle::SudokuMarker marker = puzzle::SudokuMarker::pen;
   bool digitAssistant = false;
   bool checkAnswer = false;
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace platform {
+
 const QStringList &GroupMapInstaller::fileNames() {
   static const QStringList names = {
       "mir01.z", "mir02.z", "mir03.z", "mir04.z", "mir05.z", "mir06.z", "mir07.z", "mir08.z",
@@ -44,3 +46,5 @@ std::optional<QString> GroupMapInstaller::initGroupMaps(const Environment &envir
   if (environment.tellEngine) environment.tellEngine(folder);
   return std::nullopt;
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+
 // Makes sure the engine's group-map files are in a folder it can read, then names that
 // folder to the engine. Runs once at start-up, before anything else uses the engine.
 class GroupMapInstaller {
@@ -31,3 +33,5 @@ class GroupMapInstaller {
   // Returns the error text of the step that failed; the engine is then not told.
   static std::optional<QString> initGroupMaps(const Environment &environment);
 };
+
+}  // namespace platform

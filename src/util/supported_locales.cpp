@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 
+namespace util {
+
 const QList<QLocale> &appSupportedLocales()
 {
     static const QList<QLocale> locales = [] {
@@ -13,3 +15,5 @@ const QList<QLocale> &appSupportedLocales()
     }();
     return locales;
 }
+
+}  // namespace util

@@ -8,6 +8,9 @@
 
 #include "engine_fixture.h"
 
+using namespace puzzle;
+using namespace engine_fixture;
+
 namespace {
 
 struct CancelledRun {

@@ -9,6 +9,10 @@
 #include "puzzle/core/solution_counter.h"
 #include "sudoku_engine.h"
 
+namespace engine_fixture {
+
+using namespace puzzle;
+
 // One engine instance for a test, released at the end.
 class Engine {
  public:
@@ -66,3 +70,5 @@ inline const std::vector<std::string_view> &allBoardLines() {
                                                       fixtures::kXLine, fixtures::kIrregularXLine};
   return lines;
 }
+
+}  // namespace engine_fixture

@@ -9,6 +9,10 @@
 #include "generation/queue_archive.h"
 #include "models/puzzle_state.h"
 
+using namespace puzzle;
+using namespace engine;
+using namespace engine_fixture;
+
 namespace {
 
 const std::string kGroupMapFolder = std::string(GRIVELLE_SOURCE_DIR) + "/assets/group_maps";

@@ -2,6 +2,9 @@
 
 #include "engine_fixture.h"
 
+using namespace puzzle;
+using namespace engine_fixture;
+
 namespace {
 
 int firstOpenCell(const Engine &engine, int from = 0) {

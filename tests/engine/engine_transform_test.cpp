@@ -3,6 +3,9 @@
 #include "engine_fixture.h"
 #include "models/puzzle_state.h"
 
+using namespace puzzle;
+using namespace engine_fixture;
+
 using namespace puzzle_state;
 
 namespace {

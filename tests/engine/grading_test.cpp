@@ -11,6 +11,10 @@
 #include "generation/puzzle_grader.h"
 #include "puzzle/core/puzzle_line.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace engine;
+
 namespace {
 
 struct Parsed {

@@ -5,6 +5,9 @@
 
 #include "generation/group_map_maker.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 // A random irregular layout that admits solutions.

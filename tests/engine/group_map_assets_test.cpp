@@ -9,6 +9,9 @@
 #include "generation/group_map_maker.h"
 #include "generation/zlib_bytes.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 const std::string kAssetFolder = std::string(GRIVELLE_SOURCE_DIR) + "/assets/group_maps";

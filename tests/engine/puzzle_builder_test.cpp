@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 // A square solution that also fills both diagonals with nine digits.

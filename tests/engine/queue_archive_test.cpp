@@ -4,6 +4,9 @@
 
 #include "generation/group_map_maker.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 std::vector<ArchiveGame> sampleGames() {

@@ -12,6 +12,9 @@
 #include "models/puzzle_state.h"
 #include "sudoku_engine.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 std::vector<uint8_t> readFile(const std::string &path) {

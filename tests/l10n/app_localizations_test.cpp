@@ -75,17 +75,17 @@ TEST(AppLocalizationsDelegate, SupportsExactlyTheSixLanguages)
 TEST(AppSupportedLocales, EnglishFirstThenTheCatalogOrder)
 {
     QStringList codes;
-    for (const QLocale &locale : appSupportedLocales())
+    for (const QLocale &locale : util::appSupportedLocales())
         codes << localeLanguageCode(locale);
     EXPECT_EQ(codes, (QStringList{"en", "de", "es", "fr", "ja", "uk"}));
-    EXPECT_EQ(&appSupportedLocales(), &appSupportedLocales());
+    EXPECT_EQ(&util::appSupportedLocales(), &util::appSupportedLocales());
     EXPECT_EQ(AppLocalizations::languageCodes(), (QStringList{"de", "en", "es", "fr", "ja", "uk"}));
 }
 
 TEST(AppLocalizations, LanguageNamesAreEachLanguagesOwn)
 {
     QStringList names;
-    for (const QLocale &locale : appSupportedLocales())
+    for (const QLocale &locale : util::appSupportedLocales())
         names << lookupAppLocalizations(locale)->languageName();
     EXPECT_EQ(names, (QStringList{QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Español"),
                                   QStringLiteral("Français"), QStringLiteral("日本語"),

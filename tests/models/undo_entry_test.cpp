@@ -4,6 +4,8 @@
 
 #include "models/auto_answer_mode.h"
 
+using namespace puzzle;
+
 using nlohmann::ordered_json;
 
 namespace {

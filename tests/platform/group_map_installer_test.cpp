@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace platform;
+
 namespace {
 
 QByteArray readAll(const QString &path) {

@@ -9,6 +9,9 @@
 #include "generation/group_map_file.h"
 #include "generation/group_map_maker.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 struct FilePlan {

@@ -6,6 +6,10 @@
 
 #include "puzzle/core/puzzle_line.h"
 
+namespace corpus {
+
+using namespace puzzle;
+
 // Every puzzle line of a file; other lines (blank, comments) are passed over.
 inline std::vector<PuzzleLine> readPuzzleFile(const std::string &path) {
   std::vector<PuzzleLine> lines;
@@ -16,3 +20,5 @@ inline std::vector<PuzzleLine> readPuzzleFile(const std::string &path) {
   }
   return lines;
 }
+
+}  // namespace corpus

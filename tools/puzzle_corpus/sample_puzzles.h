@@ -10,6 +10,8 @@
 // Minimal puzzles with one solution each, in the puzzle line format.
 namespace fixtures {
 
+using namespace puzzle;
+
 inline constexpr std::string_view kSquareLine =
     ".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...";
 inline constexpr std::string_view kIrregularLine =

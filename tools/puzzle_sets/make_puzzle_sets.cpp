@@ -12,6 +12,8 @@
 #include "puzzle/core/puzzle_line.h"
 #include "puzzle/core/solution_counter.h"
 
+using namespace puzzle;
+
 namespace {
 
 using Rng = std::mt19937;

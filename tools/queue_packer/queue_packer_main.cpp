@@ -15,6 +15,9 @@
 #include "generation/zlib_bytes.h"
 #include "sudoku_engine.h"
 
+using namespace puzzle;
+using namespace engine;
+
 namespace {
 
 constexpr int kHarvestsPerVariant = 12;

@@ -11,6 +11,10 @@
 #include "puzzle_maker.h"
 #include "solver_corpus.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 namespace {
 
 std::string variantOf(const PuzzleLine &p) {

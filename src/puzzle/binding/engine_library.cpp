@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+namespace puzzle {
+
 namespace {
 
 constexpr std::array<const char *, kEngineSymbolCount> kNames = {
@@ -97,3 +99,5 @@ int puzzleByteSize() {
 }
 
 }  // namespace engine_library
+
+}  // namespace puzzle

@@ -6,6 +6,8 @@
 
 #include "sudoku_engine.h"
 
+namespace puzzle {
+
 // The native puzzle engine, opened by name from the executable's folder on first use;
 // each interface function is looked up by name on its first call and kept from then on.
 // Every function is bound with the type its declaration in sudoku_engine.h gives it.
@@ -136,3 +138,5 @@ Function<S> replace(Function<S> replacement) {
 }
 
 }  // namespace engine_library
+
+}  // namespace puzzle

@@ -6,6 +6,8 @@
 
 #include "puzzle/binding/engine_library.h"
 
+namespace puzzle {
+
 namespace {
 
 constexpr int kMinSide = 27;
@@ -56,3 +58,5 @@ bool detectSudokuXPixels(const QByteArray &pixels, int width, int height) {
   const std::vector<uint8_t> buffer = nativeCopy(pixels);
   return engine_library::call<EngineSymbol::ocrDetectX>(buffer.data(), width, height, kBytesPerPixel) != 0;
 }
+
+}  // namespace puzzle

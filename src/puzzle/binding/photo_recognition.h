@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+namespace puzzle {
+
 // Photo grid recognition through the native engine. Each call takes tightly packed RGBA pixels
 // (4 bytes per pixel, rows top to bottom). An image narrower or lower than 27 pixels, or a buffer
 // whose length is not width * height * 4, never reaches the engine. A missing engine library or
@@ -21,3 +23,5 @@ std::optional<std::array<int, 81>> detectSudokuRegionsPixels(const QByteArray &p
 
 // Whether the grid marks both diagonals.
 bool detectSudokuXPixels(const QByteArray &pixels, int width, int height);
+
+}  // namespace puzzle

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace puzzle {
+
 using engine_library::call;
 
 PuzzleFFI::PuzzleFFI() : handle_(call<EngineSymbol::newInstance>()), owns_(true) {}
@@ -119,3 +121,5 @@ void PuzzleFFI::digitAssistantAll() { call<EngineSymbol::digitAssistantAll>(hand
 void PuzzleFFI::digitAssistantUpdate() { call<EngineSymbol::digitAssistantUpdate>(handle_); }
 
 void PuzzleFFI::digitAssistantHide() { call<EngineSymbol::digitAssistantHide>(handle_); }
+
+}  // namespace puzzle

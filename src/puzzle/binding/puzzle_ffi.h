@@ -10,6 +10,8 @@
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/core/puzzle_types.h"
 
+namespace puzzle {
+
 struct HarvestedPuzzle;
 
 // The owner of one engine instance and the typed calls on it. Buffers are zero-filled,
@@ -77,3 +79,5 @@ class PuzzleFFI {
   bool owns_ = false;
   bool disposed_ = false;
 };
+
+}  // namespace puzzle

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace puzzle {
+
 namespace {
 
 using engine_library::call;
@@ -145,3 +147,5 @@ void setGroupMapsDir(const QString &path) {
   const QByteArray utf8 = path.toUtf8();
   call<EngineSymbol::setGroupMapsDir>(utf8.constData());
 }
+
+}  // namespace puzzle

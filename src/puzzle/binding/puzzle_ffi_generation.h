@@ -10,6 +10,8 @@
 
 #include "puzzle/binding/puzzle_ffi.h"
 
+namespace puzzle {
+
 // One puzzle of a harvest: its difficulty code, state bytes and group colours.
 struct HarvestedPuzzle {
   int difficultyIndex = 0;
@@ -49,3 +51,5 @@ int sudokuDesiredQueueDepth(int mapCode, int adjCode, int difficultyCode);
 
 // Tells the engine the folder of its group-map files.
 void setGroupMapsDir(const QString &path);
+
+}  // namespace puzzle

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace puzzle {
+
 std::vector<int> squareGroupMap() {
   std::vector<int> map(81);
   for (int cell = 0; cell < 81; ++cell) map[cell] = squareGroupOf(cell);
@@ -91,3 +93,5 @@ HintHouse BoardGeometry::houseOfUnit(int unit) {
   HintHouseType kind = kindOfUnit(unit);
   return {kind, unit - firsts[static_cast<int>(kind)]};
 }
+
+}  // namespace puzzle

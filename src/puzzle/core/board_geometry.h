@@ -5,6 +5,8 @@
 
 #include "puzzle/core/hint_model.h"
 
+namespace puzzle {
+
 // The houses of one board (rows, columns, groups and, on X boards, both diagonals)
 // and every cell's peers. Every house table of the program is built from
 // forEachUnitCell, so all of them number and fill the units alike.
@@ -77,3 +79,5 @@ class BoardGeometry {
 
 // The group map of a square board: squareGroupOf for every cell.
 std::vector<int> squareGroupMap();
+
+}  // namespace puzzle

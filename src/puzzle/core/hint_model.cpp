@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace puzzle {
+
 std::vector<HintHouse> HintTechnique::allHouses() const {
   std::vector<HintHouse> result;
   auto add = [&](const std::vector<HintHouse> &houses) {
@@ -13,3 +15,5 @@ std::vector<HintHouse> HintTechnique::allHouses() const {
   add(coverHouses);
   return result;
 }
+
+}  // namespace puzzle

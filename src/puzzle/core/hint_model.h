@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace puzzle {
+
 // Immutable values that carry a hint from the hint engine to the game state and screen.
 
 enum class HintHouseType { row = 0, col, box, diagonal };
@@ -80,13 +82,16 @@ struct Hint {
   }
 };
 
+}  // namespace puzzle
+
 template <>
-struct std::hash<HintHouse> {
-  size_t operator()(const HintHouse &h) const noexcept { return static_cast<size_t>(h.hashCode()); }
+struct std::hash<puzzle::HintHouse> {
+  size_t operator()(const puzzle::HintHouse &h) const noexcept { return static_cast<size_t>(h.hashCode()); }
 };
 template <>
-struct std::hash<HintCandidate> {
-  size_t operator()(const HintCandidate &c) const noexcept {
+struct std::hash<puzzle::HintCandidate> {
+  size_t operator()(const puzzle::HintCandidate &c) const noexcept {
     return static_cast<size_t>(c.hashCode());
   }
 };
+

@@ -2,6 +2,8 @@
 
 #include "puzzle/core/board_geometry.h"
 
+namespace puzzle {
+
 namespace {
 
 std::string_view nextWord(std::string_view &rest) {
@@ -60,3 +62,5 @@ std::string formatPuzzleLine(const PuzzleLine &puzzle) {
   if (puzzle.isX) line += " x";
   return line;
 }
+
+}  // namespace puzzle

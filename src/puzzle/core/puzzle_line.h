@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace puzzle {
+
 // One puzzle as a text line: 81 clue characters ('.' or '0' for an open cell), then
 // optionally a space and 81 group digits 0..8, then optionally a space and "x".
 struct PuzzleLine {
@@ -16,3 +18,5 @@ struct PuzzleLine {
 
 std::optional<PuzzleLine> parsePuzzleLine(std::string_view line);
 std::string formatPuzzleLine(const PuzzleLine &puzzle);
+
+}  // namespace puzzle

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace puzzle {
+
 namespace {
 
 template <typename E>
@@ -69,3 +71,5 @@ bool PuzzleClassification::solvableWithoutGuessing() const {
   return complete && unique && method != "bruteforce" &&
          std::find(cellTechniques.begin(), cellTechniques.end(), 27) == cellTechniques.end();
 }
+
+}  // namespace puzzle

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace puzzle {
+
 // The vocabulary of a puzzle: kind enumerations, marker, verdict, cell and classification.
 // Enumerator values are the codes that cross the engine interface and that files store.
 
@@ -88,3 +90,5 @@ struct PuzzleClassification {
 
 // What the game knows of each cell; nothing for a cell it has not read.
 using GameCells = std::array<std::optional<CellData>, kCellCount>;
+
+}  // namespace puzzle

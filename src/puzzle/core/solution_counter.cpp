@@ -1,5 +1,7 @@
 #include "puzzle/core/solution_counter.h"
 
+namespace puzzle {
+
 namespace {
 
 inline int lowestCell(CellBits bits) {
@@ -317,3 +319,5 @@ bool isCompleteSolution(const HouseLayout &layout, std::span<const int> digits) 
   }
   return true;
 }
+
+}  // namespace puzzle

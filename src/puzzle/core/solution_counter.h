@@ -9,6 +9,8 @@
 
 #include "puzzle/core/board_geometry.h"
 
+namespace puzzle {
+
 // The houses of a board packed for the counter's search: cell sets, every cell's peers and
 // house masks. Up to 32 houses of nine distinct cells each: the units of BoardGeometry on
 // a board, or any list of houses.
@@ -76,3 +78,5 @@ class SolutionCounter {
 
 // Whether 81 digits fill the board so that each house holds every digit once.
 bool isCompleteSolution(const HouseLayout &layout, std::span<const int> digits);
+
+}  // namespace puzzle

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace puzzle {
+
 namespace {
 
 using namespace technique_id;
@@ -59,3 +61,5 @@ int fourNodeChainId(int firstFrom, int firstTo, int secondFrom, int secondTo) {
   if (!first || !second) return technique_id::turbotFish;
   return first == second ? technique_id::skyscraper : technique_id::twoStringKite;
 }
+
+}  // namespace puzzle

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace puzzle {
+
 // The numbering of techniques (ids 0..52; 15 and 28 are empty) that the hint rendering,
 // labels, prose, the bug report and the engine's per-cell codes share, and the table from
 // the solver's technique names to their base ids.
@@ -73,3 +75,5 @@ int techniqueIdOfName(std::string_view name);
 // when both links lie in rows or both in columns, 2-string kite when one lies in a row and
 // one in a column, turbot fish when a link lies in neither.
 int fourNodeChainId(int firstFrom, int firstTo, int secondFrom, int secondTo);
+
+}  // namespace puzzle

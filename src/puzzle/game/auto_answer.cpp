@@ -4,6 +4,8 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+namespace puzzle {
+
 bool PuzzleEngine::canAutoAnswer(int cell) const {
   if (cell < 0 || cell >= kCellCount) return false;
   const std::optional<CellData> &c = cells_[static_cast<size_t>(cell)];
@@ -75,3 +77,5 @@ void PuzzleEngine::propagateCell(int cell) {
   _checkWin();
   notifyListeners();
 }
+
+}  // namespace puzzle

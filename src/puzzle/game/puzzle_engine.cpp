@@ -8,6 +8,8 @@
 #include "models/saved_game.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+namespace puzzle {
+
 PuzzleEngine::PuzzleEngine(QObject *parent) : QObject(parent) {}
 
 PuzzleEngine::~PuzzleEngine() {
@@ -225,3 +227,5 @@ void PuzzleEngine::_forceSquareColorMap() {
   colorMap_.resize(9);
   for (int g = 0; g < 9; ++g) colorMap_[static_cast<size_t>(g)] = g & 1;
 }
+
+}  // namespace puzzle

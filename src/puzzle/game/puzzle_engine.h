@@ -23,9 +23,12 @@
 #include "puzzle/core/puzzle_types.h"
 #include "models/undo_entry.h"
 
+struct SavedGame;
+
+namespace puzzle {
+
 class GenerationJob;
 class PuzzleFFI;
-struct SavedGame;
 
 // What a load takes besides the instance and the colours; all optional.
 struct LoadOptions {
@@ -267,3 +270,5 @@ auto withScratchEngine(Work &&work) -> decltype(work(std::declval<PuzzleEngine &
   } disposer{engine};
   return work(engine);
 }
+
+}  // namespace puzzle

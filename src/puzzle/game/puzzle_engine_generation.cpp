@@ -12,6 +12,8 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+namespace puzzle {
+
 // One generation: the worker thread fills the instance, then the user-interface thread
 // sees `done`, joins the worker and takes the result. Joining is what hands the worker's
 // writes over, so nothing else needs a lock.
@@ -172,3 +174,5 @@ void PuzzleEngine::_adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance,
   _startPuzzle(instance, {});
   colorMap_ = colors;
 }
+
+}  // namespace puzzle

@@ -4,6 +4,8 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+namespace puzzle {
+
 namespace {
 
 bool isDigit(int d) { return d >= 1 && d <= 9; }
@@ -93,3 +95,5 @@ std::optional<EarliestMistake> PuzzleEngine::firstError(const std::vector<int> &
   }
   return found;
 }
+
+}  // namespace puzzle

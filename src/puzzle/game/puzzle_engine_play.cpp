@@ -5,6 +5,8 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+namespace puzzle {
+
 namespace {
 
 bool validCell(int cell) { return cell >= 0 && cell < kCellCount; }
@@ -229,3 +231,5 @@ void PuzzleEngine::_noteCheckError() {
     return c && c->given != 1 && c->userDigit != 0 && c->userDigit != c->solution;
   });
 }
+
+}  // namespace puzzle

@@ -5,6 +5,8 @@
 #include "puzzle/hints/hint_render.h"
 #include "puzzle/game/puzzle_engine.h"
 
+namespace puzzle {
+
 namespace {
 
 std::string techniqueText(const HintTechnique &technique, SudokuMapType map) {
@@ -76,3 +78,5 @@ std::optional<QString> PuzzleEngine::bugRepro() const {
   record["puzzleBytes_b64"] = raw.toBase64().toStdString();
   return QString::fromStdString(record.dump());
 }
+
+}  // namespace puzzle

@@ -7,6 +7,8 @@
 #include "puzzle/hint_text/hint_labels.h"
 #include "puzzle/hints/hint_render.h"
 
+namespace puzzle {
+
 namespace hint_explanation_detail {
 
 QString ExplainContext::cell(int index) const { return displayCellLabel(l10n, index); }
@@ -83,3 +85,5 @@ HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechniq
   if (chain >= 4 && steps >= 1) return _chainExplanation(ctx);
   return HintExplanation::empty();
 }
+
+}  // namespace puzzle

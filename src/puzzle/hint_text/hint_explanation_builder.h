@@ -9,6 +9,8 @@
 
 class AppLocalizations;
 
+namespace puzzle {
+
 // Cell to the digits that no peer of the cell holds in the live game.
 using NaturalCandidatesFn = std::function<std::vector<int>(int cell)>;
 // Cell to its group index in the live game (-1 when unknown).
@@ -21,3 +23,5 @@ HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechniq
                                  const NaturalCandidatesFn &naturalCandidates,
                                  const RegionFn &regionOf, SudokuMapType mapType,
                                  bool hintArrows);
+
+}  // namespace puzzle

@@ -6,6 +6,8 @@
 #include "puzzle/hint_text/hint_explanation_parts.h"
 #include "puzzle/hint_text/hint_labels.h"
 
+namespace puzzle {
+
 namespace hint_explanation_detail {
 
 namespace {
@@ -142,3 +144,5 @@ HintExplanation _forcingNetExplanation(const ExplainContext &ctx) {
 }
 
 }  // namespace hint_explanation_detail
+
+}  // namespace puzzle

@@ -9,6 +9,8 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/hint_text/hint_explanation_builder.h"
 
+namespace puzzle {
+
 // Shared by the explanation builders; not for use elsewhere.
 namespace hint_explanation_detail {
 
@@ -44,3 +46,5 @@ HintExplanation _forcingNetExplanation(const ExplainContext &ctx);
 HintExplanation _chainExplanation(const ExplainContext &ctx);
 
 }  // namespace hint_explanation_detail
+
+}  // namespace puzzle

@@ -7,6 +7,8 @@
 #include "puzzle/hint_text/hint_labels.h"
 #include "puzzle/hints/hint_render.h"
 
+namespace puzzle {
+
 namespace hint_explanation_detail {
 
 namespace {
@@ -146,3 +148,5 @@ HintExplanation _emptyRectangleExplanation(const ExplainContext &ctx) {
 }
 
 }  // namespace hint_explanation_detail
+
+}  // namespace puzzle

@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "puzzle/core/technique_ids.h"
 
+namespace puzzle {
+
 namespace {
 
 using TechniqueText = QString (AppLocalizations::*)() const;
@@ -123,3 +125,5 @@ QString orList(const AppLocalizations &l10n, const QStringList &items) {
 QString regionKindWord(SudokuMapType mapType) {
   return mapType == SudokuMapType::irregular ? QStringLiteral("group") : QStringLiteral("box");
 }
+
+}  // namespace puzzle

@@ -8,6 +8,8 @@
 
 class AppLocalizations;
 
+namespace puzzle {
+
 // Names of the parts of a hint in the catalog's language.
 
 // The cell label with row and column counted from 1 (r1c1 for cell 0 in English).
@@ -28,3 +30,5 @@ QString orList(const AppLocalizations &l10n, const QStringList &items);
 
 // "group" on irregular maps, else "box".
 QString regionKindWord(SudokuMapType mapType);
+
+}  // namespace puzzle

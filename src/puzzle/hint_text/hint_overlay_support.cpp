@@ -3,6 +3,8 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/game/puzzle_engine.h"
 
+namespace puzzle {
+
 namespace hint_overlay {
 
 namespace {
@@ -50,3 +52,5 @@ std::vector<int> _naturalCandidates(const PuzzleEngine &engine, int cell) {
 int regionOf(const PuzzleEngine &engine, int cell) { return regionOf(engine.cells(), cell); }
 
 }  // namespace hint_overlay
+
+}  // namespace puzzle

@@ -6,12 +6,14 @@
 
 #include "puzzle/core/puzzle_types.h"
 
+namespace puzzle {
+
 class PuzzleEngine;
 
 // Board questions that the hint card asks of the live game while it explains a hint.
 namespace hint_overlay {
 
-using GameCells = ::GameCells;
+using GameCells = puzzle::GameCells;
 
 // Digits 1..9, ascending, that no peer of an open cell holds (a given peer holds its
 // solution, any other peer the player's digit). Empty for a given, a filled cell or a
@@ -27,3 +29,5 @@ std::vector<int> _naturalCandidates(const PuzzleEngine &engine, int cell);
 int regionOf(const PuzzleEngine &engine, int cell);
 
 }  // namespace hint_overlay
+
+}  // namespace puzzle

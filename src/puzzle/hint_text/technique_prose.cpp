@@ -9,6 +9,8 @@
 #include "puzzle/core/technique_ids.h"
 #include "puzzle/hint_text/hint_labels.h"
 
+namespace puzzle {
+
 namespace {
 
 // What the prose messages take from a hint, each label in the catalog's language.
@@ -227,3 +229,5 @@ QString techniqueProse(const AppLocalizations &l10n, const HintTechnique &techni
       return l10n.proseAdvancedDefault();
   }
 }
+
+}  // namespace puzzle

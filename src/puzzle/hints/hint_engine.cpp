@@ -2,6 +2,8 @@
 
 #include "puzzle/hints/hint_render.h"
 
+namespace puzzle {
+
 namespace {
 
 bool isDigit(int d) { return d >= 1 && d <= 9; }
@@ -121,3 +123,5 @@ std::optional<Hint> computeHint(const HintBoard &board, const PuzzleClassificati
   if (!technique) return std::nullopt;
   return Hint::ofTechnique(std::move(technique));
 }
+
+}  // namespace puzzle

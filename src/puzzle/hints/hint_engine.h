@@ -14,6 +14,10 @@
 #include "puzzle/solver/arrow_engine.h"
 #include "puzzle/solver/candidate_grid.h"
 
+namespace puzzle {
+
+using namespace solver;
+
 // Hints kept by board signature; a hit hands out the same object again.
 using HintCache = std::unordered_map<std::u16string, std::shared_ptr<const HintTechnique>>;
 
@@ -62,3 +66,5 @@ std::u16string _gridSig(const CandidateGrid &grid);
 void _populateForward(const ArrowEngine &solver, const CandidateGrid &grid, HintCache &cache,
                       const HintClock &clock = steadyHintClock(),
                       std::optional<SolveStep> firstStep = std::nullopt);
+
+}  // namespace puzzle

@@ -7,6 +7,8 @@
 
 #include "puzzle/core/hint_model.h"
 
+namespace puzzle {
+
 // One beat of a hint's step-by-step explanation. Offsets count UTF-16 code units.
 struct ExplanationStep {
   QString text;
@@ -30,3 +32,5 @@ struct HintExplanation {
   // The shared empty explanation: no summary, no beats.
   static const HintExplanation &empty();
 };
+
+}  // namespace puzzle

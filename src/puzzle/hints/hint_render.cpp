@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace puzzle {
+
 namespace {
 
 constexpr std::array<std::string_view, kTechniqueIdCount> kDisplayNames = {
@@ -183,3 +185,5 @@ bool isSubsetAtom(int id) { return id >= technique_id::nakedPair && id <= techni
 bool isNakedSubsetAtom(int id) {
   return id >= technique_id::nakedPair && id <= technique_id::nakedQuad;
 }
+
+}  // namespace puzzle

@@ -10,6 +10,10 @@
 #include "puzzle/solver/candidate_grid.h"
 #include "puzzle/solver/solver_records.h"
 
+namespace puzzle {
+
+using namespace solver;
+
 // Turns a solver step into the hint the game state keeps and the board draws, with its
 // technique id (puzzle/core/technique_ids.h).
 
@@ -25,3 +29,5 @@ std::string techniqueDisplayName(int id, SudokuMapType mapType);
 
 bool isSubsetAtom(int id);
 bool isNakedSubsetAtom(int id);
+
+}  // namespace puzzle

@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_combos;
 using solver::_popcount;
 using solver::forEachDigit;
@@ -84,3 +86,5 @@ bool AlsXz::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   }
   return true;
 }
+
+}  // namespace solver

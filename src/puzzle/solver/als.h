@@ -5,6 +5,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // An almost locked set: 1 to 3 open cells of one unit holding one digit more than cells.
 struct _Als {
   std::vector<int> cells;
@@ -25,3 +27,5 @@ class AlsXz : public Move {
   int difficulty() const override { return 14; }
   bool find(const CandidateGrid &grid, const EliminationSink &sink) const override;
 };
+
+}  // namespace solver

@@ -15,6 +15,10 @@
 #include "puzzle/solver/subsets.h"
 #include "puzzle/solver/wings.h"
 
+namespace solver {
+
+using namespace puzzle;
+
 namespace {
 
 using CandidateBits = std::bitset<kCandidateCodeCount>;
@@ -157,3 +161,5 @@ std::optional<ArrowHint> ArrowEngine::hintPlacement(const CandidateGrid &grid) c
   }
   return std::nullopt;
 }
+
+}  // namespace solver

@@ -9,6 +9,8 @@
 #include "puzzle/solver/move.h"
 #include "puzzle/solver/solver_records.h"
 
+namespace solver {
+
 // A step found but not applied: its hint (one pattern instance) and the whole step that
 // `step` would apply on the same grid.
 struct StepPreview {
@@ -42,3 +44,5 @@ class ArrowEngine {
  private:
   std::vector<std::unique_ptr<Move>> moves_;
 };
+
+}  // namespace solver

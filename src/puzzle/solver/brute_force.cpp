@@ -5,6 +5,8 @@
 #include "puzzle/solver/forcing_net.h"
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_popcount;
 using solver::forEachDigit;
 
@@ -96,3 +98,5 @@ bool BruteForceElim::find(const CandidateGrid &grid, const EliminationSink &sink
   }
   return true;
 }
+
+}  // namespace solver

@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // Whether the grid can be completed, by singles and trial; leaves the grid changed.
 bool _brute(CandidateGrid &grid);
 
@@ -12,3 +14,5 @@ class BruteForceElim : public Move {
   int difficulty() const override { return 27; }
   bool find(const CandidateGrid &grid, const EliminationSink &sink) const override;
 };
+
+}  // namespace solver

@@ -1,5 +1,7 @@
 #include "puzzle/solver/candidate_grid.h"
 
+namespace solver {
+
 namespace {
 
 // The techniques read a group for every cell: a short map is padded with group 0.
@@ -58,3 +60,5 @@ int CandidateGrid::openCount() const {
   for (int v : values_) n += v == 0;
   return n;
 }
+
+}  // namespace solver

@@ -7,6 +7,10 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/solver/cell_set.h"
 
+namespace solver {
+
+using namespace puzzle;
+
 // The solver's board: placed digits and the candidate masks (bit d for digit d) of the
 // 81 cells. Copying is cheap: only the two 81-entry lists are copied; the houses are
 // built once per grid and shared, never changed, by every copy.
@@ -60,3 +64,5 @@ class CandidateGrid {
   std::shared_ptr<const BoardGeometry> geometry_;
   std::shared_ptr<const std::vector<int>> solution_;
 };
+
+}  // namespace solver

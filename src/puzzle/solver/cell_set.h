@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace solver {
+
 // A set of cells 0..80 as two machine words; iteration runs in ascending cell order.
 struct CellSet {
   std::uint64_t lo = 0;
@@ -52,3 +54,5 @@ struct CellSet {
     return true;
   }
 };
+
+}  // namespace solver

@@ -3,6 +3,8 @@
 #include "puzzle/solver/solver_bits.h"
 #include "puzzle/solver/wings.h"
 
+namespace solver {
+
 StrongLinkTable _strongLinks(const CandidateGrid &grid, int digit) {
   StrongLinkTable table;
   table.indexOf.fill(-1);
@@ -162,3 +164,5 @@ bool XYChain::find(const CandidateGrid &grid, const EliminationSink &sink) const
   }
   return true;
 }
+
+}  // namespace solver

@@ -6,6 +6,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // For one digit, every cell of a unit with exactly two places, mapped to its partners in
 // order of first mention; a pair that is alone in two units is listed twice.
 struct StrongLinkTable {
@@ -38,3 +40,5 @@ class XYChain : public Move {
   int difficulty() const override { return 13; }
   bool find(const CandidateGrid &grid, const EliminationSink &sink) const override;
 };
+
+}  // namespace solver

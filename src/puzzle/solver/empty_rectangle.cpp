@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace solver {
+
 namespace {
 
 void _addOnce(std::vector<int> &list, int x) {
@@ -103,3 +105,5 @@ bool EmptyRectangle::find(const CandidateGrid &grid, const EliminationSink &sink
   }
   return true;
 }
+
+}  // namespace solver

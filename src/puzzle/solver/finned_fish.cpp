@@ -3,6 +3,8 @@
 #include "puzzle/solver/fish.h"
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_combos;
 using solver::_popcount;
 
@@ -75,3 +77,5 @@ bool FinnedFish::find(const CandidateGrid &grid, const EliminationSink &sink) co
   }
   return true;
 }
+
+}  // namespace solver

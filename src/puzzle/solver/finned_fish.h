@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // A fish with one or two extra places (fins) in one group: only the cover cells in that
 // group lose the digit.
 class FinnedFish : public Move {
@@ -15,3 +17,5 @@ class FinnedFish : public Move {
  private:
   int size_;
 };
+
+}  // namespace solver

@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_combos;
 using solver::_popcount;
 
@@ -91,3 +93,5 @@ bool Fish::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   }
   return true;
 }
+
+}  // namespace solver

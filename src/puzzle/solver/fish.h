@@ -5,6 +5,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // One digit over rows (base lines) and columns (positions), or the other way round.
 struct FishOrientation {
   bool rowsAsBase = true;
@@ -45,3 +47,5 @@ class Fish : public Move {
  private:
   int size_;
 };
+
+}  // namespace solver

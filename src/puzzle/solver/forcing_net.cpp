@@ -3,6 +3,8 @@
 #include "puzzle/solver/singles.h"
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_lowestDigit;
 using solver::_popcount;
 
@@ -161,3 +163,5 @@ std::optional<Literal> _globalContradiction(const CandidateGrid &grid, const Rep
   }
   return std::nullopt;
 }
+
+}  // namespace solver

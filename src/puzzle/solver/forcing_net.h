@@ -6,6 +6,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // An open cell without candidates, or a unit with a digit that has no place left.
 bool _hasContradiction(const CandidateGrid &grid);
 // Places singles one at a time; true when a contradiction is reached, false when stuck.
@@ -32,3 +34,5 @@ class CellForcingNet : public Move {
   int difficulty() const override { return 20; }
   bool find(const CandidateGrid &grid, const EliminationSink &sink) const override;
 };
+
+}  // namespace solver

@@ -3,6 +3,8 @@
 #include "puzzle/solver/forcing_net.h"
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 namespace {
 
 // Replays an assumption, recording for each cell the literal that last changed it.
@@ -95,3 +97,5 @@ std::optional<std::vector<Literal>> _forcingPath(const CandidateGrid &grid, int 
   std::reverse(path.begin(), path.end());
   return path;
 }
+
+}  // namespace solver

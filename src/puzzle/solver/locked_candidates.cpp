@@ -1,5 +1,7 @@
 #include "puzzle/solver/locked_candidates.h"
 
+namespace solver {
+
 namespace {
 
 bool _searchUnit(const CandidateGrid &grid, int i, int d, const EliminationSink &sink) {
@@ -39,3 +41,5 @@ bool LockedCandidates::find(const CandidateGrid &grid, const EliminationSink &si
   }
   return true;
 }
+
+}  // namespace solver

@@ -1,5 +1,7 @@
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 std::vector<Elimination> Move::findAll(const CandidateGrid &grid) const {
   std::vector<Elimination> all;
   find(grid, [&](const Elimination &e) {
@@ -8,3 +10,5 @@ std::vector<Elimination> Move::findAll(const CandidateGrid &grid) const {
   });
   return all;
 }
+
+}  // namespace solver

@@ -8,6 +8,8 @@
 #include "puzzle/solver/candidate_grid.h"
 #include "puzzle/solver/solver_records.h"
 
+namespace solver {
+
 // Receives the eliminations of a search in order; returning false stops the search.
 using EliminationSink = std::function<bool(const Elimination &)>;
 
@@ -32,3 +34,5 @@ inline std::shared_ptr<const Justification> makeJustification(
                                                              std::move(chain), std::move(baseUnits),
                                                              std::move(coverUnits)});
 }
+
+}  // namespace solver

@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_lowestDigit;
 using solver::_popcount;
 
@@ -43,3 +45,5 @@ std::optional<Confirmation> _findSingle(const CandidateGrid &grid) {
   if (auto naked = _nakedSingle(grid)) return naked;
   return _hiddenSingle(grid);
 }
+
+}  // namespace solver

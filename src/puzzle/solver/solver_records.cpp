@@ -1,5 +1,7 @@
 #include "puzzle/solver/solver_records.h"
 
+namespace solver {
+
 namespace {
 
 // Appends rather than concatenates: g++ 12 warns falsely about "x" + std::string at -O3.
@@ -47,3 +49,5 @@ ArrowHint ArrowHint::single(const Confirmation &confirmation,
   hint.baseUnits = confirmation.units;
   return hint;
 }
+
+}  // namespace solver

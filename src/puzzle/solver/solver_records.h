@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace solver {
+
 // The values the solver's techniques and driver hand out.
 
 // A digit standing in a cell.
@@ -61,3 +63,5 @@ struct ArrowHint {
   static ArrowHint single(const Confirmation &confirmation,
                           const std::vector<Literal> &premises = {});
 };
+
+}  // namespace solver

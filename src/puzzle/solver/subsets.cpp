@@ -4,6 +4,8 @@
 
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_combos;
 using solver::_popcount;
 using solver::forEachDigit;
@@ -106,3 +108,5 @@ bool HiddenSubset::find(const CandidateGrid &grid, const EliminationSink &sink) 
   }
   return true;
 }
+
+}  // namespace solver

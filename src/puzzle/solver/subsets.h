@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // k open cells of a unit holding k digits between them clear those digits from the
 // unit's other cells.
 class NakedSubset : public Move {
@@ -31,3 +33,5 @@ class HiddenSubset : public Move {
 
 // "Pair", "Triple" or "Quad" for 2, 3 or 4.
 std::string subsetSizeWord(int size);
+
+}  // namespace solver

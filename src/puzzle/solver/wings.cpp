@@ -4,6 +4,8 @@
 
 #include "puzzle/solver/solver_bits.h"
 
+namespace solver {
+
 using solver::_popcount;
 
 std::vector<int> cellsWithCandidateCount(const CandidateGrid &grid, int count) {
@@ -134,3 +136,5 @@ bool WWing::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   }
   return true;
 }
+
+}  // namespace solver

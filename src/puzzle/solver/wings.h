@@ -2,6 +2,8 @@
 
 #include "puzzle/solver/move.h"
 
+namespace solver {
+
 // Pivot {x,y} with wings {x,z} and {y,z}: z leaves every cell that sees both wings.
 class XYWing : public Move {
  public:
@@ -29,3 +31,5 @@ class WWing : public Move {
 
 // The open cells with exactly the given number of candidates, ascending.
 std::vector<int> cellsWithCandidateCount(const CandidateGrid &grid, int count);
+
+}  // namespace solver

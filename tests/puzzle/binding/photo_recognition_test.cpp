@@ -4,6 +4,8 @@
 
 #include "replaced_symbol.h"
 
+using namespace puzzle;
+
 namespace {
 
 // A fake engine: counts calls, records what it was given and answers from the fields below.

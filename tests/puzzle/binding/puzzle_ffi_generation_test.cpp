@@ -9,6 +9,8 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
 
+using namespace puzzle;
+
 namespace {
 
 using fixture::Replaced;

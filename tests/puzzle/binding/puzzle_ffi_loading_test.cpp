@@ -4,6 +4,8 @@
 
 #include "puzzle/binding/puzzle_ffi.h"
 
+using namespace puzzle;
+
 namespace {
 
 std::string failureOf(void (*body)()) {

@@ -10,6 +10,8 @@
 #include "models/puzzle_state.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+using namespace puzzle;
+
 namespace {
 
 using fixture::Replaced;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace puzzle;
+
 namespace {
 
 // Bands of three rows whose groups slide one column to the right on every row.

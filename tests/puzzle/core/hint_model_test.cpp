@@ -4,6 +4,8 @@
 
 #include <unordered_set>
 
+using namespace puzzle;
+
 TEST(HintModel, HouseAndCandidateHashes) {
   using T = HintHouseType;
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace puzzle;
+
 TEST(PuzzleTypes, EnumerationCodes) {
   EXPECT_EQ(code(SudokuMapType::square), 0);
   EXPECT_EQ(code(SudokuMapType::irregular), 1);

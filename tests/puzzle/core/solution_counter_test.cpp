@@ -7,6 +7,8 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/core/solution_counter.h"
 
+using namespace puzzle;
+
 namespace {
 
 SolutionCounter counterFor(const PuzzleLine &puzzle) {

@@ -14,6 +14,10 @@
 #include "solution_search.h"
 #include "solver_corpus.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 namespace {
 
 using namespace technique_id;

@@ -6,6 +6,9 @@
 #include "game_fixture.h"
 #include "puzzle/game/puzzle_engine.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 // What the board shows of its candidates: per cell whether they are on show, and the mask.

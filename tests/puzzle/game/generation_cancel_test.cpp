@@ -7,6 +7,9 @@
 #include "game_fixture.h"
 #include "puzzle/game/puzzle_engine.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 // Runs the event loop until the future is ready (bounded so that a fault cannot hang).

@@ -8,6 +8,9 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 using fixture::Counter;

@@ -15,6 +15,9 @@
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 using fixture::Counter;

@@ -12,6 +12,9 @@
 #include "puzzle/binding/puzzle_ffi.h"
 #include "sudoku_engine.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 using fixture::Counter;

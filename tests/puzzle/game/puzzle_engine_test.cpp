@@ -10,6 +10,9 @@
 #include "models/saved_game.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 using fixture::Counter;

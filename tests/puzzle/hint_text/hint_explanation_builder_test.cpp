@@ -11,6 +11,8 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/hint_text/hint_explanation_parts.h"
 
+using namespace puzzle;
+
 using namespace hint_text_fixtures;
 
 namespace {

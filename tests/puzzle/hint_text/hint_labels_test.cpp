@@ -5,6 +5,8 @@
 
 #include "hint_text_fixtures.h"
 
+using namespace puzzle;
+
 using namespace hint_text_fixtures;
 
 namespace {

@@ -8,6 +8,9 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "sample_puzzles.h"
 
+using namespace puzzle;
+using namespace solver;
+
 using namespace hint_overlay;
 
 namespace {

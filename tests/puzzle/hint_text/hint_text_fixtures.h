@@ -12,6 +12,8 @@
 
 namespace hint_text_fixtures {
 
+using namespace puzzle;
+
 // One catalog per language for the whole test program.
 inline const AppLocalizations &catalog(const std::string &language) {
   static std::map<std::string, std::unique_ptr<AppLocalizations>> catalogs;

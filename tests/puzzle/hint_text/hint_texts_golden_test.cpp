@@ -19,6 +19,10 @@
 #include "solution_search.h"
 #include "solver_corpus.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 namespace {
 
 const std::string kCorpus = std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt";

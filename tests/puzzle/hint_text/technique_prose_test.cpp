@@ -8,6 +8,8 @@
 #include "hint_text_fixtures.h"
 #include "puzzle/hint_text/hint_labels.h"
 
+using namespace puzzle;
+
 using namespace hint_text_fixtures;
 
 namespace {

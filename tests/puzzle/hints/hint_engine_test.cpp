@@ -12,6 +12,9 @@
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/solver/arrow_engine.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 using fixture::GameBuilder;

@@ -8,6 +8,9 @@
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/solver/move.h"
 
+using namespace puzzle;
+using namespace solver;
+
 namespace {
 
 int cellAt(int row, int col) { return (row - 1) * 9 + (col - 1); }

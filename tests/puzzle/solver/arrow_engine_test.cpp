@@ -5,6 +5,10 @@
 #include "solution_search.h"
 #include "solver_test_support.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 using namespace solver_test;
 
 TEST(ArrowEngineTest, MovesComeInTheLadderOrder) {

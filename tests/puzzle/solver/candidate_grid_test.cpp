@@ -6,6 +6,10 @@
 #include "puzzle/solver/solver_records.h"
 #include "solver_test_support.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 using namespace solver_test;
 
 TEST(CandidateGridTest, OpenGridHasEveryCandidateAndTheUnitsOfItsVariant) {

@@ -5,6 +5,10 @@
 #include "puzzle/solver/finned_fish.h"
 #include "solver_test_support.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 using namespace solver_test;
 
 TEST(FishTest, XWingClearsItsCoverColumnsRowByRow) {

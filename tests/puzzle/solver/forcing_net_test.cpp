@@ -8,6 +8,10 @@
 #include "puzzle/solver/brute_force.h"
 #include "solver_test_support.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 using namespace solver_test;
 
 TEST(ForcingNetTest, StuckAssumptionsEliminateNothing) {

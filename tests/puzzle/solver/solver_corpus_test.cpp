@@ -10,6 +10,10 @@
 #include "solution_search.h"
 #include "solver_corpus.h"
 
+using namespace puzzle;
+using namespace solver;
+using namespace corpus;
+
 namespace {
 
 std::string corpusPath() { return std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt"; }

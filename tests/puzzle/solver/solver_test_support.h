@@ -11,6 +11,9 @@
 // Builders for hand-made candidate states.
 namespace solver_test {
 
+using namespace puzzle;
+using namespace solver;
+
 inline int cell(int row, int col) { return row * 9 + col; }
 
 inline CandidateGrid openGrid(bool isX = false, std::vector<int> groups = squareGroupMap()) {
