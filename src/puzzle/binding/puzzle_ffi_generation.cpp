@@ -25,7 +25,7 @@ std::vector<int32_t> intBuffer(std::span<const int> values, size_t size, const c
 
 std::optional<PuzzleClassification> fromRecord(const SudokuClassifyResultNative &record, int32_t result) {
   if (result == 0) return std::nullopt;
-  return _classificationFromNative(record);
+  return detail::_classificationFromNative(record);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ std::optional<PuzzleClassification> classifyClues(SudokuMapType mapType, SudokuA
   return fromRecord(record, result);
 }
 
-PuzzleClassification _classificationFromNative(const SudokuClassifyResultNative &record) {
+PuzzleClassification detail::_classificationFromNative(const SudokuClassifyResultNative &record) {
   PuzzleClassification c;
   if (record.difficulty >= 0 && record.difficulty <= 9) c.difficulty = static_cast<SudokuDifficulty>(record.difficulty);
   c.solveLevel = record.solveLevel;
@@ -95,11 +95,11 @@ PuzzleClassification _classificationFromNative(const SudokuClassifyResultNative 
   c.complete = record.complete != 0;
   c.cellTechniques.assign(std::begin(record.cellTechniques), std::end(record.cellTechniques));
   c.solution.assign(std::begin(record.solution), std::end(record.solution));
-  c.method = _readCString(record.method, sizeof record.method);
+  c.method = detail::_readCString(record.method, sizeof record.method);
   return c;
 }
 
-std::string _readCString(const char *chars, size_t length) {
+std::string detail::_readCString(const char *chars, size_t length) {
   const size_t used = strnlen(chars, length);
   QStringDecoder decoder(QStringDecoder::Utf8);
   const QString text = decoder.decode(QByteArrayView(chars, static_cast<qsizetype>(used)));

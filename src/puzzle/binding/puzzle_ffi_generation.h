@@ -24,11 +24,15 @@ std::optional<PuzzleClassification> classifyHandle(quintptr address, SudokuMapTy
 // Classifies bare clues and groups without an instance; lists shorter than 81 throw.
 std::optional<PuzzleClassification> classifyClues(SudokuMapType mapType, SudokuAdjType adjType,
                                                   std::span<const int> clues, std::span<const int> groups);
+namespace detail {
+
 // The classification a record holds; a difficulty code outside 0..9 gives none.
 PuzzleClassification _classificationFromNative(const SudokuClassifyResultNative &record);
 // The UTF-8 text of a fixed array up to its first zero byte; malformed UTF-8 throws
 // std::invalid_argument.
 std::string _readCString(const char *chars, size_t length);
+
+}  // namespace detail
 
 // The state transformed by a symmetry code and a digit permutation; the state itself when
 // it is not puzzleByteSize long or the permutation does not have nine elements.

@@ -39,7 +39,7 @@ HintClock steadyHintClock() {
   };
 }
 
-CandidateGrid _buildGrid(const HintBoard &board) {
+CandidateGrid detail::_buildGrid(const HintBoard &board) {
   std::vector<int> values(kCellCount, 0), groups(kCellCount, 0);
   for (int cell = 0; cell < kCellCount; ++cell) {
     const std::optional<CellData> &data = board.cells[static_cast<size_t>(cell)];
@@ -57,7 +57,7 @@ CandidateGrid _buildGrid(const HintBoard &board) {
   return grid;
 }
 
-std::u16string _gridSig(const CandidateGrid &grid) {
+std::u16string detail::_gridSig(const CandidateGrid &grid) {
   std::u16string sig(2 * kCellCount, u'\0');
   for (int cell = 0; cell < kCellCount; ++cell) {
     sig[2 * cell] = static_cast<char16_t>(grid.value(cell));
@@ -66,7 +66,7 @@ std::u16string _gridSig(const CandidateGrid &grid) {
   return sig;
 }
 
-void _populateForward(const ArrowEngine &solver, const CandidateGrid &grid, HintCache &cache,
+void detail::_populateForward(const ArrowEngine &solver, const CandidateGrid &grid, HintCache &cache,
                       const HintClock &clock, std::optional<SolveStep> firstStep) {
   CandidateGrid ahead = grid.clone();
   const int64_t start = clock();
@@ -81,34 +81,34 @@ void _populateForward(const ArrowEngine &solver, const CandidateGrid &grid, Hint
       return;
     }
     if (!hasOpenCell(ahead)) return;
-    std::u16string sig = _gridSig(ahead);
+    std::u16string sig = detail::_gridSig(ahead);
     if (cache.count(sig)) return;
     std::optional<StepPreview> found = solver.preview(ahead);
     if (!found) return;
-    cache.emplace(std::move(sig), _renderArrowHint(ahead, found->hint));
+    cache.emplace(std::move(sig), detail::_renderArrowHint(ahead, found->hint));
     next = std::move(found->step);
     ++added;
   }
 }
 
-std::shared_ptr<const HintTechnique> _arrowHint(const HintBoard &board, bool placementMode,
+std::shared_ptr<const HintTechnique> detail::_arrowHint(const HintBoard &board, bool placementMode,
                                                 const std::vector<int> &solution,
                                                 const HintClock &clock) {
-  CandidateGrid grid = _buildGrid(board);
+  CandidateGrid grid = detail::_buildGrid(board);
   if (solution.size() == static_cast<size_t>(kCellCount)) grid.setSolution(solution);
   const ArrowEngine solver;
   if (placementMode) {
     std::optional<ArrowHint> found = solver.hintPlacement(grid);
     if (!found) found = solver.hintStep(grid);
-    return found ? _renderArrowHint(grid, *found) : nullptr;
+    return found ? detail::_renderArrowHint(grid, *found) : nullptr;
   }
-  std::u16string sig = _gridSig(grid);
+  std::u16string sig = detail::_gridSig(grid);
   if (auto hit = board.cache.find(sig); hit != board.cache.end()) return hit->second;
   std::optional<StepPreview> found = solver.preview(grid);
   if (!found) return nullptr;
-  std::shared_ptr<const HintTechnique> technique = _renderArrowHint(grid, found->hint);
+  std::shared_ptr<const HintTechnique> technique = detail::_renderArrowHint(grid, found->hint);
   board.cache.emplace(std::move(sig), technique);
-  _populateForward(solver, grid, board.cache, clock, std::move(found->step));
+  detail::_populateForward(solver, grid, board.cache, clock, std::move(found->step));
   return technique;
 }
 
@@ -119,7 +119,7 @@ std::optional<Hint> computeHint(const HintBoard &board, const PuzzleClassificati
     return Hint::ofMistake({mistake->cell, mistake->erased ? mistake->digit : 0});
   }
   std::shared_ptr<const HintTechnique> technique =
-      _arrowHint(board, placementMode, classification.solution, clock);
+      detail::_arrowHint(board, placementMode, classification.solution, clock);
   if (!technique) return std::nullopt;
   return Hint::ofTechnique(std::move(technique));
 }

@@ -50,6 +50,8 @@ inline constexpr int64_t kLookAheadBudgetMs = 250;
 std::optional<Hint> computeHint(const HintBoard &board, const PuzzleClassification &classification,
                                 bool placementMode, const HintClock &clock = steadyHintClock());
 
+namespace detail {
+
 std::shared_ptr<const HintTechnique> _arrowHint(const HintBoard &board, bool placementMode,
                                                 const std::vector<int> &solution,
                                                 const HintClock &clock = steadyHintClock());
@@ -66,5 +68,7 @@ std::u16string _gridSig(const CandidateGrid &grid);
 void _populateForward(const ArrowEngine &solver, const CandidateGrid &grid, HintCache &cache,
                       const HintClock &clock = steadyHintClock(),
                       std::optional<SolveStep> firstStep = std::nullopt);
+
+}  // namespace detail
 
 }  // namespace puzzle

@@ -104,7 +104,7 @@ int eliminationId(const ArrowHint &hint) {
     const std::vector<Literal> &chain = *hint.chain;
     return fourNodeChainId(chain[0].cell, chain[1].cell, chain[2].cell, chain[3].cell);
   }
-  return _arrowAtomId(hint.name);
+  return detail::_arrowAtomId(hint.name);
 }
 
 std::shared_ptr<const HintTechnique> renderElimination(const CandidateGrid &grid,
@@ -146,7 +146,7 @@ int singleId(const CandidateGrid &grid, const ArrowHint &hint, bool hasPremises)
     bool inGroup = !hint.baseUnits.empty() && isGroupUnit(hint.baseUnits.front());
     return inGroup ? technique_id::hiddenSingleBox : technique_id::hiddenSingleLine;
   }
-  return _arrowAtomId(hint.name);
+  return detail::_arrowAtomId(hint.name);
 }
 
 std::shared_ptr<const HintTechnique> renderSingle(const CandidateGrid &grid,
@@ -165,12 +165,12 @@ std::shared_ptr<const HintTechnique> renderSingle(const CandidateGrid &grid,
 
 }  // namespace
 
-std::shared_ptr<const HintTechnique> _renderArrowHint(const CandidateGrid &grid,
+std::shared_ptr<const HintTechnique> detail::_renderArrowHint(const CandidateGrid &grid,
                                                       const ArrowHint &hint) {
   return hint.placement ? renderSingle(grid, hint) : renderElimination(grid, hint);
 }
 
-int _arrowAtomId(std::string_view name) { return techniqueIdOfName(name); }
+int detail::_arrowAtomId(std::string_view name) { return techniqueIdOfName(name); }
 
 std::string techniqueDisplayName(int id, SudokuMapType mapType) {
   if (id == technique_id::hiddenSingleBox && mapType == SudokuMapType::irregular) {

@@ -4,14 +4,15 @@
 
 namespace solver {
 
-using solver::_combos;
-using solver::_popcount;
+using solver::detail::_combos;
+using solver::detail::_popcount;
+using solver::detail::Als;
 using solver::forEachDigit;
 
 namespace {
 
-_Als _makeAls(const CandidateGrid &grid, std::span<const int> cells, int mask) {
-  _Als als;
+Als _makeAls(const CandidateGrid &grid, std::span<const int> cells, int mask) {
+  Als als;
   als.cells.assign(cells.begin(), cells.end());
   als.mask = mask;
   for (int c : cells) als.cellSet.add(c);
@@ -30,18 +31,18 @@ _Als _makeAls(const CandidateGrid &grid, std::span<const int> cells, int mask) {
 
 }  // namespace
 
-std::vector<_Als> _almostLockedSets(const CandidateGrid &grid) {
-  std::vector<_Als> list;
+std::vector<Als> detail::_almostLockedSets(const CandidateGrid &grid) {
+  std::vector<Als> list;
   for (const std::vector<int> &unit : grid.units()) {
     std::vector<int> open;
     for (int cell : unit) {
       if (grid.isOpen(cell)) open.push_back(cell);
     }
     for (int k = 1; k <= 3 && k < static_cast<int>(open.size()); ++k) {
-      _combos<int>(open, k, [&](std::span<const int> combo) {
+      detail::_combos<int>(open, k, [&](std::span<const int> combo) {
         int mask = 0;
         for (int c : combo) mask |= grid.mask(c);
-        if (_popcount(mask) == k + 1) list.push_back(_makeAls(grid, combo, mask));
+        if (detail::_popcount(mask) == k + 1) list.push_back(_makeAls(grid, combo, mask));
         return true;
       });
     }
@@ -51,7 +52,7 @@ std::vector<_Als> _almostLockedSets(const CandidateGrid &grid) {
 
 namespace {
 
-bool _pair(const _Als &a, const _Als &b,
+bool _pair(const Als &a, const Als &b,
            const std::array<CellSet, 10> &openWith, const EliminationSink &sink) {
   const int common = a.mask & b.mask;
   const CellSet both = a.cellSet | b.cellSet;
@@ -73,14 +74,14 @@ bool _pair(const _Als &a, const _Als &b,
 }  // namespace
 
 bool AlsXz::find(const CandidateGrid &grid, const EliminationSink &sink) const {
-  const std::vector<_Als> list = _almostLockedSets(grid);
+  const std::vector<Als> list = detail::_almostLockedSets(grid);
   std::array<CellSet, 10> openWith{};
   for (int d = 1; d <= 9; ++d) openWith[d] = grid.cellsWith(d);
   for (size_t i = 0; i < list.size(); ++i) {
     for (size_t j = 0; j < list.size(); ++j) {
       if (i == j) continue;
-      const _Als &a = list[i], &b = list[j];
-      if (!(a.cellSet & b.cellSet).empty() || _popcount(a.mask & b.mask) < 2) continue;
+      const Als &a = list[i], &b = list[j];
+      if (!(a.cellSet & b.cellSet).empty() || detail::_popcount(a.mask & b.mask) < 2) continue;
       if (!_pair(a, b, openWith, sink)) return false;
     }
   }

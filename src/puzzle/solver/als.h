@@ -7,8 +7,10 @@
 
 namespace solver {
 
+namespace detail {
+
 // An almost locked set: 1 to 3 open cells of one unit holding one digit more than cells.
-struct _Als {
+struct Als {
   std::vector<int> cells;
   int mask = 0;
   CellSet cellSet;
@@ -17,7 +19,9 @@ struct _Als {
 };
 
 // Every almost locked set, unit by unit; a set lying in two units is listed twice.
-std::vector<_Als> _almostLockedSets(const CandidateGrid &grid);
+std::vector<Als> _almostLockedSets(const CandidateGrid &grid);
+
+}  // namespace detail
 
 // Two almost locked sets joined by a restricted common digit x: a second common digit z
 // leaves every cell that sees all their z-cells.

@@ -68,7 +68,7 @@ std::string ArrowEngine::stepSignature(const Justification &justification) {
 }
 
 std::optional<SolveStep> ArrowEngine::step(CandidateGrid &grid) const {
-  if (auto single = _findSingle(grid)) {
+  if (auto single = detail::_findSingle(grid)) {
     if (!grid.confirm(single->cell, single->digit)) return std::nullopt;
     return SolveStep{single, {}};
   }
@@ -97,7 +97,7 @@ std::optional<ArrowHint> ArrowEngine::hintStep(const CandidateGrid &grid) const 
 }
 
 std::optional<StepPreview> ArrowEngine::preview(const CandidateGrid &grid) const {
-  if (auto single = _findSingle(grid)) {
+  if (auto single = detail::_findSingle(grid)) {
     return StepPreview{ArrowHint::single(*single), SolveStep{single, {}}};
   }
   for (const auto &move : moves_) {
@@ -150,7 +150,7 @@ void ArrowEngine::apply(CandidateGrid &grid, const SolveStep &step) {
 }
 
 std::optional<ArrowHint> ArrowEngine::hintPlacement(const CandidateGrid &grid) const {
-  if (auto single = _findSingle(grid)) return ArrowHint::single(*single);
+  if (auto single = detail::_findSingle(grid)) return ArrowHint::single(*single);
   CandidateGrid copy = grid.clone();
   std::vector<Literal> premises;
   for (int i = 0; i < kPlacementStepLimit; ++i) {

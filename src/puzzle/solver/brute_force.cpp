@@ -7,21 +7,21 @@
 
 namespace solver {
 
-using solver::_popcount;
+using solver::detail::_popcount;
 using solver::forEachDigit;
 
-bool _brute(CandidateGrid &grid) {
-  if (_propagate(grid)) return false;
+bool detail::_brute(CandidateGrid &grid) {
+  if (detail::_propagate(grid)) return false;
   int best = -1;
   for (int cell = 0; cell < 81; ++cell) {
-    if (grid.isOpen(cell) && (best < 0 || _popcount(grid.mask(cell)) < _popcount(grid.mask(best)))) {
+    if (grid.isOpen(cell) && (best < 0 || detail::_popcount(grid.mask(cell)) < detail::_popcount(grid.mask(best)))) {
       best = cell;
     }
   }
   if (best < 0) return true;
   return !forEachDigit(grid.mask(best), [&](int d) {
     CandidateGrid trial = grid.clone();
-    return !(trial.confirm(best, d) && _brute(trial));
+    return !(trial.confirm(best, d) && detail::_brute(trial));
   });
 }
 
@@ -37,10 +37,10 @@ using Completion = std::array<int, 81>;
 // the same search as _brute, which stops at the first.
 void _completions(const CandidateGrid &grid, size_t limit, std::vector<Completion> &out) {
   CandidateGrid g = grid.clone();
-  if (_propagate(g)) return;
+  if (detail::_propagate(g)) return;
   int best = -1;
   for (int cell = 0; cell < 81; ++cell) {
-    if (g.isOpen(cell) && (best < 0 || _popcount(g.mask(cell)) < _popcount(g.mask(best)))) {
+    if (g.isOpen(cell) && (best < 0 || detail::_popcount(g.mask(cell)) < detail::_popcount(g.mask(best)))) {
       best = cell;
     }
   }
@@ -63,7 +63,7 @@ bool BruteForceElim::find(const CandidateGrid &grid, const EliminationSink &sink
       const int s = (*solution)[cell];
       if (!grid.isOpen(cell) || s < 1 || s > 9) continue;
       const int wrong = grid.mask(cell) & ~(1 << s);
-      if (wrong) return _yield(cell, solver::_lowestDigit(wrong), sink);
+      if (wrong) return _yield(cell, solver::detail::_lowestDigit(wrong), sink);
     }
     return true;
   }

@@ -4,8 +4,12 @@
 
 namespace solver {
 
+namespace detail {
+
 // Whether the grid can be completed, by singles and trial; leaves the grid changed.
 bool _brute(CandidateGrid &grid);
+
+}  // namespace detail
 
 // Clears a wrong candidate: by the known solution, else by exhaustive trial.
 class BruteForceElim : public Move {

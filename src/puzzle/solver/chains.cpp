@@ -5,7 +5,7 @@
 
 namespace solver {
 
-StrongLinkTable _strongLinks(const CandidateGrid &grid, int digit) {
+StrongLinkTable detail::_strongLinks(const CandidateGrid &grid, int digit) {
   StrongLinkTable table;
   table.indexOf.fill(-1);
   auto partnerOf = [&](int key, int partner) {
@@ -32,7 +32,7 @@ StrongLinkTable _strongLinks(const CandidateGrid &grid, int digit) {
 
 namespace {
 
-struct _XChainSearch {
+struct XChainSearch {
   const CandidateGrid &grid;
   const EliminationSink &sink;
   int digit;
@@ -84,9 +84,9 @@ struct _XChainSearch {
 
 bool XChain::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   for (int d = 1; d <= 9; ++d) {
-    const StrongLinkTable table = _strongLinks(grid, d);
+    const StrongLinkTable table = detail::_strongLinks(grid, d);
     if (table.empty()) continue;
-    _XChainSearch search{grid, sink, d, table, grid.cellsWith(d), {}, {}};
+    XChainSearch search{grid, sink, d, table, grid.cellsWith(d), {}, {}};
     for (const auto &[s, partners] : table.entries) {
       for (int t : partners) {
         search.chain = {s, t};
@@ -100,7 +100,7 @@ bool XChain::find(const CandidateGrid &grid, const EliminationSink &sink) const 
 
 namespace {
 
-struct _XYChainSearch {
+struct XYChainSearch {
   const CandidateGrid &grid;
   const EliminationSink &sink;
   std::array<CellSet, 10> bivalueWith;  // bivalue cells holding the digit
@@ -116,7 +116,7 @@ struct _XYChainSearch {
     const int last = chain.back();
     const CellSet next = (bivalueWith[x] & grid.peerSet(last)).without(inChain);
     return next.forEach([&](int n) {
-      const int e = solver::_lowestDigit(grid.mask(n) & ~(1 << x));
+      const int e = solver::detail::_lowestDigit(grid.mask(n) & ~(1 << x));
       literals.push_back({n, x});
       literals.push_back({n, e});
       chain.push_back(n);
@@ -141,7 +141,7 @@ struct _XYChainSearch {
 }  // namespace
 
 bool XYChain::find(const CandidateGrid &grid, const EliminationSink &sink) const {
-  _XYChainSearch search{grid, sink, {}, {}};
+  XYChainSearch search{grid, sink, {}, {}};
   for (int d = 1; d <= 9; ++d) search.openWith[d] = grid.cellsWith(d);
   const std::vector<int> bivalue = cellsWithCandidateCount(grid, 2);
   for (int cell : bivalue) {
@@ -151,7 +151,7 @@ bool XYChain::find(const CandidateGrid &grid, const EliminationSink &sink) const
     });
   }
   for (int a : bivalue) {
-    const std::vector<int> digits = solver::_digits(grid.mask(a));
+    const std::vector<int> digits = solver::detail::_digits(grid.mask(a));
     for (int k = 0; k < 2; ++k) {
       const int z = digits[k], x = digits[1 - k];
       search.start = a;

@@ -19,7 +19,11 @@ struct StrongLinkTable {
   const std::vector<int> &partners(int cell) const { return entries[indexOf[cell]].second; }
 };
 
+namespace detail {
+
 StrongLinkTable _strongLinks(const CandidateGrid &grid, int digit);
+
+}  // namespace detail
 
 // Alternating strong and weak links on one digit, up to eight cells; the digit leaves
 // every cell that sees both ends.

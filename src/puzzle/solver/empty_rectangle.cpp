@@ -10,7 +10,7 @@ void _addOnce(std::vector<int> &list, int x) {
   if (std::find(list.begin(), list.end(), x) == list.end()) list.push_back(x);
 }
 
-struct _Cross {
+struct Cross {
   const CandidateGrid &grid;
   const EliminationSink &sink;
   int digit;
@@ -87,7 +87,7 @@ bool _searchGroup(const CandidateGrid &grid, int d, int j, const EliminationSink
         colOnly = colOnly || (inCol && !inRow);
       }
       if (!fits || !rowOnly || !colOnly) continue;
-      _Cross cross{grid, sink, d, j, r, c, {}, {18 + j, r, 9 + c}};
+      Cross cross{grid, sink, d, j, r, c, {}, {18 + j, r, 9 + c}};
       for (int cell : box) cross.basePattern.push_back({cell, d});
       if (!cross.rowLinks() || !cross.colLinks()) return false;
     }

@@ -5,8 +5,8 @@
 
 namespace solver {
 
-using solver::_combos;
-using solver::_popcount;
+using solver::detail::_combos;
+using solver::detail::_popcount;
 
 std::string FinnedFish::name() const {
   return size_ == 2 ? "Finned X-Wing" : size_ == 3 ? "Finned Swordfish" : "Finned Jellyfish";
@@ -14,7 +14,7 @@ std::string FinnedFish::name() const {
 
 namespace {
 
-struct _FinSearch {
+struct FinSearch {
   const CandidateGrid &grid;
   const EliminationSink &sink;
   const std::string &title;
@@ -62,14 +62,14 @@ bool FinnedFish::find(const CandidateGrid &grid, const EliminationSink &sink) co
       const std::array<int, 9> places = o.places(grid, d);
       const std::vector<int> lines = fishBaseLines(places, size_ + 2);
       if (static_cast<int>(lines.size()) < size_) continue;
-      const _FinSearch search{grid, sink, title, o, d, places};
-      bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {
+      const FinSearch search{grid, sink, title, o, d, places};
+      bool go = detail::_combos<int>(lines, size_, [&](std::span<const int> combo) {
         int spread = 0;
         for (int line : combo) spread |= places[line];
-        const int n = _popcount(spread << 1);
+        const int n = detail::_popcount(spread << 1);
         if (n < size_ || n > size_ + 2) return true;
         const std::vector<int> all = fishUnion(places, combo);
-        return _combos<int>(all, size_,
+        return detail::_combos<int>(all, size_,
                             [&](std::span<const int> cover) { return search.tryCover(combo, cover); });
       });
       if (!go) return false;

@@ -4,8 +4,8 @@
 
 namespace solver {
 
-using solver::_combos;
-using solver::_popcount;
+using solver::detail::_combos;
+using solver::detail::_popcount;
 
 std::array<int, 9> FishOrientation::places(const CandidateGrid &grid, int digit) const {
   std::array<int, 9> result{};
@@ -21,7 +21,7 @@ std::array<int, 9> FishOrientation::places(const CandidateGrid &grid, int digit)
 std::vector<int> fishBaseLines(const std::array<int, 9> &places, int most) {
   std::vector<int> lines;
   for (int line = 0; line < 9; ++line) {
-    const int n = _popcount(places[line]);
+    const int n = detail::_popcount(places[line]);
     if (n >= 2 && n <= most) lines.push_back(line);
   }
   return lines;
@@ -70,10 +70,10 @@ bool Fish::find(const CandidateGrid &grid, const EliminationSink &sink) const {
       const FishOrientation o{rows};
       const std::array<int, 9> places = o.places(grid, d);
       const std::vector<int> lines = fishBaseLines(places, size_);
-      bool go = _combos<int>(lines, size_, [&](std::span<const int> combo) {
+      bool go = detail::_combos<int>(lines, size_, [&](std::span<const int> combo) {
         int spread = 0;
         for (int line : combo) spread |= places[line];
-        if (_popcount(spread << 1) != size_) return true;
+        if (detail::_popcount(spread << 1) != size_) return true;
         const std::vector<int> cover = fishUnion(places, combo);
         int inCombo = 0;
         for (int line : combo) inCombo |= 1 << line;

@@ -5,10 +5,10 @@
 
 namespace solver {
 
-using solver::_lowestDigit;
-using solver::_popcount;
+using solver::detail::_lowestDigit;
+using solver::detail::_popcount;
 
-bool _hasContradiction(const CandidateGrid &grid) {
+bool detail::_hasContradiction(const CandidateGrid &grid) {
   for (int cell = 0; cell < 81; ++cell) {
     if (grid.isOpen(cell) && grid.mask(cell) == 0) return true;
   }
@@ -28,8 +28,8 @@ bool _placeNakedSingles(CandidateGrid &grid, bool &placed) {
     if (!grid.isOpen(cell)) continue;
     const int mask = grid.mask(cell);
     if (mask == 0) return false;
-    if (_popcount(mask) != 1) continue;
-    if (!grid.confirm(cell, _lowestDigit(mask))) return false;
+    if (detail::_popcount(mask) != 1) continue;
+    if (!grid.confirm(cell, detail::_lowestDigit(mask))) return false;
     placed = true;
   }
   return true;
@@ -68,11 +68,11 @@ bool _placeHiddenSingles(CandidateGrid &grid, bool &placed) {
 
 // Singles are placed a pass at a time rather than one by one: a single stays forced
 // whatever is placed before it, so the outcome and the final grid are the same.
-bool _propagate(CandidateGrid &grid) {
+bool detail::_propagate(CandidateGrid &grid) {
   while (true) {
     bool placed = false;
     if (!_placeNakedSingles(grid, placed) || !_placeHiddenSingles(grid, placed)) return true;
-    if (!placed) return _hasContradiction(grid);
+    if (!placed) return detail::_hasContradiction(grid);
   }
 }
 
@@ -81,8 +81,8 @@ bool CellForcingNet::find(const CandidateGrid &grid, const EliminationSink &sink
     if (!grid.isOpen(i)) continue;
     bool go = solver::forEachDigit(grid.mask(i), [&](int d) {
       CandidateGrid trial = grid.clone();
-      if (!trial.confirm(i, d) || !_propagate(trial)) return true;
-      auto why = makeJustification("Forcing Net", {{i, d}}, _forcingPath(grid, i, d));
+      if (!trial.confirm(i, d) || !detail::_propagate(trial)) return true;
+      auto why = makeJustification("Forcing Net", {{i, d}}, detail::_forcingPath(grid, i, d));
       return sink({i, d, why});
     });
     if (!go) return false;
@@ -93,15 +93,15 @@ bool CellForcingNet::find(const CandidateGrid &grid, const EliminationSink &sink
 namespace {
 
 // The digits placed in a unit, and those its open cells hold once and more than once.
-struct _UnitDigits {
+struct UnitDigits {
   int placed = 0;
   int once = 0;
   int twice = 0;
 };
 
-_UnitDigits _look(const std::vector<int> &unit, const ReplayMasks &masks,
+UnitDigits _look(const std::vector<int> &unit, const ReplayMasks &masks,
                   const ReplayValues &values) {
-  _UnitDigits u;
+  UnitDigits u;
   for (int cell : unit) {
     if (values[cell] != 0) {
       u.placed |= 1 << values[cell];
@@ -115,7 +115,7 @@ _UnitDigits _look(const std::vector<int> &unit, const ReplayMasks &masks,
 
 }  // namespace
 
-bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
+bool detail::_unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
                     const ReplayValues &values, int cell, int digit) {
   for (int u : grid.unitsOf(cell)) {
     bool home = false;
@@ -130,13 +130,13 @@ bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
   return false;
 }
 
-std::optional<Literal> _hiddenSingle(const CandidateGrid &grid, const ReplayMasks &masks,
+std::optional<Literal> detail::_hiddenSingle(const CandidateGrid &grid, const ReplayMasks &masks,
                                      const ReplayValues &values) {
   for (const std::vector<int> &unit : grid.units()) {
-    const _UnitDigits look = _look(unit, masks, values);
+    const UnitDigits look = _look(unit, masks, values);
     const int single = look.once & ~look.twice & ~look.placed & CandidateGrid::kAllDigits;
     if (!single) continue;
-    const int d = _lowestDigit(single);
+    const int d = detail::_lowestDigit(single);
     for (int cell : unit) {
       if (values[cell] == 0 && (masks[cell] >> d & 1)) return Literal{cell, d};
     }
@@ -144,7 +144,7 @@ std::optional<Literal> _hiddenSingle(const CandidateGrid &grid, const ReplayMask
   return std::nullopt;
 }
 
-std::optional<Literal> _globalContradiction(const CandidateGrid &grid, const ReplayMasks &masks,
+std::optional<Literal> detail::_globalContradiction(const CandidateGrid &grid, const ReplayMasks &masks,
                                             const ReplayValues &values, const CauseMap &causes) {
   for (int cell = 0; cell < 81; ++cell) {
     if (values[cell] == 0 && masks[cell] == 0 && causes[cell]) {
@@ -157,9 +157,9 @@ std::optional<Literal> _globalContradiction(const CandidateGrid &grid, const Rep
       if (values[cell] == 0 && causes[cell]) lastCaused = cell;
     }
     if (lastCaused < 0) continue;
-    const _UnitDigits look = _look(unit, masks, values);
+    const UnitDigits look = _look(unit, masks, values);
     const int missing = CandidateGrid::kAllDigits & ~(look.placed | look.once);
-    if (missing) return Literal{lastCaused, _lowestDigit(missing)};
+    if (missing) return Literal{lastCaused, detail::_lowestDigit(missing)};
   }
   return std::nullopt;
 }

@@ -8,15 +8,21 @@
 
 namespace solver {
 
+namespace detail {
+
 // An open cell without candidates, or a unit with a digit that has no place left.
 bool _hasContradiction(const CandidateGrid &grid);
 // Places singles one at a time; true when a contradiction is reached, false when stuck.
 bool _propagate(CandidateGrid &grid);
 
+}  // namespace detail
+
 // The replay's view of a board: its own masks and values beside the grid's units.
 using ReplayMasks = std::array<int, 81>;
 using ReplayValues = std::array<int, 81>;
 using CauseMap = std::array<std::optional<Literal>, 81>;
+
+namespace detail {
 
 bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
                     const ReplayValues &values, int cell, int digit);
@@ -26,6 +32,8 @@ std::optional<Literal> _globalContradiction(const CandidateGrid &grid, const Rep
                                             const ReplayValues &values, const CauseMap &causes);
 // The literals from the assumption to the contradiction it leads to; null without one.
 std::optional<std::vector<Literal>> _forcingPath(const CandidateGrid &grid, int cell, int digit);
+
+}  // namespace detail
 
 // Assumes each candidate in turn and clears those whose singles run into a contradiction.
 class CellForcingNet : public Move {

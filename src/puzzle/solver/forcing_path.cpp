@@ -8,9 +8,9 @@ namespace solver {
 namespace {
 
 // Replays an assumption, recording for each cell the literal that last changed it.
-class _Replay {
+class Replay {
  public:
-  _Replay(const CandidateGrid &grid, Literal assumption)
+  Replay(const CandidateGrid &grid, Literal assumption)
       : grid_(grid), masks_(grid.candidates()), values_(grid.values()), current_(assumption) {
     queue_.push_back(assumption);
   }
@@ -36,11 +36,11 @@ class _Replay {
  private:
   // With nothing queued: a contradiction the recorded steps explain, else a hidden single.
   bool refill() {
-    if (auto found = _globalContradiction(grid_, masks_, values_, causes_)) {
+    if (auto found = detail::_globalContradiction(grid_, masks_, values_, causes_)) {
       contradiction_ = found;
       return true;
     }
-    std::optional<Literal> single = _hiddenSingle(grid_, masks_, values_);
+    std::optional<Literal> single = detail::_hiddenSingle(grid_, masks_, values_);
     if (!single) return false;
     if (!causes_[single->cell]) causes_[single->cell] = current_;
     queue_.push_back(*single);
@@ -55,12 +55,12 @@ class _Replay {
       if (values_[f] != 0 || !(masks_[f] >> lit.digit & 1)) continue;
       masks_[f] &= ~(1 << lit.digit);
       causes_[f] = lit;
-      if (masks_[f] == 0 || _unitHasNoHome(grid_, masks_, values_, f, lit.digit)) {
+      if (masks_[f] == 0 || detail::_unitHasNoHome(grid_, masks_, values_, f, lit.digit)) {
         contradiction_ = Literal{f, lit.digit};
         return;
       }
-      if (solver::_popcount(masks_[f]) == 1) {
-        queue_.push_back({f, solver::_lowestDigit(masks_[f])});
+      if (solver::detail::_popcount(masks_[f]) == 1) {
+        queue_.push_back({f, solver::detail::_lowestDigit(masks_[f])});
       }
     }
   }
@@ -77,9 +77,9 @@ class _Replay {
 
 }  // namespace
 
-std::optional<std::vector<Literal>> _forcingPath(const CandidateGrid &grid, int cell, int digit) {
+std::optional<std::vector<Literal>> detail::_forcingPath(const CandidateGrid &grid, int cell, int digit) {
   const Literal assumption{cell, digit};
-  _Replay replay(grid, assumption);
+  Replay replay(grid, assumption);
   const std::optional<Literal> end = replay.run();
   if (!end) return std::nullopt;
   std::vector<Literal> path{*end};

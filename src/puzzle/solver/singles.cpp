@@ -4,15 +4,15 @@
 
 namespace solver {
 
-using solver::_lowestDigit;
-using solver::_popcount;
+using solver::detail::_lowestDigit;
+using solver::detail::_popcount;
 
 namespace {
 
 std::optional<Confirmation> _nakedSingle(const CandidateGrid &grid) {
   for (int cell = 0; cell < 81; ++cell) {
-    if (!grid.isOpen(cell) || _popcount(grid.mask(cell)) != 1) continue;
-    const int digit = _lowestDigit(grid.mask(cell));
+    if (!grid.isOpen(cell) || detail::_popcount(grid.mask(cell)) != 1) continue;
+    const int digit = detail::_lowestDigit(grid.mask(cell));
     return Confirmation{cell, digit, "Naked Single", {{cell, digit}}, grid.unitsOf(cell)};
   }
   return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<Confirmation> _hiddenSingle(const CandidateGrid &grid) {
     }
     const int single = once & ~twice & CandidateGrid::kAllDigits;
     if (!single) continue;
-    const int digit = _lowestDigit(single);
+    const int digit = detail::_lowestDigit(single);
     for (int cell : units[u]) {
       if (grid.isOpen(cell) && grid.has(cell, digit)) {
         return Confirmation{cell, digit, "Hidden Single", {{cell, digit}}, {u}};
@@ -41,7 +41,7 @@ std::optional<Confirmation> _hiddenSingle(const CandidateGrid &grid) {
 
 }  // namespace
 
-std::optional<Confirmation> _findSingle(const CandidateGrid &grid) {
+std::optional<Confirmation> detail::_findSingle(const CandidateGrid &grid) {
   if (auto naked = _nakedSingle(grid)) return naked;
   return _hiddenSingle(grid);
 }

@@ -7,7 +7,11 @@
 
 namespace solver {
 
+namespace detail {
+
 // The first naked single by cell, else the first hidden single by unit and digit.
 std::optional<Confirmation> _findSingle(const CandidateGrid &grid);
+
+}  // namespace detail
 
 }  // namespace solver

@@ -15,6 +15,8 @@ inline constexpr std::array<unsigned char, 1024> kMaskBits = [] {
   return bits;
 }();
 
+namespace detail {
+
 inline int _popcount(int mask) {
   const unsigned m = static_cast<unsigned>(mask);
   return m < 1024 ? kMaskBits[m] : std::popcount(m);
@@ -31,6 +33,8 @@ inline std::vector<int> _digits(int mask) {
   return digits;
 }
 
+}  // namespace detail
+
 // Calls f(digit) for the digits of a mask, ascending, while it returns true.
 template <class F>
 bool forEachDigit(int mask, F &&f) {
@@ -39,6 +43,8 @@ bool forEachDigit(int mask, F &&f) {
   }
   return true;
 }
+
+namespace detail {
 
 // Calls f(combination) for every k-element combination of items, in lexicographic order of
 // the index tuples, while it returns true. The combination keeps the input order.
@@ -71,5 +77,7 @@ std::vector<std::vector<T>> _allCombos(const std::vector<T> &items, int k) {
   });
   return out;
 }
+
+}  // namespace detail
 
 }  // namespace solver

@@ -6,8 +6,8 @@
 
 namespace solver {
 
-using solver::_combos;
-using solver::_popcount;
+using solver::detail::_combos;
+using solver::detail::_popcount;
 using solver::forEachDigit;
 
 std::string subsetSizeWord(int size) {
@@ -44,10 +44,10 @@ bool NakedSubset::find(const CandidateGrid &grid, const EliminationSink &sink) c
   const std::string title = name();
   for (int u = 0; u < grid.unitCount(); ++u) {
     const std::vector<int> open = _openCells(grid, u);
-    bool go = _combos<int>(open, size_, [&](std::span<const int> combo) {
+    bool go = detail::_combos<int>(open, size_, [&](std::span<const int> combo) {
       int bits = 0;
       for (int c : combo) bits |= grid.mask(c);
-      if (_popcount(bits) != size_) return true;
+      if (detail::_popcount(bits) != size_) return true;
       std::array<std::shared_ptr<const Justification>, 10> why{};
       for (int c : open) {
         if (_contains(combo, c)) continue;
@@ -77,8 +77,8 @@ bool HiddenSubset::find(const CandidateGrid &grid, const EliminationSink &sink) 
     const std::vector<int> open = _openCells(grid, u);
     int held = 0;
     for (int c : open) held |= grid.mask(c);
-    const std::vector<int> digits = solver::_digits(held);
-    bool go = _combos<int>(digits, size_, [&](std::span<const int> combo) {
+    const std::vector<int> digits = solver::detail::_digits(held);
+    bool go = detail::_combos<int>(digits, size_, [&](std::span<const int> combo) {
       int mask = 0;
       for (int d : combo) mask |= 1 << d;
       int count = 0;

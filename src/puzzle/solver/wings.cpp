@@ -6,12 +6,12 @@
 
 namespace solver {
 
-using solver::_popcount;
+using solver::detail::_popcount;
 
 std::vector<int> cellsWithCandidateCount(const CandidateGrid &grid, int count) {
   std::vector<int> cells;
   for (int cell = 0; cell < 81; ++cell) {
-    if (grid.isOpen(cell) && _popcount(grid.mask(cell)) == count) cells.push_back(cell);
+    if (grid.isOpen(cell) && detail::_popcount(grid.mask(cell)) == count) cells.push_back(cell);
   }
   return cells;
 }
@@ -47,7 +47,7 @@ bool _clearFrom(const CandidateGrid &grid, CellSet targets, int z, const Elimina
 bool XYWing::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   const std::vector<int> bivalue = cellsWithCandidateCount(grid, 2);
   for (int pivot : bivalue) {
-    const std::vector<int> xy = solver::_digits(grid.mask(pivot));
+    const std::vector<int> xy = solver::detail::_digits(grid.mask(pivot));
     const int x = xy[0], y = xy[1];
     for (int z = 1; z <= 9; ++z) {
       if (z == x || z == y) continue;
@@ -69,7 +69,7 @@ bool XYWing::find(const CandidateGrid &grid, const EliminationSink &sink) const 
 bool XYZWing::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   const std::vector<int> bivalue = cellsWithCandidateCount(grid, 2);
   for (int pivot : cellsWithCandidateCount(grid, 3)) {
-    const std::vector<int> a = solver::_digits(grid.mask(pivot));
+    const std::vector<int> a = solver::detail::_digits(grid.mask(pivot));
     for (int j = 0; j < 3; ++j) {
       const int z = a[j], x = a[(j + 1) % 3], y = a[(j + 2) % 3];
       const std::vector<int> first = _wingsOf(grid, bivalue, pivot, _bits(x, z));
@@ -96,7 +96,7 @@ bool _crosses(const CandidateGrid &g, int c, int d, int e, int u) {
 }
 
 bool _wWingPair(const CandidateGrid &grid, int c, int d, const EliminationSink &sink) {
-  const std::vector<int> pq = solver::_digits(grid.mask(c));
+  const std::vector<int> pq = solver::detail::_digits(grid.mask(c));
   for (int x : {pq[1], pq[0]}) {
     const int w = x == pq[1] ? pq[0] : pq[1];
     for (int m = 0; m < grid.unitCount(); ++m) {

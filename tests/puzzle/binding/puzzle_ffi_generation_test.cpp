@@ -174,7 +174,7 @@ SudokuClassifyResultNative record(int32_t difficulty, const char *method, size_t
 }
 
 TEST(PuzzleFFIGeneration, ClassificationFromRecord) {
-  const PuzzleClassification brute = _classificationFromNative(record(9, "bruteforce", 10));
+  const PuzzleClassification brute = puzzle::detail::_classificationFromNative(record(9, "bruteforce", 10));
   EXPECT_EQ(brute.method, "bruteforce");
   EXPECT_EQ(brute.difficulty, SudokuDifficulty::beyondHell);
   EXPECT_EQ(brute.solveLevel, 15);
@@ -183,11 +183,11 @@ TEST(PuzzleFFIGeneration, ClassificationFromRecord) {
   EXPECT_FALSE(brute.complete);
   EXPECT_EQ(brute.cellTechniques[80], 27);
   EXPECT_EQ(brute.solution[3], 7);
-  EXPECT_FALSE(_classificationFromNative(record(10, "logic", 5)).difficulty.has_value());
-  EXPECT_FALSE(_classificationFromNative(record(-1, "logic", 5)).difficulty.has_value());
-  EXPECT_EQ(_classificationFromNative(record(0, "abcdefghijklmnop", 16)).method, "abcdefghijklmnop");
-  EXPECT_THROW(_classificationFromNative(record(0, "\xC3\x28", 2)), std::invalid_argument);
-  EXPECT_EQ(_readCString("caf\xC3\xA9\0zz", 8), "caf\xC3\xA9");
+  EXPECT_FALSE(puzzle::detail::_classificationFromNative(record(10, "logic", 5)).difficulty.has_value());
+  EXPECT_FALSE(puzzle::detail::_classificationFromNative(record(-1, "logic", 5)).difficulty.has_value());
+  EXPECT_EQ(puzzle::detail::_classificationFromNative(record(0, "abcdefghijklmnop", 16)).method, "abcdefghijklmnop");
+  EXPECT_THROW(puzzle::detail::_classificationFromNative(record(0, "\xC3\x28", 2)), std::invalid_argument);
+  EXPECT_EQ(puzzle::detail::_readCString("caf\xC3\xA9\0zz", 8), "caf\xC3\xA9");
 }
 
 TEST(PuzzleFFIGeneration, TransformReturnsTheInputForWrongSizes) {

@@ -76,7 +76,7 @@ std::string textsOf(const AppLocalizations &l10n, const CorpusEntry &entry) {
   const std::optional<ArrowHint> step = engine.hintStep(grid);
   EXPECT_TRUE(step) << entry.toString();
   if (!step) return {};
-  const std::shared_ptr<const HintTechnique> hint = _renderArrowHint(grid, *step);
+  const std::shared_ptr<const HintTechnique> hint = puzzle::detail::_renderArrowHint(grid, *step);
   const SudokuMapType map = entry.puzzle.irregular ? SudokuMapType::irregular : SudokuMapType::square;
   const SudokuAdjType adj = entry.puzzle.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal;
   const hint_overlay::GameCells cells = gameOf(grid);

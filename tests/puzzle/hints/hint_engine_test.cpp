@@ -78,7 +78,7 @@ TEST_F(HintEngineTest, BuildGridReadsTheLiveGame) {
         .candidates(open, c.shownMask)
         .commit(c.committed)
         .loadInto(e);
-    CandidateGrid grid = _buildGrid(e.hintBoard());
+    CandidateGrid grid = puzzle::detail::_buildGrid(e.hintBoard());
     EXPECT_EQ(grid.mask(open), c.expected) << c.name;
     EXPECT_EQ(grid.value(0), 5) << c.name;
   }
@@ -87,7 +87,7 @@ TEST_F(HintEngineTest, BuildGridReadsTheLiveGame) {
 TEST_F(HintEngineTest, BuildGridPlacesPlayerDigitsAndIgnoresCommittedOnesInFilledCells) {
   engine.setUserAnswer(2, 4);
   engine.commitEliminations({2 * 16 + 4, 3 * 16 + 4});
-  CandidateGrid grid = _buildGrid(engine.hintBoard());
+  CandidateGrid grid = puzzle::detail::_buildGrid(engine.hintBoard());
   EXPECT_EQ(grid.value(2), 4);
   EXPECT_EQ(grid.mask(2), bit(4));
   EXPECT_FALSE(grid.has(3, 4));  // a peer of the 4 anyway
@@ -96,7 +96,7 @@ TEST_F(HintEngineTest, BuildGridPlacesPlayerDigitsAndIgnoresCommittedOnesInFille
 TEST_F(HintEngineTest, BuildGridWithoutCellsIsAnEmptyBoxBoard) {
   PuzzleEngine empty;
   empty.setPuzzleKind(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::moderate);
-  CandidateGrid grid = _buildGrid(empty.hintBoard());
+  CandidateGrid grid = puzzle::detail::_buildGrid(empty.hintBoard());
   for (int cell = 0; cell < 81; ++cell) {
     ASSERT_EQ(grid.value(cell), 0);
     ASSERT_EQ(grid.mask(cell), 1022);
@@ -107,11 +107,11 @@ TEST_F(HintEngineTest, BuildGridWithoutCellsIsAnEmptyBoxBoard) {
 
 TEST_F(HintEngineTest, SignatureIsValueThenMaskPerCell) {
   PuzzleEngine empty;
-  std::u16string sig = _gridSig(_buildGrid(empty.hintBoard()));
+  std::u16string sig = puzzle::detail::_gridSig(puzzle::detail::_buildGrid(empty.hintBoard()));
   ASSERT_EQ(sig.size(), 162u);
   EXPECT_EQ(sig[0], 0);
   EXPECT_EQ(sig[1], 1022);
-  sig = _gridSig(_buildGrid(engine.hintBoard()));
+  sig = puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard()));
   EXPECT_EQ(sig[0], 5);
   EXPECT_EQ(sig[1], 32);
 }
@@ -142,13 +142,13 @@ TEST_F(HintEngineTest, LookAheadOnAPrecomputedStateAddsNothing) {
   computeHint(engine.hintBoard(), verdict(), false, frozenClock());
   // Follow the solver's own path one step: that board is already cached.
   const ArrowEngine solver;
-  CandidateGrid grid = _buildGrid(engine.hintBoard());
+  CandidateGrid grid = puzzle::detail::_buildGrid(engine.hintBoard());
   std::optional<SolveStep> step = solver.step(grid);
   ASSERT_TRUE(step && step->placement);
   engine.setUserAnswer(step->placement->cell, step->placement->digit);
-  ASSERT_TRUE(engine.hintCache().count(_gridSig(_buildGrid(engine.hintBoard()))));
+  ASSERT_TRUE(engine.hintCache().count(puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard()))));
   const size_t before = engine.hintCache().size();
-  auto cached = engine.hintCache().at(_gridSig(_buildGrid(engine.hintBoard())));
+  auto cached = engine.hintCache().at(puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard())));
   std::optional<Hint> hint = computeHint(engine.hintBoard(), verdict(), false, frozenClock());
   EXPECT_EQ(hint->technique, cached);
   EXPECT_EQ(engine.hintCache().size(), before);
@@ -241,7 +241,7 @@ HintCache referenceLookAhead(const CandidateGrid &grid) {
     if (!solver.step(ahead) || ahead.openCount() == 0) break;
     std::optional<ArrowHint> next = solver.hintStep(ahead);
     if (!next) break;
-    cache.emplace(_gridSig(ahead), _renderArrowHint(ahead, *next));
+    cache.emplace(puzzle::detail::_gridSig(ahead), puzzle::detail::_renderArrowHint(ahead, *next));
   }
   return cache;
 }
@@ -259,7 +259,7 @@ TEST(HintLookAhead, FollowsTheSolversOwnPath) {
     // Walk a little into the puzzle so that later, harder states are covered too.
     for (int i = 0; i < 30 && grid.openCount() > 0; ++i) {
       HintCache fast;
-      _populateForward(solver, grid, fast, [] { return int64_t{0}; });
+      puzzle::detail::_populateForward(solver, grid, fast, [] { return int64_t{0}; });
       const HintCache slow = referenceLookAhead(grid);
       ASSERT_EQ(fast.size(), slow.size()) << clues << " after " << i;
       for (const auto &[sig, technique] : slow) {
@@ -271,7 +271,7 @@ TEST(HintLookAhead, FollowsTheSolversOwnPath) {
       CandidateGrid stepped = grid.clone();
       solver.step(stepped);
       ArrowEngine::apply(grid, preview->step);
-      ASSERT_EQ(_gridSig(grid), _gridSig(stepped));
+      ASSERT_EQ(puzzle::detail::_gridSig(grid), puzzle::detail::_gridSig(stepped));
     }
   }
 }

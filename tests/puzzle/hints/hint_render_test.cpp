@@ -52,7 +52,7 @@ TEST(HintRender, NameTableGivesTheBaseIds) {
       {"Almost Locked Set", 5},  {"Brute Force", 27},      {"Forcing Net", 26},
       {"Sue de Coq", 26},        {"x-wing", 26},           {"", 26},
   };
-  for (const auto &[name, id] : cases) EXPECT_EQ(_arrowAtomId(name), id) << name;
+  for (const auto &[name, id] : cases) EXPECT_EQ(puzzle::detail::_arrowAtomId(name), id) << name;
 }
 
 TEST(HintRender, DisplayNames) {
@@ -102,7 +102,7 @@ TEST(HintRender, LockedCandidatesArePointingInAGroupElseClaiming) {
   };
   for (const auto &c : cases) {
     auto hint = eliminationStep("Locked Candidates", {{0, 5}, {1, 5}}, std::nullopt, c.baseUnits);
-    EXPECT_EQ(_renderArrowHint(emptyGrid(true), hint)->atom, c.id);
+    EXPECT_EQ(puzzle::detail::_renderArrowHint(emptyGrid(true), hint)->atom, c.id);
   }
 }
 
@@ -123,7 +123,7 @@ TEST(HintRender, FourNodeXChainsBySkyscraperKiteAndTurbot) {
   for (const auto &c : cases) {
     auto chain = chainOfCells(c.cells);
     auto hint = eliminationStep("X-Chain", {chain.front(), chain.back()}, chain);
-    auto rendered = _renderArrowHint(emptyGrid(), hint);
+    auto rendered = puzzle::detail::_renderArrowHint(emptyGrid(), hint);
     EXPECT_EQ(rendered->atom, c.id) << c.cells.size() << " nodes from " << c.cells[0];
     ASSERT_EQ(rendered->chain.size(), c.cells.size());
     for (size_t i = 0; i < c.cells.size(); ++i) {
@@ -139,7 +139,7 @@ TEST(HintRender, OtherTechniquesKeepTheirBaseIds) {
       {"Brute Force", 27},  {"Almost Locked Set", 5},
   };
   for (const auto &[name, id] : cases) {
-    EXPECT_EQ(_renderArrowHint(emptyGrid(), eliminationStep(name, {{0, 2}}))->atom, id) << name;
+    EXPECT_EQ(puzzle::detail::_renderArrowHint(emptyGrid(), eliminationStep(name, {{0, 2}}))->atom, id) << name;
   }
 }
 
@@ -153,7 +153,7 @@ TEST(HintRender, EliminationHousesPatternAndSteps) {
   hint.pattern = {{0, 1}, {1, 1}, {0, 2}, {1, 2}};
   hint.baseUnits = {0, 18};
   hint.coverUnits = {};
-  auto t = _renderArrowHint(emptyGrid(), hint);
+  auto t = puzzle::detail::_renderArrowHint(emptyGrid(), hint);
 
   EXPECT_EQ(t->atom, 36);
   EXPECT_EQ(t->baseHouses, (std::vector<HintHouse>{{HintHouseType::row, 0}, {HintHouseType::box, 0}}));
@@ -186,14 +186,14 @@ TEST(HintRender, HousesFromUnitsOrFromSharedCells) {
   for (const auto &c : cases) {
     std::vector<Literal> pattern;
     for (int cell : c.patternCells) pattern.push_back({cell, 6});
-    auto t = _renderArrowHint(emptyGrid(c.isX), eliminationStep("X-Wing", pattern, std::nullopt, c.baseUnits));
+    auto t = puzzle::detail::_renderArrowHint(emptyGrid(c.isX), eliminationStep("X-Wing", pattern, std::nullopt, c.baseUnits));
     EXPECT_EQ(t->baseHouses, c.houses) << c.patternCells.size();
   }
 }
 
 TEST(HintRender, CoverHousesFromUnits) {
   auto hint = eliminationStep("X-Wing", {{0, 3}}, std::nullopt, {1, 5}, {12, 16});
-  auto t = _renderArrowHint(emptyGrid(), hint);
+  auto t = puzzle::detail::_renderArrowHint(emptyGrid(), hint);
   EXPECT_EQ(t->coverHouses, (std::vector<HintHouse>{{HintHouseType::col, 3}, {HintHouseType::col, 7}}));
 }
 
@@ -237,13 +237,13 @@ TEST(HintRender, SinglesRefinedByTheirHouses) {
   };
   for (const auto &c : cases) {
     CandidateGrid grid(c.values, squareGroupMap(), true);
-    EXPECT_EQ(_renderArrowHint(grid, c.hint)->atom, c.id) << c.hint.name;
+    EXPECT_EQ(puzzle::detail::_renderArrowHint(grid, c.hint)->atom, c.id) << c.hint.name;
   }
 }
 
 TEST(HintRender, PlacementWithPremisesCarriesThemAsChain) {
   CandidateGrid grid(rowNearlyFull(), squareGroupMap(), false);
-  auto t = _renderArrowHint(grid, singleStep("Naked Single", 8, 9, {0, 17, 20}, {{17, 9}, {26, 9}}));
+  auto t = puzzle::detail::_renderArrowHint(grid, singleStep("Naked Single", 8, 9, {0, 17, 20}, {{17, 9}, {26, 9}}));
   EXPECT_EQ(t->atom, 31);
   EXPECT_EQ(t->chain, (std::vector<HintCandidate>{{17, 9}, {26, 9}}));
   EXPECT_EQ(t->placement, (HintCandidate{8, 9}));
@@ -262,7 +262,7 @@ TEST(HintRender, PlacementPatternListsEveryFilledPeerOnce) {
   values[cellAt(9, 9)] = 6;  // not a peer
   values[cellAt(1, 9)] = 7;  // same row
   CandidateGrid grid(values, squareGroupMap(), false);
-  auto t = _renderArrowHint(grid, singleStep("Hidden Single", 0, 1, {9}));
+  auto t = puzzle::detail::_renderArrowHint(grid, singleStep("Hidden Single", 0, 1, {9}));
   EXPECT_EQ(t->pattern, (std::vector<HintCandidate>{{cellAt(1, 2), 3}, {cellAt(1, 9), 7},
                                                     {cellAt(2, 1), 4}, {cellAt(9, 1), 5}}));
   EXPECT_TRUE(t->chain.empty());

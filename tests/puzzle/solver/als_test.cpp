@@ -14,9 +14,9 @@ TEST(AlsXzTest, SetsListedPerUnitAndBivalueCellsWithOneCommonDigitSkipped) {
   CandidateGrid grid = openGrid();
   keepOnly(grid, 0, "12");
   keepOnly(grid, cell(8, 0), "23");
-  const std::vector<_Als> sets = _almostLockedSets(grid);
+  const std::vector<solver::detail::Als> sets = solver::detail::_almostLockedSets(grid);
   std::vector<int> cells;
-  for (const _Als &s : sets) cells.push_back(s.cells.front());
+  for (const solver::detail::Als &s : sets) cells.push_back(s.cells.front());
   // Column 0 also holds the two-cell set {r1c1, r9c1} with 1, 2, 3.
   EXPECT_EQ(cells, (std::vector<int>{0, 72, 0, 72, 0, 0, 72}));
   EXPECT_EQ(sets[4].cells, (std::vector<int>{0, 72}));

@@ -91,21 +91,21 @@ TEST(BruteForceTest, WithoutSolutionKeepsEveryDigitOfSomeCompletion) {
   CandidateGrid dead = grid.clone();
   keepOnly(dead, cell(8, 8), "");
   size_t candidates = 0;
-  for (int c = 0; c < 81; ++c) candidates += dead.isOpen(c) ? solver::_popcount(dead.mask(c)) : 0;
+  for (int c = 0; c < 81; ++c) candidates += dead.isOpen(c) ? solver::detail::_popcount(dead.mask(c)) : 0;
   EXPECT_EQ(BruteForceElim().findAll(dead).size(), candidates);
 }
 
 TEST(BruteForceTest, BruteReportsWhetherTheGridCanBeCompleted) {
   CandidateGrid solvable = gridOf(kPuzzle);
-  EXPECT_TRUE(_brute(solvable));
+  EXPECT_TRUE(solver::detail::_brute(solvable));
   CandidateGrid broken = gridOf(kPuzzle);
   keepOnly(broken, 0, "");
-  EXPECT_FALSE(_brute(broken));
+  EXPECT_FALSE(solver::detail::_brute(broken));
   // Two clues that clash through the row.
   std::vector<int> values(81, 0);
   values[0] = 5;
   CandidateGrid clash(values, squareGroupMap(), false);
   clash._set(8, 5);
   rowPlaces(clash, 5, 0, {});
-  EXPECT_FALSE(_brute(clash));
+  EXPECT_FALSE(solver::detail::_brute(clash));
 }

@@ -16,7 +16,7 @@ TEST(StrongLinksTest, PairAloneInRowAndBoxIsListedTwice) {
   CandidateGrid grid = openGrid();
   rowPlaces(grid, 1, 0, {0, 1});
   removeDigit(grid, 1, {9, 10, 11, 18, 19, 20});
-  const StrongLinkTable table = _strongLinks(grid, 1);
+  const StrongLinkTable table = solver::detail::_strongLinks(grid, 1);
   ASSERT_EQ(table.entries.size(), 2u);
   EXPECT_EQ(table.entries[0].first, 0);
   EXPECT_EQ(table.entries[0].second, (std::vector<int>{1, 1}));
@@ -115,7 +115,7 @@ TEST(XChainTest, ChainsAlternateLinksAndStopAtEightCells) {
     const std::vector<Literal> &chain = *e.justification->chain;
     longest = std::max(longest, chain.size());
     ASSERT_TRUE(chain.size() % 2 == 0 && chain.size() >= 2 && chain.size() <= 8) << e.toString();
-    const StrongLinkTable table = _strongLinks(grid, e.digit);
+    const StrongLinkTable table = solver::detail::_strongLinks(grid, e.digit);
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
       const int a = chain[i].cell, b = chain[i + 1].cell;
       if (i % 2 == 0) {

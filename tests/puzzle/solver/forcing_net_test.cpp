@@ -32,11 +32,11 @@ TEST(ForcingNetTest, ContradictionGivesTheLowestCandidateWithItsPath) {
   EXPECT_EQ(candidatesOf(why.pattern), (Candidates{{0, 1}}));
   ASSERT_TRUE(why.chain);
   EXPECT_EQ(candidatesOf(*why.chain), (Candidates{{0, 1}, {1, 2}, {2, 2}}));
-  EXPECT_EQ(candidatesOf(*_forcingPath(grid, 0, 2)), (Candidates{{0, 2}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(candidatesOf(*solver::detail::_forcingPath(grid, 0, 2)), (Candidates{{0, 2}, {1, 1}, {2, 1}}));
 }
 
 TEST(ForcingNetTest, ReplayWithoutContradictionHasNoPath) {
-  EXPECT_FALSE(_forcingPath(openGrid(), 40, 5));
+  EXPECT_FALSE(solver::detail::_forcingPath(openGrid(), 40, 5));
 }
 
 TEST(ForcingNetTest, ContradictionChecks) {
@@ -53,14 +53,14 @@ TEST(ForcingNetTest, ContradictionChecks) {
   for (const Case &c : cases) {
     CandidateGrid grid = openGrid();
     keepOnly(grid, c.cell, c.keep);
-    EXPECT_EQ(_hasContradiction(grid), c.contradiction) << c.what;
+    EXPECT_EQ(solver::detail::_hasContradiction(grid), c.contradiction) << c.what;
   }
   // 9 with no place left in row 0.
   CandidateGrid homeless = openGrid();
   rowPlaces(homeless, 9, 0, {});
-  EXPECT_TRUE(_hasContradiction(homeless));
+  EXPECT_TRUE(solver::detail::_hasContradiction(homeless));
   CandidateGrid copy = homeless.clone();
-  EXPECT_TRUE(_propagate(copy));
+  EXPECT_TRUE(solver::detail::_propagate(copy));
 }
 
 TEST(ForcingNetTest, UnexplainedContradictionKeepsTheEliminationWithoutAPath) {
@@ -69,7 +69,7 @@ TEST(ForcingNetTest, UnexplainedContradictionKeepsTheEliminationWithoutAPath) {
   CandidateGrid grid = openGrid();
   rowPlaces(grid, 9, 8, {});
   colPlaces(grid, 1, 4, {4});
-  EXPECT_FALSE(_forcingPath(grid, 40, 1));
+  EXPECT_FALSE(solver::detail::_forcingPath(grid, 40, 1));
   const std::vector<Elimination> found = CellForcingNet().findAll(grid);
   const auto it = std::find_if(found.begin(), found.end(),
                                [](const Elimination &e) { return e.cell == 40 && e.digit == 1; });

@@ -14,7 +14,7 @@ TEST(SinglesTest, NakedSingleAnywhereWinsOverHiddenSingles) {
   CandidateGrid grid = openGrid();
   rowPlaces(grid, 4, 0, {5});  // 4 fits only r1c6 in row 0
   keepOnly(grid, 80, "9");
-  const std::optional<Confirmation> single = _findSingle(grid);
+  const std::optional<Confirmation> single = solver::detail::_findSingle(grid);
   ASSERT_TRUE(single);
   EXPECT_EQ(single->name, "Naked Single");
   EXPECT_EQ(single->cell, 80);
@@ -49,7 +49,7 @@ TEST(SinglesTest, HiddenSingleNamesTheFirstUnitWhereTheDigitHasOnePlace) {
   for (const Case &c : cases) {
     CandidateGrid grid = openGrid(c.isX);
     removeDigit(grid, 4, c.removeFrom);
-    const std::optional<Confirmation> single = _findSingle(grid);
+    const std::optional<Confirmation> single = solver::detail::_findSingle(grid);
     ASSERT_TRUE(single) << c.what;
     EXPECT_EQ(single->name, "Hidden Single") << c.what;
     EXPECT_EQ(single->cell, 30) << c.what;
@@ -59,9 +59,9 @@ TEST(SinglesTest, HiddenSingleNamesTheFirstUnitWhereTheDigitHasOnePlace) {
 
 TEST(SinglesTest, NoSingleInAnOpenGridAndAnEmptyCellIsNone) {
   CandidateGrid grid = openGrid();
-  EXPECT_FALSE(_findSingle(grid));
+  EXPECT_FALSE(solver::detail::_findSingle(grid));
   keepOnly(grid, 10, "");
-  EXPECT_FALSE(_findSingle(grid));
+  EXPECT_FALSE(solver::detail::_findSingle(grid));
 }
 
 TEST(SinglesTest, DiagonalIsAUnitOnXBoards) {
@@ -70,8 +70,8 @@ TEST(SinglesTest, DiagonalIsAUnitOnXBoards) {
   CandidateGrid plain = openGrid(false), x = openGrid(true);
   removeDigit(plain, 6, others);
   removeDigit(x, 6, others);
-  EXPECT_FALSE(_findSingle(plain));
-  const std::optional<Confirmation> single = _findSingle(x);
+  EXPECT_FALSE(solver::detail::_findSingle(plain));
+  const std::optional<Confirmation> single = solver::detail::_findSingle(x);
   ASSERT_TRUE(single);
   EXPECT_EQ(single->cell, 0);
   EXPECT_EQ(single->units, std::vector<int>{27});
