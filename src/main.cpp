@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include "app_version.h"
+#include "models/folder_writer.h"
 #include "platform/group_map_installer.h"
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
+#include "services/error_log.h"
 
 using namespace puzzle;
 using namespace platform;
@@ -65,6 +67,7 @@ void refuseToStart(const QString &reason) {
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  services::installErrorLog();
   QApplication::setApplicationName(QStringLiteral("Grivelle"));
   QApplication::setApplicationVersion(appVersionText());
 
@@ -78,5 +81,8 @@ int main(int argc, char *argv[]) {
   window.resize(1024, 768);
   closeOnTerminate(window);
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // Files asked to be written are written before the process ends.
+  models::FolderWriter::shared().waitForPending();
+  return status;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace models {
+
 // How cells narrowed to one candidate are filled: never, when tapped, or by themselves.
 enum class AutoAnswerMode { none = 0, touch, auto_ };
 
@@ -22,3 +24,5 @@ constexpr std::optional<AutoAnswerMode> autoAnswerModeFromName(std::string_view 
   }
   return std::nullopt;
 }
+
+}  // namespace models

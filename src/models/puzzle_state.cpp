@@ -57,3 +57,20 @@ int distanceFromBytes(std::span<const uint8_t> bytes) {
   }
   return open;
 }
+
+namespace models {
+
+bool isValidPuzzleState(std::span<const uint8_t> bytes) {
+  if (bytes.size() != static_cast<size_t>(kByteSize)) return false;
+  int groupSizes[9] = {};
+  for (size_t i = 0; i < 81; ++i) {
+    const size_t at = static_cast<size_t>(kCellStride) * i;
+    const uint32_t group = readU32(bytes, at + kGroupOffset);
+    if (group > 8 || ++groupSizes[group] > 9) return false;
+    if (readU32(bytes, at + kClueOffset) > 9 || readU32(bytes, at + kPlayerDigitOffset) > 9) return false;
+    if ((readU32(bytes, at + kPencilMaskOffset) & ~kPencilMaskBits) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace models

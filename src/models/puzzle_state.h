@@ -21,3 +21,11 @@ CluesAndRegions cluesAndRegions(std::span<const uint8_t> bytes);
 
 // Open cells still without a player digit; records are length / 81 bytes apart.
 int distanceFromBytes(std::span<const uint8_t> bytes);
+
+namespace models {
+
+// Whether the bytes can go to the engine: a whole state whose groups 0..8 hold nine cells
+// each, whose clue and player digits are 0..9 and whose pencil marks lie within 1..9.
+bool isValidPuzzleState(std::span<const uint8_t> bytes);
+
+}  // namespace models

@@ -8,6 +8,10 @@
 
 #include "puzzle/core/puzzle_types.h"
 
+namespace models {
+
+using namespace puzzle;
+
 // The whole game state before one change: the engine's bytes and the flags around them.
 struct UndoEntry {
   std::vector<uint8_t> bytes;
@@ -24,3 +28,5 @@ struct UndoEntry {
   // not Base64. The marker is clamped to 0..3, a cell outside -1..80 becomes -1.
   static std::optional<UndoEntry> fromJson(const nlohmann::ordered_json &json);
 };
+
+}  // namespace models

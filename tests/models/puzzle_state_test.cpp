@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace puzzle_state;
+using namespace models;
 
 namespace {
 
@@ -82,4 +84,43 @@ TEST(PuzzleState, DistanceFromBytes) {
   set(bytes, 0, kGivenOffset, 1);
   set(bytes, 0, kPlayerDigitOffset, 4);
   EXPECT_EQ(distanceFromBytes(bytes), 80);
+}
+
+TEST(PuzzleState, ValidityCheck) {
+  // A plain valid state: box groups, cell 0 a given 5, cell 1 a player's 7 with marks.
+  auto valid = [] {
+    auto bytes = emptyState();
+    for (int i = 0; i < 81; ++i) set(bytes, i, kGroupOffset, static_cast<uint32_t>((i / 27) * 3 + (i % 9) / 3));
+    set(bytes, 0, kClueOffset, 5);
+    set(bytes, 0, kGivenOffset, 1);
+    set(bytes, 1, kPlayerDigitOffset, 7);
+    set(bytes, 1, kPencilMaskOffset, 0x3FE);
+    return bytes;
+  };
+  struct Case {
+    const char *name;
+    std::function<void(std::vector<uint8_t> &)> change;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"valid", [](auto &) {}, true},
+      {"engine bytes are not looked at", [](auto &b) { b[64 * 4 + 20] = 0xFF; b[64 * 4 + 60] = 0xFF; }, true},
+      {"one byte short", [](auto &b) { b.pop_back(); }, false},
+      {"one byte long", [](auto &b) { b.push_back(0); }, false},
+      {"empty", [](auto &b) { b.clear(); }, false},
+      {"group 9", [](auto &b) { set(b, 80, kGroupOffset, 9); }, false},
+      {"a group of ten cells", [](auto &b) { set(b, 80, kGroupOffset, 0); }, false},
+      {"two cells swap groups", [](auto &b) { set(b, 0, kGroupOffset, 8); set(b, 80, kGroupOffset, 0); }, true},
+      {"clue 10", [](auto &b) { set(b, 0, kClueOffset, 10); }, false},
+      {"player digit 10", [](auto &b) { set(b, 1, kPlayerDigitOffset, 10); }, false},
+      {"player digit 9", [](auto &b) { set(b, 1, kPlayerDigitOffset, 9); }, true},
+      {"mark bit 0", [](auto &b) { set(b, 1, kPencilMaskOffset, 0x3FF); }, false},
+      {"mark bit 10", [](auto &b) { set(b, 1, kPencilMaskOffset, 0x400); }, false},
+      {"negative group", [](auto &b) { set(b, 3, kGroupOffset, 0xFFFFFFFF); }, false},
+  };
+  for (const Case &c : cases) {
+    auto bytes = valid();
+    c.change(bytes);
+    EXPECT_EQ(models::isValidPuzzleState(bytes), c.ok) << c.name;
+  }
 }

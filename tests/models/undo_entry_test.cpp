@@ -5,6 +5,7 @@
 #include "models/auto_answer_mode.h"
 
 using namespace puzzle;
+using namespace models;
 
 using nlohmann::ordered_json;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "models/puzzle_state.h"
 #include "models/saved_game.h"
 #include "puzzle/binding/puzzle_ffi.h"
 
@@ -52,7 +53,7 @@ void PuzzleEngine::_startPuzzle(std::shared_ptr<PuzzleFFI> instance, LoadOptions
 
   selectedCell_ = -1;
   marker_ = SudokuMarker::pen;
-  solved_ = false;
+  solved_ = options.solved;
   digitAssistant_ = options.digitAssistant;
   checkAnswer_ = options.checkAnswer;
   hintsUsed_ = options.hintsUsed;
@@ -64,12 +65,13 @@ void PuzzleEngine::_startPuzzle(std::shared_ptr<PuzzleFFI> instance, LoadOptions
   _holdSingles();
 }
 
-bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game) {
+bool loadSavedGame(PuzzleEngine &engine, const models::SavedGame &game) {
   return loadSavedGame(engine, game, [] { return std::make_shared<PuzzleFFI>(); });
 }
 
-bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
+bool loadSavedGame(PuzzleEngine &engine, const models::SavedGame &game,
                    const std::function<std::shared_ptr<PuzzleFFI>()> &makeInstance) {
+  if (!models::isValidPuzzleState(game.puzzleBytes)) return false;
   std::shared_ptr<PuzzleFFI> instance = makeInstance();
   try {
     instance->restoreBytes(game.puzzleBytes);
@@ -82,7 +84,7 @@ bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
     throw;
   }
   engine.setPuzzleKind(game.mapType, game.adjType, game.difficulty);
-  engine.loadFromFFI(std::move(instance), game.colorMap,
+  engine.loadFromFFI(std::move(instance), game.groupColors(),
                      {.checkAnswer = game.checkAnswer,
                       .digitAssistant = game.digitAssistant,
                       .elapsedSeconds = game.elapsedSeconds,
@@ -90,7 +92,8 @@ bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
                       .hintsUsed = game.hintsUsed,
                       .receivedProgress = game.receivedProgress,
                       .undoStack = game.undoStack,
-                      .redoStack = game.redoStack});
+                      .redoStack = game.redoStack,
+                      .solved = game.userHasWon});
   return true;
 }
 

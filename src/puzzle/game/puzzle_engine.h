@@ -23,9 +23,15 @@
 #include "puzzle/core/puzzle_types.h"
 #include "models/undo_entry.h"
 
-struct SavedGame;
+namespace models {
+class SavedGame;
+}  // namespace models
 
 namespace puzzle {
+
+// The game state keeps its undo steps and auto-answer mode as the records define them.
+using models::AutoAnswerMode;
+using models::UndoEntry;
 
 class GenerationJob;
 class PuzzleFFI;
@@ -40,6 +46,7 @@ struct LoadOptions {
   bool receivedProgress = false;
   std::vector<UndoEntry> undoStack;  // oldest first
   std::vector<UndoEntry> redoStack;  // oldest first
+  bool solved = false;
 };
 
 // Where a generation takes its instance from and what runs on the worker with the
@@ -255,9 +262,9 @@ class PuzzleEngine : public QObject {
 
 // Loads a saved game into the engine through a new instance. False, with the engine and
 // the new instance's resources as they were, when the game's state cannot be restored.
-bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game);
+bool loadSavedGame(PuzzleEngine &engine, const models::SavedGame &game);
 // The same with the instance taken from makeInstance, which tests use to watch it.
-bool loadSavedGame(PuzzleEngine &engine, const SavedGame &game,
+bool loadSavedGame(PuzzleEngine &engine, const models::SavedGame &game,
                    const std::function<std::shared_ptr<PuzzleFFI>()> &makeInstance);
 
 // Runs work with a temporary engine, disposing it afterwards, also when work throws.

@@ -34,9 +34,9 @@ bool PuzzleEngine::_swapEntry(std::vector<UndoEntry> &from, std::vector<UndoEntr
   if (from.empty() || !ffi_) return false;
   UndoEntry entry = std::move(from.back());
   from.pop_back();
-  // A short entry cannot be restored: it is dropped, so that the next one can be reached,
-  // and the current state stays where it is.
-  if (entry.bytes.size() < static_cast<size_t>(puzzle_state::kByteSize)) {
+  // An entry the engine cannot take (short or damaged) is dropped, so that the next one can
+  // be reached, and the current state stays where it is.
+  if (!models::isValidPuzzleState(entry.bytes)) {
     notifyListeners();
     return false;
   }

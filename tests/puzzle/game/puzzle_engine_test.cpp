@@ -12,6 +12,7 @@
 
 using namespace puzzle;
 using namespace solver;
+using namespace models;
 
 namespace {
 
@@ -19,8 +20,8 @@ using fixture::Counter;
 
 void deliverQueued() { QCoreApplication::sendPostedEvents(); }
 
-SavedGame classicGame() {
-  SavedGame game;
+SavedGameFields classicGame() {
+  SavedGameFields game;
   game.puzzleBytes = fixture::stateFromClues(fixture::kClassicPuzzle);
   game.difficulty = SudokuDifficulty::easy;
   return game;
@@ -196,7 +197,7 @@ TEST_F(PuzzleEngineTest, ReloadingTheHeldInstanceKeepsItAlive) {
 }
 
 TEST_F(PuzzleEngineTest, SavedGameLoadsWithItsFieldsAndSteps) {
-  SavedGame game = classicGame();
+  SavedGameFields game = classicGame();
   game.mapType = SudokuMapType::irregular;
   game.adjType = SudokuAdjType::xSudoku;
   game.colorMap = {0, 1, 2, 3, 0, 1, 2, 3, 0};
@@ -229,7 +230,7 @@ TEST_F(PuzzleEngineTest, FailedRestoreReleasesTheNewInstanceAndChangesNothing) {
   engine.setUserAnswer(2, 4);
   const auto before = engine.snapshotBytes();
 
-  SavedGame broken = classicGame();
+  SavedGameFields broken = classicGame();
   broken.puzzleBytes.resize(5183);
   broken.mapType = SudokuMapType::irregular;
   std::vector<std::shared_ptr<PuzzleFFI>> made;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QString>
+#include <QThreadPool>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace models {
+
+// What a file operation gave: success, or the file and the reason it failed.
+struct FileResult {
+  QString error;
+
+  bool ok() const { return error.isEmpty(); }
+  static FileResult failure(const QString &path, const QString &reason);
+};
+
+// The storage folder: the documents folder followed by "/GrivelleGames".
+QString defaultStorageFolder();
+// Creates the folder and its missing parents.
+FileResult ensureFolder(const QString &folder);
+// The whole file, or the reason it could not be read.
+struct FileBytes {
+  QByteArray bytes;
+  FileResult result;
+};
+FileBytes readWholeFile(const QString &path);
+
+// The one writer of the storage folder. Every file is written whole through QSaveFile, so
+// a crash leaves the old file or the new one, never a mix. Work on one path runs one item
+// at a time in the order asked; different paths run side by side; all of it off the
+// calling thread. The futures finish on a worker thread.
+class FolderWriter {
+ public:
+  FolderWriter();
+  // Waits for the pending work.
+  ~FolderWriter();
+  FolderWriter(const FolderWriter &) = delete;
+  FolderWriter &operator=(const FolderWriter &) = delete;
+
+  // The writer the app's stores share.
+  static FolderWriter &shared();
+
+  // Writes what content gives, creating the folder first when missing. content runs on
+  // the worker, so a large record is encoded there.
+  QFuture<FileResult> write(const QString &path, std::function<QByteArray()> content);
+  // Deletes the file; success when there is none.
+  QFuture<FileResult> remove(const QString &path);
+  // Blocks until everything asked so far has finished.
+  void waitForPending();
+
+  // The write itself, on the calling thread.
+  static FileResult writeNow(const QString &path, const QByteArray &bytes);
+  static FileResult removeNow(const QString &path);
+
+ private:
+  void enqueue(const QString &path, std::function<void()> task);
+  void drain(const QString &path);
+
+  std::mutex mutex_;
+  // Per path, the running item first and then those waiting.
+  QHash<QString, std::deque<std::function<void()>>> lanes_;
+  QThreadPool pool_;
+};
+
+}  // namespace models

@@ -1,0 +1,308 @@
+#include "models/saved_game_store.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+namespace models {
+
+using namespace puzzle;
+
+struct SavedGameStore::FolderListing {
+  FileResult result;
+  QStringList gameFiles;
+  std::optional<Json> exemplarFile;
+};
+
+struct SavedGameStore::FileRead {
+  QString path;
+  SavedGamePtr game;
+  QString reason;  // why the file was skipped
+  // The sort key, worked out here: a local time's offset is slow to find.
+  int64_t createdMicros = 0;
+};
+
+namespace {
+
+QString keyFor(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty) {
+  return QString::fromStdString(puzzleKindKey(map, adj, difficulty));
+}
+
+std::optional<Json> readJsonFile(const QString &path) {
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  FileBytes file = readWholeFile(path);
+  if (!file.result.ok()) return std::nullopt;
+  ReadResult<Json> json = parseJsonText(std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));
+  return json.value;
+}
+
+}  // namespace
+
+SavedGameStore::SavedGameStore(QString folder, FolderWriter *writer, QObject *parent)
+    : QObject(parent),
+      folder_(folder.isEmpty() ? defaultStorageFolder() : std::move(folder)),
+      writer_(writer ? writer : &FolderWriter::shared()) {}
+
+SavedGameStore::~SavedGameStore() = default;
+
+QString SavedGameStore::gamePath(const QString &uuid) const {
+  return folder_ + QLatin1Char('/') + uuid + QStringLiteral(".gvljson");
+}
+
+QString SavedGameStore::exemplarsPath() const { return folder_ + QStringLiteral("/exemplars.json"); }
+
+QFuture<FileResult> SavedGameStore::refused(const QString &uuid) {
+  return QtFuture::makeReadyFuture(
+      FileResult{QStringLiteral("the uuid \"%1\" cannot name a game file").arg(uuid)});
+}
+
+// --- load
+
+SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder, FolderWriter *writer) {
+  FolderListing listing;
+  listing.result = ensureFolder(folder);
+  if (!listing.result.ok()) return listing;
+  std::error_code error;
+  std::filesystem::directory_iterator it(QFile::encodeName(folder).toStdString(), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const QString path = folder + QLatin1Char('/') + QFile::decodeName(it->path().filename().c_str());
+    if (path.endsWith(QLatin1String(".png"))) {
+      writer->remove(path);
+    } else if (path.endsWith(QLatin1String(".gvljson"))) {
+      listing.gameFiles.append(path);
+    }
+  }
+  if (error) {
+    listing.result = FileResult::failure(folder, QString::fromStdString(error.message()));
+    return listing;
+  }
+  listing.gameFiles.sort();
+  listing.exemplarFile = readJsonFile(folder + QStringLiteral("/exemplars.json"));
+  return listing;
+}
+
+SavedGameStore::FileRead SavedGameStore::readGameFile(const QString &path) {
+  FileBytes file = readWholeFile(path);
+  if (!file.result.ok()) return {path, nullptr, file.result.error};
+  ReadResult<SavedGamePtr> read = SavedGame::fromFileText(
+      std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));
+  if (!read.ok()) return {path, nullptr, read.error.text()};
+  const SavedGamePtr &game = *read.value;
+  if (!isCanonicalUuid(game->uuid)) {
+    return {path, nullptr, QStringLiteral("the uuid \"%1\" cannot name a game file").arg(game->uuid)};
+  }
+  return {path, game, {}, game->created.microsSinceEpoch()};
+}
+
+QFuture<FileResult> SavedGameStore::load() {
+  if (loadResult_) return *loadResult_;
+  auto promise = std::make_shared<QPromise<FileResult>>();
+  promise->start();
+  loadResult_ = promise->future();
+  loading_ = true;
+  QtConcurrent::run(&SavedGameStore::listFolder, folder_, writer_)
+      .then(this, [this, promise](FolderListing listing) { parseListed(promise, std::move(listing)); });
+  return *loadResult_;
+}
+
+void SavedGameStore::parseListed(const std::shared_ptr<QPromise<FileResult>> &promise, FolderListing listing) {
+  if (!listing.result.ok()) {
+    loading_ = false;
+    changedDuringLoad_.clear();
+    exemplarChangesDuringLoad_.clear();
+    writeDeferredExemplars();
+    promise->addResult(listing.result);
+    promise->finish();
+    return;
+  }
+  QtConcurrent::mapped(std::move(listing.gameFiles), &SavedGameStore::readGameFile)
+      .then(this, [this, promise, exemplarFile = std::move(listing.exemplarFile)](QFuture<FileRead> reads) {
+        finishLoad(promise, reads.results(), exemplarFile);
+      });
+}
+
+void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,
+                                const QList<FileRead> &reads, const std::optional<Json> &exemplarFile) {
+  std::vector<std::pair<int64_t, SavedGamePtr>> list;
+  list.reserve(static_cast<size_t>(reads.size()));
+  for (const FileRead &read : reads) {
+    if (!read.game) {
+      qDebug().noquote() << QStringLiteral("SavedGameStore: skipped %1: %2").arg(read.path, read.reason);
+    } else if (!changedDuringLoad_.contains(read.game->uuid)) {
+      list.emplace_back(read.createdMicros, read.game);
+    }
+  }
+  // What was saved while the folder was read is newer than what the folder held.
+  for (const SavedGamePtr &game : games_) {
+    auto it = changedDuringLoad_.constFind(game->uuid);
+    if (it != changedDuringLoad_.cend() && it.value() == game) {
+      list.emplace_back(game->created.microsSinceEpoch(), game);
+    }
+  }
+  std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  games_.clear();
+  for (auto &entry : list) games_.push_back(std::move(entry.second));
+
+  if (exemplarFile && exemplarFile->is_object()) {
+    Exemplars fromFile;
+    for (auto it = exemplarFile->begin(); it != exemplarFile->end(); ++it) {
+      if (!it->is_string()) break;
+      fromFile.emplace_back(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+    }
+    for (const ExemplarChange &change : exemplarChangesDuringLoad_) change(fromFile);
+    exemplars_ = std::move(fromFile);
+  }
+
+  loading_ = false;
+  loaded_ = true;
+  changedDuringLoad_.clear();
+  exemplarChangesDuringLoad_.clear();
+  writeDeferredExemplars();
+  emit changed();
+  promise->addResult(FileResult{});
+  promise->finish();
+}
+
+// --- games
+
+void SavedGameStore::placeGame(const SavedGamePtr &game) {
+  auto same = std::find_if(games_.begin(), games_.end(),
+                           [&game](const SavedGamePtr &g) { return g->uuid == game->uuid; });
+  if (same != games_.end()) {
+    *same = game;
+  } else {
+    games_.push_back(game);
+  }
+}
+
+QFuture<FileResult> SavedGameStore::save(SavedGamePtr game) {
+  if (!game || !isCanonicalUuid(game->uuid)) return refused(game ? game->uuid : QString());
+  return writer_->write(gamePath(game->uuid), [game] { return game->toFileText(); })
+      .then(this, [this, game](FileResult result) {
+        if (!result.ok()) return result;
+        placeGame(game);
+        if (loading_) changedDuringLoad_.insert(game->uuid, game);
+        emit changed();
+        return result;
+      });
+}
+
+QFuture<FileResult> SavedGameStore::deleteGame(const QString &uuid) {
+  if (!isCanonicalUuid(uuid)) return refused(uuid);
+  auto promise = std::make_shared<QPromise<FileResult>>();
+  promise->start();
+  QFuture<FileResult> future = promise->future();
+  writer_->remove(gamePath(uuid)).then(this, [this, uuid, promise](FileResult result) {
+    if (!result.ok()) {
+      promise->addResult(result);
+      promise->finish();
+      return;
+    }
+    std::erase_if(games_, [&uuid](const SavedGamePtr &g) { return g->uuid == uuid; });
+    if (loading_) changedDuringLoad_.insert(uuid, nullptr);
+    changeExemplars([uuid](Exemplars &entries) {
+      std::erase_if(entries, [&uuid](const auto &entry) { return entry.second == uuid; });
+    });
+    QFuture<FileResult> written = saveExemplars();
+    emit changed();
+    written.then([promise, result](FileResult) {
+      promise->addResult(result);
+      promise->finish();
+    });
+  });
+  return future;
+}
+
+// --- exemplars
+
+void SavedGameStore::changeExemplars(const ExemplarChange &change) {
+  change(exemplars_);
+  if (loading_) exemplarChangesDuringLoad_.push_back(change);
+}
+
+QFuture<void> SavedGameStore::setExemplar(SudokuMapType map, SudokuAdjType adj,
+                                          SudokuDifficulty difficulty, const QString &uuid) {
+  const QString key = keyFor(map, adj, difficulty);
+  auto current = std::find_if(exemplars_.begin(), exemplars_.end(),
+                              [&key](const auto &entry) { return entry.first == key; });
+  if (current != exemplars_.end() && current->second == uuid) return QtFuture::makeReadyFuture();
+  changeExemplars([key, uuid](Exemplars &entries) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&key](const auto &entry) { return entry.first == key; });
+    if (it != entries.end()) {
+      it->second = uuid;
+    } else {
+      entries.emplace_back(key, uuid);
+    }
+  });
+  emit changed();
+  return saveExemplars().then([](FileResult) {});
+}
+
+QFuture<FileResult> SavedGameStore::saveExemplars() {
+  // Written over the file's entries only once they have been read.
+  if (loading_) {
+    if (!deferredExemplarWrite_) {
+      deferredExemplarWrite_ = std::make_shared<QPromise<FileResult>>();
+      deferredExemplarWrite_->start();
+    }
+    return deferredExemplarWrite_->future();
+  }
+  Json json = Json::object();
+  for (const auto &[key, uuid] : exemplars_) json[key.toStdString()] = uuid.toStdString();
+  return writer_->write(exemplarsPath(), [json] { return compactJson(json); }).then([](FileResult result) {
+    if (!result.ok()) qDebug().noquote() << QStringLiteral("SavedGameStore: exemplars not written: %1").arg(result.error);
+    return result;
+  });
+}
+
+void SavedGameStore::writeDeferredExemplars() {
+  if (!deferredExemplarWrite_) return;
+  std::shared_ptr<QPromise<FileResult>> promise = std::move(deferredExemplarWrite_);
+  deferredExemplarWrite_.reset();
+  saveExemplars().then([promise](FileResult result) {
+    promise->addResult(result);
+    promise->finish();
+  });
+}
+
+SavedGamePtr SavedGameStore::exemplarFor(SudokuMapType map, SudokuAdjType adj,
+                                         SudokuDifficulty difficulty) const {
+  const QString key = keyFor(map, adj, difficulty);
+  for (const auto &[kind, uuid] : exemplars_) {
+    if (kind != key) continue;
+    for (const SavedGamePtr &game : games_) {
+      if (game->uuid == uuid) return game;
+    }
+    break;
+  }
+  for (const SavedGamePtr &game : games_) {
+    if (game->mapType == map && game->adjType == adj && game->difficulty == difficulty) return game;
+  }
+  return nullptr;
+}
+
+SavedGamePtr SavedGameStore::typeExemplarFor(SudokuMapType map, SudokuAdjType adj) const {
+  for (int level = 0; level < kDifficultyCount; ++level) {
+    const QString key = keyFor(map, adj, static_cast<SudokuDifficulty>(level));
+    for (const auto &[kind, uuid] : exemplars_) {
+      if (kind != key) continue;
+      for (const SavedGamePtr &game : games_) {
+        if (game->uuid == uuid) return game;
+      }
+    }
+  }
+  for (const SavedGamePtr &game : games_) {
+    if (game->mapType == map && game->adjType == adj) return game;
+  }
+  return nullptr;
+}
+
+}  // namespace models

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "models/folder_writer.h"
+#include "models/saved_game.h"
+#include "puzzle/core/puzzle_types.h"
+
+template <typename T>
+class QPromise;
+
+namespace models {
+
+using namespace puzzle;
+
+// Kind key to the uuid of the kind's exemplar game, in the order the entries came.
+using Exemplars = std::vector<std::pair<QString, QString>>;
+
+// The album: every saved game, one file each named by its uuid, and the exemplar of each
+// kind in "exemplars.json", all in one folder. File work runs off the UI thread; the list
+// changes and the changed() signal happen on the thread the store lives on, after the
+// file work. Each operation's future finishes after its list change.
+class SavedGameStore : public QObject {
+  Q_OBJECT
+
+ public:
+  // An empty folder means the default storage folder.
+  explicit SavedGameStore(QString folder = {}, FolderWriter *writer = nullptr,
+                          QObject *parent = nullptr);
+  ~SavedGameStore() override;
+
+  // Reads the folder once: the first call starts it, every later call gives the same
+  // future. Files are parsed on several threads; a file that cannot be read is skipped,
+  // named with its reason in the debug output, and left on disk. Fails only when the
+  // folder cannot be made or listed. Saves and deletions asked meanwhile win over what
+  // the folder held.
+  QFuture<FileResult> load();
+  // Writes the game's file, then puts the record in place of the one with its uuid, or
+  // at the end. A failed write leaves the list as it was.
+  QFuture<FileResult> save(SavedGamePtr game);
+  // Deletes the game's file, then the records and exemplar entries with that uuid, and
+  // rewrites "exemplars.json".
+  QFuture<FileResult> deleteGame(const QString &uuid);
+  // Makes the game the kind's exemplar; nothing when it already is. Failures of the
+  // exemplar file are ignored.
+  QFuture<void> setExemplar(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty,
+                            const QString &uuid);
+
+  // The kind's exemplar, else its first game, else nothing.
+  SavedGamePtr exemplarFor(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty) const;
+  // The exemplar of the variant's easiest difficulty that has one, else its first game.
+  SavedGamePtr typeExemplarFor(SudokuMapType map, SudokuAdjType adj) const;
+
+  const std::vector<SavedGamePtr> &games() const { return games_; }
+  const Exemplars &exemplars() const { return exemplars_; }
+  bool loaded() const { return loaded_; }
+  const QString &folder() const { return folder_; }
+  QString gamePath(const QString &uuid) const;
+
+ signals:
+  void changed();
+
+ private:
+  struct FolderListing;
+  struct FileRead;
+  using ExemplarChange = std::function<void(Exemplars &)>;
+
+  static FolderListing listFolder(const QString &folder, FolderWriter *writer);
+  static FileRead readGameFile(const QString &path);
+  void parseListed(const std::shared_ptr<QPromise<FileResult>> &promise, FolderListing listing);
+  void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise, const QList<FileRead> &reads,
+                  const std::optional<Json> &exemplarFile);
+  void placeGame(const SavedGamePtr &game);
+  void changeExemplars(const ExemplarChange &change);
+  QFuture<FileResult> saveExemplars();
+  void writeDeferredExemplars();
+  QString exemplarsPath() const;
+  static QFuture<FileResult> refused(const QString &uuid);
+
+  QString folder_;
+  FolderWriter *writer_;
+  std::vector<SavedGamePtr> games_;
+  Exemplars exemplars_;
+  std::optional<QFuture<FileResult>> loadResult_;
+  bool loading_ = false;
+  bool loaded_ = false;
+  // While the load runs: the records saved (or, as null, deleted) since it started, and
+  // the exemplar changes to replay over the file's entries.
+  QHash<QString, SavedGamePtr> changedDuringLoad_;
+  std::vector<ExemplarChange> exemplarChangesDuringLoad_;
+  std::shared_ptr<QPromise<FileResult>> deferredExemplarWrite_;
+};
+
+}  // namespace models

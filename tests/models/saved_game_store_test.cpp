@@ -1,0 +1,328 @@
+#include "models/saved_game_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "storage_fixture.h"
+
+using namespace puzzle;
+using namespace models;
+
+using models::FileResult;
+using models::Json;
+using models::SavedGameFields;
+using models::SavedGamePtr;
+using models::SavedGameStore;
+using storage_fixture::resultOf;
+using storage_fixture::sampleFields;
+using storage_fixture::sampleGame;
+using storage_fixture::uuidFor;
+
+namespace {
+
+QByteArray contentOf(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  ASSERT_TRUE(models::FolderWriter::writeNow(path, bytes).ok()) << path.toStdString();
+}
+
+std::vector<QString> uuids(const SavedGameStore &store) {
+  std::vector<QString> out;
+  for (const SavedGamePtr &game : store.games()) out.push_back(game->uuid);
+  return out;
+}
+
+// Collects the debug lines while it lives.
+class DebugLines {
+ public:
+  DebugLines() {
+    lines().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+      std::lock_guard lock(mutex());
+      lines().append(text);
+    });
+  }
+  ~DebugLines() { qInstallMessageHandler(previous_); }
+  static QStringList taken() {
+    std::lock_guard lock(mutex());
+    return lines();
+  }
+
+ private:
+  static QStringList &lines() {
+    static QStringList all;
+    return all;
+  }
+  static std::mutex &mutex() {
+    static std::mutex m;
+    return m;
+  }
+  QtMessageHandler previous_;
+};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage_fixture::ensureApplication();
+    ASSERT_TRUE(dir_.isValid());
+  }
+  QString folder() const { return dir_.filePath(QStringLiteral("GrivelleGames")); }
+  QString path(const QString &name) const { return folder() + QLatin1Char('/') + name; }
+  void writeGame(const SavedGamePtr &game) { writeFile(path(game->uuid + ".gvljson"), game->toFileText()); }
+
+  QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(StoreTest, LoadSkipsWhatItCannotReadAndDeletesPictures) {
+  const SavedGamePtr good = sampleGame(5);
+  writeGame(good);
+  Json noColors = Json::parse(sampleGame(6)->toFileText().toStdString());
+  noColors.erase("colorMap");
+  const std::map<QString, QByteArray> kept = {
+      {uuidFor(1) + ".gvljson", "{\"uuid\": broken"},
+      {uuidFor(6) + ".gvljson", models::compactJson(noColors)},
+      {"notes.txt", "a text file"},
+      {"outside.gvljson", [] {
+         SavedGameFields f = sampleFields(8);
+         f.uuid = QStringLiteral("../x");
+         return models::SavedGame(f).toFileText();
+       }()},
+      {"list.gvljson", "[1, 2]"},
+  };
+  for (const auto &[name, bytes] : kept) writeFile(path(name), bytes);
+  writeFile(path("thumb.png"), "png");
+  writeFile(path("upper.PNG"), "png");  // the ending is matched as written
+  ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("sub.gvljson")));
+
+  DebugLines debug;
+  SavedGameStore store(folder());
+  QSignalSpy changed(&store, &SavedGameStore::changed);
+  const FileResult result = resultOf(store.load());
+  models::FolderWriter::shared().waitForPending();
+
+  EXPECT_TRUE(result.ok()) << result.error.toStdString();
+  EXPECT_TRUE(store.loaded());
+  EXPECT_EQ(changed.count(), 1);
+  ASSERT_EQ(store.games().size(), 1u);
+  EXPECT_EQ(store.games()[0]->toFileText(), good->toFileText());
+  EXPECT_FALSE(QFileInfo::exists(path("thumb.png")));
+  EXPECT_TRUE(QFileInfo::exists(path("upper.PNG")));
+  for (const auto &[name, bytes] : kept) EXPECT_EQ(contentOf(path(name)), bytes) << name.toStdString();
+
+  // Each skipped game file is named with its reason.
+  const QStringList lines = debug.taken();
+  auto named = [&lines](const QString &name, const QString &reason) {
+    return std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+      return line.contains(QLatin1Char('/') + name + QStringLiteral(": ")) && line.contains(reason);
+    });
+  };
+  EXPECT_TRUE(named(uuidFor(1) + ".gvljson", QStringLiteral("parse error"))) << lines.join('\n').toStdString();
+  EXPECT_TRUE(named(uuidFor(6) + ".gvljson", QStringLiteral("\"colorMap\": is missing")));
+  EXPECT_TRUE(named(QStringLiteral("outside.gvljson"), QStringLiteral("../x")));
+  EXPECT_TRUE(named(QStringLiteral("list.gvljson"), QStringLiteral("not a JSON object")));
+
+  // Every later load shares the first.
+  EXPECT_EQ(resultOf(store.load()).error, result.error);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(StoreTest, LoadSortsNewestFirstAndSavesKeepPositions) {
+  for (int n : {3, 9, 1, 7}) writeGame(sampleGame(n));
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  EXPECT_EQ(uuids(store), (std::vector<QString>{uuidFor(9), uuidFor(7), uuidFor(3), uuidFor(1)}));
+
+  QSignalSpy changed(&store, &SavedGameStore::changed);
+  SavedGameFields played = sampleFields(3, 4);
+  played.elapsedSeconds = 321;
+  const SavedGamePtr replaced = models::SavedGame::make(played);
+  ASSERT_TRUE(resultOf(store.save(replaced)).ok());
+  ASSERT_TRUE(resultOf(store.save(sampleGame(0))).ok());  // older than all, still last
+  EXPECT_EQ(uuids(store), (std::vector<QString>{uuidFor(9), uuidFor(7), uuidFor(3), uuidFor(1), uuidFor(0)}));
+  EXPECT_EQ(store.games()[2], replaced);
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_EQ(contentOf(path(uuidFor(3) + ".gvljson")), replaced->toFileText());
+
+  // A new store reads back what was saved.
+  SavedGameStore again(folder());
+  ASSERT_TRUE(resultOf(again.load()).ok());
+  EXPECT_EQ(again.games()[2]->toFileText(), replaced->toFileText());
+}
+
+TEST_F(StoreTest, UuidsThatAreNotCanonicalNeverBecomePaths) {
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  const QString outside = dir_.filePath(QStringLiteral("x.gvljson"));
+  writeFile(outside, "keep");
+  SavedGameFields f = sampleFields(1);
+  f.uuid = QStringLiteral("../x");
+  const FileResult saved = resultOf(store.save(models::SavedGame::make(f)));
+  const FileResult deleted = resultOf(store.deleteGame(QStringLiteral("../x")));
+  models::FolderWriter::shared().waitForPending();
+  EXPECT_FALSE(saved.ok());
+  EXPECT_TRUE(saved.error.contains(QStringLiteral("../x")));
+  EXPECT_FALSE(deleted.ok());
+  EXPECT_EQ(contentOf(outside), "keep");
+  EXPECT_TRUE(store.games().empty());
+}
+
+TEST_F(StoreTest, DeleteRemovesRecordsAndExemplarsEvenWithoutAFile) {
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  const SavedGamePtr a = sampleGame(1), b = sampleGame(2);
+  ASSERT_TRUE(resultOf(store.save(a)).ok());
+  ASSERT_TRUE(resultOf(store.save(b)).ok());
+  resultOf(store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, a->uuid));
+  resultOf(store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy, b->uuid));
+  resultOf(store.setExemplar(SudokuMapType::irregular, SudokuAdjType::normal, SudokuDifficulty::hell, a->uuid));
+  ASSERT_TRUE(QFile::remove(path(a->uuid + ".gvljson")));
+
+  QSignalSpy changed(&store, &SavedGameStore::changed);
+  const FileResult result = resultOf(store.deleteGame(a->uuid));
+  EXPECT_TRUE(result.ok()) << result.error.toStdString();
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(uuids(store), std::vector<QString>{b->uuid});
+  EXPECT_EQ(store.exemplars(), (models::Exemplars{{"0_0_1", b->uuid}}));
+  EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_1\":\"" + b->uuid.toUtf8() + "\"}");
+
+  // Its file goes too.
+  ASSERT_TRUE(resultOf(store.deleteGame(b->uuid)).ok());
+  EXPECT_FALSE(QFileInfo::exists(path(b->uuid + ".gvljson")));
+  EXPECT_EQ(contentOf(path("exemplars.json")), "{}");
+}
+
+TEST_F(StoreTest, Exemplars) {
+  // Three entries, the second not text: only the first is taken.
+  writeFile(path("exemplars.json"), "{\"0_0_3\":\"" + uuidFor(2).toUtf8() + "\",\"0_0_5\":7,\"0_0_6\":\"x\"}");
+  auto kind = [](int n, SudokuDifficulty d, SudokuMapType m = SudokuMapType::square) {
+    SavedGameFields f = sampleFields(n);
+    f.difficulty = d;
+    f.mapType = m;
+    return models::SavedGame::make(f);
+  };
+  using D = SudokuDifficulty;
+  for (const SavedGamePtr &g : {kind(1, D::moderate), kind(2, D::moderate), kind(3, D::hard), kind(4, D::hard),
+                                kind(5, D::easy, SudokuMapType::irregular)}) {
+    writeGame(g);
+  }
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  EXPECT_EQ(store.exemplars(), (models::Exemplars{{"0_0_3", uuidFor(2)}}));
+  const auto sq = SudokuMapType::square;
+  const auto normal = SudokuAdjType::normal;
+  EXPECT_EQ(store.exemplarFor(sq, normal, D::moderate)->uuid, uuidFor(2));
+  EXPECT_EQ(store.exemplarFor(sq, normal, D::hard)->uuid, uuidFor(4));  // newest of the kind
+  EXPECT_EQ(store.exemplarFor(sq, normal, D::hell), nullptr);
+
+  // Setting the stored uuid again neither signals nor writes.
+  const QByteArray before = contentOf(path("exemplars.json"));
+  QSignalSpy changed(&store, &SavedGameStore::changed);
+  resultOf(store.setExemplar(sq, normal, D::moderate, uuidFor(2)));
+  EXPECT_EQ(changed.count(), 0);
+  ASSERT_TRUE(QFile::remove(path("exemplars.json")));
+  resultOf(store.setExemplar(sq, normal, D::moderate, uuidFor(2)));
+  EXPECT_FALSE(QFileInfo::exists(path("exemplars.json")));
+
+  // The easiest difficulty with a live exemplar stands for the variant.
+  resultOf(store.setExemplar(sq, normal, D::hard, uuidFor(3)));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(store.typeExemplarFor(sq, normal)->uuid, uuidFor(2));
+  ASSERT_TRUE(resultOf(store.deleteGame(uuidFor(2))).ok());
+  EXPECT_EQ(store.exemplarFor(sq, normal, D::moderate)->uuid, uuidFor(1));
+  EXPECT_EQ(store.typeExemplarFor(sq, normal)->uuid, uuidFor(3));
+  EXPECT_EQ(store.typeExemplarFor(SudokuMapType::irregular, normal)->uuid, uuidFor(5));
+  EXPECT_EQ(store.typeExemplarFor(SudokuMapType::irregular, SudokuAdjType::xSudoku), nullptr);
+  EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_5\":\"" + uuidFor(3).toUtf8() + "\"}");
+}
+
+TEST_F(StoreTest, SavesAndDeletionsDuringTheLoadWin) {
+  const SavedGamePtr deleted = sampleGame(1), replaced = sampleGame(2), untouched = sampleGame(3);
+  for (const SavedGamePtr &g : {deleted, replaced, untouched}) writeGame(g);
+  // A game with a long imported text keeps the load busy long after the small files have
+  // been read.
+  QByteArray large = sampleGame(900)->toFileText();
+  large.insert(large.lastIndexOf(",\"schemaVersion\""),
+               ",\"origin\":{\"kind\":1,\"importedAt\":\"2024-01-01T00:00:00.000\",\"rawPayload\":\"" +
+                   QByteArray(8'000'000, 'x') + "\"}");
+  writeFile(path(uuidFor(900) + ".gvljson"), large);
+  writeFile(path("exemplars.json"), "{\"0_0_5\":\"" + deleted->uuid.toUtf8() + "\",\"0_0_6\":\"" +
+                                        untouched->uuid.toUtf8() + "\"}");
+
+  SavedGameStore store(folder());
+  SavedGameFields changedFields = sampleFields(2, 2);
+  changedFields.elapsedSeconds = 77;
+  const SavedGamePtr newer = models::SavedGame::make(changedFields), added = sampleGame(4);
+  // Each path's earlier work (a rewrite of the same bytes) holds its change back until the
+  // load has listed and read the small files.
+  models::FolderWriter &writer = models::FolderWriter::shared();
+  auto holdBack = [&](const SavedGamePtr &game) {
+    writer.write(path(game->uuid + ".gvljson"), [game] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      return game->toFileText();
+    });
+  };
+  holdBack(deleted);
+  holdBack(replaced);
+  holdBack(added);
+  auto load = store.load();
+  QFuture<FileResult> del = store.deleteGame(deleted->uuid);
+  QFuture<FileResult> rep = store.save(newer);
+  QFuture<FileResult> add = store.save(added);
+  QFuture<void> exemplar =
+      store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::quickie, added->uuid);
+  EXPECT_TRUE(resultOf(load).ok());
+  EXPECT_TRUE(resultOf(del).ok());
+  EXPECT_TRUE(resultOf(rep).ok());
+  EXPECT_TRUE(resultOf(add).ok());
+  storage_fixture::waitFor(exemplar);
+  writer.waitForPending();
+
+  EXPECT_EQ(uuids(store), (std::vector<QString>{uuidFor(900), added->uuid, untouched->uuid, replaced->uuid}));
+  EXPECT_EQ(store.games()[3], newer);
+  EXPECT_FALSE(QFileInfo::exists(path(deleted->uuid + ".gvljson")));
+  const models::Exemplars expected = {{"0_0_6", untouched->uuid}, {"0_0_0", added->uuid}};
+  EXPECT_EQ(store.exemplars(), expected);
+  EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_6\":\"" + untouched->uuid.toUtf8() + "\",\"0_0_0\":\"" +
+                                                   added->uuid.toUtf8() + "\"}");
+}
+
+TEST_F(StoreTest, AFolderThatCannotBeMadeFailsTheLoadForGood) {
+  writeFile(dir_.filePath(QStringLiteral("file")), "x");
+  SavedGameStore store(dir_.filePath(QStringLiteral("file/GrivelleGames")));
+  const FileResult first = resultOf(store.load());
+  EXPECT_FALSE(first.ok());
+  EXPECT_TRUE(first.error.contains(QStringLiteral("file/GrivelleGames")));
+  EXPECT_FALSE(store.loaded());
+  EXPECT_EQ(resultOf(store.load()).error, first.error);
+  // A save names the file it could not write.
+  const FileResult saved = resultOf(store.save(sampleGame(1)));
+  EXPECT_FALSE(saved.ok());
+  EXPECT_TRUE(store.games().empty());
+}
+
+TEST_F(StoreTest, DefaultFolderIsInTheDocumentsFolder) {
+  const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", dir_.path().toUtf8());
+  qunsetenv("XDG_CONFIG_HOME");
+  SavedGameStore store;
+  EXPECT_EQ(store.folder(), dir_.filePath(QStringLiteral("Documents/GrivelleGames")));
+  const FileResult saved = resultOf(store.save(sampleGame(1)));
+  qputenv("HOME", home);
+  if (!config.isNull()) qputenv("XDG_CONFIG_HOME", config);
+  EXPECT_TRUE(saved.ok()) << saved.error.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Documents/GrivelleGames/") + uuidFor(1) + ".gvljson")));
+}
