@@ -30,13 +30,17 @@ int main(int argc, char **argv) {
     while (std::getline(in, text)) {
       auto line = parsePuzzleLine(text);
       if (!line) continue;
-      std::vector<int32_t> clues(line->clues.begin(), line->clues.end()), groups(line->groups.begin(), line->groups.end());
+      std::vector<int32_t> clues(line->clues.begin(), line->clues.end()),
+          groups(line->groups.begin(), line->groups.end());
       SudokuClassifyResultNative record{};
       const auto start = std::chrono::steady_clock::now();
-      const int32_t ok = sudoku_classify_clues(clues.data(), groups.data(), line->irregular ? 1 : 0, line->isX ? 1 : 0,
-                                               &record);
-      millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      ++byDifficulty[ok && record.difficulty >= 0 && record.difficulty <= 9 ? record.difficulty : 10];
+      const int32_t ok = sudoku_classify_clues(clues.data(), groups.data(), line->irregular ? 1 : 0,
+                                               line->isX ? 1 : 0, &record);
+      millis.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      ++byDifficulty[ok && record.difficulty >= 0 && record.difficulty <= 9 ? record.difficulty
+                                                                            : 10];
     }
   }
   if (millis.empty()) {

@@ -17,7 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -25,8 +27,8 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-const char *kDifficultyNames[10] = {"quickie", "easy",  "modEasy", "moderate", "modHard",
-                                    "hard",    "vicious", "fiendish", "hell",  "beyondHell"};
+const char *kDifficultyNames[10] = {"quickie", "easy",    "modEasy",  "moderate", "modHard",
+                                    "hard",    "vicious", "fiendish", "hell",     "beyondHell"};
 
 // Per difficulty: in how many puzzles each technique code placed at least one cell.
 using TechniqueTally = std::array<std::map<int, int>, 10>;
@@ -62,7 +64,10 @@ double cancelLatencyMs(SudokuEngine *h) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <group-map folder> [puzzles per kind] [harvests per variant] [variant]\n", argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s <group-map folder> [puzzles per kind] [harvests per variant] [variant]\n",
+        argv[0]);
     return 2;
   }
   sudoku_set_group_maps_dir(argv[1]);
@@ -96,7 +101,8 @@ int main(int argc, char **argv) {
       totalSeconds += sum;
       const double m = median(seconds);
       (d < 8 ? worstLow : worstHigh) = std::max(d < 8 ? worstLow : worstHigh, m);
-      std::printf("%d %d %-10s: %.3f %.1f\n", mapType, adjType, kDifficultyNames[d], m, seconds.size() / sum);
+      std::printf("%d %d %-10s: %.3f %.1f\n", mapType, adjType, kDifficultyNames[d], m,
+                  seconds.size() / sum);
       std::fflush(stdout);
     }
   }
@@ -108,7 +114,8 @@ int main(int argc, char **argv) {
     std::array<int, 10> yields{};
     const auto start = Clock::now();
     for (int i = 0; i < harvests; ++i) {
-      const int32_t mask = sudoku_generate_harvest(h, variant / 2, variant % 2, 200000, 2500, 1000u + i);
+      const int32_t mask =
+          sudoku_generate_harvest(h, variant / 2, variant % 2, 200000, 2500, 1000u + i);
       for (int d = 0; d < 10; ++d) yields[d] += (mask >> d) & 1;
     }
     const double rate = harvests / secondsSince(start);
@@ -126,11 +133,14 @@ int main(int argc, char **argv) {
   }
   std::vector<double> latencies;
   for (int i = 0; i < 5; ++i) latencies.push_back(cancelLatencyMs(h));
-  std::printf("cancel latency ms (max of 5): %.2f\n", *std::max_element(latencies.begin(), latencies.end()));
+  std::printf("cancel latency ms (max of 5): %.2f\n",
+              *std::max_element(latencies.begin(), latencies.end()));
   sudoku_free(h);
-  std::printf("generated: %d failed: %d puzzles_per_s: %.2f worst_median_s_lower8: %.3f worst_median_s_hell: %.3f "
-              "harvests_per_s: %.2f\n",
-              generated, failed, generated / totalSeconds, worstLow, worstHigh,
-              variantsHarvested ? harvestRate / variantsHarvested : 0.0);
+  std::printf(
+      "generated: %d failed: %d puzzles_per_s: %.2f worst_median_s_lower8: %.3f "
+      "worst_median_s_hell: %.3f "
+      "harvests_per_s: %.2f\n",
+      generated, failed, generated / totalSeconds, worstLow, worstHigh,
+      variantsHarvested ? harvestRate / variantsHarvested : 0.0);
   return 0;
 }

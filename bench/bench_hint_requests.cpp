@@ -86,8 +86,10 @@ int main(int argc, char **argv) {
   std::vector<std::string> files;
   size_t limit = SIZE_MAX;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::strtoul(argv[++i], nullptr, 10);
-    else files.emplace_back(argv[i]);
+    if (!std::strcmp(argv[i], "--limit") && i + 1 < argc)
+      limit = std::strtoul(argv[++i], nullptr, 10);
+    else
+      files.emplace_back(argv[i]);
   }
   std::vector<PuzzleLine> puzzles;
   for (const std::string &file : files) {

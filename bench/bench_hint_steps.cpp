@@ -43,9 +43,12 @@ int main(int argc, char **argv) {
   bool timeHints = false;
   size_t limit = SIZE_MAX;
   for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--no-solution")) withSolution = false;
-    else if (!std::strcmp(argv[i], "--hint")) timeHints = true;
-    else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::strtoul(argv[++i], nullptr, 10);
+    if (!std::strcmp(argv[i], "--no-solution"))
+      withSolution = false;
+    else if (!std::strcmp(argv[i], "--hint"))
+      timeHints = true;
+    else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc)
+      limit = std::strtoul(argv[++i], nullptr, 10);
   }
   std::vector<PuzzleLine> puzzles = readPuzzleFile(argv[1]);
   if (puzzles.size() > limit) puzzles.resize(limit);
@@ -78,7 +81,8 @@ int main(int argc, char **argv) {
       std::optional<SolveStep> step = engine.step(grid);
       const auto t2 = std::chrono::steady_clock::now();
       if (!step) break;
-      const double ms = std::chrono::duration<double, std::milli>(timeHints ? t1 - t0 : t2 - t1).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(timeHints ? t1 - t0 : t2 - t1).count();
       byTechnique[timeHints ? name : stepName(*step)].push_back(ms);
       all.push_back(ms);
     }

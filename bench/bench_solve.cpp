@@ -54,7 +54,8 @@ int main(int argc, char **argv) {
       counters.emplace_back(*layout);
       found = layoutIndex.emplace(key, static_cast<int>(counters.size()) - 1).first;
     }
-    puzzles.push_back({std::vector<int8_t>(puzzle->clues.begin(), puzzle->clues.end()), found->second});
+    puzzles.push_back(
+        {std::vector<int8_t>(puzzle->clues.begin(), puzzle->clues.end()), found->second});
   }
   if (puzzles.empty()) {
     std::fprintf(stderr, "no puzzles in %s\n", argv[1]);
@@ -71,15 +72,16 @@ int main(int argc, char **argv) {
       nodes += result.nodes;
     }
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // The rate of one core: processor time of this thread, so other load on the machine
   // does not count against it.
   const double seconds = threadCpuSeconds() - cpuStart;
   const double total = static_cast<double>(puzzles.size()) * repeats;
   std::printf("file: %s\n", argv[1]);
   std::printf("puzzles: %zu x %d  none: %ld  unique: %ld  several: %ld  guesses/puzzle: %.2f\n",
-              puzzles.size(), repeats, counts[0] / repeats, counts[1] / repeats, counts[2] / repeats,
-              nodes / total);
+              puzzles.size(), repeats, counts[0] / repeats, counts[1] / repeats,
+              counts[2] / repeats, nodes / total);
   std::printf("wall us/puzzle: %.3f  wall puzzles/s: %.0f\n", wall * 1e6 / total, total / wall);
   std::printf("us/puzzle: %.3f\n", seconds * 1e6 / total);
   std::printf("puzzles/s: %.0f\n", total / seconds);

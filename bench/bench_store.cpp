@@ -70,7 +70,8 @@ void waitFor(const QFuture<T> &future) {
 
 // Plays random moves until the engine holds `steps` undo steps.
 void play(PuzzleEngine &engine, int steps, std::mt19937 &random) {
-  for (int tries = 0; static_cast<int>(engine.undoStack().size()) < steps && tries < steps * 20; ++tries) {
+  for (int tries = 0; static_cast<int>(engine.undoStack().size()) < steps && tries < steps * 20;
+       ++tries) {
     const int cell = static_cast<int>(random() % 81);
     const int digit = static_cast<int>(random() % 9) + 1;
     switch (random() % 5) {
@@ -108,7 +109,8 @@ std::vector<QueueGame> archiveGames(const QString &path) {
   std::map<int, std::vector<QueueGame>> byKind;
   for (int i = 0; i < sudokuQueueGameCount(*archive); ++i) {
     if (std::optional<QueueGame> game = sudokuQueueGetGame(*archive, i)) {
-      byKind[game->mapCode * 20 + game->adjCode * 10 + game->difficultyCode].push_back(std::move(*game));
+      byKind[game->mapCode * 20 + game->adjCode * 10 + game->difficultyCode].push_back(
+          std::move(*game));
     }
   }
   sudokuQueueFree(*archive);
@@ -137,7 +139,8 @@ int main(int argc, char **argv) {
   }
   engine_library::resolveAll();
   QTemporaryDir scratch;
-  const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.filePath(QStringLiteral("GrivelleGames"));
+  const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                  : scratch.filePath(QStringLiteral("GrivelleGames"));
 
   const std::vector<QueueGame> sources = archiveGames(QString::fromLocal8Bit(argv[1]));
   if (sources.size() < static_cast<size_t>(kGames)) {
@@ -174,7 +177,8 @@ int main(int argc, char **argv) {
         return 1;
       }
     }
-    std::printf("wrote %zu games, the longest with %zu steps\n", writer.games().size(), longest->undoStack.size());
+    std::printf("wrote %zu games, the longest with %zu steps\n", writer.games().size(),
+                longest->undoStack.size());
   }
 
   std::vector<double> loads;
@@ -222,8 +226,8 @@ int main(int argc, char **argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("games: %d load_ms: %.1f save_ms: %.1f ui_stall_ms: %.1f mb: %.1f rss_mb: %.1f\n", kGames,
-              median(loads), median(saves), stall, folderMegabytes(folder),
+  std::printf("games: %d load_ms: %.1f save_ms: %.1f ui_stall_ms: %.1f mb: %.1f rss_mb: %.1f\n",
+              kGames, median(loads), median(saves), stall, folderMegabytes(folder),
               static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

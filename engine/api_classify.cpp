@@ -38,7 +38,8 @@ int32_t classifyInto(const int32_t *clues, const int32_t *groups, int32_t mapTyp
 
 extern "C" {
 
-int32_t sudoku_classify_handle(SudokuEngine *h, int32_t mapType, int32_t adjType, SudokuClassifyResultNative *out) {
+int32_t sudoku_classify_handle(SudokuEngine *h, int32_t mapType, int32_t adjType,
+                               SudokuClassifyResultNative *out) {
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
     if (!h) return 0;
     int32_t clues[81], groups[81];
@@ -51,9 +52,10 @@ int32_t sudoku_classify_handle(SudokuEngine *h, int32_t mapType, int32_t adjType
   });
 }
 
-int32_t sudoku_classify_clues(const int32_t *clues81, const int32_t *groups81, int32_t mapType, int32_t adjType,
-                              SudokuClassifyResultNative *out) {
-  return engine::guarded<int32_t>(0, [&] { return classifyInto(clues81, groups81, mapType, adjType, out); });
+int32_t sudoku_classify_clues(const int32_t *clues81, const int32_t *groups81, int32_t mapType,
+                              int32_t adjType, SudokuClassifyResultNative *out) {
+  return engine::guarded<int32_t>(
+      0, [&] { return classifyInto(clues81, groups81, mapType, adjType, out); });
 }
 
 }  // extern "C"

@@ -36,8 +36,8 @@ class CancelClearedOnReturn {
   SudokuEngine &h_;
 };
 
-CheckedPuzzle toChecked(const Grid &clues, const Grid &solution, const BoardHouses::GroupMap &groups,
-                        const GroupColours &colours) {
+CheckedPuzzle toChecked(const Grid &clues, const Grid &solution,
+                        const BoardHouses::GroupMap &groups, const GroupColours &colours) {
   return CheckedPuzzle{clues, solution, groups, colours};
 }
 
@@ -45,7 +45,8 @@ CheckedPuzzle toChecked(const Grid &clues, const Grid &solution, const BoardHous
 
 extern "C" {
 
-int32_t sudoku_generate(SudokuEngine *h, int32_t mapType, int32_t adjType, int32_t difficulty, int32_t symmetric) {
+int32_t sudoku_generate(SudokuEngine *h, int32_t mapType, int32_t adjType, int32_t difficulty,
+                        int32_t symmetric) {
   if (!h) return 0;
   const CancelClearedOnReturn clear(*h);
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
@@ -55,19 +56,21 @@ int32_t sudoku_generate(SudokuEngine *h, int32_t mapType, int32_t adjType, int32
     limits.deadline = std::chrono::steady_clock::now() + kGenerationTimeCap;
     auto puzzle = generatePuzzle(mapType, adjType, difficulty, symmetric == 1, rng, limits);
     if (!puzzle || h->cancelled()) return 0;
-    engine::loadPuzzle(*h, toChecked(puzzle->clues, puzzle->solution, puzzle->groups, puzzle->colours), mapType,
-                       adjType, difficulty);
+    engine::loadPuzzle(*h,
+                       toChecked(puzzle->clues, puzzle->solution, puzzle->groups, puzzle->colours),
+                       mapType, adjType, difficulty);
     return 1;
   });
 }
 
-int32_t sudoku_generate_harvest(SudokuEngine *h, int32_t mapType, int32_t adjType, int32_t nodeBudget,
-                                int32_t removalAttempts, uint32_t seed) {
+int32_t sudoku_generate_harvest(SudokuEngine *h, int32_t mapType, int32_t adjType,
+                                int32_t nodeBudget, int32_t removalAttempts, uint32_t seed) {
   lastHarvest.reset();
   if (!h) return 0;
   const CancelClearedOnReturn clear(*h);
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
-    lastHarvest = harvestPuzzles(mapType, adjType, nodeBudget, removalAttempts, seed, &h->cancelRequested);
+    lastHarvest =
+        harvestPuzzles(mapType, adjType, nodeBudget, removalAttempts, seed, &h->cancelRequested);
     return lastHarvest ? lastHarvest->mask() : 0;
   });
 }
@@ -99,8 +102,9 @@ int32_t sudoku_harvest_clues(int32_t difficulty, int32_t *out81) {
   return count;
 }
 
-int32_t sudoku_build_from_clues(SudokuEngine *h, int32_t mapType, int32_t adjType, int32_t difficulty,
-                                const int32_t *clues81, const int32_t *solution81, const int32_t *groups81,
+int32_t sudoku_build_from_clues(SudokuEngine *h, int32_t mapType, int32_t adjType,
+                                int32_t difficulty, const int32_t *clues81,
+                                const int32_t *solution81, const int32_t *groups81,
                                 const int32_t *colors9) {
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
     if (!h) return 0;

@@ -25,8 +25,8 @@ int32_t copyCells(const std::optional<ocr::CellValues> &values, int32_t *out) {
 
 extern "C" {
 
-int32_t sudoku_ocr_locate(const uint8_t *pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
-                          int32_t *result) {
+int32_t sudoku_ocr_locate(const uint8_t *pixels, int32_t width, int32_t height,
+                          int32_t bytesPerPixel, int32_t *result) {
   if (result == nullptr) return 0;
   try {
     const cv::Mat gray = grayInput(pixels, width, height, bytesPerPixel);
@@ -43,8 +43,8 @@ int32_t sudoku_ocr_locate(const uint8_t *pixels, int32_t width, int32_t height, 
   }
 }
 
-int32_t sudoku_ocr_recognize(const uint8_t *pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
-                             int32_t *result) {
+int32_t sudoku_ocr_recognize(const uint8_t *pixels, int32_t width, int32_t height,
+                             int32_t bytesPerPixel, int32_t *result) {
   if (result == nullptr) return 0;
   try {
     const cv::Mat gray = grayInput(pixels, width, height, bytesPerPixel);
@@ -54,8 +54,8 @@ int32_t sudoku_ocr_recognize(const uint8_t *pixels, int32_t width, int32_t heigh
   }
 }
 
-int32_t sudoku_ocr_regions(const uint8_t *pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
-                           int32_t *result) {
+int32_t sudoku_ocr_regions(const uint8_t *pixels, int32_t width, int32_t height,
+                           int32_t bytesPerPixel, int32_t *result) {
   if (result == nullptr) return 0;
   try {
     const cv::Mat gray = grayInput(pixels, width, height, bytesPerPixel);
@@ -65,7 +65,8 @@ int32_t sudoku_ocr_regions(const uint8_t *pixels, int32_t width, int32_t height,
   }
 }
 
-int32_t sudoku_ocr_detect_x(const uint8_t *pixels, int32_t width, int32_t height, int32_t bytesPerPixel) {
+int32_t sudoku_ocr_detect_x(const uint8_t *pixels, int32_t width, int32_t height,
+                            int32_t bytesPerPixel) {
   try {
     const cv::Mat gray = grayInput(pixels, width, height, bytesPerPixel);
     return !gray.empty() && ocr::detectX(gray) ? 1 : 0;

@@ -47,7 +47,8 @@ void sudoku_get_cell(SudokuEngine *h, int32_t cell, SudokuCellNative *out) {
                           cell % 9};
 }
 
-void sudoku_set_user_answer(SudokuEngine *h, int32_t cell, int32_t digit, int32_t, int32_t assistant) {
+void sudoku_set_user_answer(SudokuEngine *h, int32_t cell, int32_t digit, int32_t,
+                            int32_t assistant) {
   if (!h || !validCell(cell) || digit < 0 || digit > 9) return;
   guarded([&] { setUserAnswer(*h, cell, digit, assistant != 0); });
 }
@@ -79,9 +80,9 @@ void sudoku_maxed_digits(SudokuEngine *h, int32_t *out10) {
 
 int32_t sudoku_distance(SudokuEngine *h) {
   if (!h) return 0;
-  return static_cast<int32_t>(std::count_if(h->cells.begin(), h->cells.end(), [](const EngineCell &c) {
-    return c.given == 0 && c.playerDigit == 0;
-  }));
+  return static_cast<int32_t>(
+      std::count_if(h->cells.begin(), h->cells.end(),
+                    [](const EngineCell &c) { return c.given == 0 && c.playerDigit == 0; }));
 }
 
 void sudoku_restart(SudokuEngine *h) {

@@ -27,14 +27,16 @@ int32_t sudoku_queue_game_count(SudokuQueueArchive *archive) {
   return archive ? static_cast<int32_t>(archive->games.size()) : 0;
 }
 
-int32_t sudoku_queue_get_game(SudokuQueueArchive *archive, int32_t index, uint8_t *state, int32_t *colors9,
-                              int32_t *mapType, int32_t *adjType, int32_t *difficulty) {
+int32_t sudoku_queue_get_game(SudokuQueueArchive *archive, int32_t index, uint8_t *state,
+                              int32_t *colors9, int32_t *mapType, int32_t *adjType,
+                              int32_t *difficulty) {
   return engine::guarded<int32_t>(0, [&]() -> int32_t {
     if (!archive || !state || !colors9 || !mapType || !adjType || !difficulty) return 0;
     if (index < 0 || index >= static_cast<int32_t>(archive->games.size())) return 0;
     const ArchiveGame &game = archive->games[index];
     CheckedPuzzle puzzle;
-    for (int cell = 0; cell < 81; ++cell) puzzle.clues[cell] = game.given[cell] ? game.solution[cell] : 0;
+    for (int cell = 0; cell < 81; ++cell)
+      puzzle.clues[cell] = game.given[cell] ? game.solution[cell] : 0;
     puzzle.solution = game.solution;
     puzzle.groups = game.groups;
     puzzle.colours = game.colours;

@@ -20,8 +20,7 @@ void sudoku_transform_puzzle(uint8_t *state, int32_t symmetry, const int32_t *pe
 }
 
 int32_t sudoku_desired_queue_depth(int32_t mapType, int32_t adjType, int32_t difficulty) {
-  if (!isMapTypeCode(mapType) || !isAdjTypeCode(adjType) || difficulty < 0 ||
-      difficulty > 9) {
+  if (!isMapTypeCode(mapType) || !isAdjTypeCode(adjType) || difficulty < 0 || difficulty > 9) {
     return 0;
   }
   return kDepthByDifficulty[difficulty];

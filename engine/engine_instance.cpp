@@ -27,14 +27,16 @@ constexpr int64_t kRepairNodeBudget = 100000;
 
 std::array<int, 81> groupMap(const SudokuEngine &e) {
   std::array<int, 81> groups{};
-  for (int i = 0; i < 81; ++i) groups[i] = e.cells[i].group <= 8 ? static_cast<int>(e.cells[i].group) : -1;
+  for (int i = 0; i < 81; ++i)
+    groups[i] = e.cells[i].group <= 8 ? static_cast<int>(e.cells[i].group) : -1;
   return groups;
 }
 
 std::array<int, 81> clueDigits(const SudokuEngine &e) {
   std::array<int, 81> clues{};
   for (int i = 0; i < 81; ++i) {
-    if (e.cells[i].isGiven()) clues[i] = e.cells[i].clue <= 9 ? static_cast<int>(e.cells[i].clue) : -1;
+    if (e.cells[i].isGiven())
+      clues[i] = e.cells[i].clue <= 9 ? static_cast<int>(e.cells[i].clue) : -1;
   }
   return clues;
 }
@@ -72,9 +74,9 @@ void recomputeSolution(SudokuEngine &e) {
 void settleSolution(SudokuEngine &e) {
   if (solutionFits(e)) {
     e.noUniqueSolution = false;
-  } else if (!e.noUniqueSolution || !std::all_of(e.cells.begin(), e.cells.end(), [](const EngineCell &c) {
-               return c.solution == 0;
-             })) {
+  } else if (!e.noUniqueSolution ||
+             !std::all_of(e.cells.begin(), e.cells.end(),
+                          [](const EngineCell &c) { return c.solution == 0; })) {
     recomputeSolution(e);
   }
 }
@@ -97,7 +99,8 @@ std::array<int32_t, 9> groupColours(const std::array<int, 81> &groups) {
 uint32_t freeCandidates(const SudokuEngine &e, int cell) {
   uint32_t mask = 0x3FE;
   for (int other = 0; other < 81; ++other) {
-    if (const int digit = e.cells[other].value(); digit && sees(e, cell, other)) mask &= ~(1u << digit);
+    if (const int digit = e.cells[other].value(); digit && sees(e, cell, other))
+      mask &= ~(1u << digit);
   }
   return mask;
 }

@@ -82,7 +82,8 @@ void hideCandidates(SudokuEngine &e) {
 
 void showKeptCandidates(SudokuEngine &e) {
   for (EngineCell &c : e.cells) {
-    if (!c.isGiven() && !c.value() && (c.pencilMask & puzzle_state::kPencilMaskBits)) c.candidatesShown = 1;
+    if (!c.isGiven() && !c.value() && (c.pencilMask & puzzle_state::kPencilMaskBits))
+      c.candidatesShown = 1;
   }
 }
 

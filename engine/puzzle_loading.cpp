@@ -2,7 +2,8 @@
 
 namespace engine {
 
-void loadPuzzle(SudokuEngine &h, const CheckedPuzzle &puzzle, int32_t mapType, int32_t adjType, int32_t difficulty) {
+void loadPuzzle(SudokuEngine &h, const CheckedPuzzle &puzzle, int32_t mapType, int32_t adjType,
+                int32_t difficulty) {
   for (int cell = 0; cell < 81; ++cell) {
     EngineCell &c = h.cells[cell];
     c = EngineCell{};

@@ -182,7 +182,8 @@ void readState(SudokuEngine &e, const uint8_t *state) {
     e.mapType = isMapTypeCode(map) ? map : (isBoxMap(groups) ? 0 : 1);
     e.adjType = isAdjTypeCode(adj) ? adj : 0;
     e.difficulty = static_cast<int32_t>(readU32(state, kHeaderCell, kDifficultyOffset));
-    for (int g = 0; g < 9; ++g) e.colors[g] = static_cast<int32_t>(readU32(state, g, kColourOffset));
+    for (int g = 0; g < 9; ++g)
+      e.colors[g] = static_cast<int32_t>(readU32(state, g, kColourOffset));
   } else {
     e.mapType = isBoxMap(groups) ? 0 : 1;
     e.adjType = 0;

@@ -48,8 +48,8 @@ void closeOnTerminate(QMainWindow &window) {
 std::optional<QString> startEngine() {
   try {
     engine_library::resolveAll();
-    return GroupMapInstaller::initGroupMaps(
-        GroupMapInstaller::processEnvironment([](const QString &folder) { setGroupMapsDir(folder); }));
+    return GroupMapInstaller::initGroupMaps(GroupMapInstaller::processEnvironment(
+        [](const QString &folder) { setGroupMapsDir(folder); }));
   } catch (const std::exception &error) {
     return QString::fromUtf8(error.what());
   }

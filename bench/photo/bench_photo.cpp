@@ -58,8 +58,9 @@ struct Tally {
   void print() const {
     const double n = std::max(1, grids);
     std::printf("located: %d of %d\n", located, grids);
-    std::printf("grids without error: %.1f%%, cells right: %.2f%%, wrong digits: %d, missed digits: %d\n",
-                100.0 * perfect / n, 100.0 * right / std::max(1, cells), wrong, missed);
+    std::printf(
+        "grids without error: %.1f%%, cells right: %.2f%%, wrong digits: %d, missed digits: %d\n",
+        100.0 * perfect / n, 100.0 * right / std::max(1, cells), wrong, missed);
     std::printf("time per photo: locate %.1f ms (worst %.1f), crop calls %.1f ms (worst %.1f)\n",
                 locateMs / n, worstLocateMs, cropMs / n, worstCropMs);
   }
@@ -108,7 +109,8 @@ void dump(const QString &dir, const QString &name, const RoadResult &road) {
                     static_cast<std::size_t>(gray.bytesPerLine()));
   const auto grid = grivelle::ocr::findAndRectify(mat);
   if (!grid) return;
-  QImage(grid->data, grid->cols, grid->rows, static_cast<qsizetype>(grid->step), QImage::Format_Grayscale8)
+  QImage(grid->data, grid->cols, grid->rows, static_cast<qsizetype>(grid->step),
+         QImage::Format_Grayscale8)
       .save(dir + "/" + name + ".png");
 }
 
@@ -130,19 +132,24 @@ int photoMode(const QString &folder, const QString &dumpDir) {
     const int errors = tally.add(*truth, road);
     squareRegions += road.regions == boxMap();
     if (road.located && road.regions != boxMap()) {
-      std::fprintf(stderr, "%s: regions %s\n", qPrintable(name), road.regions ? "not the box map" : "not found");
+      std::fprintf(stderr, "%s: regions %s\n", qPrintable(name),
+                   road.regions ? "not the box map" : "not found");
     }
     saidX += road.isX;
     if (road.isX) std::fprintf(stderr, "%s: X claimed\n", qPrintable(name));
-    if (errors > 0) std::fprintf(stderr, "%s: %d cells wrong%s\n", qPrintable(name), errors, road.located ? "" : " (not located)");
+    if (errors > 0)
+      std::fprintf(stderr, "%s: %d cells wrong%s\n", qPrintable(name), errors,
+                   road.located ? "" : " (not located)");
     dump(dumpDir, base, road);
   }
   tally.print();
   if (!names.isEmpty()) {
     const auto [locate, crop] = twelveMegapixelMs(QImage(dir.filePath(names.front())));
-    std::printf("12-megapixel photo (median of 7): locate %.1f ms, crop calls %.1f ms\n", locate, crop);
+    std::printf("12-megapixel photo (median of 7): locate %.1f ms, crop calls %.1f ms\n", locate,
+                crop);
   }
-  std::printf("regions read as the box map: %d of %d, X claimed: %d\n", squareRegions, tally.grids, saidX);
+  std::printf("regions read as the box map: %d of %d, X claimed: %d\n", squareRegions, tally.grids,
+              saidX);
   tally.headline();
   return 0;
 }
@@ -160,21 +167,25 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
     const RoadResult road = runPhotoRoad(grid.photo);
     tally.add(grid.digits, road);
     const bool regionsRight = road.regions == grid.regions;
-    if (!dumpDir.isEmpty() && (!regionsRight || road.isX != grid.isX || road.digits != std::optional<Cells>(grid.digits))) {
+    if (!dumpDir.isEmpty() && (!regionsRight || road.isX != grid.isX ||
+                               road.digits != std::optional<Cells>(grid.digits))) {
       const QString name = QString("synthetic%1").arg(i);
       grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
       dump(dumpDir, name, road);
-      std::fprintf(stderr, "%s: regions %s, X %d of %d\n", qPrintable(name), regionsRight ? "right" : "wrong", road.isX, grid.isX);
+      std::fprintf(stderr, "%s: regions %s, X %d of %d\n", qPrintable(name),
+                   regionsRight ? "right" : "wrong", road.isX, grid.isX);
     }
     (style.irregular ? irregular : square) += 1;
     (style.irregular ? irregularRight : squareRight) += regionsRight;
     xRight += road.isX == grid.isX;
   }
   tally.print();
-  std::printf("regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X right: %.1f%% (%d of %d)\n",
-              100.0 * irregularRight / std::max(1, irregular), irregularRight, irregular,
-              100.0 * squareRight / std::max(1, square), squareRight, square, 100.0 * xRight / std::max(1, count),
-              xRight, count);
+  std::printf(
+      "regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X right: %.1f%% (%d "
+      "of %d)\n",
+      100.0 * irregularRight / std::max(1, irregular), irregularRight, irregular,
+      100.0 * squareRight / std::max(1, square), squareRight, square,
+      100.0 * xRight / std::max(1, count), xRight, count);
   tally.headline();
   return 0;
 }
@@ -192,7 +203,9 @@ int main(int argc, char **argv) {
     return syntheticMode(args[1].toInt(), seeded ? args[2].toUInt() : 1u, dumpDir);
   }
   if (args.isEmpty()) {
-    std::fprintf(stderr, "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

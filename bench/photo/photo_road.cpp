@@ -9,7 +9,8 @@
 namespace {
 
 double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 std::optional<std::array<int, 81>> cellsOf(int32_t ok, const std::array<int32_t, 81> &cells) {

@@ -9,10 +9,12 @@ using namespace puzzle;
 BoardHouses::BoardHouses(const GroupMap &groupMap, bool x)
     : groups(groupMap), isX(x), unitCount(BoardGeometry::unitCountOf(x)) {
   std::array<int, BoardGeometry::kMaxUnits> filled{};
-  BoardGeometry::forEachUnitCell([&](int cell) { return groups[cell]; }, isX, [&](int unit, int cell) {
-    unitCells[unit][filled[unit]++] = static_cast<int8_t>(cell);
-    cellUnits[cell][cellUnitCount[cell]++] = static_cast<int8_t>(unit);
-  });
+  BoardGeometry::forEachUnitCell([&](int cell) { return groups[cell]; }, isX,
+                                 [&](int unit, int cell) {
+                                   unitCells[unit][filled[unit]++] = static_cast<int8_t>(cell);
+                                   cellUnits[cell][cellUnitCount[cell]++] =
+                                       static_cast<int8_t>(unit);
+                                 });
 }
 
 BoardHouses::GroupMap boxGroupMap() {
@@ -62,8 +64,8 @@ bool isConnectedGroupMap(const BoardHouses::GroupMap &groups) {
       int cell = stack[--top];
       ++count;
       int row = cell / 9, col = cell % 9;
-      const int next[4] = {row > 0 ? cell - 9 : -1, row < 8 ? cell + 9 : -1, col > 0 ? cell - 1 : -1,
-                           col < 8 ? cell + 1 : -1};
+      const int next[4] = {row > 0 ? cell - 9 : -1, row < 8 ? cell + 9 : -1,
+                           col > 0 ? cell - 1 : -1, col < 8 ? cell + 1 : -1};
       for (int n : next) {
         if (n >= 0 && !reached[n] && groups[n] == g) {
           reached[n] = true;

@@ -8,7 +8,8 @@ namespace {
 
 class Filler {
  public:
-  Filler(const BoardHouses &houses, RandomSource &rng, int64_t nodeLimit, const std::atomic<bool> *cancel)
+  Filler(const BoardHouses &houses, RandomSource &rng, int64_t nodeLimit,
+         const std::atomic<bool> *cancel)
       : houses_(houses), rng_(rng), nodesLeft_(nodeLimit), cancel_(cancel) {}
 
   bool start(const Grid &start) {
@@ -122,15 +123,15 @@ class Filler {
 
 }  // namespace
 
-std::optional<Grid> fillGrid(const BoardHouses &houses, const Grid &start, RandomSource &rng, int64_t nodeLimit,
-                             const std::atomic<bool> *cancel) {
+std::optional<Grid> fillGrid(const BoardHouses &houses, const Grid &start, RandomSource &rng,
+                             int64_t nodeLimit, const std::atomic<bool> *cancel) {
   Filler filler(houses, rng, nodeLimit, cancel);
   if (!filler.start(start) || !filler.search()) return std::nullopt;
   return filler.grid();
 }
 
-std::optional<Grid> randomSolutionGrid(const BoardHouses &houses, RandomSource &rng, const std::atomic<bool> *cancel,
-                                       int attempts) {
+std::optional<Grid> randomSolutionGrid(const BoardHouses &houses, RandomSource &rng,
+                                       const std::atomic<bool> *cancel, int attempts) {
   // Searches for a random grid have a heavy tail: many short tries beat one long one.
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;

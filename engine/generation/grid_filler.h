@@ -22,7 +22,8 @@ std::optional<Grid> fillGrid(const BoardHouses &houses, const Grid &start, Rando
 
 // A random complete grid; restarts a search that runs too long.
 std::optional<Grid> randomSolutionGrid(const BoardHouses &houses, RandomSource &rng,
-                                       const std::atomic<bool> *cancel = nullptr, int attempts = 3000);
+                                       const std::atomic<bool> *cancel = nullptr,
+                                       int attempts = 3000);
 
 // True when the digits of `grid` (all 1..9) break no house of the board.
 bool isValidSolution(const BoardHouses &houses, const Grid &grid);

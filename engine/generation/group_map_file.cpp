@@ -66,7 +66,8 @@ std::vector<BoardHouses::GroupMap> readFolder(const std::string &folder) {
   for (const std::string &name : fileNames()) {
     std::ifstream in(folder + "/" + name, std::ios::binary);
     if (!in) continue;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto layouts = decode(bytes);
     all.insert(all.end(), layouts.begin(), layouts.end());
   }

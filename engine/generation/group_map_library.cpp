@@ -48,9 +48,11 @@ std::shared_ptr<const std::vector<BoardHouses::GroupMap>> layouts() {
   return lib.layouts;
 }
 
-std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng, const std::atomic<bool> *cancel) {
+std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng,
+                                                const std::atomic<bool> *cancel) {
   auto all = layouts();
-  if (!all->empty()) return transformedLayout((*all)[rng.below(static_cast<int>(all->size()))], rng.below(8));
+  if (!all->empty())
+    return transformedLayout((*all)[rng.below(static_cast<int>(all->size()))], rng.below(8));
   return randomIrregularLayout(rng, cancel);
 }
 

@@ -22,7 +22,8 @@ std::string folder();
 // The layouts of the current folder; empty when it has none.
 std::shared_ptr<const std::vector<BoardHouses::GroupMap>> layouts();
 // A random layout from the folder, else a random connected one that admits solutions.
-std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng, const std::atomic<bool> *cancel = nullptr);
+std::optional<BoardHouses::GroupMap> pickLayout(RandomSource &rng,
+                                                const std::atomic<bool> *cancel = nullptr);
 
 }  // namespace group_map_library
 

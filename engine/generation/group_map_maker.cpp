@@ -8,7 +8,8 @@ namespace engine {
 
 namespace {
 
-std::optional<std::array<int8_t, 9>> groupImages(const BoardHouses::GroupMap &groups, LayoutSymmetry symmetry) {
+std::optional<std::array<int8_t, 9>> groupImages(const BoardHouses::GroupMap &groups,
+                                                 LayoutSymmetry symmetry) {
   std::array<int8_t, 9> image;
   image.fill(-1);
   for (int cell = 0; cell < 81; ++cell) {
@@ -39,8 +40,8 @@ bool touchesGroup(const BoardHouses::GroupMap &groups, int cell, int group) {
 }
 
 // One mirrored swap; false when the result breaks a rule.
-bool trySwap(BoardHouses::GroupMap &groups, LayoutSymmetry symmetry, const std::array<int8_t, 9> &image,
-             RandomSource &rng, bool keepGroupOfCentre) {
+bool trySwap(BoardHouses::GroupMap &groups, LayoutSymmetry symmetry,
+             const std::array<int8_t, 9> &image, RandomSource &rng, bool keepGroupOfCentre) {
   int a = rng.below(81);
   int n = neighbourOf(a, rng.below(4));
   if (n < 0 || groups[n] == groups[a]) return false;
@@ -59,10 +60,12 @@ bool trySwap(BoardHouses::GroupMap &groups, LayoutSymmetry symmetry, const std::
     return true;
   };
   if (!assign(a, groupB) || !assign(b, groupA)) return false;
-  if (!assign(symmetricCell(symmetry, a), image[groupB]) || !assign(symmetricCell(symmetry, b), image[groupA])) {
+  if (!assign(symmetricCell(symmetry, a), image[groupB]) ||
+      !assign(symmetricCell(symmetry, b), image[groupA])) {
     return false;
   }
-  if (keepGroupOfCentre && (next[40] != groups[40] || groupA == groups[40] || groupB == groups[40])) return false;
+  if (keepGroupOfCentre && (next[40] != groups[40] || groupA == groups[40] || groupB == groups[40]))
+    return false;
   if (!isConnectedGroupMap(next)) return false;
   auto nextImage = groupImages(next, symmetry);
   if (!nextImage || *nextImage != image) return false;
@@ -93,8 +96,9 @@ bool isSymmetricLayout(const BoardHouses::GroupMap &groups, LayoutSymmetry symme
   return groupImages(groups, symmetry).has_value();
 }
 
-std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &start, LayoutSymmetry symmetry,
-                                                   RandomSource &rng, int moves, bool keepGroupOfCentre) {
+std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &start,
+                                                   LayoutSymmetry symmetry, RandomSource &rng,
+                                                   int moves, bool keepGroupOfCentre) {
   auto image = groupImages(start, symmetry);
   if (!image || !isConnectedGroupMap(start)) return std::nullopt;
   BoardHouses::GroupMap groups = start;
@@ -106,7 +110,8 @@ std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &
   return groups;
 }
 
-bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng, const std::atomic<bool> *cancel) {
+bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng,
+                     const std::atomic<bool> *cancel) {
   for (bool x : {false, true}) {
     if (!randomSolutionGrid(BoardHouses(groups, x), rng, cancel)) return false;
   }
@@ -131,7 +136,8 @@ BoardHouses::GroupMap canonicalLayout(const BoardHouses::GroupMap &groups) {
   return best;
 }
 
-std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng, const std::atomic<bool> *cancel) {
+std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng,
+                                                           const std::atomic<bool> *cancel) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
     auto layout = reshapeLayout(boxGroupMap(), LayoutSymmetry::none, rng, 150, false);

@@ -22,8 +22,9 @@ bool isSymmetricLayout(const BoardHouses::GroupMap &groups, LayoutSymmetry symme
 // A random reshaping of `start` (which must have the symmetry) by `moves` accepted swaps
 // of two cells between neighbouring groups, mirrored under the symmetry; every step keeps
 // nine connected groups of nine. With `keepGroupOfCentre` the centre cell's group stays.
-std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &start, LayoutSymmetry symmetry,
-                                                   RandomSource &rng, int moves, bool keepGroupOfCentre);
+std::optional<BoardHouses::GroupMap> reshapeLayout(const BoardHouses::GroupMap &start,
+                                                   LayoutSymmetry symmetry, RandomSource &rng,
+                                                   int moves, bool keepGroupOfCentre);
 
 // True when both the plain and the X board on these groups have complete solutions.
 bool admitsSolutions(const BoardHouses::GroupMap &groups, RandomSource &rng,
@@ -39,7 +40,7 @@ BoardHouses::GroupMap transformedLayout(const BoardHouses::GroupMap &groups, int
 
 // A random irregular layout admitting solutions, for when no group-map file can be read.
 // Gives up at once when `cancel` is set.
-std::optional<BoardHouses::GroupMap> randomIrregularLayout(RandomSource &rng,
-                                                           const std::atomic<bool> *cancel = nullptr);
+std::optional<BoardHouses::GroupMap> randomIrregularLayout(
+    RandomSource &rng, const std::atomic<bool> *cancel = nullptr);
 
 }  // namespace engine

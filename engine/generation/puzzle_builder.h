@@ -23,6 +23,7 @@ struct CheckedPuzzle {
 // solution that fits every house, clues that agree with it. Keeps the caller's colours
 // when neighbouring groups differ, else colours the groups itself.
 std::optional<CheckedPuzzle> checkPuzzle(int32_t mapType, int32_t adjType, const int32_t *clues,
-                                         const int32_t *solution, const int32_t *groups, const int32_t *colours);
+                                         const int32_t *solution, const int32_t *groups,
+                                         const int32_t *colours);
 
 }  // namespace engine

@@ -22,7 +22,7 @@ struct Classification {
 
 // Nothing for malformed input: a null buffer, a clue outside 0..9, groups that are not
 // nine groups of nine, or an unknown map or adjacency code. Clashing clues are no solution.
-std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups, int32_t mapType,
-                                             int32_t adjType);
+std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups,
+                                             int32_t mapType, int32_t adjType);
 
 }  // namespace engine

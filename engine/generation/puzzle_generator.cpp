@@ -26,9 +26,12 @@ using Orbit = std::vector<int>;
 std::vector<Orbit> cellOrbits(bool symmetric) {
   std::vector<Orbit> orbits;
   for (int cell = 0; cell < 81; ++cell) {
-    if (!symmetric) orbits.push_back({cell});
-    else if (cell < 40) orbits.push_back({cell, 80 - cell});
-    else if (cell == 40) orbits.push_back({cell});
+    if (!symmetric)
+      orbits.push_back({cell});
+    else if (cell < 40)
+      orbits.push_back({cell, 80 - cell});
+    else if (cell == 40)
+      orbits.push_back({cell});
   }
   return orbits;
 }
@@ -44,15 +47,21 @@ class Workshop {
  public:
   Workshop(const BoardHouses::GroupMap &groups, bool isX, const Grid &solution, int64_t checkNodes,
            const std::atomic<bool> *cancel, int attemptBudget)
-      : groups_(groups), isX_(isX), solution_(solution), counter_(layoutOf(groups, isX)),
-        checkNodes_(checkNodes), cancel_(cancel), attemptsLeft_(attemptBudget) {}
+      : groups_(groups),
+        isX_(isX),
+        solution_(solution),
+        counter_(layoutOf(groups, isX)),
+        checkNodes_(checkNodes),
+        cancel_(cancel),
+        attemptsLeft_(attemptBudget) {}
 
   bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
   bool spent() const { return attemptsLeft_ <= 0 || cancelled(); }
 
   bool unique(const Grid &clues) {
     --attemptsLeft_;
-    CountResult count = counter_.count(std::span<const int8_t>(clues), CountLimits{2, checkNodes_, cancel_});
+    CountResult count =
+        counter_.count(std::span<const int8_t>(clues), CountLimits{2, checkNodes_, cancel_});
     return !count.aborted && count.solutions == 1;
   }
 
@@ -96,7 +105,8 @@ class Workshop {
 
   // A neighbouring puzzle: one taken-out orbit comes back, then others go.
   template <class Filed>
-  Grid reshape(const Grid &clues, std::vector<Orbit> orbits, RandomSource &rng, int cap, Filed &&filed) {
+  Grid reshape(const Grid &clues, std::vector<Orbit> orbits, RandomSource &rng, int cap,
+               Filed &&filed) {
     std::vector<const Orbit *> open;
     for (const Orbit &orbit : orbits) {
       if (clues[orbit[0]] == 0) open.push_back(&orbit);
@@ -125,8 +135,10 @@ struct Board {
   Grid solution;
 };
 
-std::optional<Board> randomBoard(int mapType, bool isX, RandomSource &rng, const std::atomic<bool> *cancel) {
-  std::optional<BoardHouses::GroupMap> groups = mapType == 0 ? boxGroupMap() : group_map_library::pickLayout(rng, cancel);
+std::optional<Board> randomBoard(int mapType, bool isX, RandomSource &rng,
+                                 const std::atomic<bool> *cancel) {
+  std::optional<BoardHouses::GroupMap> groups =
+      mapType == 0 ? boxGroupMap() : group_map_library::pickLayout(rng, cancel);
   if (!groups) return std::nullopt;
   auto solution = randomSolutionGrid(BoardHouses(*groups, isX), rng, cancel);
   if (!solution) return std::nullopt;
@@ -140,8 +152,9 @@ bool stopped(const GenerationLimits &limits) {
 
 }  // namespace
 
-std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int difficulty, bool symmetric,
-                                              RandomSource &rng, const GenerationLimits &limits) {
+std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int difficulty,
+                                              bool symmetric, RandomSource &rng,
+                                              const GenerationLimits &limits) {
   const auto [low, high] = levelBand(difficulty);
   if (low < 0 || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   const bool isX = adjType == 1;
@@ -158,11 +171,14 @@ std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int diff
     GradeResult g = shop.grade(clues);
     // Reshaping walks towards the band: a step is taken when it comes no farther away.
     auto distance = [&](const GradeResult &r) {
-      return r.solveLevel < low ? low - r.solveLevel : r.solveLevel > high ? r.solveLevel - high : 0;
+      return r.solveLevel < low    ? low - r.solveLevel
+             : r.solveLevel > high ? r.solveLevel - high
+                                   : 0;
     };
     for (int step = 0; step < kClimbSteps && !stopped(limits) && !g.cancelled; ++step) {
       if (distance(g) == 0) {
-        return GeneratedPuzzle{clues, board->solution, board->groups, colourGroups(board->groups), g.solveLevel};
+        return GeneratedPuzzle{clues, board->solution, board->groups, colourGroups(board->groups),
+                               g.solveLevel};
       }
       // Too hard: one more clue pair; too easy: a neighbouring minimal puzzle.
       Grid next = g.solveLevel > high ? shop.restoreOne(clues, orbits, rng)
@@ -182,8 +198,9 @@ int Harvest::mask() const {
   return bits;
 }
 
-std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNodes, int removalAttempts,
-                                      uint32_t seed, const std::atomic<bool> *cancel) {
+std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNodes,
+                                      int removalAttempts, uint32_t seed,
+                                      const std::atomic<bool> *cancel) {
   if (!isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   const bool isX = adjType == 1;
   RandomSource rng(0x5EED0000ull ^ (uint64_t(seed) << 8) ^ uint64_t(mapType * 2 + adjType));
@@ -193,7 +210,8 @@ std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNod
   harvest.solution = board->solution;
   harvest.groups = board->groups;
   harvest.colours = colourGroups(board->groups);
-  Workshop shop(board->groups, isX, board->solution, checkNodes > 0 ? checkNodes : 1, cancel, removalAttempts);
+  Workshop shop(board->groups, isX, board->solution, checkNodes > 0 ? checkNodes : 1, cancel,
+                removalAttempts);
   // While clues go, the latest puzzle of each difficulty wins.
   auto file = [&](const Grid &clues, const std::optional<GradeResult> &) {
     GradeResult g = shop.grade(clues);
@@ -205,7 +223,8 @@ std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNod
   // Then reshaping climbs towards harder puzzles and fills difficulties still missing.
   GradeResult current = shop.grade(clues);
   auto ignore = [](const Grid &, const auto &) {};
-  for (int step = 0; step < kHarvestReshapes && !shop.spent() && !current.cancelled && harvest.mask() != 0x3FF;
+  for (int step = 0;
+       step < kHarvestReshapes && !shop.spent() && !current.cancelled && harvest.mask() != 0x3FF;
        ++step) {
     Grid next = shop.reshape(clues, orbits, rng, kTrialLevel, ignore);
     GradeResult g = shop.grade(next);

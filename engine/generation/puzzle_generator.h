@@ -32,8 +32,9 @@ struct GeneratedPuzzle {
 // One puzzle of the difficulty (code 0..9) on a fresh random board: a unique solution,
 // graded into the difficulty's band. With `symmetric` the clues keep a half-turn pattern.
 // Nothing when cancelled, past the deadline, or for a bad code.
-std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int difficulty, bool symmetric,
-                                              RandomSource &rng, const GenerationLimits &limits);
+std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int difficulty,
+                                              bool symmetric, RandomSource &rng,
+                                              const GenerationLimits &limits);
 
 // Puzzles of as many difficulties as one solution grid gives, at most one of each.
 struct Harvest {
@@ -48,7 +49,8 @@ struct Harvest {
 // Removes clues from one random grid, filing each graded puzzle under its difficulty,
 // then reshapes the last puzzle to reach more. `removalAttempts` bounds the uniqueness
 // checks. The same seed gives the same harvest.
-std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNodes, int removalAttempts,
-                                      uint32_t seed, const std::atomic<bool> *cancel = nullptr);
+std::optional<Harvest> harvestPuzzles(int mapType, int adjType, int64_t checkNodes,
+                                      int removalAttempts, uint32_t seed,
+                                      const std::atomic<bool> *cancel = nullptr);
 
 }  // namespace engine

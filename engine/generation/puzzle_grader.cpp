@@ -41,12 +41,15 @@ int techniqueCode(const Justification &why) {
   }
   const int id = techniqueIdOfName(why.name);
   switch (id) {
-    case pointing: case claiming: case nakedPair:
-      return lockedCandidateNakedPair;
-    case nakedTriple: case nakedQuad: case hiddenPair: case hiddenTriple: case hiddenQuad:
-      return hiddenNakedTripleQuad;
-    default:
-      return id;
+    case pointing:
+    case claiming:
+    case nakedPair: return lockedCandidateNakedPair;
+    case nakedTriple:
+    case nakedQuad:
+    case hiddenPair:
+    case hiddenTriple:
+    case hiddenQuad: return hiddenNakedTripleQuad;
+    default: return id;
   }
 }
 
@@ -134,11 +137,13 @@ const PuzzleGrader &PuzzleGrader::shared() {
 }
 
 GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &groups, bool isX,
-                                const Grid &solution, int levelCap, const std::atomic<bool> *cancel) const {
+                                const Grid &solution, int levelCap,
+                                const std::atomic<bool> *cancel) const {
   GradeResult result;
   CandidateGrid grid(toVector(clues), toVector(groups), isX);
   const BoardHouses houses(groups, isX);
-  for (int cell = 0; cell < 81; ++cell) result.cellCodes[cell] = clues[cell] ? kGivenCode : kGuessCode;
+  for (int cell = 0; cell < 81; ++cell)
+    result.cellCodes[cell] = clues[cell] ? kGivenCode : kGuessCode;
   int pendingLevel = -1, pendingCode = -1;
   auto note = [&](int level, int code) {
     result.solveLevel = std::max(result.solveLevel, level);
@@ -181,7 +186,8 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
       for (; t < techniques_.size() && techniques_[t].level == level; ++t) {
         const Technique &technique = techniques_[t];
         if (!technique.move) {
-          for (const auto &c : SinglesContradiction(houses).find(grid.candidates(), grid.values())) {
+          for (const auto &c :
+               SinglesContradiction(houses).find(grid.candidates(), grid.values())) {
             if (solution[c.cell] == c.digit) continue;
             live.push_back({c.cell, c.digit, nullptr});
             if (code < 0) code = technique_id::forcingNet;
@@ -190,7 +196,8 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
         }
         technique.move->find(grid, [&](const Elimination &e) {
           const size_t nodes = e.justification->chain ? e.justification->chain->size() : 0;
-          if ((technique.chainNodes > 0 && nodes > 4) || (technique.chainNodes < 0 && nodes <= 4)) return true;
+          if ((technique.chainNodes > 0 && nodes > 4) || (technique.chainNodes < 0 && nodes <= 4))
+            return true;
           const int key = candidateCode(e.cell, e.digit);
           if (!grid.has(e.cell, e.digit) || seen[key] || solution[e.cell] == e.digit) return true;
           seen[key] = true;
@@ -208,7 +215,8 @@ GradeResult PuzzleGrader::grade(const Grid &clues, const BoardHouses::GroupMap &
     if (!progressed) break;
   }
   if (grid.openCount() > 0) {
-    if (levelCap < kTrialLevel) return result.exceeded = true, result.solveLevel = kTrialLevel, result;
+    if (levelCap < kTrialLevel)
+      return result.exceeded = true, result.solveLevel = kTrialLevel, result;
     result.usedTrial = true;
     result.solveLevel = kTrialLevel;
     ++result.roundsByCode[kGuessCode];

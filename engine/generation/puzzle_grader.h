@@ -24,8 +24,8 @@ inline constexpr int kGivenCode = technique_id::givenClue;
 inline constexpr int kTrialLevel = 16;
 
 struct GradeResult {
-  int solveLevel = 0;       // the hardest level needed, 16 when trial was needed
-  bool exceeded = false;    // stopped because the puzzle needs more than the level cap
+  int solveLevel = 0;     // the hardest level needed, 16 when trial was needed
+  bool exceeded = false;  // stopped because the puzzle needs more than the level cap
   bool cancelled = false;
   bool usedTrial = false;
   std::array<int, 81> cellCodes{};
@@ -41,8 +41,9 @@ class PuzzleGrader {
   PuzzleGrader();
   ~PuzzleGrader();
 
-  GradeResult grade(const Grid &clues, const BoardHouses::GroupMap &groups, bool isX, const Grid &solution,
-                    int levelCap = kTrialLevel, const std::atomic<bool> *cancel = nullptr) const;
+  GradeResult grade(const Grid &clues, const BoardHouses::GroupMap &groups, bool isX,
+                    const Grid &solution, int levelCap = kTrialLevel,
+                    const std::atomic<bool> *cancel = nullptr) const;
 
   // The grader all threads share; its techniques hold no state.
   static const PuzzleGrader &shared();

@@ -27,7 +27,8 @@ std::optional<ArchiveGame> readGame(const uint8_t *p) {
   game.mapType = p[0];
   game.adjType = p[1];
   game.difficulty = p[2];
-  if (!isMapTypeCode(game.mapType) || !isAdjTypeCode(game.adjType) || game.difficulty > 9) return std::nullopt;
+  if (!isMapTypeCode(game.mapType) || !isAdjTypeCode(game.adjType) || game.difficulty > 9)
+    return std::nullopt;
   int32_t groups[81];
   for (int cell = 0; cell < 81; ++cell) {
     uint8_t packed = p[3 + cell];
@@ -41,7 +42,8 @@ std::optional<ArchiveGame> readGame(const uint8_t *p) {
   if (game.mapType == 0 && game.groups != boxGroupMap()) return std::nullopt;
   for (int g = 0; g < 9; ++g) game.colours[g] = p[165 + g];
   if (!coloursFit(game.groups, game.colours)) return std::nullopt;
-  if (!isValidSolution(BoardHouses(game.groups, game.adjType == 1), game.solution)) return std::nullopt;
+  if (!isValidSolution(BoardHouses(game.groups, game.adjType == 1), game.solution))
+    return std::nullopt;
   return game;
 }
 
@@ -55,7 +57,8 @@ std::vector<uint8_t> encode(const std::vector<ArchiveGame> &games) {
     out.push_back(static_cast<uint8_t>(game.mapType));
     out.push_back(static_cast<uint8_t>(game.adjType));
     out.push_back(static_cast<uint8_t>(game.difficulty));
-    for (int cell = 0; cell < 81; ++cell) out.push_back(static_cast<uint8_t>(game.solution[cell] | (game.given[cell] ? 0x10 : 0)));
+    for (int cell = 0; cell < 81; ++cell)
+      out.push_back(static_cast<uint8_t>(game.solution[cell] | (game.given[cell] ? 0x10 : 0)));
     for (int cell = 0; cell < 81; ++cell) out.push_back(static_cast<uint8_t>(game.groups[cell]));
     for (int colour : game.colours) out.push_back(static_cast<uint8_t>(colour));
   }

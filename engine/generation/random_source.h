@@ -24,7 +24,8 @@ class RandomSource {
 
   template <typename T>
   void shuffle(std::vector<T> &items) {
-    for (int i = static_cast<int>(items.size()) - 1; i > 0; --i) std::swap(items[i], items[below(i + 1)]);
+    for (int i = static_cast<int>(items.size()) - 1; i > 0; --i)
+      std::swap(items[i], items[below(i + 1)]);
   }
 
  private:

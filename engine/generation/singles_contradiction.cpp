@@ -15,8 +15,8 @@ SinglesContradiction::SinglesContradiction(const BoardHouses &houses) : houses_(
   }
 }
 
-std::vector<SinglesContradiction::Candidate> SinglesContradiction::find(const std::array<int, 81> &masks,
-                                                                        const std::array<int, 81> &values) const {
+std::vector<SinglesContradiction::Candidate> SinglesContradiction::find(
+    const std::array<int, 81> &masks, const std::array<int, 81> &values) const {
   State start;
   for (int cell = 0; cell < 81; ++cell) {
     start.values[cell] = static_cast<int8_t>(values[cell]);
@@ -26,7 +26,8 @@ std::vector<SinglesContradiction::Candidate> SinglesContradiction::find(const st
   for (int cell = 0; cell < 81; ++cell) {
     if (start.values[cell]) continue;
     for (int digit = 1; digit <= 9; ++digit) {
-      if ((start.masks[cell] >> digit & 1) && contradicts(start, cell, digit)) out.push_back({cell, digit});
+      if ((start.masks[cell] >> digit & 1) && contradicts(start, cell, digit))
+        out.push_back({cell, digit});
     }
   }
   return out;

@@ -20,7 +20,8 @@ class SinglesContradiction {
     int cell, digit;
   };
   // masks: candidate bits 1..9 per cell; values: placed digits, 0 for open cells.
-  std::vector<Candidate> find(const std::array<int, 81> &masks, const std::array<int, 81> &values) const;
+  std::vector<Candidate> find(const std::array<int, 81> &masks,
+                              const std::array<int, 81> &values) const;
 
  private:
   struct State {

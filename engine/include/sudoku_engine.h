@@ -106,12 +106,11 @@ SUDOKU_API void sudoku_transform_puzzle(uint8_t *state, int32_t symmetry,
 /* Queue archive, desired depth, photo recognition and the group-map folder. */
 SUDOKU_API SudokuQueueArchive *sudoku_queue_load(const uint8_t *bytes, size_t length);
 SUDOKU_API int32_t sudoku_queue_game_count(SudokuQueueArchive *archive);
-SUDOKU_API int32_t sudoku_queue_get_game(SudokuQueueArchive *archive, int32_t index,
-                                         uint8_t *state, int32_t *colors9, int32_t *mapType,
-                                         int32_t *adjType, int32_t *difficulty);
+SUDOKU_API int32_t sudoku_queue_get_game(SudokuQueueArchive *archive, int32_t index, uint8_t *state,
+                                         int32_t *colors9, int32_t *mapType, int32_t *adjType,
+                                         int32_t *difficulty);
 SUDOKU_API void sudoku_queue_free(SudokuQueueArchive *archive);
-SUDOKU_API int32_t sudoku_desired_queue_depth(int32_t mapType, int32_t adjType,
-                                              int32_t difficulty);
+SUDOKU_API int32_t sudoku_desired_queue_depth(int32_t mapType, int32_t adjType, int32_t difficulty);
 SUDOKU_API int32_t sudoku_ocr_locate(const uint8_t *pixels, int32_t width, int32_t height,
                                      int32_t bytesPerPixel, int32_t *out4);
 SUDOKU_API int32_t sudoku_ocr_recognize(const uint8_t *pixels, int32_t width, int32_t height,

@@ -45,7 +45,8 @@ std::vector<Cell> paperSquares(const cv::Mat &strokes) {
     cells.push_back({box, cv::Point2f(box.x + box.width / 2.0f, box.y + box.height / 2.0f),
                      std::sqrt(static_cast<double>(box.area()))});
   }
-  std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.centre.x < b.centre.x; });
+  std::sort(cells.begin(), cells.end(),
+            [](const Cell &a, const Cell &b) { return a.centre.x < b.centre.x; });
   return cells;
 }
 
@@ -70,7 +71,8 @@ std::vector<Quad> cellClusterQuads(const cv::Mat &strokes) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const cv::Rect &b = cells[i].box;
     auto &points = members[root(parent, static_cast<int>(i))];
-    points.insert(points.end(), {b.tl(), cv::Point(b.x + b.width, b.y), b.br(), cv::Point(b.x, b.y + b.height)});
+    points.insert(points.end(),
+                  {b.tl(), cv::Point(b.x + b.width, b.y), b.br(), cv::Point(b.x, b.y + b.height)});
   }
   std::vector<Quad> quads;
   for (const auto &points : members) {
@@ -82,7 +84,8 @@ std::vector<Quad> cellClusterQuads(const cv::Mat &strokes) {
       cv::approxPolyDP(hull, approx, share * perimeter, true);
       if (approx.size() <= 4) break;
     }
-    if (approx.size() == 4 && cv::isContourConvex(approx)) quads.push_back(orderCorners({approx.begin(), approx.end()}));
+    if (approx.size() == 4 && cv::isContourConvex(approx))
+      quads.push_back(orderCorners({approx.begin(), approx.end()}));
   }
   return quads;
 }

@@ -17,7 +17,7 @@ constexpr double kMinHeightShare = 0.24;
 constexpr double kMaxWidthShare = 0.8;
 constexpr double kCentreShare = 0.22;
 constexpr int kMinArea = 10;
-constexpr int kStackGap = 3;   // pixels between stacked pieces of one digit
+constexpr int kStackGap = 3;  // pixels between stacked pieces of one digit
 constexpr int kMinPiece = 4;
 
 double percentile(const cv::Mat &image, double share) {
@@ -40,8 +40,8 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   const int side = std::min(cell.cols, cell.rows);
   const int margin = static_cast<int>(std::lround(side * kMarginShare));
   cv::Mat inner;
-  cv::GaussianBlur(cell(cv::Rect(margin, margin, cell.cols - 2 * margin, cell.rows - 2 * margin)), inner,
-                   cv::Size(3, 3), 0);
+  cv::GaussianBlur(cell(cv::Rect(margin, margin, cell.cols - 2 * margin, cell.rows - 2 * margin)),
+                   inner, cv::Size(3, 3), 0);
   const double paper = percentile(inner, 0.7);
   double darkest = 0, brightest = 0;
   cv::minMaxLoc(inner, &darkest, &brightest);
@@ -112,7 +112,8 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
 
   // Soft ink inside the mark, so thin strokes keep their shape when scaled down.
   cv::Mat ink;
-  inner.convertTo(ink, CV_32F, -1.0 / std::max(1.0, paper - darkest), paper / std::max(1.0, paper - darkest));
+  inner.convertTo(ink, CV_32F, -1.0 / std::max(1.0, paper - darkest),
+                  paper / std::max(1.0, paper - darkest));
   cv::min(cv::max(ink, 0.0), 1.0, ink);
   ink.setTo(0.0f, ~mask);
 
@@ -123,8 +124,8 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   cv::resize(ink(box), scaled, cv::Size(std::min(w, kPatchSide), std::min(h, kPatchSide)), 0, 0,
              cv::INTER_AREA);
   cv::Mat patch = cv::Mat::zeros(kPatchSide, kPatchSide, CV_32F);
-  scaled.copyTo(patch(cv::Rect((kPatchSide - scaled.cols) / 2, (kPatchSide - scaled.rows) / 2, scaled.cols,
-                               scaled.rows)));
+  scaled.copyTo(patch(cv::Rect((kPatchSide - scaled.cols) / 2, (kPatchSide - scaled.rows) / 2,
+                               scaled.cols, scaled.rows)));
   DigitPatch out{};
   std::copy(patch.begin<float>(), patch.end<float>(), out.begin());
   return out;

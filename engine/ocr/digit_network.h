@@ -17,9 +17,9 @@ struct DigitNetworkShape {
   static constexpr int kHidden2 = 64;
   static constexpr int kClasses = 10;
   // Weights row by row (one row per output), then the biases, layer after layer.
-  static constexpr std::size_t kWeightCount =
-      std::size_t{kHidden1} * (kInputs + 1) + std::size_t{kHidden2} * (kHidden1 + 1) +
-      std::size_t{kClasses} * (kHidden2 + 1);
+  static constexpr std::size_t kWeightCount = std::size_t{kHidden1} * (kInputs + 1) +
+                                              std::size_t{kHidden2} * (kHidden1 + 1) +
+                                              std::size_t{kClasses} * (kHidden2 + 1);
 };
 
 // Class probabilities of one patch under the given weights.

@@ -28,8 +28,9 @@ constexpr int kGrowWander = 8;
 
 std::optional<Quad> extremeCorners(const std::vector<cv::Point> &hull) {
   auto by = [&](auto key) {
-    return *std::min_element(hull.begin(), hull.end(),
-                             [&](const cv::Point &a, const cv::Point &b) { return key(a) < key(b); });
+    return *std::min_element(hull.begin(), hull.end(), [&](const cv::Point &a, const cv::Point &b) {
+      return key(a) < key(b);
+    });
   };
   const cv::Point tl = by([](const cv::Point &p) { return p.x + p.y; });
   const cv::Point br = by([](const cv::Point &p) { return -(p.x + p.y); });
@@ -55,9 +56,7 @@ std::optional<Quad> quadFromHull(const std::vector<cv::Point> &hull) {
 // line wander a few pixels so a slightly bent or misplaced line still counts.
 double lineContrast(const cv::Mat &dark, int margin) {
   std::vector<double> lines, middles;
-  auto rowMean = [&](int y, int x0) {
-    return cv::mean(dark(cv::Rect(x0, y, kScoreCell, 1)))[0];
-  };
+  auto rowMean = [&](int y, int x0) { return cv::mean(dark(cv::Rect(x0, y, kScoreCell, 1)))[0]; };
   for (int j = 0; j < 9; ++j) {
     const int x0 = margin + j * kScoreCell;
     for (int i = 0; i <= 9; ++i) {
@@ -79,8 +78,8 @@ std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int 
   const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
   const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
   cv::Mat warped;
-  cv::warpPerspective(gray, warped, cv::getPerspectiveTransform(quad.data(), target), cv::Size(side, side),
-                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::warpPerspective(gray, warped, cv::getPerspectiveTransform(quad.data(), target),
+                      cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
   std::sort(values.begin(), values.end());
   const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
@@ -89,11 +88,14 @@ std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int 
   cv::subtract(cv::Scalar(255), warped, dark);
   std::vector<double> contrasts;
   for (const cv::Mat &image : {dark, cv::Mat(dark.t())}) {
-    auto rowMean = [&](int y, int x0) { return cv::mean(image(cv::Rect(x0, y, kScoreCell, 1)))[0]; };
+    auto rowMean = [&](int y, int x0) {
+      return cv::mean(image(cv::Rect(x0, y, kScoreCell, 1)))[0];
+    };
     std::vector<double> middles;
     for (int i = 0; i < 9; ++i) {
       for (int j = 0; j < 9; ++j) {
-        middles.push_back(rowMean(margin + i * kScoreCell + kScoreCell / 2, margin + j * kScoreCell));
+        middles.push_back(
+            rowMean(margin + i * kScoreCell + kScoreCell / 2, margin + j * kScoreCell));
       }
     }
     const double background = median(middles);
@@ -122,8 +124,8 @@ Quad snappedToLines(const cv::Mat &gray, const Quad &quad) {
   const cv::Point2f target[4] = {{p, p}, {far, p}, {far, far}, {p, far}};
   const cv::Mat toBox = cv::getPerspectiveTransform(quad.data(), target);
   cv::Mat warped;
-  cv::warpPerspective(gray, warped, toBox, cv::Size(kSide + 2 * kPad, kSide + 2 * kPad), cv::INTER_LINEAR,
-                      cv::BORDER_REPLICATE);
+  cv::warpPerspective(gray, warped, toBox, cv::Size(kSide + 2 * kPad, kSide + 2 * kPad),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   auto darkest = [&](const cv::Mat &image, int at) {
     int best = 0;
     double lowest = 256.0;
@@ -139,7 +141,8 @@ Quad snappedToLines(const cv::Mat &gray, const Quad &quad) {
   const cv::Mat across = warped.t();
   const float top = p + darkest(warped, kPad), bottom = far + darkest(warped, kPad + kSide);
   const float left = p + darkest(across, kPad), right = far + darkest(across, kPad + kSide);
-  const std::vector<cv::Point2f> moved = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  const std::vector<cv::Point2f> moved = {
+      {left, top}, {right, top}, {right, bottom}, {left, bottom}};
   std::vector<cv::Point2f> back;
   cv::perspectiveTransform(moved, back, toBox.inv());
   return Quad{back[0], back[1], back[2], back[3]};
@@ -165,10 +168,12 @@ Quad grownFromBox(const cv::Mat &gray, const Quad &quad) {
     for (int oy = 0; oy < 3; ++oy) {
       for (int ox = 0; ox < 3; ++ox) {
         const float x0 = static_cast<float>(-ox), y0 = static_cast<float>(-oy);
-        std::vector<cv::Point2f> corners = {{x0, y0}, {x0 + 3, y0}, {x0 + 3, y0 + 3}, {x0, y0 + 3}}, mapped;
+        std::vector<cv::Point2f> corners = {{x0, y0}, {x0 + 3, y0}, {x0 + 3, y0 + 3}, {x0, y0 + 3}},
+                                 mapped;
         cv::perspectiveTransform(corners, mapped, toImage);
         const bool inside = std::all_of(mapped.begin(), mapped.end(), [&](const cv::Point2f &p) {
-          return p.x >= -slack && p.y >= -slack && p.x <= gray.cols - 1 + slack && p.y <= gray.rows - 1 + slack;
+          return p.x >= -slack && p.y >= -slack && p.x <= gray.cols - 1 + slack &&
+                 p.y <= gray.rows - 1 + slack;
         });
         if (!inside) continue;
         const Quad grown{mapped[0], mapped[1], mapped[2], mapped[3]};
@@ -196,9 +201,9 @@ Quad orderCorners(const std::vector<cv::Point2f> &points) {
     return std::atan2(a.y - centre.y, a.x - centre.x) < std::atan2(b.y - centre.y, b.x - centre.x);
   });
   // Angles sort clockwise in image coordinates; start from the corner nearest the origin.
-  const auto first = std::min_element(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-    return a.x + a.y < b.x + b.y;
-  });
+  const auto first =
+      std::min_element(sorted.begin(), sorted.end(),
+                       [](const auto &a, const auto &b) { return a.x + a.y < b.x + b.y; });
   std::rotate(sorted.begin(), first, sorted.end());
   return Quad{sorted[0], sorted[1], sorted[2], sorted[3]};
 }
@@ -243,8 +248,10 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
   // Keep only long straight strokes, so print touching the grid does not join its outline.
   const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
   cv::Mat across, down;
-  cv::morphologyEx(binary, across, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
-  cv::morphologyEx(binary, down, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, reach)));
+  cv::morphologyEx(binary, across, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  cv::morphologyEx(binary, down, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, reach)));
   cv::bitwise_or(across, down, binary);
   cv::dilate(binary, binary, cv::Mat());
 
@@ -258,7 +265,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     const double area = cv::contourArea(hull);
     if (area >= minArea) hulls.emplace_back(area, std::move(hull));
   }
-  std::sort(hulls.begin(), hulls.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::sort(hulls.begin(), hulls.end(),
+            [](const auto &a, const auto &b) { return a.first > b.first; });
   if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
 
   std::vector<Quad> candidates;
@@ -266,7 +274,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     const auto quad = quadFromHull(hull);
     if (!quad) continue;
     const double area = quadArea(*quad);
-    if (std::min(area, hullArea) / std::max(area, hullArea) >= kMinHullFill) candidates.push_back(*quad);
+    if (std::min(area, hullArea) / std::max(area, hullArea) >= kMinHullFill)
+      candidates.push_back(*quad);
   }
   for (const Quad &quad : cellClusterQuads(binary)) candidates.push_back(quad);
 

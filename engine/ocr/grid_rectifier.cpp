@@ -30,8 +30,9 @@ cv::Mat warpByCorners(const cv::Mat &gray, const Quad &quad) {
   const cv::Point2f target[4] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
   const cv::Mat transform = cv::getPerspectiveTransform(corners.data(), target);
   cv::Mat warped;
-  cv::warpPerspective(source, warped, transform, cv::Size(kGridSide + 2 * kMargin, kGridSide + 2 * kMargin),
-                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::warpPerspective(source, warped, transform,
+                      cv::Size(kGridSide + 2 * kMargin, kGridSide + 2 * kMargin), cv::INTER_LINEAR,
+                      cv::BORDER_REPLICATE);
   return warped;
 }
 
@@ -96,8 +97,10 @@ cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
   cv::subtract(cv::Scalar(255), warped, dark);
   // Each search sees only strokes running its way, so the ends of crossing borders and the
   // strokes of digits do not pull a line off its place.
-  cv::morphologyEx(dark, across, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kStrokeRun, 1)));
-  cv::morphologyEx(dark, down, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, kStrokeRun)));
+  cv::morphologyEx(dark, across, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kStrokeRun, 1)));
+  cv::morphologyEx(dark, down, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, kStrokeRun)));
   cv::integral(across, acrossSums, CV_64F);
   cv::integral(down, downSums, CV_64F);
 

@@ -124,7 +124,8 @@ BorderWidths measureBorders(const cv::Mat &grid) {
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 9; ++c) {
       const int y = (r + 1) * kCellSide;
-      const cv::Mat strip = grid(cv::Rect(c * kCellSide, y - kReach, kCellSide, 2 * kReach + 1)).t();
+      const cv::Mat strip =
+          grid(cv::Rect(c * kCellSide, y - kReach, kCellSide, 2 * kReach + 1)).t();
       widths[72 + r * 9 + c] = stripInk(strip, ink);
     }
   }

@@ -21,7 +21,9 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
-  auto clampTo = [](float v, int hi) { return std::clamp(static_cast<int>(std::lround(v)), 0, hi); };
+  auto clampTo = [](float v, int hi) {
+    return std::clamp(static_cast<int>(std::lround(v)), 0, hi);
+  };
   PixelRect box{clampTo(left, gray.cols), clampTo(top, gray.rows), clampTo(right, gray.cols),
                 clampTo(bottom, gray.rows)};
   if (box.right <= box.left || box.bottom <= box.top) return std::nullopt;

@@ -40,7 +40,8 @@ double lineInCell(const cv::Mat &dark, int row, int col, bool falling) {
 }
 
 double cellPaper(const cv::Mat &dark, int row, int col) {
-  const cv::Mat inner = dark(cv::Rect(col * kCellSide + 6, row * kCellSide + 6, kCellSide - 12, kCellSide - 12));
+  const cv::Mat inner =
+      dark(cv::Rect(col * kCellSide + 6, row * kCellSide + 6, kCellSide - 12, kCellSide - 12));
   std::vector<float> values(inner.begin<float>(), inner.end<float>());
   auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 4);
   std::nth_element(values.begin(), at, values.end());

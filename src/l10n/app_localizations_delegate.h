@@ -11,12 +11,14 @@ QString localeLanguageCode(const QLocale &locale);
 
 // How the localization mechanism loads the catalog. Stateless.
 class AppLocalizationsDelegate {
-public:
-    bool isSupported(const QLocale &locale) const;
-    // Complete at once: nothing is read and nothing waits.
-    std::unique_ptr<AppLocalizations> load(const QLocale &locale) const { return lookupAppLocalizations(locale); }
-    // A catalog stays in use until the locale changes.
-    bool shouldReload(const AppLocalizationsDelegate & /*old*/) const { return false; }
+ public:
+  bool isSupported(const QLocale &locale) const;
+  // Complete at once: nothing is read and nothing waits.
+  std::unique_ptr<AppLocalizations> load(const QLocale &locale) const {
+    return lookupAppLocalizations(locale);
+  }
+  // A catalog stays in use until the locale changes.
+  bool shouldReload(const AppLocalizationsDelegate & /*old*/) const { return false; }
 };
 
 inline constexpr AppLocalizationsDelegate appLocalizationsDelegate{};

@@ -14,8 +14,10 @@ namespace models {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kSpeedNames = {"teleport", "fast", "medium", "slow", "crawl"};
-constexpr std::array<std::string_view, 4> kSchemeNames = {"earthy", "marine", "classic", "midnight"};
+constexpr std::array<std::string_view, 5> kSpeedNames = {"teleport", "fast", "medium", "slow",
+                                                         "crawl"};
+constexpr std::array<std::string_view, 4> kSchemeNames = {"earthy", "marine", "classic",
+                                                          "midnight"};
 
 template <typename Enum, size_t N>
 std::optional<Enum> fromName(const std::array<std::string_view, N> &names, std::string_view text) {
@@ -26,7 +28,8 @@ std::optional<Enum> fromName(const std::array<std::string_view, N> &names, std::
 }
 
 QString printed(const char *type, std::string_view value) {
-  return QString::fromLatin1(type) + QLatin1Char('.') + QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+  return QString::fromLatin1(type) + QLatin1Char('.') +
+         QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
 }
 
 // Reads one enumeration key: text or absent; unknown names give the fallback.
@@ -38,7 +41,9 @@ Enum enumKey(JsonObjectReader &reader, const char *key, Enum fallback,
   return parse(*text).value_or(fallback);
 }
 
-std::optional<AutoAnswerMode> autoAnswerFromName(std::string_view text) { return autoAnswerModeFromName(text); }
+std::optional<AutoAnswerMode> autoAnswerFromName(std::string_view text) {
+  return autoAnswerModeFromName(text);
+}
 
 }  // namespace
 
@@ -48,7 +53,9 @@ std::chrono::milliseconds duration(AnimationSpeed speed) {
 }
 
 std::string_view name(AnimationSpeed speed) { return kSpeedNames[static_cast<size_t>(speed)]; }
-std::string_view name(ColorSchemeChoice scheme) { return kSchemeNames[static_cast<size_t>(scheme)]; }
+std::string_view name(ColorSchemeChoice scheme) {
+  return kSchemeNames[static_cast<size_t>(scheme)];
+}
 
 std::optional<AnimationSpeed> animationSpeedFromName(std::string_view text) {
   return fromName<AnimationSpeed>(kSpeedNames, text);
@@ -111,16 +118,20 @@ std::optional<ReadError> AppSettingsFields::applyJson(const Json &json) {
   flag("bugReporting", bugReporting, defaults.bugReporting);
   flag("hintArrows", hintArrows, defaults.hintArrows);
   flag("cellHighlighting", cellHighlighting, defaults.cellHighlighting);
-  const AutoAnswerMode mode = enumKey(reader, "autoAnswer", defaults.autoAnswer, &autoAnswerFromName);
+  const AutoAnswerMode mode =
+      enumKey(reader, "autoAnswer", defaults.autoAnswer, &autoAnswerFromName);
   if (!reader.failed()) autoAnswer = mode;
-  const AnimationSpeed speed = enumKey(reader, "animationSpeed", defaults.animationSpeed, &animationSpeedFromName);
+  const AnimationSpeed speed =
+      enumKey(reader, "animationSpeed", defaults.animationSpeed, &animationSpeedFromName);
   if (!reader.failed()) animationSpeed = speed;
-  const ColorSchemeChoice scheme = enumKey(reader, "colorScheme", defaults.colorScheme, &colorSchemeFromName);
+  const ColorSchemeChoice scheme =
+      enumKey(reader, "colorScheme", defaults.colorScheme, &colorSchemeFromName);
   if (!reader.failed()) colorScheme = scheme;
   const std::optional<std::string> code = reader.optionalText("language");
   if (reader.failed()) return reader.error();
   language.reset();
-  if (code && isSupportedLanguage(QString::fromStdString(*code))) language = QString::fromStdString(*code);
+  if (code && isSupportedLanguage(QString::fromStdString(*code)))
+    language = QString::fromStdString(*code);
   return std::nullopt;
 }
 
@@ -140,22 +151,48 @@ void AppSettings::update(const Change &change) {
   save();
 }
 
-void AppSettings::setManualGeneration(bool on) { update([on](AppSettingsFields &f) { f.manualGeneration = on; }); }
-void AppSettings::setSoundEffects(bool on) { update([on](AppSettingsFields &f) { f.soundEffects = on; }); }
-void AppSettings::setWinAnimation(bool on) { update([on](AppSettingsFields &f) { f.winAnimation = on; }); }
-void AppSettings::setLeftHandedKeypad(bool on) { update([on](AppSettingsFields &f) { f.leftHandedKeypad = on; }); }
-void AppSettings::setShowTimer(bool on) { update([on](AppSettingsFields &f) { f.showTimer = on; }); }
-void AppSettings::setShowProgress(bool on) { update([on](AppSettingsFields &f) { f.showProgress = on; }); }
-void AppSettings::setEnableHints(bool on) { update([on](AppSettingsFields &f) { f.enableHints = on; }); }
-void AppSettings::setHintArrows(bool on) { update([on](AppSettingsFields &f) { f.hintArrows = on; }); }
-void AppSettings::setCellHighlighting(bool on) { update([on](AppSettingsFields &f) { f.cellHighlighting = on; }); }
-void AppSettings::setSplitView(bool on) { update([on](AppSettingsFields &f) { f.splitView = on; }); }
-void AppSettings::setAlbumSlideshow(bool on) { update([on](AppSettingsFields &f) { f.albumSlideshow = on; }); }
-void AppSettings::setBugReporting(bool on) { update([on](AppSettingsFields &f) { f.bugReporting = on; }); }
+void AppSettings::setManualGeneration(bool on) {
+  update([on](AppSettingsFields &f) { f.manualGeneration = on; });
+}
+void AppSettings::setSoundEffects(bool on) {
+  update([on](AppSettingsFields &f) { f.soundEffects = on; });
+}
+void AppSettings::setWinAnimation(bool on) {
+  update([on](AppSettingsFields &f) { f.winAnimation = on; });
+}
+void AppSettings::setLeftHandedKeypad(bool on) {
+  update([on](AppSettingsFields &f) { f.leftHandedKeypad = on; });
+}
+void AppSettings::setShowTimer(bool on) {
+  update([on](AppSettingsFields &f) { f.showTimer = on; });
+}
+void AppSettings::setShowProgress(bool on) {
+  update([on](AppSettingsFields &f) { f.showProgress = on; });
+}
+void AppSettings::setEnableHints(bool on) {
+  update([on](AppSettingsFields &f) { f.enableHints = on; });
+}
+void AppSettings::setHintArrows(bool on) {
+  update([on](AppSettingsFields &f) { f.hintArrows = on; });
+}
+void AppSettings::setCellHighlighting(bool on) {
+  update([on](AppSettingsFields &f) { f.cellHighlighting = on; });
+}
+void AppSettings::setSplitView(bool on) {
+  update([on](AppSettingsFields &f) { f.splitView = on; });
+}
+void AppSettings::setAlbumSlideshow(bool on) {
+  update([on](AppSettingsFields &f) { f.albumSlideshow = on; });
+}
+void AppSettings::setBugReporting(bool on) {
+  update([on](AppSettingsFields &f) { f.bugReporting = on; });
+}
 void AppSettings::setLanguage(std::optional<QString> code) {
   update([code](AppSettingsFields &f) { f.language = code; });
 }
-void AppSettings::setAutoAnswer(AutoAnswerMode mode) { update([mode](AppSettingsFields &f) { f.autoAnswer = mode; }); }
+void AppSettings::setAutoAnswer(AutoAnswerMode mode) {
+  update([mode](AppSettingsFields &f) { f.autoAnswer = mode; });
+}
 void AppSettings::setAnimationSpeed(AnimationSpeed speed) {
   update([speed](AppSettingsFields &f) { f.animationSpeed = speed; });
 }
@@ -208,10 +245,11 @@ QFuture<FileResult> AppSettings::save() {
     return deferredSave_->future();
   }
   const Json json = values_.toJson();
-  return writer_->write(settingsPath(), [json] { return compactJson(json); }).then([](FileResult result) {
-    if (!result.ok()) util::reportAsyncError(result.error);
-    return result;
-  });
+  return writer_->write(settingsPath(), [json] { return compactJson(json); })
+      .then([](FileResult result) {
+        if (!result.ok()) util::reportAsyncError(result.error);
+        return result;
+      });
 }
 
 }  // namespace models

@@ -76,7 +76,8 @@ class AppSettings : public QObject {
 
  public:
   // An empty folder means the default storage folder.
-  explicit AppSettings(QString folder = {}, FolderWriter *writer = nullptr, QObject *parent = nullptr);
+  explicit AppSettings(QString folder = {}, FolderWriter *writer = nullptr,
+                       QObject *parent = nullptr);
   ~AppSettings() override;
 
   const AppSettingsFields &values() const { return values_; }

@@ -29,7 +29,8 @@ FileBytes readWholeFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {{}, FileResult::failure(path, file.errorString())};
   FileBytes read{file.readAll(), {}};
-  if (file.error() != QFileDevice::NoError) read.result = FileResult::failure(path, file.errorString());
+  if (file.error() != QFileDevice::NoError)
+    read.result = FileResult::failure(path, file.errorString());
   return read;
 }
 
@@ -47,7 +48,8 @@ FolderWriter &FolderWriter::shared() {
 
 FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) {
   const QString folder = QFileInfo(path).absolutePath();
-  if (!ensureFolder(folder).ok()) return FileResult::failure(path, QStringLiteral("cannot create the folder ") + folder);
+  if (!ensureFolder(folder).ok())
+    return FileResult::failure(path, QStringLiteral("cannot create the folder ") + folder);
   QSaveFile file(path);
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) return FileResult::failure(path, file.errorString());

@@ -18,7 +18,9 @@ constexpr std::array<std::array<uint32_t, 256>, 4> kBase64Shifted = [] {
     auto &table = tables[static_cast<size_t>(position)];
     table.fill(0xFF000000u);
     const int shift = 18 - 6 * position;
-    auto put = [&](int c, int value) { table[static_cast<size_t>(c)] = static_cast<uint32_t>(value) << shift; };
+    auto put = [&](int c, int value) {
+      table[static_cast<size_t>(c)] = static_cast<uint32_t>(value) << shift;
+    };
     for (int i = 0; i < 26; ++i) {
       put('A' + i, i);
       put('a' + i, 26 + i);
@@ -44,8 +46,10 @@ struct LiftedText {
   std::vector<std::string_view> runs;
 };
 
-std::optional<LiftedText> liftBase64Values(std::string_view text, std::span<const std::string_view> keys) {
-  if (keys.empty() || text.size() < kLiftedLength || text.find(kStandIn) != std::string_view::npos) {
+std::optional<LiftedText> liftBase64Values(std::string_view text,
+                                           std::span<const std::string_view> keys) {
+  if (keys.empty() || text.size() < kLiftedLength ||
+      text.find(kStandIn) != std::string_view::npos) {
     return std::nullopt;
   }
   LiftedText lifted;
@@ -129,10 +133,12 @@ class DomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 
 QString ReadError::text() const {
   if (key.empty()) return QString::fromStdString(reason);
-  return QStringLiteral("\"%1\": %2").arg(QString::fromStdString(key), QString::fromStdString(reason));
+  return QStringLiteral("\"%1\": %2")
+      .arg(QString::fromStdString(key), QString::fromStdString(reason));
 }
 
-ReadResult<Json> parseJsonText(std::string_view text, std::span<const std::string_view> base64Keys) {
+ReadResult<Json> parseJsonText(std::string_view text,
+                               std::span<const std::string_view> base64Keys) {
   Json root;
   const std::optional<LiftedText> lifted = liftBase64Values(text, base64Keys);
   DomBuilder builder(root, lifted ? &lifted->runs : nullptr);
@@ -167,8 +173,8 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
   const size_t whole = text.size() / 4 - (padding > 0 ? 1 : 0);
   uint32_t seen = 0;
   for (size_t i = 0; i < whole; ++i, in += 4, out += 3) {
-    const uint32_t group = kBase64Shifted[0][in[0]] | kBase64Shifted[1][in[1]] | kBase64Shifted[2][in[2]] |
-                           kBase64Shifted[3][in[3]];
+    const uint32_t group = kBase64Shifted[0][in[0]] | kBase64Shifted[1][in[1]] |
+                           kBase64Shifted[2][in[2]] | kBase64Shifted[3][in[3]];
     seen |= group;
     out[0] = static_cast<uint8_t>(group >> 16);
     out[1] = static_cast<uint8_t>(group >> 8);

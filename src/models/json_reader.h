@@ -43,7 +43,8 @@ struct ReadResult {
 // the 64-bit range) instead of turning into a floating-point value; 1.0 stays a float.
 // The values of base64Keys are read faster, and text under them that is not Base64 is
 // only caught when it is decoded.
-ReadResult<Json> parseJsonText(std::string_view text, std::span<const std::string_view> base64Keys = {});
+ReadResult<Json> parseJsonText(std::string_view text,
+                               std::span<const std::string_view> base64Keys = {});
 
 // Compact UTF-8 text, as every file of the app is written.
 QByteArray compactJson(const Json &json);

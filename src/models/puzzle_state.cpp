@@ -53,7 +53,8 @@ int distanceFromBytes(std::span<const uint8_t> bytes) {
   int open = 0;
   for (size_t i = 0; i < 81; ++i) {
     const size_t at = stride * i;
-    if (readU32(bytes, at + kGivenOffset) == 0 && readU32(bytes, at + kPlayerDigitOffset) == 0) ++open;
+    if (readU32(bytes, at + kGivenOffset) == 0 && readU32(bytes, at + kPlayerDigitOffset) == 0)
+      ++open;
   }
   return open;
 }
@@ -67,7 +68,8 @@ bool isValidPuzzleState(std::span<const uint8_t> bytes) {
     const size_t at = static_cast<size_t>(kCellStride) * i;
     const uint32_t group = readU32(bytes, at + kGroupOffset);
     if (group > 8 || ++groupSizes[group] > 9) return false;
-    if (readU32(bytes, at + kClueOffset) > 9 || readU32(bytes, at + kPlayerDigitOffset) > 9) return false;
+    if (readU32(bytes, at + kClueOffset) > 9 || readU32(bytes, at + kPlayerDigitOffset) > 9)
+      return false;
     if ((readU32(bytes, at + kPencilMaskOffset) & ~kPencilMaskBits) != 0) return false;
   }
   return true;

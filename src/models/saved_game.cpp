@@ -27,7 +27,8 @@ Json undoStackJson(const std::vector<UndoEntry> &entries) {
 
 void appendUndoStack(QByteArray &text, const std::vector<UndoEntry> &entries) {
   qsizetype size = 2;
-  for (const UndoEntry &entry : entries) size += static_cast<qsizetype>(entry.bytes.size() * 4 / 3) + 64;
+  for (const UndoEntry &entry : entries)
+    size += static_cast<qsizetype>(entry.bytes.size() * 4 / 3) + 64;
   text.reserve(text.size() + size);
   text += '[';
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -93,7 +94,8 @@ std::optional<PuzzleOriginInfo> PuzzleOriginInfo::fromJson(const Json &value) {
   info.rawPayload = optionalQString(reader.optionalText("rawPayload"));
   if (reader.failed()) return std::nullopt;
   info.kind = static_cast<PuzzleOrigin>(std::clamp(kind, 0, kPuzzleOriginCount - 1));
-  info.importedAt = Timestamp::parse(QString::fromStdString(importedAt)).value_or(Timestamp::epochLocal());
+  info.importedAt =
+      Timestamp::parse(QString::fromStdString(importedAt)).value_or(Timestamp::epochLocal());
   return info;
 }
 
@@ -260,7 +262,8 @@ bool isCanonicalUuid(QStringView uuid) {
   for (qsizetype i = 0; i < 36; ++i) {
     const char16_t c = uuid[i].unicode();
     const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    const bool hex =
+        (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     if (dash ? c != u'-' : !hex) return false;
   }
   return true;

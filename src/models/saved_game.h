@@ -128,4 +128,3 @@ bool isCanonicalUuid(QStringView uuid);
 int64_t thumbSignature(const std::vector<uint8_t> &puzzleBytes, bool checkAnswer);
 
 }  // namespace models
-

@@ -38,7 +38,8 @@ std::optional<Json> readJsonFile(const QString &path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
   FileBytes file = readWholeFile(path);
   if (!file.result.ok()) return std::nullopt;
-  ReadResult<Json> json = parseJsonText(std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));
+  ReadResult<Json> json = parseJsonText(
+      std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));
   return json.value;
 }
 
@@ -55,7 +56,9 @@ QString SavedGameStore::gamePath(const QString &uuid) const {
   return folder_ + QLatin1Char('/') + uuid + QStringLiteral(".gvljson");
 }
 
-QString SavedGameStore::exemplarsPath() const { return folder_ + QStringLiteral("/exemplars.json"); }
+QString SavedGameStore::exemplarsPath() const {
+  return folder_ + QStringLiteral("/exemplars.json");
+}
 
 QFuture<FileResult> SavedGameStore::refused(const QString &uuid) {
   return QtFuture::makeReadyFuture(
@@ -64,7 +67,8 @@ QFuture<FileResult> SavedGameStore::refused(const QString &uuid) {
 
 // --- load
 
-SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder, FolderWriter *writer) {
+SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder,
+                                                         FolderWriter *writer) {
   FolderListing listing;
   listing.result = ensureFolder(folder);
   if (!listing.result.ok()) return listing;
@@ -73,7 +77,8 @@ SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder, 
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
-    const QString path = folder + QLatin1Char('/') + QFile::decodeName(it->path().filename().c_str());
+    const QString path =
+        folder + QLatin1Char('/') + QFile::decodeName(it->path().filename().c_str());
     if (path.endsWith(QLatin1String(".png"))) {
       writer->remove(path);
     } else if (path.endsWith(QLatin1String(".gvljson"))) {
@@ -97,7 +102,8 @@ SavedGameStore::FileRead SavedGameStore::readGameFile(const QString &path) {
   if (!read.ok()) return {path, nullptr, read.error.text()};
   const SavedGamePtr &game = *read.value;
   if (!isCanonicalUuid(game->uuid)) {
-    return {path, nullptr, QStringLiteral("the uuid \"%1\" cannot name a game file").arg(game->uuid)};
+    return {path, nullptr,
+            QStringLiteral("the uuid \"%1\" cannot name a game file").arg(game->uuid)};
   }
   return {path, game, {}, game->created.microsSinceEpoch()};
 }
@@ -109,11 +115,13 @@ QFuture<FileResult> SavedGameStore::load() {
   loadResult_ = promise->future();
   loading_ = true;
   QtConcurrent::run(&SavedGameStore::listFolder, folder_, writer_)
-      .then(this, [this, promise](FolderListing listing) { parseListed(promise, std::move(listing)); });
+      .then(this,
+            [this, promise](FolderListing listing) { parseListed(promise, std::move(listing)); });
   return *loadResult_;
 }
 
-void SavedGameStore::parseListed(const std::shared_ptr<QPromise<FileResult>> &promise, FolderListing listing) {
+void SavedGameStore::parseListed(const std::shared_ptr<QPromise<FileResult>> &promise,
+                                 FolderListing listing) {
   if (!listing.result.ok()) {
     loading_ = false;
     changedDuringLoad_.clear();
@@ -124,18 +132,20 @@ void SavedGameStore::parseListed(const std::shared_ptr<QPromise<FileResult>> &pr
     return;
   }
   QtConcurrent::mapped(std::move(listing.gameFiles), &SavedGameStore::readGameFile)
-      .then(this, [this, promise, exemplarFile = std::move(listing.exemplarFile)](QFuture<FileRead> reads) {
-        finishLoad(promise, reads.results(), exemplarFile);
-      });
+      .then(this,
+            [this, promise, exemplarFile = std::move(listing.exemplarFile)](
+                QFuture<FileRead> reads) { finishLoad(promise, reads.results(), exemplarFile); });
 }
 
 void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,
-                                const QList<FileRead> &reads, const std::optional<Json> &exemplarFile) {
+                                const QList<FileRead> &reads,
+                                const std::optional<Json> &exemplarFile) {
   std::vector<std::pair<int64_t, SavedGamePtr>> list;
   list.reserve(static_cast<size_t>(reads.size()));
   for (const FileRead &read : reads) {
     if (!read.game) {
-      qDebug().noquote() << QStringLiteral("SavedGameStore: skipped %1: %2").arg(read.path, read.reason);
+      qDebug().noquote()
+          << QStringLiteral("SavedGameStore: skipped %1: %2").arg(read.path, read.reason);
     } else if (!changedDuringLoad_.contains(read.game->uuid)) {
       list.emplace_back(read.createdMicros, read.game);
     }
@@ -147,7 +157,8 @@ void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &pro
       list.emplace_back(game->created.microsSinceEpoch(), game);
     }
   }
-  std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto &a, const auto &b) { return a.first > b.first; });
   games_.clear();
   for (auto &entry : list) games_.push_back(std::move(entry.second));
 
@@ -155,7 +166,8 @@ void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &pro
     Exemplars fromFile;
     for (auto it = exemplarFile->begin(); it != exemplarFile->end(); ++it) {
       if (!it->is_string()) break;
-      fromFile.emplace_back(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+      fromFile.emplace_back(QString::fromStdString(it.key()),
+                            QString::fromStdString(it->get<std::string>()));
     }
     for (const ExemplarChange &change : exemplarChangesDuringLoad_) change(fromFile);
     exemplars_ = std::move(fromFile);
@@ -235,7 +247,8 @@ QFuture<void> SavedGameStore::setExemplar(SudokuMapType map, SudokuAdjType adj,
                               [&key](const auto &entry) { return entry.first == key; });
   if (current != exemplars_.end() && current->second == uuid) return QtFuture::makeReadyFuture();
   changeExemplars([key, uuid](Exemplars &entries) {
-    auto it = std::find_if(entries.begin(), entries.end(), [&key](const auto &entry) { return entry.first == key; });
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&key](const auto &entry) { return entry.first == key; });
     if (it != entries.end()) {
       it->second = uuid;
     } else {
@@ -257,10 +270,13 @@ QFuture<FileResult> SavedGameStore::saveExemplars() {
   }
   Json json = Json::object();
   for (const auto &[key, uuid] : exemplars_) json[key.toStdString()] = uuid.toStdString();
-  return writer_->write(exemplarsPath(), [json] { return compactJson(json); }).then([](FileResult result) {
-    if (!result.ok()) qDebug().noquote() << QStringLiteral("SavedGameStore: exemplars not written: %1").arg(result.error);
-    return result;
-  });
+  return writer_->write(exemplarsPath(), [json] { return compactJson(json); })
+      .then([](FileResult result) {
+        if (!result.ok())
+          qDebug().noquote()
+              << QStringLiteral("SavedGameStore: exemplars not written: %1").arg(result.error);
+        return result;
+      });
 }
 
 void SavedGameStore::writeDeferredExemplars() {

@@ -77,8 +77,8 @@ class SavedGameStore : public QObject {
   static FolderListing listFolder(const QString &folder, FolderWriter *writer);
   static FileRead readGameFile(const QString &path);
   void parseListed(const std::shared_ptr<QPromise<FileResult>> &promise, FolderListing listing);
-  void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise, const QList<FileRead> &reads,
-                  const std::optional<Json> &exemplarFile);
+  void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,
+                  const QList<FileRead> &reads, const std::optional<Json> &exemplarFile);
   void placeGame(const SavedGamePtr &game);
   void changeExemplars(const ExemplarChange &change);
   QFuture<FileResult> saveExemplars();

@@ -51,8 +51,6 @@ QString Timestamp::toIsoText() const {
   return text;
 }
 
-int64_t Timestamp::microsSinceEpoch() const {
-  return time.toMSecsSinceEpoch() * 1000 + micros;
-}
+int64_t Timestamp::microsSinceEpoch() const { return time.toMSecsSinceEpoch() * 1000 + micros; }
 
 }  // namespace models

@@ -36,7 +36,8 @@ std::optional<UndoEntry> UndoEntry::fromJson(const nlohmann::ordered_json &json)
   if (b == json.end() || !b->is_string() || !s || !m) return std::nullopt;
   if (d == json.end() || !d->is_boolean()) return std::nullopt;
   if (c != json.end() && !c->is_null() && !c->is_boolean()) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes = models::decodeBase64(b->get_ref<const std::string &>());
+  std::optional<std::vector<uint8_t>> bytes =
+      models::decodeBase64(b->get_ref<const std::string &>());
   if (!bytes) return std::nullopt;
 
   UndoEntry entry;

@@ -9,9 +9,10 @@
 namespace platform {
 
 const QStringList &GroupMapInstaller::fileNames() {
-  static const QStringList names = {
-      "mir01.z", "mir02.z", "mir03.z", "mir04.z", "mir05.z", "mir06.z", "mir07.z", "mir08.z",
-      "mir09.z", "mir10.z", "rot_2grp01.z", "rot_3grp01.z", "rot_3grp02.z", "rot_3grp03.z", "rot_3grp04.z"};
+  static const QStringList names = {"mir01.z",      "mir02.z",      "mir03.z",      "mir04.z",
+                                    "mir05.z",      "mir06.z",      "mir07.z",      "mir08.z",
+                                    "mir09.z",      "mir10.z",      "rot_2grp01.z", "rot_3grp01.z",
+                                    "rot_3grp02.z", "rot_3grp03.z", "rot_3grp04.z"};
   return names;
 }
 
@@ -35,7 +36,8 @@ std::optional<QString> GroupMapInstaller::initGroupMaps(const Environment &envir
       const QString target = folder + "/" + name;
       if (QFileInfo::exists(target)) continue;
       QFile asset(environment.assetRoot + "/" + kAssetFolder + name);
-      if (!asset.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read asset %1: %2").arg(name, asset.errorString());
+      if (!asset.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read asset %1: %2").arg(name, asset.errorString());
       const QByteArray bytes = asset.readAll();
       QFile out(target);
       if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {

@@ -15,9 +15,9 @@ class GroupMapInstaller {
   static constexpr const char *kAssetFolder = "assets/group_maps/";
 
   struct Environment {
-    QString variableValue;     // the variable's text, empty when unset
-    QString supportFolder;     // the per-user application-support folder
-    QString assetRoot;         // the folder that holds "assets/"
+    QString variableValue;  // the variable's text, empty when unset
+    QString supportFolder;  // the per-user application-support folder
+    QString assetRoot;      // the folder that holds "assets/"
     std::function<void(const QString &)> tellEngine;
   };
 

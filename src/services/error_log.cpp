@@ -32,7 +32,10 @@ void logToolkitMessage(QtMsgType type, const QMessageLogContext &context, const 
 }  // namespace
 
 LoggedError::LoggedError(QString text, std::optional<QString> stack, QString tag, QDateTime at)
-    : time(std::move(at)), message(std::move(text)), trace(std::move(stack)), source(std::move(tag)) {}
+    : time(std::move(at)),
+      message(std::move(text)),
+      trace(std::move(stack)),
+      source(std::move(tag)) {}
 
 QString LoggedError::format() const {
   QString text = QStringLiteral("[%1] (%2) %3")
@@ -46,7 +49,8 @@ ErrorLog &ErrorLog::instance() {
   return log;
 }
 
-void ErrorLog::add(const QString &error, const std::optional<QString> &stackTrace, const QString &source) {
+void ErrorLog::add(const QString &error, const std::optional<QString> &stackTrace,
+                   const QString &source) {
   {
     std::lock_guard lock(mutex_);
     entries_.emplace_back(error, traceLines(stackTrace), source);
@@ -63,7 +67,8 @@ std::vector<LoggedError> ErrorLog::entries() const {
 QString ErrorLog::forReport() const {
   const std::vector<LoggedError> all = entries();
   if (all.empty()) return {};
-  QString text = QString::number(all.size()) + QStringLiteral(" unhandled error(s), oldest first:\n");
+  QString text =
+      QString::number(all.size()) + QStringLiteral(" unhandled error(s), oldest first:\n");
   for (const LoggedError &entry : all) text += entry.format() + QLatin1Char('\n');
   qsizetype end = text.size();
   while (end > 0 && text[end - 1].isSpace()) --end;

@@ -52,8 +52,8 @@ struct AppScheme {
 
 namespace detail {
 
-inline constexpr std::array<std::uint32_t, 4> lightGroupColors = {
-    0xFFBED4EC, 0xFFB8D4B4, 0xFFEABCBC, 0xFFE0D09C};
+inline constexpr std::array<std::uint32_t, 4> lightGroupColors = {0xFFBED4EC, 0xFFB8D4B4,
+                                                                  0xFFEABCBC, 0xFFE0D09C};
 
 }  // namespace detail
 

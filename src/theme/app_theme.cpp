@@ -99,8 +99,7 @@ QString styleSheetOf(const AppScheme &scheme) {
              "QPushButton[%2=\"true\"]:pressed { background: %3; }\n"
              "QPushButton[%2=\"true\"]:disabled { background: %4;"
              " color: rgba(255, 255, 255, 160); }\n")
-      .arg(bar.name(), QLatin1String(filledButtonProperty), bar.lighter(140).name(),
-           disabled);
+      .arg(bar.name(), QLatin1String(filledButtonProperty), bar.lighter(140).name(), disabled);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace detail {
 // Notifies when the current scheme changes.
 class PaletteChanges : public QObject {
   Q_OBJECT
-signals:
+ signals:
   void changed();
 };
 
@@ -36,7 +36,7 @@ inline constexpr char filledButtonProperty[] = "filled";
 
 // The scheme in use, for the user-interface thread.
 class AppTheme {
-public:
+ public:
   AppTheme() = delete;
 
   // Makes the scheme with exactly this name current (an unknown name gives earthy).
@@ -75,7 +75,7 @@ public:
   static QColor progressBright() { return role(&AppScheme::progressBright); }
   static std::array<QColor, 4> groupColors();
 
-private:
+ private:
   static QColor role(std::uint32_t AppScheme::*member) {
     return QColor::fromRgba(scheme().*member);
   }

@@ -66,8 +66,8 @@ inline bool solvesBoard(const PuzzleLine &puzzle, const std::vector<int> &digits
 }
 
 inline const std::vector<std::string_view> &allBoardLines() {
-  static const std::vector<std::string_view> lines = {fixtures::kSquareLine, fixtures::kIrregularLine,
-                                                      fixtures::kXLine, fixtures::kIrregularXLine};
+  static const std::vector<std::string_view> lines = {
+      fixtures::kSquareLine, fixtures::kIrregularLine, fixtures::kXLine, fixtures::kIrregularXLine};
   return lines;
 }
 

@@ -27,7 +27,8 @@ class EngineGeneration : public ::testing::Test {
   void SetUp() override { sudoku_set_group_maps_dir(kGroupMapFolder.c_str()); }
 };
 
-SudokuClassifyResultNative classifyHandle(const Engine &engine, int mapType, int adjType, int32_t *ok) {
+SudokuClassifyResultNative classifyHandle(const Engine &engine, int mapType, int adjType,
+                                          int32_t *ok) {
   SudokuClassifyResultNative record{};
   *ok = sudoku_classify_handle(engine.h(), mapType, adjType, &record);
   return record;
@@ -65,7 +66,8 @@ TEST_F(EngineGeneration, BuildFromCluesHoldsThePuzzleOrRefusesIt) {
     digits[cell] = solution[cell];
   }
   const std::array<int32_t, 9> allZero{};
-  ASSERT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, clues.data(), digits.data(), groups.data(), allZero.data()),
+  ASSERT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, clues.data(), digits.data(), groups.data(),
+                                    allZero.data()),
             1);
   int open = 0;
   for (int cell = 0; cell < 81; ++cell) {
@@ -91,12 +93,22 @@ TEST_F(EngineGeneration, BuildFromCluesHoldsThePuzzleOrRefusesIt) {
   }
   auto badGroups = groups;
   badGroups[0] = (badGroups[0] + 1) % 9;
-  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, wrongClue.data(), digits.data(), groups.data(), colours.data()), 0);
-  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, clues.data(), digits.data(), badGroups.data(), colours.data()), 0);
-  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 1, 6, clues.data(), digits.data(), groups.data(), colours.data()), 0)
+  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, wrongClue.data(), digits.data(),
+                                    groups.data(), colours.data()),
+            0);
+  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, clues.data(), digits.data(),
+                                    badGroups.data(), colours.data()),
+            0);
+  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 1, 6, clues.data(), digits.data(), groups.data(),
+                                    colours.data()),
+            0)
       << "the solution breaks a diagonal";
-  EXPECT_EQ(sudoku_build_from_clues(nullptr, 1, 0, 6, clues.data(), digits.data(), groups.data(), colours.data()), 0);
-  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, nullptr, digits.data(), groups.data(), colours.data()), 0);
+  EXPECT_EQ(sudoku_build_from_clues(nullptr, 1, 0, 6, clues.data(), digits.data(), groups.data(),
+                                    colours.data()),
+            0);
+  EXPECT_EQ(sudoku_build_from_clues(engine.h(), 1, 0, 6, nullptr, digits.data(), groups.data(),
+                                    colours.data()),
+            0);
   EXPECT_EQ(engine.bytes(), before) << "a refused build leaves the instance alone";
 }
 
@@ -105,10 +117,12 @@ TEST_F(EngineGeneration, ClassifyRecordsMatchOnHandleAndClues) {
     const PuzzleLine line = fixtures::line(text);
     Engine engine(line);
     std::array<int32_t, 81> clues{}, groups{};
-    for (int cell = 0; cell < 81; ++cell) clues[cell] = line.clues[cell], groups[cell] = line.groups[cell];
+    for (int cell = 0; cell < 81; ++cell)
+      clues[cell] = line.clues[cell], groups[cell] = line.groups[cell];
     const int mapType = line.irregular ? 1 : 0, adjType = line.isX ? 1 : 0;
     SudokuClassifyResultNative fromClues{};
-    ASSERT_EQ(sudoku_classify_clues(clues.data(), groups.data(), mapType, adjType, &fromClues), 1) << text;
+    ASSERT_EQ(sudoku_classify_clues(clues.data(), groups.data(), mapType, adjType, &fromClues), 1)
+        << text;
     int32_t ok = 0;
     SudokuClassifyResultNative fromHandle = classifyHandle(engine, mapType, adjType, &ok);
     ASSERT_EQ(ok, 1);
@@ -125,7 +139,8 @@ TEST_F(EngineGeneration, ClassifyRecordsMatchOnHandleAndClues) {
   std::array<int32_t, 81> clues{}, groups{};
   clues[0] = 12;
   SudokuClassifyResultNative record{};
-  EXPECT_EQ(sudoku_classify_clues(clues.data(), groups.data(), 0, 0, &record), 0) << "groups are all 0";
+  EXPECT_EQ(sudoku_classify_clues(clues.data(), groups.data(), 0, 0, &record), 0)
+      << "groups are all 0";
   EXPECT_EQ(sudoku_classify_clues(clues.data(), groups.data(), 0, 0, nullptr), 0);
   EXPECT_EQ(sudoku_classify_handle(nullptr, 0, 0, &record), 0);
 }
@@ -135,14 +150,16 @@ TEST_F(EngineGeneration, HarvestedPuzzlesAreUniqueAndClassifyBackToTheirDifficul
   for (const Kind kind : kKinds) {
     const HarvestReadout h = harvest(engine.h(), kind, 77u + kind.mapType * 2 + kind.adjType);
     ASSERT_NE(h.mask, 0);
-    EXPECT_EQ(harvest(engine.h(), kind, 77u + kind.mapType * 2 + kind.adjType), h) << "same seed, same harvest";
+    EXPECT_EQ(harvest(engine.h(), kind, 77u + kind.mapType * 2 + kind.adjType), h)
+        << "same seed, same harvest";
     for (int d = 0; d < 10; ++d) {
       const bool found = (h.mask >> d) & 1;
       EXPECT_EQ(h.clueCounts[d] >= 0, found) << d;
       if (!found) continue;
-      ASSERT_EQ(sudoku_build_from_clues(engine.h(), kind.mapType, kind.adjType, d, h.clues[d].data(), h.solution.data(),
-                                        h.groups.data(), h.colours.data()),
-                1);
+      ASSERT_EQ(
+          sudoku_build_from_clues(engine.h(), kind.mapType, kind.adjType, d, h.clues[d].data(),
+                                  h.solution.data(), h.groups.data(), h.colours.data()),
+          1);
       std::array<int32_t, 9> colours{};
       sudoku_get_color_map(engine.h(), colours.data());
       EXPECT_EQ(colours, h.colours);
@@ -151,7 +168,8 @@ TEST_F(EngineGeneration, HarvestedPuzzlesAreUniqueAndClassifyBackToTheirDifficul
       ASSERT_EQ(ok, 1);
       EXPECT_EQ(record.unique, 1);
       EXPECT_EQ(record.difficulty, d) << "kind " << kind.mapType << kind.adjType;
-      EXPECT_EQ(std::vector<int>(record.solution, record.solution + 81), std::vector<int>(h.solution.begin(), h.solution.end()));
+      EXPECT_EQ(std::vector<int>(record.solution, record.solution + 81),
+                std::vector<int>(h.solution.begin(), h.solution.end()));
     }
   }
   std::array<int32_t, 81> out{};
@@ -182,7 +200,8 @@ TEST_F(EngineGeneration, GeneratedPuzzlesClassifyToTheirDifficulty) {
       EXPECT_EQ(record.unique, 1);
       EXPECT_EQ(record.difficulty, d) << "kind " << kind.mapType << kind.adjType;
       // The clue pattern is symmetric under the half-turn.
-      for (int cell = 0; cell < 81; ++cell) EXPECT_EQ(engine.cell(cell).given, engine.cell(80 - cell).given);
+      for (int cell = 0; cell < 81; ++cell)
+        EXPECT_EQ(engine.cell(cell).given, engine.cell(80 - cell).given);
       std::array<int32_t, 10> buffer{};
       EXPECT_EQ(sudoku_get_state(engine.h(), buffer.data()), 0);
     }
@@ -210,7 +229,8 @@ int32_t generateOnceWhileCancelling(SudokuEngine *h, Kind kind, int difficulty) 
 // one all but certain. Gives the result of the last try.
 int32_t generateWhileCancelling(SudokuEngine *h, Kind kind, int difficulty) {
   int32_t result = 1;
-  for (int attempt = 0; attempt < 5 && result == 1; ++attempt) result = generateOnceWhileCancelling(h, kind, difficulty);
+  for (int attempt = 0; attempt < 5 && result == 1; ++attempt)
+    result = generateOnceWhileCancelling(h, kind, difficulty);
   return result;
 }
 
@@ -240,7 +260,8 @@ TEST_F(EngineGeneration, ParallelHarvestsAndACancelledGeneration) {
   for (auto &w : workers) w.join();
   for (int t = 0; t < 4; ++t) {
     Engine engine;
-    EXPECT_EQ(harvest(engine.h(), kKinds[t], 40u + t, 150), results[t]) << "harvests do not disturb each other";
+    EXPECT_EQ(harvest(engine.h(), kKinds[t], 40u + t, 150), results[t])
+        << "harvests do not disturb each other";
   }
 }
 
@@ -272,7 +293,9 @@ TEST_F(EngineGeneration, QueueArchiveRoundTripsThroughTheEngine) {
     std::vector<uint8_t> state(SUDOKU_PUZZLE_BYTE_SIZE, 0);
     std::array<int32_t, 9> colours{};
     int32_t mapType = -1, adjType = -1, difficulty = -1;
-    ASSERT_EQ(sudoku_queue_get_game(archive, i, state.data(), colours.data(), &mapType, &adjType, &difficulty), 1);
+    ASSERT_EQ(sudoku_queue_get_game(archive, i, state.data(), colours.data(), &mapType, &adjType,
+                                    &difficulty),
+              1);
     EXPECT_EQ(mapType, games[i].mapType);
     EXPECT_EQ(adjType, games[i].adjType);
     EXPECT_EQ(difficulty, games[i].difficulty);
@@ -284,13 +307,18 @@ TEST_F(EngineGeneration, QueueArchiveRoundTripsThroughTheEngine) {
     }
     engine.restore(state);
     sudoku_setup_loaded(engine.h(), mapType, adjType);
-    for (int cell = 0; cell < 81; ++cell) EXPECT_EQ(engine.cell(cell).solution, games[i].solution[cell]);
+    for (int cell = 0; cell < 81; ++cell)
+      EXPECT_EQ(engine.cell(cell).solution, games[i].solution[cell]);
   }
   std::vector<uint8_t> state(SUDOKU_PUZZLE_BYTE_SIZE, 0);
   std::array<int32_t, 9> colours{};
   int32_t codes[3];
-  EXPECT_EQ(sudoku_queue_get_game(archive, 4, state.data(), colours.data(), &codes[0], &codes[1], &codes[2]), 0);
-  EXPECT_EQ(sudoku_queue_get_game(archive, -1, state.data(), colours.data(), &codes[0], &codes[1], &codes[2]), 0);
+  EXPECT_EQ(sudoku_queue_get_game(archive, 4, state.data(), colours.data(), &codes[0], &codes[1],
+                                  &codes[2]),
+            0);
+  EXPECT_EQ(sudoku_queue_get_game(archive, -1, state.data(), colours.data(), &codes[0], &codes[1],
+                                  &codes[2]),
+            0);
   sudoku_queue_free(archive);
 
   EXPECT_EQ(sudoku_queue_load(bytes.data(), bytes.size() - 1), nullptr);

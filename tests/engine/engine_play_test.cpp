@@ -109,8 +109,13 @@ TEST(EnginePlay, SmallModeAndCandidateBits) {
     int expectedSmall;
   };
   const std::vector<Step> steps = {
-      {0, 0, 1}, {4, bit(4), 1}, {7, bit(4) | bit(7), 1}, {0, bit(4) | bit(7), 0},
-      {4, bit(7), 0}, {0, bit(7), 1}, {7, 0, 1},
+      {0, 0, 1},
+      {4, bit(4), 1},
+      {7, bit(4) | bit(7), 1},
+      {0, bit(4) | bit(7), 0},
+      {4, bit(7), 0},
+      {0, bit(7), 1},
+      {7, 0, 1},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].digitToToggle == 0) {
@@ -201,7 +206,8 @@ TEST(EnginePlay, MaxedDigitsCountClueAndPlayerDigits) {
   const std::vector<int> solution = engine.solution();
   const int digit = solution[firstOpenCell(engine)];
   for (int cell = 0; cell < 81; ++cell) {
-    if (solution[cell] == digit && !engine.cell(cell).given) sudoku_set_user_answer(engine.h(), cell, digit, 0, 0);
+    if (solution[cell] == digit && !engine.cell(cell).given)
+      sudoku_set_user_answer(engine.h(), cell, digit, 0, 0);
   }
   std::array<int32_t, 10> expected{};
   expected[digit] = 1;
@@ -219,7 +225,8 @@ TEST(EnginePlay, NeighboursAndGroupEdgesFollowTheBoard) {
     const Engine engine(puzzle);
     for (int a = 0; a < 81; ++a) {
       for (int b = 0; b < 81; ++b) {
-        ASSERT_EQ(sudoku_are_neighbors(engine.h(), a, b), layout.sees(a, b) ? 1 : 0) << text << " " << a << "," << b;
+        ASSERT_EQ(sudoku_are_neighbors(engine.h(), a, b), layout.sees(a, b) ? 1 : 0)
+            << text << " " << a << "," << b;
       }
       const int right = a % 9 < 8 && puzzle.groups[a] == puzzle.groups[a + 1];
       const int below = a < 72 && puzzle.groups[a] == puzzle.groups[a + 9];
@@ -255,7 +262,8 @@ TEST(EnginePlay, FullBoardWithoutAUniqueSolutionIsJudgedByTheHouses) {
   const std::vector<int> solution = Engine(puzzle).solution();
   puzzle.clues.assign(81, 0);
   Engine engine(puzzle);
-  for (int cell = 0; cell < 81; ++cell) sudoku_set_user_answer(engine.h(), cell, solution[cell], 0, 0);
+  for (int cell = 0; cell < 81; ++cell)
+    sudoku_set_user_answer(engine.h(), cell, solution[cell], 0, 0);
   EXPECT_EQ(engine.state(), 1);
   sudoku_set_user_answer(engine.h(), 0, solution[1], solution[0], 0);
   EXPECT_EQ(engine.state(), 2);

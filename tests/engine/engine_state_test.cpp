@@ -32,8 +32,10 @@ void play(Engine &engine) {
   int moves = 0;
   for (int i = 0; i < 81 && moves < 6; ++i) {
     if (engine.cell(i).given) continue;
-    if (moves % 2 == 0) sudoku_set_user_answer(engine.h(), i, engine.cell(i).solution, 0, 1);
-    else sudoku_toggle_elim_bit(engine.h(), i, 1 + moves);
+    if (moves % 2 == 0)
+      sudoku_set_user_answer(engine.h(), i, engine.cell(i).solution, 0, 1);
+    else
+      sudoku_toggle_elim_bit(engine.h(), i, 1 + moves);
     ++moves;
   }
 }
@@ -132,8 +134,10 @@ TEST(EngineState, DamagedEngineBytesAreRepairedOnRestore) {
          setCellField(b, 0, 4, cellField(b, 64, 4));
          setCellField(b, 64, 4, first);
        }},
-      {"solution out of range", [&](std::vector<uint8_t> &b) { setCellField(b, open * 64, 4, 77); }},
-      {"header overwritten", [](std::vector<uint8_t> &b) { std::fill(b.end() - 52, b.end() - 28, 0xAB); }},
+      {"solution out of range",
+       [&](std::vector<uint8_t> &b) { setCellField(b, open * 64, 4, 77); }},
+      {"header overwritten",
+       [](std::vector<uint8_t> &b) { std::fill(b.end() - 52, b.end() - 28, 0xAB); }},
   };
   for (const Damage &damage : damages) {
     std::vector<uint8_t> bytes = good.bytes();
@@ -204,8 +208,10 @@ TEST(EngineState, ArbitraryBytesAreSurvivable) {
     } else {
       // Fields near their legal range, so that more of the rules get to run.
       for (int cell = 0; cell < 81; ++cell) {
-        for (const int field : {kGroupOffset, kClueOffset, kGivenOffset, kPlayerDigitOffset, kPencilMaskOffset}) {
-          if (byte(rng) < 40) setCellField(bytes, cell * kCellStride, field, static_cast<uint32_t>(small(rng)));
+        for (const int field :
+             {kGroupOffset, kClueOffset, kGivenOffset, kPlayerDigitOffset, kPencilMaskOffset}) {
+          if (byte(rng) < 40)
+            setCellField(bytes, cell * kCellStride, field, static_cast<uint32_t>(small(rng)));
         }
       }
     }

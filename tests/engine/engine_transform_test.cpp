@@ -15,8 +15,10 @@ constexpr int kInverse[8] = {0, 1, 2, 3, 4, 5, 7, 6};
 using Permutation = std::array<int32_t, 9>;
 
 const std::vector<Permutation> &permutations() {
-  static const std::vector<Permutation> list = {
-      {1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1}, {2, 3, 4, 5, 6, 7, 8, 9, 1}, {5, 1, 9, 3, 7, 2, 8, 4, 6}};
+  static const std::vector<Permutation> list = {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                                {9, 8, 7, 6, 5, 4, 3, 2, 1},
+                                                {2, 3, 4, 5, 6, 7, 8, 9, 1},
+                                                {5, 1, 9, 3, 7, 2, 8, 4, 6}};
   return list;
 }
 
@@ -38,7 +40,8 @@ std::vector<uint8_t> playedState(const PuzzleLine &puzzle) {
   return engine.bytes();
 }
 
-std::vector<uint8_t> transformed(std::vector<uint8_t> bytes, int symmetry, const int32_t *permutation) {
+std::vector<uint8_t> transformed(std::vector<uint8_t> bytes, int symmetry,
+                                 const int32_t *permutation) {
   sudoku_transform_puzzle(bytes.data(), symmetry, permutation);
   return bytes;
 }
@@ -64,7 +67,8 @@ TEST(EngineTransform, EachSymmetryIsUndoneByItsInverse) {
           EXPECT_NE(there, original);
         }
         const Permutation back = inverse(p);
-        EXPECT_EQ(transformed(there, kInverse[symmetry], back.data()), original) << text << " " << symmetry;
+        EXPECT_EQ(transformed(there, kInverse[symmetry], back.data()), original)
+            << text << " " << symmetry;
       }
     }
   }
@@ -122,7 +126,8 @@ TEST(EngineTransform, BadArgumentsLeaveTheStateAlone) {
 TEST(EngineTransform, CellsMoveAsTheSymmetryTablesSay) {
   // Source cell of (row, col) for each code.
   const auto source = [](int symmetry, int r, int c) {
-    const int table[8][2] = {{r, c}, {8 - r, c}, {r, 8 - c}, {8 - r, 8 - c}, {c, r}, {8 - c, 8 - r}, {8 - c, r}, {c, 8 - r}};
+    const int table[8][2] = {{r, c}, {8 - r, c},     {r, 8 - c}, {8 - r, 8 - c},
+                             {c, r}, {8 - c, 8 - r}, {8 - c, r}, {c, 8 - r}};
     return table[symmetry][0] * 9 + table[symmetry][1];
   };
   const std::vector<uint8_t> original = playedState(fixtures::line(fixtures::kIrregularXLine));
@@ -131,10 +136,12 @@ TEST(EngineTransform, CellsMoveAsTheSymmetryTablesSay) {
     const std::vector<uint8_t> bytes = transformed(original, symmetry, identity.data());
     for (int cell = 0; cell < 81; ++cell) {
       const int from = source(symmetry, cell / 9, cell % 9) * kCellStride;
-      for (const int field : {kGroupOffset, kClueOffset, kGivenOffset, kPencilMaskOffset, kPlayerDigitOffset}) {
+      for (const int field :
+           {kGroupOffset, kClueOffset, kGivenOffset, kPencilMaskOffset, kPlayerDigitOffset}) {
         EXPECT_EQ(cellField(bytes, cell * kCellStride, field), cellField(original, from, field));
       }
-      EXPECT_EQ(bytes[cell * kCellStride + kCandidatesShownOffset], original[from + kCandidatesShownOffset]);
+      EXPECT_EQ(bytes[cell * kCellStride + kCandidatesShownOffset],
+                original[from + kCandidatesShownOffset]);
     }
   }
 }
@@ -152,7 +159,8 @@ TEST(EngineQueueDepth, DeeperForTheQuickLevelsAndNothingForBadCodes) {
       EXPECT_GT(sudoku_desired_queue_depth(map, adj, 0), sudoku_desired_queue_depth(map, adj, 9));
     }
   }
-  for (const auto &[map, adj, difficulty] : {std::tuple{2, 0, 0}, {0, -1, 0}, {0, 0, 10}, {0, 0, -1}}) {
+  for (const auto &[map, adj, difficulty] :
+       {std::tuple{2, 0, 0}, {0, -1, 0}, {0, 0, 10}, {0, 0, -1}}) {
     EXPECT_EQ(sudoku_desired_queue_depth(map, adj, difficulty), 0);
   }
 }

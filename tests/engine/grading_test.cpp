@@ -61,17 +61,23 @@ TEST(Classification, HandPickedPuzzlesOnEveryBoardKind) {
     int usedCode;  // a technique code that must appear, -1 for none
   };
   const Case cases[] = {
-      {"square clash", "11...............................................................................", false,
+      {"square clash",
+       "11...............................................................................", false,
        false, -1, "none", -1},
-      {"square dead cell", "12345678.........9...............................................................",
-       false, false, -1, "none", -1},
-      {"square one clue", "1................................................................................", true,
+      {"square dead cell",
+       "12345678.........9...............................................................", false,
        false, -1, "none", -1},
-      {"square singles", ".1.87.2..98.5..........4.....8...39..219.786..49...1.....1..........5.43..6.92.7.",
-       true, true, 1, "logic", 1},
-      {"square X-Wing", "2.8.3..4..7...4..8...81...5..74.63..9.......4..43.92..7...68...3..7...9..4..2.8.7", true,
+      {"square one clue",
+       "1................................................................................", true,
+       false, -1, "none", -1},
+      {"square singles",
+       ".1.87.2..98.5..........4.....8...39..219.786..49...1.....1..........5.43..6.92.7.", true,
+       true, 1, "logic", 1},
+      {"square X-Wing",
+       "2.8.3..4..7...4..8...81...5..74.63..9.......4..43.92..7...68...3..7...9..4..2.8.7", true,
        true, 5, "logic", 7},
-      {"square trial", "........8..3...4...9..2..6.....79.......612...6.5.2.7...8...5...1.....2.4.5.....3", true,
+      {"square trial",
+       "........8..3...4...9..2..6.....79.......612...6.5.2.7...8...5...1.....2.4.5.....3", true,
        true, 16, "bruteforce", 27},
       {"irregular empty",
        "................................................................................. "
@@ -89,13 +95,17 @@ TEST(Classification, HandPickedPuzzlesOnEveryBoardKind) {
        "6...3.....8...6....3.........19........5.1........34.........2....3...5.....1...4 "
        "666777777666378888633377858634448855634048452330044452030115552000015222111111222",
        true, true, 16, "bruteforce", 27},
-      {"X diagonal clash", "1...............................................................................1 x",
-       false, false, -1, "none", -1},
-      {"X singles", "...9.8...1..7.....65.4.2.....5...47...........34...6.....1.5.32.....7..9...8.6... x", true,
+      {"X diagonal clash",
+       "1...............................................................................1 x", false,
+       false, -1, "none", -1},
+      {"X singles",
+       "...9.8...1..7.....65.4.2.....5...47...........34...6.....1.5.32.....7..9...8.6... x", true,
        true, 1, "logic", 1},
-      {"X X-Wing", ".6....2......4.81..2.8.5..914.......................814..5.6.2..59.8......7....9. x", true,
+      {"X X-Wing",
+       ".6....2......4.81..2.8.5..914.......................814..5.6.2..59.8......7....9. x", true,
        true, 5, "logic", 7},
-      {"X trial", ".1.......4...69......5......7649...3.........3...8264......1......85...4.......5. x", true,
+      {"X trial",
+       ".1.......4...69......5......7649...3.........3...8264......1......85...4.......5. x", true,
        true, 16, "bruteforce", 27},
   };
   for (const Case &c : cases) {
@@ -106,27 +116,38 @@ TEST(Classification, HandPickedPuzzlesOnEveryBoardKind) {
     EXPECT_EQ(result->complete, c.unique) << c.what;
     EXPECT_EQ(result->method, c.method) << c.what;
     EXPECT_EQ(result->difficulty, c.level < 0 ? -1 : difficultyOfLevel(c.level)) << c.what;
-    if (c.level >= 0) { EXPECT_EQ(result->solveLevel, c.level) << c.what; }
+    if (c.level >= 0) {
+      EXPECT_EQ(result->solveLevel, c.level) << c.what;
+    }
     const Parsed p = parse(c.line);
     bool sawCode = false;
     for (int cell = 0; cell < 81; ++cell) {
       EXPECT_EQ(result->givenFlags[cell], p.clues[cell] != 0) << c.what;
       if (p.clues[cell]) {
         EXPECT_EQ(result->cellCodes[cell], kGivenCode) << c.what;
-        if (c.hasSolution) { EXPECT_EQ(result->solution[cell], p.clues[cell]) << c.what; }
+        if (c.hasSolution) {
+          EXPECT_EQ(result->solution[cell], p.clues[cell]) << c.what;
+        }
       } else if (c.unique) {
         sawCode = sawCode || result->cellCodes[cell] == c.usedCode;
         // Singles-only puzzles are placed by singles alone.
-        if (c.level <= 1) { EXPECT_LE(result->cellCodes[cell], 1) << c.what; }
+        if (c.level <= 1) {
+          EXPECT_LE(result->cellCodes[cell], 1) << c.what;
+        }
       }
-      if (!c.hasSolution) { EXPECT_EQ(result->solution[cell], 0) << c.what; }
+      if (!c.hasSolution) {
+        EXPECT_EQ(result->solution[cell], 0) << c.what;
+      }
     }
-    if (c.usedCode >= 0) { EXPECT_TRUE(sawCode) << c.what << ": no cell carries code " << c.usedCode; }
+    if (c.usedCode >= 0) {
+      EXPECT_TRUE(sawCode) << c.what << ": no cell carries code " << c.usedCode;
+    }
   }
 }
 
 TEST(Classification, RefusesMalformedInput) {
-  Parsed good = parse(".1.87.2..98.5..........4.....8...39..219.786..49...1.....1..........5.43..6.92.7.");
+  Parsed good =
+      parse(".1.87.2..98.5..........4.....8...39..219.786..49...1.....1..........5.43..6.92.7.");
   struct Case {
     const char *what;
     std::function<void(Parsed &)> damage;
@@ -155,12 +176,14 @@ TEST(Grading, SameLevelUnderSymmetriesAndRelabelling) {
   for (int kind = 0; kind < 4; ++kind) {
     const int mapType = kind / 2, adjType = kind % 2;
     for (int n = 0; n < 3; ++n) {
-      auto harvest = harvestPuzzles(mapType, adjType, 200000, 400, static_cast<uint32_t>(1000 * kind + n));
+      auto harvest =
+          harvestPuzzles(mapType, adjType, 200000, 400, static_cast<uint32_t>(1000 * kind + n));
       ASSERT_TRUE(harvest);
       for (int d = 0; d < 10; ++d) {
         if (!harvest->clues[d]) continue;
         const Grid &clues = *harvest->clues[d];
-        GradeResult base = PuzzleGrader::shared().grade(clues, harvest->groups, adjType == 1, harvest->solution);
+        GradeResult base =
+            PuzzleGrader::shared().grade(clues, harvest->groups, adjType == 1, harvest->solution);
         // X boards keep their diagonals only under the symmetries of the square that map
         // diagonals to diagonals, which all eight do.
         for (int s = 1; s < 8; ++s) {
@@ -176,7 +199,8 @@ TEST(Grading, SameLevelUnderSymmetriesAndRelabelling) {
             tSolution[cell] = static_cast<int8_t>(relabel[harvest->solution[from]]);
             tGroups[cell] = harvest->groups[from];
           }
-          GradeResult image = PuzzleGrader::shared().grade(tClues, tGroups, adjType == 1, tSolution);
+          GradeResult image =
+              PuzzleGrader::shared().grade(tClues, tGroups, adjType == 1, tSolution);
           EXPECT_EQ(image.solveLevel, base.solveLevel) << "kind " << kind << " symmetry " << s;
           EXPECT_EQ(image.usedTrial, base.usedTrial);
           ++checked;

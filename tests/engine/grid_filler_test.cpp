@@ -51,11 +51,13 @@ TEST(BoardHouses, PackTheBoardGeometryUnits) {
     ASSERT_EQ(houses.unitCount, geometry.unitCount());
     for (int unit = 0; unit < houses.unitCount; ++unit) {
       EXPECT_EQ(std::vector<int>(houses.unitCells[unit].begin(), houses.unitCells[unit].end()),
-                geometry.units()[unit]) << unit;
+                geometry.units()[unit])
+          << unit;
     }
     for (int cell = 0; cell < 81; ++cell) {
       const auto &units = houses.cellUnits[cell];
-      EXPECT_EQ(std::vector<int>(units.begin(), units.begin() + houses.cellUnitCount[cell]), geometry.unitsOf(cell))
+      EXPECT_EQ(std::vector<int>(units.begin(), units.begin() + houses.cellUnitCount[cell]),
+                geometry.unitsOf(cell))
           << cell;
     }
   }

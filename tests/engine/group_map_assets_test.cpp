@@ -66,7 +66,8 @@ TEST(GroupMapAssets, FifteenFilesOfSoundDistinctSymmetricLayouts) {
       EXPECT_TRUE(coloursFit(layout, colourGroups(layout))) << name;
     }
     // Finding grids takes a while on irregular X boards; a sample of each file is enough.
-    for (size_t i = 0; i < layouts.size(); i += 8) EXPECT_TRUE(admitsSolutions(layouts[i], rng)) << name << " " << i;
+    for (size_t i = 0; i < layouts.size(); i += 8)
+      EXPECT_TRUE(admitsSolutions(layouts[i], rng)) << name << " " << i;
     total += layouts.size();
   }
   EXPECT_GE(total, 300u);

@@ -39,7 +39,8 @@ Grid xSolution() {
 }
 
 std::optional<CheckedPuzzle> check(int mapType, int adjType, const Input &in) {
-  return checkPuzzle(mapType, adjType, in.clues.data(), in.solution.data(), in.groups.data(), in.colours.data());
+  return checkPuzzle(mapType, adjType, in.clues.data(), in.solution.data(), in.groups.data(),
+                     in.colours.data());
 }
 
 TEST(PuzzleBuilder, AcceptsSoundPuzzlesAndRefusesBrokenOnes) {
@@ -52,12 +53,15 @@ TEST(PuzzleBuilder, AcceptsSoundPuzzlesAndRefusesBrokenOnes) {
   };
   const std::vector<Case> cases = {
       {"sound square puzzle", [](Input &) {}, 0, 0, true},
-      {"clue disagrees with solution", [](Input &in) { in.clues[0] = in.solution[0] % 9 + 1; }, 0, 0, false},
+      {"clue disagrees with solution", [](Input &in) { in.clues[0] = in.solution[0] % 9 + 1; }, 0,
+       0, false},
       {"clue out of range", [](Input &in) { in.clues[1] = 10; }, 0, 0, false},
       {"solution digit 0", [](Input &in) { in.solution[5] = 0; }, 0, 0, false},
-      {"two cells swapped in a row", [](Input &in) { std::swap(in.solution[0], in.solution[9]); }, 0, 0, false},
+      {"two cells swapped in a row", [](Input &in) { std::swap(in.solution[0], in.solution[9]); },
+       0, 0, false},
       {"group of ten cells", [](Input &in) { in.groups[3] = 0; }, 0, 0, false},
-      {"irregular groups on a square map", [](Input &in) { std::swap(in.groups[2], in.groups[3]); }, 0, 0, false},
+      {"irregular groups on a square map", [](Input &in) { std::swap(in.groups[2], in.groups[3]); },
+       0, 0, false},
       {"unknown map code", [](Input &) {}, 2, 0, false},
       {"unknown adjacency code", [](Input &) {}, 0, 3, false},
   };

@@ -32,7 +32,8 @@ struct Verdict {
   SudokuClassifyResultNative record{};
 };
 
-Verdict classify(const std::vector<int32_t> &clues, const std::vector<int32_t> &groups, int mapType, int adjType) {
+Verdict classify(const std::vector<int32_t> &clues, const std::vector<int32_t> &groups, int mapType,
+                 int adjType) {
   Verdict v;
   v.ok = sudoku_classify_clues(clues.data(), groups.data(), mapType, adjType, &v.record);
   return v;
@@ -51,7 +52,8 @@ TEST(QueueAssets, ArchiveHoldsEnoughDistinctPuzzlesOfEveryKind) {
   }
   for (int kind = 0; kind < 40; ++kind) {
     const int mapType = kind / 20, adjType = kind / 10 % 2, difficulty = kind % 10;
-    EXPECT_GE(perKind[kind], sudoku_desired_queue_depth(mapType, adjType, difficulty) + 2) << "kind " << kind;
+    EXPECT_GE(perKind[kind], sudoku_desired_queue_depth(mapType, adjType, difficulty) + 2)
+        << "kind " << kind;
   }
 }
 
@@ -66,7 +68,9 @@ TEST(QueueAssets, EveryGameIsUniqueAndGradesToItsDifficultyUnderAnyReskin) {
     std::vector<uint8_t> state(SUDOKU_PUZZLE_BYTE_SIZE, 0);
     std::array<int32_t, 9> colours{};
     int32_t mapType = -1, adjType = -1, difficulty = -1;
-    ASSERT_EQ(sudoku_queue_get_game(archive, i, state.data(), colours.data(), &mapType, &adjType, &difficulty), 1);
+    ASSERT_EQ(sudoku_queue_get_game(archive, i, state.data(), colours.data(), &mapType, &adjType,
+                                    &difficulty),
+              1);
     const CluesAndRegions plain = cluesAndRegions(state);
     const Verdict v = classify(plain.clues, plain.regions, mapType, adjType);
     ASSERT_EQ(v.ok, 1);

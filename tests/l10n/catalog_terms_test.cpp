@@ -27,8 +27,9 @@ QString text(const Json &json, const std::string &key) {
 }
 
 QRegularExpression re(const char16_t *pattern) {
-  return QRegularExpression(QString::fromUtf16(pattern), QRegularExpression::CaseInsensitiveOption |
-                                                             QRegularExpression::UseUnicodePropertiesOption);
+  return QRegularExpression(
+      QString::fromUtf16(pattern),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
 std::vector<std::string> keysOf(const Json &json) {
@@ -61,21 +62,32 @@ struct ForbiddenTerm {
 };
 
 const ForbiddenTerm kForbiddenTerms[] = {
-    {"fr", "«ligne» names a row; a house that may be a column or a diagonal is no «ligne»",
+    {"fr",
+     "«ligne» names a row; a house that may be a column or a diagonal is no «ligne»",
      u"\\blignes?\\b",
-     u"lignes? ou (la même )?colonnes?|lignes? et (de |une )?colonnes?|lignes?, (une |la )?colonnes?"
+     u"lignes? ou (la même )?colonnes?|lignes? et (de |une )?colonnes?|lignes?, (une |la "
+     u")?colonnes?"
      u"|lignes \\(ou colonnes\\)|\\(ou lignes\\)|lignes? \uFFFC|^lignes?$",
      {{"importFormatGridLines", "lines of text in a grid file, not houses"}}},
-    {"de", "«auf einer/dieser Ziffer» is a calque of «on a digit»; German says «für die/eine Ziffer»",
-     u"\\bauf (einer|dieser|der) (einzigen )?Ziffer\\b", nullptr, {}},
-    {"uk", "«на одній/цій цифрі» is a calque of «on a digit»; Ukrainian says «для»",
-     u"(^|\\s)на (одній|цій|тій) цифрі", nullptr, {}},
+    {"de",
+     "«auf einer/dieser Ziffer» is a calque of «on a digit»; German says «für die/eine Ziffer»",
+     u"\\bauf (einer|dieser|der) (einzigen )?Ziffer\\b",
+     nullptr,
+     {}},
+    {"uk",
+     "«на одній/цій цифрі» is a calque of «on a digit»; Ukrainian says «для»",
+     u"(^|\\s)на (одній|цій|тій) цифрі",
+     nullptr,
+     {}},
     {"uk", "«одиниця» is the digit one; a single is «одинак»", u"одиниц", nullptr, {}},
     {"uk", "the swordfish is «Меч-риба»", u"риба-меч", nullptr, {}},
     {"ja", "the puzzle is ナンプレ", u"数独", nullptr, {}},
     {"fr", "«un différent» without its noun", u"\\bchacune? un différent\\b", nullptr, {}},
-    {"es", "«dónde voy» means where I am going; where I am is «por dónde voy»",
-     u"(?<!por )\\bdónde voy\\b", nullptr, {}},
+    {"es",
+     "«dónde voy» means where I am going; where I am is «por dónde voy»",
+     u"(?<!por )\\bdónde voy\\b",
+     nullptr,
+     {}},
 };
 
 TEST(CatalogTerms, NoLanguageUsesItsForbiddenTerms) {
@@ -93,7 +105,8 @@ TEST(CatalogTerms, NoLanguageUsesItsForbiddenTerms) {
       for (QString piece : literalPieces(text(json, key))) {
         if (rule.allowed) piece.replace(allowed, QStringLiteral(" "));
         EXPECT_FALSE(forbidden.match(piece).hasMatch())
-            << rule.language << " " << key << ": " << rule.what << ", in \"" << piece.toStdString() << "\"";
+            << rule.language << " " << key << ": " << rule.what << ", in \"" << piece.toStdString()
+            << "\"";
       }
     }
   }
@@ -108,8 +121,8 @@ struct ClueAndHint {
 };
 
 const ClueAndHint kClueAndHint[] = {
-    {"en", u"hint", u"clue"},   {"de", u"hinweis", u"vorgabe"}, {"es", u"pista", u"inicial"},
-    {"fr", u"indice", u"donné"}, {"ja", u"ヒント", u"初期数字"},    {"uk", u"підказ", u"початков"},
+    {"en", u"hint", u"clue"},    {"de", u"hinweis", u"vorgabe"}, {"es", u"pista", u"inicial"},
+    {"fr", u"indice", u"donné"}, {"ja", u"ヒント", u"初期数字"}, {"uk", u"підказ", u"початков"},
 };
 
 TEST(CatalogTerms, ClueWordIsNotTheHintWord) {
@@ -119,19 +132,20 @@ TEST(CatalogTerms, ClueWordIsNotTheHintWord) {
   ASSERT_GE(hintKeys.size(), 10u);
   for (const ClueAndHint &rule : kClueAndHint) {
     const Json json = readCatalog(rule.language);
-    const QString hint = QString::fromUtf16(rule.hintWord), clue = QString::fromUtf16(rule.clueWord);
+    const QString hint = QString::fromUtf16(rule.hintWord),
+                  clue = QString::fromUtf16(rule.clueWord);
     EXPECT_TRUE(text(json, "toolbarHint").contains(hint, Qt::CaseInsensitive)) << rule.language;
     for (const std::string &key : clueKeys) {
       const QString t = text(json, key);
       EXPECT_TRUE(t.contains(clue, Qt::CaseInsensitive) && !t.contains(hint, Qt::CaseInsensitive))
-          << rule.language << " " << key << " names a clue without the clue word, or with the hint word: "
-          << t.toStdString();
+          << rule.language << " " << key
+          << " names a clue without the clue word, or with the hint word: " << t.toStdString();
     }
     for (const std::string &key : hintKeys) {
       const QString t = text(json, key);
       EXPECT_TRUE(t.contains(hint, Qt::CaseInsensitive) && !t.contains(clue, Qt::CaseInsensitive))
-          << rule.language << " " << key << " names a hint without the hint word, or with the clue word: "
-          << t.toStdString();
+          << rule.language << " " << key
+          << " names a hint without the hint word, or with the clue word: " << t.toStdString();
     }
   }
 }
@@ -152,8 +166,8 @@ std::string flatText(const l10n_gen::Message &message) {
 }
 
 // The body of one case of the first choice on the argument, depth first.
-std::optional<l10n_gen::Message> caseOf(const l10n_gen::Message &message, const std::string &argument,
-                                        const std::string &word) {
+std::optional<l10n_gen::Message> caseOf(const l10n_gen::Message &message,
+                                        const std::string &argument, const std::string &word) {
   for (const l10n_gen::Part &part : message) {
     for (const l10n_gen::Case &c : part.cases) {
       if (part.text == argument && c.word == word) return c.body;
@@ -207,7 +221,8 @@ TEST(CatalogTerms, KeysAgreeOnTechniqueNames) {
     if (languages.empty()) languages.assign(std::begin(kLanguages), std::end(kLanguages));
     for (const std::string &language : languages) {
       const Json json = readCatalog(language.c_str());
-      const l10n_gen::ParseResult parsed = l10n_gen::parseMessage(json.at(rule.key).get<std::string>());
+      const l10n_gen::ParseResult parsed =
+          l10n_gen::parseMessage(json.at(rule.key).get<std::string>());
       ASSERT_TRUE(parsed.error.empty()) << language << " " << rule.key;
       std::optional<l10n_gen::Message> body = parsed.message;
       if (*rule.argument) body = caseOf(parsed.message, rule.argument, rule.word);
@@ -215,8 +230,9 @@ TEST(CatalogTerms, KeysAgreeOnTechniqueNames) {
       const QString where = QString::fromStdString(flatText(*body));
       const QString name = text(json, rule.nameKey);
       EXPECT_TRUE(where.contains(name, Qt::CaseInsensitive))
-          << language << " " << rule.key << (*rule.argument ? " case " : "") << rule.word << " does not name "
-          << rule.nameKey << " \"" << name.toStdString() << "\": " << where.toStdString();
+          << language << " " << rule.key << (*rule.argument ? " case " : "") << rule.word
+          << " does not name " << rule.nameKey << " \"" << name.toStdString()
+          << "\": " << where.toStdString();
     }
   }
 }
@@ -229,7 +245,7 @@ struct RangeMark {
   QChar mark;
 };
 
-const RangeMark kRangeMarks[] = {{"en", u'-'}, {"de", u'\u2013'}, {"es", u'\u2013'},
+const RangeMark kRangeMarks[] = {{"en", u'-'},      {"de", u'\u2013'}, {"es", u'\u2013'},
                                  {"fr", u'\u2013'}, {"ja", u'\u301C'}, {"uk", u'\u2013'}};
 
 TEST(CatalogTerms, RangesOfNumbersTakeTheLanguagesMark) {
@@ -241,9 +257,10 @@ TEST(CatalogTerms, RangesOfNumbersTakeTheLanguagesMark) {
     for (const std::string &key : keysOf(json))
       for (const QString &piece : literalPieces(text(json, key)))
         for (const QRegularExpressionMatch &m : range.globalMatch(piece))
-          EXPECT_TRUE(m.captured(2) == rule.mark && m.captured(1).isEmpty() && m.captured(3).isEmpty())
-              << rule.language << " " << key << ": range \"" << m.captured(0).toStdString() << "\" wants "
-              << QString(rule.mark).toStdString();
+          EXPECT_TRUE(m.captured(2) == rule.mark && m.captured(1).isEmpty() &&
+                      m.captured(3).isEmpty())
+              << rule.language << " " << key << ": range \"" << m.captured(0).toStdString()
+              << "\" wants " << QString(rule.mark).toStdString();
   }
 }
 
@@ -265,8 +282,10 @@ TEST(CatalogTerms, NamedLabelsAreExactAndDistinct) {
     const Json json = readCatalog(language);
     for (const NamedLabel &rule : kNamedLabels) {
       const QString label = text(json, rule.labelKey);
-      EXPECT_TRUE(text(json, rule.key).contains(label)) << language << " " << rule.key << " " << rule.labelKey;
-      EXPECT_NE(label, text(json, rule.otherKey)) << language << " " << rule.labelKey << " " << rule.otherKey;
+      EXPECT_TRUE(text(json, rule.key).contains(label))
+          << language << " " << rule.key << " " << rule.labelKey;
+      EXPECT_NE(label, text(json, rule.otherKey))
+          << language << " " << rule.labelKey << " " << rule.otherKey;
     }
   }
 }
@@ -279,7 +298,8 @@ struct SegmentSubtitle {
 };
 
 const SegmentSubtitle kSegmentSubtitles[] = {
-    {"settingsAutoAnswerSubtitle", {"settingsAutoAnswerOff", "settingsAutoAnswerTouch", "settingsAutoAnswerAuto"}},
+    {"settingsAutoAnswerSubtitle",
+     {"settingsAutoAnswerOff", "settingsAutoAnswerTouch", "settingsAutoAnswerAuto"}},
 };
 
 TEST(CatalogTerms, SubtitlesNameTheSegmentsByTheirLabels) {

@@ -14,10 +14,10 @@
 namespace {
 
 struct TextCase {
-    const char *language;
-    const char *key;
-    std::function<QString(const AppLocalizations &)> build;
-    QString expected;
+  const char *language;
+  const char *key;
+  std::function<QString(const AppLocalizations &)> build;
+  QString expected;
 };
 
 // Arguments are finished labels as the hint and screen code pass them; the host names
@@ -667,48 +667,50 @@ const TextCase kCases[] = {
     {"uk", "solveLevelCellForcingNet", [](const AppLocalizations &l) { return l.solveLevelCellForcingNet(); }, QString::fromUtf16(u"Forcing Net")},
 };
 
-const AppLocalizations &catalogFor(const char *language)
-{
-    static std::map<std::string, std::unique_ptr<AppLocalizations>> catalogs;
-    auto &slot = catalogs[language];
-    if (!slot)
-        slot = lookupAppLocalizations(QLocale(QString::fromUtf8(language)));
-    return *slot;
+const AppLocalizations &catalogFor(const char *language) {
+  static std::map<std::string, std::unique_ptr<AppLocalizations>> catalogs;
+  auto &slot = catalogs[language];
+  if (!slot) slot = lookupAppLocalizations(QLocale(QString::fromUtf8(language)));
+  return *slot;
 }
 
-TEST(CatalogTexts, SampleOfEveryFamilyInEveryLanguage)
-{
-    for (const TextCase &c : kCases) {
-        const QString actual = c.build(catalogFor(c.language));
-        EXPECT_EQ(actual, c.expected) << c.language << " " << c.key;
-    }
+TEST(CatalogTexts, SampleOfEveryFamilyInEveryLanguage) {
+  for (const TextCase &c : kCases) {
+    const QString actual = c.build(catalogFor(c.language));
+    EXPECT_EQ(actual, c.expected) << c.language << " " << c.key;
+  }
 }
 
 // With hint arrows on, the marker that opens a Lead message becomes the colour word.
-TEST(CatalogTexts, LeadMessagesOpenWithTheColourWordAndTheSeparator)
-{
-    struct Row {
-        const char *language;
-        const char16_t *blue;
-        const char16_t *red;
-    };
-    const Row rows[] = {
-        {"en", u"blue \u2014 ", u"red \u2014 "}, {"de", u"Blau \u2013 ", u"Rot \u2013 "},
-        {"es", u"Azul: ", u"Rojo: "},           {"fr", u"bleu \u2014 ", u"rouge \u2014 "},
-        {"ja", u"\u9752\uFF1A", u"\u8D64\uFF1A"},  {"uk", u"\u0421\u0438\u043D\u0456\u0439 \u2014 ", u"\u0427\u0435\u0440\u0432\u043E\u043D\u0438\u0439 \u2014 "},
-    };
-    const QString marker(QChar(0xE000));
-    for (const Row &row : rows) {
-        const AppLocalizations &l = catalogFor(row.language);
-        QString strong = l.explainStrongLinkLead(marker, 3, QStringLiteral("A"), QStringLiteral("B"));
-        QString weak = l.explainWeakLinkLead(marker, QStringLiteral("A"), QStringLiteral("B"), 3);
-        ASSERT_TRUE(strong.startsWith(marker)) << row.language;
-        EXPECT_EQ(strong.count(marker), 1) << row.language;
-        strong.replace(marker, l.explainArrowColor(QStringLiteral("blue")));
-        weak.replace(marker, l.explainArrowColor(QStringLiteral("red")));
-        EXPECT_TRUE(strong.startsWith(QString::fromUtf16(row.blue))) << row.language << " " << strong.toStdString();
-        EXPECT_TRUE(weak.startsWith(QString::fromUtf16(row.red))) << row.language << " " << weak.toStdString();
-    }
+TEST(CatalogTexts, LeadMessagesOpenWithTheColourWordAndTheSeparator) {
+  struct Row {
+    const char *language;
+    const char16_t *blue;
+    const char16_t *red;
+  };
+  const Row rows[] = {
+      {"en", u"blue \u2014 ", u"red \u2014 "},
+      {"de", u"Blau \u2013 ", u"Rot \u2013 "},
+      {"es", u"Azul: ", u"Rojo: "},
+      {"fr", u"bleu \u2014 ", u"rouge \u2014 "},
+      {"ja", u"\u9752\uFF1A", u"\u8D64\uFF1A"},
+      {"uk", u"\u0421\u0438\u043D\u0456\u0439 \u2014 ",
+       u"\u0427\u0435\u0440\u0432\u043E\u043D\u0438\u0439 \u2014 "},
+  };
+  const QString marker(QChar(0xE000));
+  for (const Row &row : rows) {
+    const AppLocalizations &l = catalogFor(row.language);
+    QString strong = l.explainStrongLinkLead(marker, 3, QStringLiteral("A"), QStringLiteral("B"));
+    QString weak = l.explainWeakLinkLead(marker, QStringLiteral("A"), QStringLiteral("B"), 3);
+    ASSERT_TRUE(strong.startsWith(marker)) << row.language;
+    EXPECT_EQ(strong.count(marker), 1) << row.language;
+    strong.replace(marker, l.explainArrowColor(QStringLiteral("blue")));
+    weak.replace(marker, l.explainArrowColor(QStringLiteral("red")));
+    EXPECT_TRUE(strong.startsWith(QString::fromUtf16(row.blue)))
+        << row.language << " " << strong.toStdString();
+    EXPECT_TRUE(weak.startsWith(QString::fromUtf16(row.red)))
+        << row.language << " " << weak.toStdString();
+  }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override { storage_fixture::ensureApplication(); }
   QString folder() const { return dir_.filePath(QStringLiteral("GrivelleGames")); }
   QString file() const { return folder() + QStringLiteral("/settings.json"); }
-  void writeSettings(const QByteArray &text) { ASSERT_TRUE(models::FolderWriter::writeNow(file(), text).ok()); }
+  void writeSettings(const QByteArray &text) {
+    ASSERT_TRUE(models::FolderWriter::writeNow(file(), text).ok());
+  }
 
   QTemporaryDir dir_;
 };
@@ -50,7 +52,8 @@ TEST_F(SettingsTest, ReadingTheFile) {
   const Case cases[] = {
       {"no file", nullptr, [](AppSettingsFields &) {}},
       {"split view off, a scheme name with a capital",
-       R"({"splitView":false,"colorScheme":"Marine"})", [](AppSettingsFields &f) { f.splitView = false; }},
+       R"({"splitView":false,"colorScheme":"Marine"})",
+       [](AppSettingsFields &f) { f.splitView = false; }},
       {"text where a flag belongs stops the reading there",
        R"({"splitView":false,"albumSlideshow":true,"manualGeneration":true,"soundEffects":false,)"
        R"("winAnimation":false,"leftHandedKeypad":true,"showTimer":"yes","showProgress":true,)"
@@ -64,16 +67,20 @@ TEST_F(SettingsTest, ReadingTheFile) {
        [](AppSettingsFields &f) { f.hintArrows = true; }},
       {"unknown language", R"({"language":"xx"})", [](AppSettingsFields &) {}},
       {"language in capitals", R"({"language":"UK"})", [](AppSettingsFields &) {}},
-      {"supported language", R"({"language":"uk"})", [](AppSettingsFields &f) { f.language = QStringLiteral("uk"); }},
-      {"auto-answer name without its underscore", R"({"autoAnswer":"auto"})", [](AppSettingsFields &) {}},
-      {"every name", R"({"autoAnswer":"auto_","animationSpeed":"crawl","colorScheme":"classic","bugReporting":true})",
+      {"supported language", R"({"language":"uk"})",
+       [](AppSettingsFields &f) { f.language = QStringLiteral("uk"); }},
+      {"auto-answer name without its underscore", R"({"autoAnswer":"auto"})",
+       [](AppSettingsFields &) {}},
+      {"every name",
+       R"({"autoAnswer":"auto_","animationSpeed":"crawl","colorScheme":"classic","bugReporting":true})",
        [](AppSettingsFields &f) {
          f.autoAnswer = AutoAnswerMode::auto_;
          f.animationSpeed = AnimationSpeed::crawl;
          f.colorScheme = ColorSchemeChoice::classic;
          f.bugReporting = true;
        }},
-      {"null is the default", R"({"soundEffects":null,"language":null,"animationSpeed":null})", [](AppSettingsFields &) {}},
+      {"null is the default", R"({"soundEffects":null,"language":null,"animationSpeed":null})",
+       [](AppSettingsFields &) {}},
       {"not JSON", "{\"splitView\":", [](AppSettingsFields &) {}},
       {"not an object", "[false]", [](AppSettingsFields &) {}},
   };
@@ -125,11 +132,12 @@ TEST_F(SettingsTest, SettersSignalAndWriteTheWholeFile) {
   settings.setAutoAnswer(AutoAnswerMode::touch);
   resultOf(settings.save());
   EXPECT_EQ(changed.count(), 5);
-  EXPECT_EQ(contentOf(file()),
-            R"({"splitView":true,"albumSlideshow":false,"manualGeneration":false,"soundEffects":true,)"
-            R"("winAnimation":true,"leftHandedKeypad":false,"showTimer":true,"showProgress":false,)"
-            R"("enableHints":true,"hintArrows":false,"cellHighlighting":true,"bugReporting":false,)"
-            R"("autoAnswer":"touch","animationSpeed":"fast","colorScheme":"marine","language":"ja"})");
+  EXPECT_EQ(
+      contentOf(file()),
+      R"({"splitView":true,"albumSlideshow":false,"manualGeneration":false,"soundEffects":true,)"
+      R"("winAnimation":true,"leftHandedKeypad":false,"showTimer":true,"showProgress":false,)"
+      R"("enableHints":true,"hintArrows":false,"cellHighlighting":true,"bugReporting":false,)"
+      R"("autoAnswer":"touch","animationSpeed":"fast","colorScheme":"marine","language":"ja"})");
 
   // The same value again still signals and writes.
   ASSERT_TRUE(QFile::remove(file()));
@@ -147,7 +155,8 @@ TEST_F(SettingsTest, SettersSignalAndWriteTheWholeFile) {
 }
 
 TEST_F(SettingsTest, ASetterBeforeTheReadKeepsTheFilesOtherValues) {
-  writeSettings(R"({"showTimer":true,"colorScheme":"midnight","soundEffects":true,"language":"de"})");
+  writeSettings(
+      R"({"showTimer":true,"colorScheme":"midnight","soundEffects":true,"language":"de"})");
   AppSettings settings(folder());
   QFuture<void> loading = settings.load();
   settings.setSoundEffects(false);  // before the file has been read
@@ -181,7 +190,8 @@ TEST_F(SettingsTest, AFailedWriteGoesToTheAsynchronousReport) {
   models::FolderWriter::shared().waitForPending();
   util::setAsyncErrorHook({});
   ASSERT_EQ(reported.size(), 1);
-  EXPECT_TRUE(reported[0].startsWith(dir_.filePath(QStringLiteral("plain/GrivelleGames/settings.json: "))))
+  EXPECT_TRUE(
+      reported[0].startsWith(dir_.filePath(QStringLiteral("plain/GrivelleGames/settings.json: "))))
       << reported[0].toStdString();
   EXPECT_TRUE(settings.values().hintArrows);
 }
@@ -191,7 +201,8 @@ TEST(SettingsNames, PrintedNamesAndDurations) {
   EXPECT_EQ(models::toString(ColorSchemeChoice::earthy), "ColorSchemeChoice.earthy");
   EXPECT_EQ(models::toString(AutoAnswerMode::auto_), "AutoAnswerMode.auto_");
   const int expected[] = {0, 250, 500, 750, 1500};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(models::duration(static_cast<AnimationSpeed>(i)).count(), expected[i]);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(models::duration(static_cast<AnimationSpeed>(i)).count(), expected[i]);
   EXPECT_EQ(models::animationSpeedFromName("Crawl"), std::nullopt);
   EXPECT_EQ(models::colorSchemeFromName("midnight"), ColorSchemeChoice::midnight);
 }

@@ -78,10 +78,12 @@ TEST(FolderWriter, FailuresNameTheFileAndKeepTheOldOne) {
   FolderWriter writer;
 
   // A folder that cannot be made because a file stands in its place.
-  QFuture<FileResult> underFile = writer.write(blocker + QStringLiteral("/x.json"), [] { return QByteArray("new"); });
+  QFuture<FileResult> underFile =
+      writer.write(blocker + QStringLiteral("/x.json"), [] { return QByteArray("new"); });
   // A target that is a folder cannot be replaced.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
-  QFuture<FileResult> overFolder = writer.write(dir.filePath(QStringLiteral("folder.json")), [] { return QByteArray("new"); });
+  QFuture<FileResult> overFolder =
+      writer.write(dir.filePath(QStringLiteral("folder.json")), [] { return QByteArray("new"); });
   QFuture<FileResult> missing = writer.remove(dir.filePath(QStringLiteral("none.json")));
   writer.waitForPending();
 
@@ -104,5 +106,6 @@ TEST(FolderWriter, DestructionWaitsForPendingWrites) {
       });
     }
   }
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("f%1.json").arg(i))), QByteArray::number(i));
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("f%1.json").arg(i))), QByteArray::number(i));
 }

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<uint8_t> emptyState(size_t size = kByteSize) { return std::vector<uint8_t>(size, 0); }
 
-void set(std::vector<uint8_t> &bytes, int cell, int field, uint32_t value, int stride = kCellStride) {
+void set(std::vector<uint8_t> &bytes, int cell, int field, uint32_t value,
+         int stride = kCellStride) {
   setCellField(bytes, cell * stride, field, value);
 }
 
@@ -90,7 +91,8 @@ TEST(PuzzleState, ValidityCheck) {
   // A plain valid state: box groups, cell 0 a given 5, cell 1 a player's 7 with marks.
   auto valid = [] {
     auto bytes = emptyState();
-    for (int i = 0; i < 81; ++i) set(bytes, i, kGroupOffset, static_cast<uint32_t>((i / 27) * 3 + (i % 9) / 3));
+    for (int i = 0; i < 81; ++i)
+      set(bytes, i, kGroupOffset, static_cast<uint32_t>((i / 27) * 3 + (i % 9) / 3));
     set(bytes, 0, kClueOffset, 5);
     set(bytes, 0, kGivenOffset, 1);
     set(bytes, 1, kPlayerDigitOffset, 7);
@@ -104,13 +106,23 @@ TEST(PuzzleState, ValidityCheck) {
   };
   const Case cases[] = {
       {"valid", [](auto &) {}, true},
-      {"engine bytes are not looked at", [](auto &b) { b[64 * 4 + 20] = 0xFF; b[64 * 4 + 60] = 0xFF; }, true},
+      {"engine bytes are not looked at",
+       [](auto &b) {
+         b[64 * 4 + 20] = 0xFF;
+         b[64 * 4 + 60] = 0xFF;
+       },
+       true},
       {"one byte short", [](auto &b) { b.pop_back(); }, false},
       {"one byte long", [](auto &b) { b.push_back(0); }, false},
       {"empty", [](auto &b) { b.clear(); }, false},
       {"group 9", [](auto &b) { set(b, 80, kGroupOffset, 9); }, false},
       {"a group of ten cells", [](auto &b) { set(b, 80, kGroupOffset, 0); }, false},
-      {"two cells swap groups", [](auto &b) { set(b, 0, kGroupOffset, 8); set(b, 80, kGroupOffset, 0); }, true},
+      {"two cells swap groups",
+       [](auto &b) {
+         set(b, 0, kGroupOffset, 8);
+         set(b, 80, kGroupOffset, 0);
+       },
+       true},
       {"clue 10", [](auto &b) { set(b, 0, kClueOffset, 10); }, false},
       {"player digit 10", [](auto &b) { set(b, 1, kPlayerDigitOffset, 10); }, false},
       {"player digit 9", [](auto &b) { set(b, 1, kPlayerDigitOffset, 9); }, true},

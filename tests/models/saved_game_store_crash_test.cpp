@@ -53,7 +53,8 @@ TEST_F(StoreCrashTest, AWriteThatFailsKeepsTheOldFileAndTheList) {
   ASSERT_TRUE(child.waitForFinished(20000));
   const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QStringLiteral("error: ") + file_ + QStringLiteral(": "))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("error: ") + file_ + QStringLiteral(": ")))
+      << output.toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("games: 1 same: 1"))) << output.toStdString();
   EXPECT_EQ(contentOf(file_), old);
 }
@@ -83,7 +84,8 @@ TEST_F(StoreCrashTest, AKilledWriterLeavesTheOldGameOrTheNewOneWhole) {
     ASSERT_TRUE(storage_fixture::resultOf(store.load()).ok());
     ASSERT_EQ(store.games().size(), 1u) << "round " << round;
     const QByteArray now = contentOf(file_);
-    EXPECT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+    EXPECT_TRUE(now == versions[0] || now == versions[1])
+        << "round " << round << ": " << now.size() << " bytes";
     (now == versions[0] ? seenOld : seenNew)++;
   }
   // Both versions turn up, so the kills did land at different moments.

@@ -49,10 +49,11 @@ class DebugLines {
  public:
   DebugLines() {
     lines().clear();
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-      std::lock_guard lock(mutex());
-      lines().append(text);
-    });
+    previous_ =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+          std::lock_guard lock(mutex());
+          lines().append(text);
+        });
   }
   ~DebugLines() { qInstallMessageHandler(previous_); }
   static QStringList taken() {
@@ -80,7 +81,9 @@ class StoreTest : public ::testing::Test {
   }
   QString folder() const { return dir_.filePath(QStringLiteral("GrivelleGames")); }
   QString path(const QString &name) const { return folder() + QLatin1Char('/') + name; }
-  void writeGame(const SavedGamePtr &game) { writeFile(path(game->uuid + ".gvljson"), game->toFileText()); }
+  void writeGame(const SavedGamePtr &game) {
+    writeFile(path(game->uuid + ".gvljson"), game->toFileText());
+  }
 
   QTemporaryDir dir_;
 };
@@ -96,7 +99,8 @@ TEST_F(StoreTest, LoadSkipsWhatItCannotReadAndDeletesPictures) {
       {uuidFor(1) + ".gvljson", "{\"uuid\": broken"},
       {uuidFor(6) + ".gvljson", models::compactJson(noColors)},
       {"notes.txt", "a text file"},
-      {"outside.gvljson", [] {
+      {"outside.gvljson",
+       [] {
          SavedGameFields f = sampleFields(8);
          f.uuid = QStringLiteral("../x");
          return models::SavedGame(f).toFileText();
@@ -121,7 +125,8 @@ TEST_F(StoreTest, LoadSkipsWhatItCannotReadAndDeletesPictures) {
   EXPECT_EQ(store.games()[0]->toFileText(), good->toFileText());
   EXPECT_FALSE(QFileInfo::exists(path("thumb.png")));
   EXPECT_TRUE(QFileInfo::exists(path("upper.PNG")));
-  for (const auto &[name, bytes] : kept) EXPECT_EQ(contentOf(path(name)), bytes) << name.toStdString();
+  for (const auto &[name, bytes] : kept)
+    EXPECT_EQ(contentOf(path(name)), bytes) << name.toStdString();
 
   // Each skipped game file is named with its reason.
   const QStringList lines = debug.taken();
@@ -130,7 +135,8 @@ TEST_F(StoreTest, LoadSkipsWhatItCannotReadAndDeletesPictures) {
       return line.contains(QLatin1Char('/') + name + QStringLiteral(": ")) && line.contains(reason);
     });
   };
-  EXPECT_TRUE(named(uuidFor(1) + ".gvljson", QStringLiteral("parse error"))) << lines.join('\n').toStdString();
+  EXPECT_TRUE(named(uuidFor(1) + ".gvljson", QStringLiteral("parse error")))
+      << lines.join('\n').toStdString();
   EXPECT_TRUE(named(uuidFor(6) + ".gvljson", QStringLiteral("\"colorMap\": is missing")));
   EXPECT_TRUE(named(QStringLiteral("outside.gvljson"), QStringLiteral("../x")));
   EXPECT_TRUE(named(QStringLiteral("list.gvljson"), QStringLiteral("not a JSON object")));
@@ -152,7 +158,8 @@ TEST_F(StoreTest, LoadSortsNewestFirstAndSavesKeepPositions) {
   const SavedGamePtr replaced = models::SavedGame::make(played);
   ASSERT_TRUE(resultOf(store.save(replaced)).ok());
   ASSERT_TRUE(resultOf(store.save(sampleGame(0))).ok());  // older than all, still last
-  EXPECT_EQ(uuids(store), (std::vector<QString>{uuidFor(9), uuidFor(7), uuidFor(3), uuidFor(1), uuidFor(0)}));
+  EXPECT_EQ(uuids(store),
+            (std::vector<QString>{uuidFor(9), uuidFor(7), uuidFor(3), uuidFor(1), uuidFor(0)}));
   EXPECT_EQ(store.games()[2], replaced);
   EXPECT_EQ(changed.count(), 2);
   EXPECT_EQ(contentOf(path(uuidFor(3) + ".gvljson")), replaced->toFileText());
@@ -186,9 +193,12 @@ TEST_F(StoreTest, DeleteRemovesRecordsAndExemplarsEvenWithoutAFile) {
   const SavedGamePtr a = sampleGame(1), b = sampleGame(2);
   ASSERT_TRUE(resultOf(store.save(a)).ok());
   ASSERT_TRUE(resultOf(store.save(b)).ok());
-  resultOf(store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, a->uuid));
-  resultOf(store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy, b->uuid));
-  resultOf(store.setExemplar(SudokuMapType::irregular, SudokuAdjType::normal, SudokuDifficulty::hell, a->uuid));
+  resultOf(store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard,
+                             a->uuid));
+  resultOf(store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy,
+                             b->uuid));
+  resultOf(store.setExemplar(SudokuMapType::irregular, SudokuAdjType::normal,
+                             SudokuDifficulty::hell, a->uuid));
   ASSERT_TRUE(QFile::remove(path(a->uuid + ".gvljson")));
 
   QSignalSpy changed(&store, &SavedGameStore::changed);
@@ -207,7 +217,8 @@ TEST_F(StoreTest, DeleteRemovesRecordsAndExemplarsEvenWithoutAFile) {
 
 TEST_F(StoreTest, Exemplars) {
   // Three entries, the second not text: only the first is taken.
-  writeFile(path("exemplars.json"), "{\"0_0_3\":\"" + uuidFor(2).toUtf8() + "\",\"0_0_5\":7,\"0_0_6\":\"x\"}");
+  writeFile(path("exemplars.json"),
+            "{\"0_0_3\":\"" + uuidFor(2).toUtf8() + "\",\"0_0_5\":7,\"0_0_6\":\"x\"}");
   auto kind = [](int n, SudokuDifficulty d, SudokuMapType m = SudokuMapType::square) {
     SavedGameFields f = sampleFields(n);
     f.difficulty = d;
@@ -215,8 +226,8 @@ TEST_F(StoreTest, Exemplars) {
     return models::SavedGame::make(f);
   };
   using D = SudokuDifficulty;
-  for (const SavedGamePtr &g : {kind(1, D::moderate), kind(2, D::moderate), kind(3, D::hard), kind(4, D::hard),
-                                kind(5, D::easy, SudokuMapType::irregular)}) {
+  for (const SavedGamePtr &g : {kind(1, D::moderate), kind(2, D::moderate), kind(3, D::hard),
+                                kind(4, D::hard), kind(5, D::easy, SudokuMapType::irregular)}) {
     writeGame(g);
   }
   SavedGameStore store(folder());
@@ -255,9 +266,10 @@ TEST_F(StoreTest, SavesAndDeletionsDuringTheLoadWin) {
   // A game with a long imported text keeps the load busy long after the small files have
   // been read.
   QByteArray large = sampleGame(900)->toFileText();
-  large.insert(large.lastIndexOf(",\"schemaVersion\""),
-               ",\"origin\":{\"kind\":1,\"importedAt\":\"2024-01-01T00:00:00.000\",\"rawPayload\":\"" +
-                   QByteArray(8'000'000, 'x') + "\"}");
+  large.insert(
+      large.lastIndexOf(",\"schemaVersion\""),
+      ",\"origin\":{\"kind\":1,\"importedAt\":\"2024-01-01T00:00:00.000\",\"rawPayload\":\"" +
+          QByteArray(8'000'000, 'x') + "\"}");
   writeFile(path(uuidFor(900) + ".gvljson"), large);
   writeFile(path("exemplars.json"), "{\"0_0_5\":\"" + deleted->uuid.toUtf8() + "\",\"0_0_6\":\"" +
                                         untouched->uuid.toUtf8() + "\"}");
@@ -282,8 +294,8 @@ TEST_F(StoreTest, SavesAndDeletionsDuringTheLoadWin) {
   QFuture<FileResult> del = store.deleteGame(deleted->uuid);
   QFuture<FileResult> rep = store.save(newer);
   QFuture<FileResult> add = store.save(added);
-  QFuture<void> exemplar =
-      store.setExemplar(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::quickie, added->uuid);
+  QFuture<void> exemplar = store.setExemplar(SudokuMapType::square, SudokuAdjType::normal,
+                                             SudokuDifficulty::quickie, added->uuid);
   EXPECT_TRUE(resultOf(load).ok());
   EXPECT_TRUE(resultOf(del).ok());
   EXPECT_TRUE(resultOf(rep).ok());
@@ -291,13 +303,15 @@ TEST_F(StoreTest, SavesAndDeletionsDuringTheLoadWin) {
   storage_fixture::waitFor(exemplar);
   writer.waitForPending();
 
-  EXPECT_EQ(uuids(store), (std::vector<QString>{uuidFor(900), added->uuid, untouched->uuid, replaced->uuid}));
+  EXPECT_EQ(uuids(store),
+            (std::vector<QString>{uuidFor(900), added->uuid, untouched->uuid, replaced->uuid}));
   EXPECT_EQ(store.games()[3], newer);
   EXPECT_FALSE(QFileInfo::exists(path(deleted->uuid + ".gvljson")));
   const models::Exemplars expected = {{"0_0_6", untouched->uuid}, {"0_0_0", added->uuid}};
   EXPECT_EQ(store.exemplars(), expected);
-  EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_6\":\"" + untouched->uuid.toUtf8() + "\",\"0_0_0\":\"" +
-                                                   added->uuid.toUtf8() + "\"}");
+  EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_6\":\"" + untouched->uuid.toUtf8() +
+                                                   "\",\"0_0_0\":\"" + added->uuid.toUtf8() +
+                                                   "\"}");
 }
 
 TEST_F(StoreTest, AFolderThatCannotBeMadeFailsTheLoadForGood) {
@@ -324,5 +338,6 @@ TEST_F(StoreTest, DefaultFolderIsInTheDocumentsFolder) {
   qputenv("HOME", home);
   if (!config.isNull()) qputenv("XDG_CONFIG_HOME", config);
   EXPECT_TRUE(saved.ok()) << saved.error.toStdString();
-  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("Documents/GrivelleGames/") + uuidFor(1) + ".gvljson")));
+  EXPECT_TRUE(QFileInfo::exists(
+      dir_.filePath(QStringLiteral("Documents/GrivelleGames/") + uuidFor(1) + ".gvljson")));
 }

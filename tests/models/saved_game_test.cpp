@@ -70,17 +70,86 @@ TEST(SavedGame, KindsCodesAndClamping) {
   using A = SudokuAdjType;
   const Case cases[] = {
       {"schema 2", Json::object(), D::fiendish, M::irregular, A::normal, 7, 1, 0},
-      {"schema 1 code 4 is fiendish", {{"difficulty", 4}, {"schemaVersion", "<drop>"}}, D::fiendish, M::irregular, A::normal, 7, 1, 0},
-      {"schema 1 code 3 is hard", {{"difficulty", 3}, {"schemaVersion", nullptr}}, D::hard, M::irregular, A::normal, 5, 1, 0},
-      {"schema 1 unknown code is moderate", {{"difficulty", 6}, {"schemaVersion", 1}}, D::moderate, M::irregular, A::normal, 3, 1, 0},
-      {"schema 0 reads the old codes", {{"difficulty", 5}, {"schemaVersion", 0}}, D::hell, M::irregular, A::normal, 8, 1, 0},
-      {"difficulty 12 clamps", {{"difficulty", 12}, {"schemaVersion", 2}}, D::beyondHell, M::irregular, A::normal, 9, 1, 0},
-      {"difficulty -3 clamps", {{"difficulty", -3}, {"schemaVersion", 2}}, D::quickie, M::irregular, A::normal, 0, 1, 0},
-      {"map -1 is square, kept", {{"mapType", -1}, {"schemaVersion", 2}}, D::fiendish, M::square, A::normal, 7, -1, 0},
-      {"map 7 is irregular, kept", {{"mapType", 7}, {"schemaVersion", 2}}, D::fiendish, M::irregular, A::normal, 7, 7, 0},
-      {"adjacency 2 is X, kept", {{"adjType", 2}, {"schemaVersion", 2}}, D::fiendish, M::irregular, A::xSudoku, 7, 1, 2},
-      {"beyond 32 bits clamps", {{"mapType", 99999999999LL}, {"adjType", -99999999999LL}, {"schemaVersion", 2}},
-       D::fiendish, M::irregular, A::normal, 7, INT32_MAX, INT32_MIN},
+      {"schema 1 code 4 is fiendish",
+       {{"difficulty", 4}, {"schemaVersion", "<drop>"}},
+       D::fiendish,
+       M::irregular,
+       A::normal,
+       7,
+       1,
+       0},
+      {"schema 1 code 3 is hard",
+       {{"difficulty", 3}, {"schemaVersion", nullptr}},
+       D::hard,
+       M::irregular,
+       A::normal,
+       5,
+       1,
+       0},
+      {"schema 1 unknown code is moderate",
+       {{"difficulty", 6}, {"schemaVersion", 1}},
+       D::moderate,
+       M::irregular,
+       A::normal,
+       3,
+       1,
+       0},
+      {"schema 0 reads the old codes",
+       {{"difficulty", 5}, {"schemaVersion", 0}},
+       D::hell,
+       M::irregular,
+       A::normal,
+       8,
+       1,
+       0},
+      {"difficulty 12 clamps",
+       {{"difficulty", 12}, {"schemaVersion", 2}},
+       D::beyondHell,
+       M::irregular,
+       A::normal,
+       9,
+       1,
+       0},
+      {"difficulty -3 clamps",
+       {{"difficulty", -3}, {"schemaVersion", 2}},
+       D::quickie,
+       M::irregular,
+       A::normal,
+       0,
+       1,
+       0},
+      {"map -1 is square, kept",
+       {{"mapType", -1}, {"schemaVersion", 2}},
+       D::fiendish,
+       M::square,
+       A::normal,
+       7,
+       -1,
+       0},
+      {"map 7 is irregular, kept",
+       {{"mapType", 7}, {"schemaVersion", 2}},
+       D::fiendish,
+       M::irregular,
+       A::normal,
+       7,
+       7,
+       0},
+      {"adjacency 2 is X, kept",
+       {{"adjType", 2}, {"schemaVersion", 2}},
+       D::fiendish,
+       M::irregular,
+       A::xSudoku,
+       7,
+       1,
+       2},
+      {"beyond 32 bits clamps",
+       {{"mapType", 99999999999LL}, {"adjType", -99999999999LL}, {"schemaVersion", 2}},
+       D::fiendish,
+       M::irregular,
+       A::normal,
+       7,
+       INT32_MAX,
+       INT32_MIN},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,18 +184,18 @@ TEST(SavedGame, OnlyTheNineRequiredKeys) {
   EXPECT_EQ(game->uuid, "3f2b8c1e-5a4d-4e6f-9b7a-0c1d2e3f4a5b");
   EXPECT_EQ(game->difficulty, SudokuDifficulty::moderate);  // schema 1 has no code 7
   EXPECT_EQ(game->elapsedSeconds, 0);
-  EXPECT_FALSE(game->digitAssistant || game->checkAnswer || game->hintsUsed || game->hadCheckError ||
-               game->receivedProgress);
+  EXPECT_FALSE(game->digitAssistant || game->checkAnswer || game->hintsUsed ||
+               game->hadCheckError || game->receivedProgress);
   EXPECT_TRUE(game->undoStack.empty());
   EXPECT_TRUE(game->redoStack.empty());
   EXPECT_FALSE(game->origin.has_value());
 
   const Json written = game->toJson();
   EXPECT_EQ(keys(written), (std::vector<std::string>{
-                               "uuid", "created", "difficulty", "mapType", "adjType", "userHasWon", "distance",
-                               "colorMap", "puzzleBytes", "elapsedSeconds", "digitAssistant", "checkAnswer",
-                               "hintsUsed", "hadCheckError", "receivedProgress", "undoStack", "redoStack",
-                               "schemaVersion"}));
+                               "uuid", "created", "difficulty", "mapType", "adjType", "userHasWon",
+                               "distance", "colorMap", "puzzleBytes", "elapsedSeconds",
+                               "digitAssistant", "checkAnswer", "hintsUsed", "hadCheckError",
+                               "receivedProgress", "undoStack", "redoStack", "schemaVersion"}));
   EXPECT_EQ(written["schemaVersion"], 2);
   EXPECT_EQ(written["undoStack"], Json::array());
 }
@@ -137,8 +206,8 @@ TEST(SavedGame, RefusesAndNamesTheKey) {
     const char *key;
   };
   std::vector<Case> cases;
-  const char *required[] = {"uuid", "created", "difficulty", "mapType", "adjType",
-                            "userHasWon", "distance", "colorMap", "puzzleBytes"};
+  const char *required[] = {"uuid",       "created",  "difficulty", "mapType",    "adjType",
+                            "userHasWon", "distance", "colorMap",   "puzzleBytes"};
   for (const char *key : required) {
     cases.push_back({{{key, "<drop>"}}, key});
     cases.push_back({{{key, nullptr}}, key});
@@ -166,7 +235,8 @@ TEST(SavedGame, RefusesAndNamesTheKey) {
     auto result = models::SavedGame::fromJson(gameFile(c.changes));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error.key, c.key);
-    EXPECT_TRUE(result.error.text().startsWith(QStringLiteral("\"%1\": ").arg(QLatin1String(c.key))));
+    EXPECT_TRUE(
+        result.error.text().startsWith(QStringLiteral("\"%1\": ").arg(QLatin1String(c.key))));
   }
   EXPECT_FALSE(models::SavedGame::fromJson(Json::array({1})).ok());
   EXPECT_FALSE(models::SavedGame::fromFileText("{\"uuid\":").ok());
@@ -185,13 +255,27 @@ TEST(SavedGame, OriginVariants) {
       {"text", "paste", std::nullopt},
       {"kind as text", {{"kind", "1"}}, std::nullopt},
       {"format as number", {{"kind", 1}, {"format", 3}}, std::nullopt},
-      {"empty object", Json::object(), PuzzleOriginInfo{PuzzleOrigin::generated, {}, {}, models::Timestamp::epochLocal(), {}}},
-      {"kind 9 clamps", {{"kind", 9}}, PuzzleOriginInfo{PuzzleOrigin::imported, {}, {}, models::Timestamp::epochLocal(), {}}},
-      {"unreadable date", {{"kind", 2}, {"importedAt", "soon"}},
+      {"empty object", Json::object(),
+       PuzzleOriginInfo{PuzzleOrigin::generated, {}, {}, models::Timestamp::epochLocal(), {}}},
+      {"kind 9 clamps",
+       {{"kind", 9}},
+       PuzzleOriginInfo{PuzzleOrigin::imported, {}, {}, models::Timestamp::epochLocal(), {}}},
+      {"unreadable date",
+       {{"kind", 2}, {"importedAt", "soon"}},
        PuzzleOriginInfo{PuzzleOrigin::qrCode, {}, {}, models::Timestamp::epochLocal(), {}}},
-      {"full", {{"kind", 1}, {"importedAt", "2024-03-05T10:20:30.000"}, {"format", "grid9"}, {"sourceUri", "https://x/p"}, {"rawPayload", "1.3"}},
-       PuzzleOriginInfo{PuzzleOrigin::paste, QStringLiteral("grid9"), QStringLiteral("https://x/p"), {march, 0}, QStringLiteral("1.3")}},
-      {"null keys are absent", {{"kind", nullptr}, {"format", nullptr}},
+      {"full",
+       {{"kind", 1},
+        {"importedAt", "2024-03-05T10:20:30.000"},
+        {"format", "grid9"},
+        {"sourceUri", "https://x/p"},
+        {"rawPayload", "1.3"}},
+       PuzzleOriginInfo{PuzzleOrigin::paste,
+                        QStringLiteral("grid9"),
+                        QStringLiteral("https://x/p"),
+                        {march, 0},
+                        QStringLiteral("1.3")}},
+      {"null keys are absent",
+       {{"kind", nullptr}, {"format", nullptr}},
        PuzzleOriginInfo{PuzzleOrigin::generated, {}, {}, models::Timestamp::epochLocal(), {}}},
   };
   for (const Case &c : cases) {
@@ -209,7 +293,8 @@ TEST(SavedGame, OriginVariants) {
   EXPECT_EQ(bare.toJson().dump(), R"({"kind":3,"importedAt":"2024-03-05T10:20:30.000"})");
   bare.rawPayload = QStringLiteral("r");
   bare.format = QStringLiteral("f");
-  EXPECT_EQ(keys(bare.toJson()), (std::vector<std::string>{"kind", "importedAt", "format", "rawPayload"}));
+  EXPECT_EQ(keys(bare.toJson()),
+            (std::vector<std::string>{"kind", "importedAt", "format", "rawPayload"}));
   EXPECT_EQ(models::toString(PuzzleOrigin::qrCode), "PuzzleOrigin.qrCode");
   // A game without origin has no "origin" key.
   EXPECT_FALSE(read(gameFile())->toJson().contains("origin"));
@@ -225,7 +310,9 @@ TEST(SavedGame, WrittenFileReadsBackToTheSameText) {
   f.elapsedSeconds = 4711;
   f.checkAnswer = f.hintsUsed = true;
   f.redoStack = {UndoEntry{sampleState(30, 2), 4, SudokuMarker::pencil, true, true}};
-  f.origin = PuzzleOriginInfo{PuzzleOrigin::paste, QStringLiteral("sdk"), std::nullopt,
+  f.origin = PuzzleOriginInfo{PuzzleOrigin::paste,
+                              QStringLiteral("sdk"),
+                              std::nullopt,
                               {QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC), 0},
                               QStringLiteral("zoë \"quoted\"\n")};
   const models::SavedGame game(f);
@@ -312,7 +399,8 @@ TEST(SavedGame, ThumbSignature) {
   EXPECT_NE(a.thumbSig, checked.thumbSig);
   EXPECT_NE(a.thumbSig, otherByte.thumbSig);
   // A record read back keeps its signature.
-  EXPECT_EQ((*models::SavedGame::fromFileText(a.toFileText().toStdString()).value)->thumbSig, a.thumbSig);
+  EXPECT_EQ((*models::SavedGame::fromFileText(a.toFileText().toStdString()).value)->thumbSig,
+            a.thumbSig);
 }
 
 TEST(SavedGame, UuidsThatNameFiles) {
@@ -331,7 +419,8 @@ TEST(SavedGame, UuidsThatNameFiles) {
       {"3f2b8c1e-5a4d-4e6f-9b7a-0c1d2e3f4a5g", false},
       {"../../../../../../../../../../tmp/xyz", false},
   };
-  for (const Case &c : cases) EXPECT_EQ(models::isCanonicalUuid(QString::fromLatin1(c.uuid)), c.ok) << c.uuid;
+  for (const Case &c : cases)
+    EXPECT_EQ(models::isCanonicalUuid(QString::fromLatin1(c.uuid)), c.ok) << c.uuid;
 }
 
 TEST(SavedGame, LongBase64ValuesReadLikeAnyOtherText) {
@@ -340,7 +429,8 @@ TEST(SavedGame, LongBase64ValuesReadLikeAnyOtherText) {
   const std::string bytes = models::encodeBase64(game.puzzleBytes);
   auto replaced = [&plain](const std::string &from, const std::string &to) {
     std::string text = plain;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
       text.replace(at, from.size(), to);
     }
     return text;
@@ -353,13 +443,18 @@ TEST(SavedGame, LongBase64ValuesReadLikeAnyOtherText) {
   const Case cases[] = {
       {"as written", plain, nullptr},
       {"spaced out", replaced("\":", "\" : "), nullptr},
-      {"an escape in the value", replaced("\"puzzleBytes\":\"" + bytes.substr(0, 1), "\"puzzleBytes\":\"\\u00" +
-                                              QByteArray(1, bytes[0]).toHex().toStdString()), nullptr},
-      {"a stand-in look-alike elsewhere", replaced("\"uuid\":\"", "\"x\":\"\\u0000\",\"uuid\":\""), nullptr},
-      {"a foreign character", replaced(bytes.substr(0, 8), bytes.substr(0, 7) + "*"), "puzzleBytes"},
+      {"an escape in the value",
+       replaced("\"puzzleBytes\":\"" + bytes.substr(0, 1),
+                "\"puzzleBytes\":\"\\u00" + QByteArray(1, bytes[0]).toHex().toStdString()),
+       nullptr},
+      {"a stand-in look-alike elsewhere", replaced("\"uuid\":\"", "\"x\":\"\\u0000\",\"uuid\":\""),
+       nullptr},
+      {"a foreign character", replaced(bytes.substr(0, 8), bytes.substr(0, 7) + "*"),
+       "puzzleBytes"},
       {"a line break", replaced(bytes.substr(0, 8), bytes.substr(0, 7) + "\n"), "puzzleBytes"},
       {"padding inside", replaced(bytes.substr(0, 8), bytes.substr(0, 4) + "AA=A"), "puzzleBytes"},
-      {"a broken undo step", replaced("{\"b\":\"" + bytes.substr(0, 4), "{\"b\":\"" + bytes.substr(0, 3) + "!"),
+      {"a broken undo step",
+       replaced("{\"b\":\"" + bytes.substr(0, 4), "{\"b\":\"" + bytes.substr(0, 3) + "!"),
        "undoStack"},
   };
   for (const Case &c : cases) {

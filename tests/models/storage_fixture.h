@@ -81,11 +81,14 @@ inline models::SavedGameFields sampleFields(int n, int steps = 0) {
   f.puzzleBytes = sampleState(30, n % 20, n);
   f.distance = distanceFromBytes(f.puzzleBytes);
   for (int i = 0; i < steps; ++i) {
-    f.undoStack.push_back(UndoEntry{sampleState(30, i % 40, n), i % 81, SudokuMarker::pen, i % 2 == 0, false});
+    f.undoStack.push_back(
+        UndoEntry{sampleState(30, i % 40, n), i % 81, SudokuMarker::pen, i % 2 == 0, false});
   }
   return f;
 }
 
-inline models::SavedGamePtr sampleGame(int n, int steps = 0) { return models::SavedGame::make(sampleFields(n, steps)); }
+inline models::SavedGamePtr sampleGame(int n, int steps = 0) {
+  return models::SavedGame::make(sampleFields(n, steps));
+}
 
 }  // namespace storage_fixture

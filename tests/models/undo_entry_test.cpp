@@ -89,18 +89,12 @@ TEST(UndoEntry, RefusesMissingMistypedAndMalformed) {
     ordered_json changes;
   };
   const Case cases[] = {
-      {"no bytes", {{"b", "<drop>"}}},
-      {"bytes as number", {{"b", 12}}},
-      {"no selection", {{"s", "<drop>"}}},
-      {"selection as text", {{"s", "3"}}},
-      {"selection as fraction", {{"s", 3.5}}},
-      {"no marker", {{"m", "<drop>"}}},
-      {"marker as bool", {{"m", true}}},
-      {"no assistant flag", {{"d", "<drop>"}}},
-      {"assistant flag as number", {{"d", 1}}},
-      {"check flag as text", {{"c", "yes"}}},
-      {"bad Base64 character", {{"b", "AA*C"}}},
-      {"URL-safe alphabet", {{"b", "-_-_"}}},
+      {"no bytes", {{"b", "<drop>"}}},           {"bytes as number", {{"b", 12}}},
+      {"no selection", {{"s", "<drop>"}}},       {"selection as text", {{"s", "3"}}},
+      {"selection as fraction", {{"s", 3.5}}},   {"no marker", {{"m", "<drop>"}}},
+      {"marker as bool", {{"m", true}}},         {"no assistant flag", {{"d", "<drop>"}}},
+      {"assistant flag as number", {{"d", 1}}},  {"check flag as text", {{"c", "yes"}}},
+      {"bad Base64 character", {{"b", "AA*C"}}}, {"URL-safe alphabet", {{"b", "-_-_"}}},
       {"Base64 cut short", {{"b", "AAE"}}},
   };
   for (const Case &c : cases) {

@@ -89,7 +89,8 @@ TEST_F(GroupMapInstallerTest, MissingAssetIsAnErrorAndTheEngineIsNotTold) {
 
 TEST(GroupMapInstallerAssets, PackagedFilesLieBesideTheExecutable) {
   for (const QString &name : GroupMapInstaller::fileNames()) {
-    EXPECT_TRUE(QFile::exists(QString(GRIVELLE_BIN_DIR) + "/" + GroupMapInstaller::kAssetFolder + name))
+    EXPECT_TRUE(
+        QFile::exists(QString(GRIVELLE_BIN_DIR) + "/" + GroupMapInstaller::kAssetFolder + name))
         << name.toStdString();
   }
 }

@@ -40,7 +40,8 @@ void recordingHandler(QtMsgType type, const QMessageLogContext &, const QString 
 TEST(ErrorLog, KeepsTheLastTwentyOldestFirst) {
   ErrorLog log;
   EXPECT_EQ(log.forReport(), QString());
-  for (int i = 1; i <= 25; ++i) log.add(QStringLiteral("error %1").arg(i), std::nullopt, QStringLiteral("add game"));
+  for (int i = 1; i <= 25; ++i)
+    log.add(QStringLiteral("error %1").arg(i), std::nullopt, QStringLiteral("add game"));
   const auto entries = log.entries();
   ASSERT_EQ(entries.size(), 20u);
   EXPECT_EQ(entries.front().message, "error 6");
@@ -122,7 +123,8 @@ TEST(ErrorLog, InstalledHooksTakeToolkitAndAsynchronousErrors) {
   qCritical("the %s broke", "widget");
   qWarning("only a warning");
   qDebug("only a debug line");
-  util::reportAsyncError(QStringLiteral("settings.json: disk full"), QStringLiteral("at save\nat update"));
+  util::reportAsyncError(QStringLiteral("settings.json: disk full"),
+                         QStringLiteral("at save\nat update"));
   // Installing again does not log twice.
   services::installErrorLog();
   qCritical("second");

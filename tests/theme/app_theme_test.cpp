@@ -38,7 +38,8 @@ struct Bars {
 
   explicit Bars(const theme::ToolkitTheme &theme) {
     auto *layout = new QVBoxLayout(&root);
-    back = qobject_cast<QToolButton *>(bar->widgetForAction(bar->addAction(QStringLiteral("Back"))));
+    back =
+        qobject_cast<QToolButton *>(bar->widgetForAction(bar->addAction(QStringLiteral("Back"))));
     filled->setProperty(theme::filledButtonProperty, true);
     layout->addWidget(bar);
     layout->addWidget(filled);
@@ -65,11 +66,9 @@ TEST(AppTheme, SelectAnswersWhetherTheSchemeChangedAndNotifiesOnlyThen) {
     const char *current;
   };
   const Step steps[] = {
-      {u"midnight", true, "midnight"},
-      {u"midnight", false, "midnight"},
+      {u"midnight", true, "midnight"}, {u"midnight", false, "midnight"},
       {u"Marine", true, "earthy"},  // names match exactly; anything else is earthy
-      {u"", false, "earthy"},
-      {u"marine", true, "marine"},
+      {u"", false, "earthy"},          {u"marine", true, "marine"},
       {u"classic", true, "classic"},
   };
   for (const Step &step : steps) {

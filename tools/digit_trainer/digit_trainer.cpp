@@ -36,7 +36,8 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   style.x = std::uniform_real_distribution<double>(0, 1)(rng) < 0.2;
   style.distortion = std::uniform_real_distribution<double>(0.2, 1.4)(rng);
   SyntheticGrid grid = renderSyntheticGrid(rng, fonts, style);
-  const cv::Mat gray = ocr::grayFromRgba(grid.photo.constBits(), grid.photo.width(), grid.photo.height(), 4);
+  const cv::Mat gray =
+      ocr::grayFromRgba(grid.photo.constBits(), grid.photo.width(), grid.photo.height(), 4);
   const double side = cv::norm(grid.corners[0] - grid.corners[2]);
   std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.009));
   for (auto &c : grid.corners) c += cv::Point2f(nudge(rng), nudge(rng));
@@ -68,7 +69,8 @@ struct Score {
   double accuracy = 0, confidentWrong = 0, unsure = 0;
 };
 
-Score evaluate(const std::vector<float> &weights, const std::vector<Sample> &samples, bool printConfusion = false) {
+Score evaluate(const std::vector<float> &weights, const std::vector<Sample> &samples,
+               bool printConfusion = false) {
   int right = 0, confidentWrong = 0, unsure = 0;
   std::array<std::array<int, 10>, 10> confusion{};
   for (const Sample &s : samples) {
@@ -102,7 +104,8 @@ bool writeWeights(const std::string &path, const std::vector<float> &weights) {
     std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(weights[i]));
     // A float literal needs a point or an exponent before its suffix.
     const bool bare = std::strpbrk(buffer, ".e") == nullptr;
-    out << buffer << (bare ? ".0f" : "f") << (i + 1 < weights.size() ? "," : "") << ((i + 1) % 12 == 0 ? "\n" : "");
+    out << buffer << (bare ? ".0f" : "f") << (i + 1 < weights.size() ? "," : "")
+        << ((i + 1) % 12 == 0 ? "\n" : "");
   }
   out << "\n};\n";
   return static_cast<bool>(out);
@@ -128,8 +131,8 @@ int main(int argc, char **argv) {
   QStringList trainFonts, heldFonts;
   for (int i = 0; i < fonts.size(); ++i) (i % 10 == 0 ? heldFonts : trainFonts) << fonts[i];
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::printf("fonts: %lld for training, %lld held out\n", static_cast<long long>(trainFonts.size()),
-              static_cast<long long>(heldFonts.size()));
+  std::printf("fonts: %lld for training, %lld held out\n",
+              static_cast<long long>(trainFonts.size()), static_cast<long long>(heldFonts.size()));
 
   std::vector<Sample> train = harvestAll(trainFonts, grids, seed);
   const std::vector<Sample> held = harvestAll(heldFonts, std::max(200, grids / 10), seed + 1000);
@@ -140,8 +143,8 @@ int main(int argc, char **argv) {
     const double rate = 0.02 * std::pow(0.65, e);
     const double loss = trainer.epoch(train, rate, rng);
     const Score s = evaluate(trainer.weights(), held);
-    std::printf("epoch %d loss %.4f held-out accuracy %.4f confident-wrong %.4f unsure %.4f\n", e, loss,
-                s.accuracy, s.confidentWrong, s.unsure);
+    std::printf("epoch %d loss %.4f held-out accuracy %.4f confident-wrong %.4f unsure %.4f\n", e,
+                loss, s.accuracy, s.confidentWrong, s.unsure);
     std::fflush(stdout);
   }
   evaluate(trainer.weights(), held, true);

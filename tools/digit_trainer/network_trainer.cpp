@@ -27,7 +27,9 @@ constexpr Layer kLayers[3] = {
 }  // namespace
 
 NetworkTrainer::NetworkTrainer(std::mt19937 &rng)
-    : weights_(DigitNetworkShape::kWeightCount), gradient_(weights_.size()), velocity_(weights_.size()) {
+    : weights_(DigitNetworkShape::kWeightCount),
+      gradient_(weights_.size()),
+      velocity_(weights_.size()) {
   for (const Layer &l : kLayers) {
     std::normal_distribution<float> init(0.0f, std::sqrt(2.0f / l.in));
     for (std::size_t i = 0; i < std::size_t(l.in) * l.out; ++i) weights_[l.offset + i] = init(rng);
@@ -85,7 +87,8 @@ double NetworkTrainer::epoch(std::vector<Sample> &samples, double rate, std::mt1
     for (std::size_t i = start; i < end; ++i) accumulate(samples[i], loss);
     const float scale = static_cast<float>(rate) / static_cast<float>(end - start);
     for (std::size_t i = 0; i < weights_.size(); ++i) {
-      velocity_[i] = kMomentum * velocity_[i] - scale * gradient_[i] - static_cast<float>(rate) * kDecay * weights_[i];
+      velocity_[i] = kMomentum * velocity_[i] - scale * gradient_[i] -
+                     static_cast<float>(rate) * kDecay * weights_[i];
       weights_[i] += velocity_[i];
     }
   }

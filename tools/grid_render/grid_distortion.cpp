@@ -16,7 +16,8 @@ double uniform(std::mt19937 &rng, double lo, double hi) {
 }  // namespace
 
 cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality) {
-  const QImage image(bgr.data, bgr.cols, bgr.rows, static_cast<qsizetype>(bgr.step), QImage::Format_BGR888);
+  const QImage image(bgr.data, bgr.cols, bgr.rows, static_cast<qsizetype>(bgr.step),
+                     QImage::Format_BGR888);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -28,7 +29,8 @@ cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality) {
   return out.clone();
 }
 
-cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng, double amount) {
+cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng,
+                       double amount) {
   using grivelle::ocr::Quad;
   const double gridSide = cv::norm(corners[1] - corners[0]);
   // The photo shows the grid between about 180 and 900 pixels wide.
@@ -49,25 +51,32 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
       p += cv::Point2f(static_cast<float>(uniform(rng, -0.07, 0.07) * amount * outSize.width),
                        static_cast<float>(uniform(rng, -0.07, 0.07) * amount * outSize.height));
       moved[i] = cv::Point2f(static_cast<float>(p.x * std::cos(turn) - p.y * std::sin(turn)),
-                             static_cast<float>(p.x * std::sin(turn) + p.y * std::cos(turn))) + centre;
+                             static_cast<float>(p.x * std::sin(turn) + p.y * std::cos(turn))) +
+                 centre;
     }
     std::vector<cv::Point2f> in(corners.begin(), corners.end()), out;
     cv::perspectiveTransform(in, out, cv::getPerspectiveTransform(pageCorners, moved));
     const cv::Rect2f inside(2, 2, outSize.width - 4.0f, outSize.height - 4.0f);
-    if (std::all_of(out.begin(), out.end(), [&](const cv::Point2f &q) { return inside.contains(q); })) break;
+    if (std::all_of(out.begin(), out.end(),
+                    [&](const cv::Point2f &q) { return inside.contains(q); }))
+      break;
   }
   const cv::Mat toPhoto = cv::getPerspectiveTransform(pageCorners, moved);
   const cv::Mat toPage = toPhoto.inv();
 
   // Bending: rows of the page sag by a sine that vanishes at the grid's left and right edges.
-  const double left = std::min(corners[0].x, corners[3].x), right = std::max(corners[1].x, corners[2].x);
+  const double left = std::min(corners[0].x, corners[3].x),
+               right = std::max(corners[1].x, corners[2].x);
   const double sag = uniform(rng, -0.02, 0.02) * amount * gridSide;
   cv::Mat mapX(outSize, CV_32F), mapY(outSize, CV_32F);
   for (int y = 0; y < outSize.height; ++y) {
     for (int x = 0; x < outSize.width; ++x) {
-      const double d = toPage.at<double>(2, 0) * x + toPage.at<double>(2, 1) * y + toPage.at<double>(2, 2);
-      const double px = (toPage.at<double>(0, 0) * x + toPage.at<double>(0, 1) * y + toPage.at<double>(0, 2)) / d;
-      const double py = (toPage.at<double>(1, 0) * x + toPage.at<double>(1, 1) * y + toPage.at<double>(1, 2)) / d;
+      const double d =
+          toPage.at<double>(2, 0) * x + toPage.at<double>(2, 1) * y + toPage.at<double>(2, 2);
+      const double px =
+          (toPage.at<double>(0, 0) * x + toPage.at<double>(0, 1) * y + toPage.at<double>(0, 2)) / d;
+      const double py =
+          (toPage.at<double>(1, 0) * x + toPage.at<double>(1, 1) * y + toPage.at<double>(1, 2)) / d;
       const double u = std::clamp((px - left) / (right - left), 0.0, 1.0);
       mapX.at<float>(y, x) = static_cast<float>(px);
       mapY.at<float>(y, x) = static_cast<float>(py + sag * std::sin(CV_PI * u));
@@ -107,6 +116,7 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
   cv::randn(noise, 0.0, uniform(rng, 0.0, 9.0) * amount + 0.5);
   lit += noise;
   lit.convertTo(photo, CV_8UC3);
-  const int quality = std::max(15, static_cast<int>(std::lround(95 - uniform(rng, 0, 70) * amount)));
+  const int quality =
+      std::max(15, static_cast<int>(std::lround(95 - uniform(rng, 0, 70) * amount)));
   return jpegRoundTrip(photo, quality);
 }

@@ -16,7 +16,9 @@ double uniform(std::mt19937 &rng, double lo, double hi) {
   return std::uniform_real_distribution<double>(lo, hi)(rng);
 }
 
-int pick(std::mt19937 &rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+int pick(std::mt19937 &rng, int lo, int hi) {
+  return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
 
 bool chance(std::mt19937 &rng, double p) { return uniform(rng, 0, 1) < p; }
 
@@ -37,7 +39,8 @@ bool connected(const std::array<int, 81> &regions, int label) {
     stack.pop_back();
     ++reached;
     const int r = c / 9, k = c % 9;
-    for (const int n : {r > 0 ? c - 9 : -1, r < 8 ? c + 9 : -1, k > 0 ? c - 1 : -1, k < 8 ? c + 1 : -1}) {
+    for (const int n :
+         {r > 0 ? c - 9 : -1, r < 8 ? c + 9 : -1, k > 0 ? c - 1 : -1, k < 8 ? c + 1 : -1}) {
       if (n >= 0 && !seen[n] && regions[n] == label) {
         seen[n] = true;
         stack.push_back(n);
@@ -51,14 +54,16 @@ struct Ink {
   QColor digits, lines, pencil;
 };
 
-void drawText(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &color) {
+void drawText(QPainter &p, const QRectF &box, const QString &text, const QFont &font,
+              const QColor &color) {
   p.setFont(font);
   p.setPen(color);
   p.drawText(box, Qt::AlignCenter, text);
 }
 
 // Random words around the grid, as on a newspaper page.
-void drawSurroundings(QPainter &p, std::mt19937 &rng, const QRectF &grid, const QSize &page, const QString &family) {
+void drawSurroundings(QPainter &p, std::mt19937 &rng, const QRectF &grid, const QSize &page,
+                      const QString &family) {
   QFont font(family);
   font.setPixelSize(std::max(8, static_cast<int>(grid.width() / pick(rng, 20, 40))));
   p.setFont(font);
@@ -66,7 +71,8 @@ void drawSurroundings(QPainter &p, std::mt19937 &rng, const QRectF &grid, const 
   const int lines = pick(rng, 0, 14);
   for (int i = 0; i < lines; ++i) {
     QString text;
-    for (int k = pick(rng, 5, 40); k > 0; --k) text += chance(rng, 0.15) ? QChar(' ') : QChar('a' + pick(rng, 0, 25));
+    for (int k = pick(rng, 5, 40); k > 0; --k)
+      text += chance(rng, 0.15) ? QChar(' ') : QChar('a' + pick(rng, 0, 25));
     const QPointF at(uniform(rng, 0, page.width()), uniform(rng, 0, page.height()));
     if (grid.adjusted(-20, -20, 20, 20).contains(at)) continue;
     p.drawText(at, text);
@@ -117,7 +123,8 @@ std::array<int, 81> randomRegions(std::mt19937 &rng) {
   return regions;
 }
 
-SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, const SyntheticStyle &style) {
+SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
+                                  const SyntheticStyle &style) {
   SyntheticGrid out;
   out.isX = style.x;
   if (style.irregular) {
@@ -128,23 +135,28 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, c
 
   const double cell = uniform(rng, 40, 80);
   const double side = 9 * cell;
-  const QSize page(static_cast<int>(side * uniform(rng, 1.15, 1.8)), static_cast<int>(side * uniform(rng, 1.15, 1.8)));
-  const QRectF grid(uniform(rng, 0.05, 0.95) * (page.width() - side), uniform(rng, 0.05, 0.95) * (page.height() - side),
-                    side, side);
+  const QSize page(static_cast<int>(side * uniform(rng, 1.15, 1.8)),
+                   static_cast<int>(side * uniform(rng, 1.15, 1.8)));
+  const QRectF grid(uniform(rng, 0.05, 0.95) * (page.width() - side),
+                    uniform(rng, 0.05, 0.95) * (page.height() - side), side, side);
   QImage image(page, QImage::Format_RGB888);
   const int paperTone = pick(rng, 200, 255);
   image.fill(QColor(paperTone, paperTone - pick(rng, 0, 12), paperTone - pick(rng, 0, 25)));
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const QString family = fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
+  const QString family =
+      fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
   drawSurroundings(p, rng, grid, page, family);
   // Printed grids keep a little white around them.
   const double clear = cell * uniform(rng, 0.3, 0.6);
   p.fillRect(grid.adjusted(-clear, -clear, clear, clear), image.pixelColor(0, 0));
   const int ink = pick(rng, 0, 70);
-  const Ink colors{QColor(ink, ink, ink), QColor(ink, ink, ink + pick(rng, 0, 30)), QColor(pick(rng, 60, 150), pick(rng, 60, 150), pick(rng, 60, 170))};
-  auto cellBox = [&](int c) { return QRectF(grid.left() + (c % 9) * cell, grid.top() + (c / 9) * cell, cell, cell); };
+  const Ink colors{QColor(ink, ink, ink), QColor(ink, ink, ink + pick(rng, 0, 30)),
+                   QColor(pick(rng, 60, 150), pick(rng, 60, 150), pick(rng, 60, 170))};
+  auto cellBox = [&](int c) {
+    return QRectF(grid.left() + (c % 9) * cell, grid.top() + (c / 9) * cell, cell, cell);
+  };
 
   const bool shade = style.x && chance(rng, 0.5);
   if (shade) {
@@ -170,8 +182,12 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, c
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
       const QRectF box = cellBox(r * 9 + c);
-      if (c < 8) line(box.topRight(), box.bottomRight(), out.regions[r * 9 + c] == out.regions[r * 9 + c + 1] ? thin : thick);
-      if (r < 8) line(box.bottomLeft(), box.bottomRight(), out.regions[r * 9 + c] == out.regions[r * 9 + c + 9] ? thin : thick);
+      if (c < 8)
+        line(box.topRight(), box.bottomRight(),
+             out.regions[r * 9 + c] == out.regions[r * 9 + c + 1] ? thin : thick);
+      if (r < 8)
+        line(box.bottomLeft(), box.bottomRight(),
+             out.regions[r * 9 + c] == out.regions[r * 9 + c + 9] ? thin : thick);
     }
   }
   p.setPen(QPen(colors.lines, thick, Qt::SolidLine, Qt::SquareCap));
@@ -180,7 +196,8 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, c
 
   QFont digitFont(family);
   digitFont.setPixelSize(static_cast<int>(cell * uniform(rng, 0.45, 0.88)));
-  digitFont.setWeight(chance(rng, 0.5) ? QFont::Bold : (chance(rng, 0.5) ? QFont::Normal : QFont::DemiBold));
+  digitFont.setWeight(chance(rng, 0.5) ? QFont::Bold
+                                       : (chance(rng, 0.5) ? QFont::Normal : QFont::DemiBold));
   const int clues = pick(rng, 17, 36);
   std::vector<int> order(81);
   std::iota(order.begin(), order.end(), 0);
@@ -193,18 +210,21 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, c
       drawText(p, box.translated(jitter), QString::number(out.digits[c]), digitFont, colors.digits);
     } else if (style.pencilMarks && chance(rng, 0.2)) {
       // Small marks in the corners of the cell's three-by-three layout.
-      QFont small(fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)]);
+      QFont small(fonts.isEmpty() ? QString()
+                                  : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)]);
       small.setPixelSize(std::max(6, static_cast<int>(cell * uniform(rng, 0.16, 0.27))));
       for (int k = pick(rng, 1, 4); k > 0; --k) {
         const int slot = pick(rng, 0, 8);
-        const QRectF sub(box.left() + (slot % 3) * cell / 3, box.top() + (slot / 3) * cell / 3, cell / 3, cell / 3);
+        const QRectF sub(box.left() + (slot % 3) * cell / 3, box.top() + (slot / 3) * cell / 3,
+                         cell / 3, cell / 3);
         drawText(p, sub, QString::number(pick(rng, 1, 9)), small, colors.pencil);
       }
     }
   }
   p.end();
 
-  const cv::Mat rgb(image.height(), image.width(), CV_8UC3, image.bits(), static_cast<std::size_t>(image.bytesPerLine()));
+  const cv::Mat rgb(image.height(), image.width(), CV_8UC3, image.bits(),
+                    static_cast<std::size_t>(image.bytesPerLine()));
   cv::Mat bgr;
   cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
   out.corners = {cv::Point2f(grid.left(), grid.top()), cv::Point2f(grid.right(), grid.top()),
@@ -212,6 +232,8 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, c
   const cv::Mat photo = photographPage(bgr, out.corners, rng, style.distortion);
   cv::Mat rgba;
   cv::cvtColor(photo, rgba, cv::COLOR_BGR2RGBA);
-  out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step), QImage::Format_RGBA8888).copy();
+  out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
+                     QImage::Format_RGBA8888)
+                  .copy();
   return out;
 }

@@ -25,7 +25,8 @@ struct SyntheticGrid {
 
 // A printed grid with random clues in one random font, drawn on newspaper-like paper and
 // photographed with random perspective, bending, light, blur, noise and JPEG loss.
-SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts, const SyntheticStyle &style);
+SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
+                                  const SyntheticStyle &style);
 
 // Nine connected regions of nine cells, grown from the box map by random swaps.
 std::array<int, 81> randomRegions(std::mt19937 &rng);

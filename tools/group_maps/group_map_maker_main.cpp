@@ -28,10 +28,12 @@ std::vector<FilePlan> plans() {
   for (int i = 1; i <= 10; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "mir%02d.z", i);
-    out.push_back({name, i <= 5 ? LayoutSymmetry::mirrorColumns : LayoutSymmetry::mirrorDiagonal, false, 30});
+    out.push_back(
+        {name, i <= 5 ? LayoutSymmetry::mirrorColumns : LayoutSymmetry::mirrorDiagonal, false, 30});
   }
   out.push_back({"rot_2grp01.z", LayoutSymmetry::halfTurn, true, 60});
-  for (int i = 1; i <= 4; ++i) out.push_back({"rot_3grp0" + std::to_string(i) + ".z", LayoutSymmetry::halfTurn, false, 40});
+  for (int i = 1; i <= 4; ++i)
+    out.push_back({"rot_3grp0" + std::to_string(i) + ".z", LayoutSymmetry::halfTurn, false, 40});
   return out;
 }
 
@@ -71,7 +73,8 @@ int main(int argc, char **argv) {
     }
     std::ofstream out(std::string(argv[1]) + "/" + plan.name, std::ios::binary | std::ios::trunc);
     auto bytes = group_map_file::encode(layouts);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", plan.name.c_str());
       return 1;

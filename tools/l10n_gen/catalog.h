@@ -11,23 +11,23 @@ namespace l10n_gen {
 enum class ParameterType { text, integer, anyValue };
 
 struct Parameter {
-    std::string name;
-    ParameterType type = ParameterType::text;
+  std::string name;
+  ParameterType type = ParameterType::text;
 };
 
 struct KeyDeclaration {
-    std::string key;
-    std::vector<Parameter> parameters;
+  std::string key;
+  std::vector<Parameter> parameters;
 };
 
 struct Language {
-    std::string code;  // the file's stem, e.g. "de"
-    std::map<std::string, Message> messages;
+  std::string code;  // the file's stem, e.g. "de"
+  std::map<std::string, Message> messages;
 };
 
 struct Catalog {
-    std::vector<KeyDeclaration> keys;  // in the template's order
-    std::vector<Language> languages;   // in the order of the files given
+  std::vector<KeyDeclaration> keys;  // in the template's order
+  std::vector<Language> languages;   // in the order of the files given
 };
 
 // Reads the template (the language whose file declares the parameters) and every

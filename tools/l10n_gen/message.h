@@ -18,19 +18,19 @@ using Message = std::vector<Part>;
 enum class PartKind { literal, argument, constant, select, plural };
 
 struct Case {
-    std::string word;
-    Message body;
+  std::string word;
+  Message body;
 };
 
 struct Part {
-    PartKind kind = PartKind::literal;
-    std::string text;  // literal text, or the argument / constant name
-    std::vector<Case> cases;
+  PartKind kind = PartKind::literal;
+  std::string text;  // literal text, or the argument / constant name
+  std::vector<Case> cases;
 };
 
 struct ParseResult {
-    Message message;
-    std::string error;  // empty on success
+  Message message;
+  std::string error;  // empty on success
 };
 
 ParseResult parseMessage(const std::string &source);

@@ -90,7 +90,8 @@ std::vector<int> randomSolution(const SolutionCounter &counter, Rng &rng) {
   return {};
 }
 
-std::vector<int> minimalPuzzle(const SolutionCounter &counter, const std::vector<int> &solution, Rng &rng) {
+std::vector<int> minimalPuzzle(const SolutionCounter &counter, const std::vector<int> &solution,
+                               Rng &rng) {
   std::vector<int> clues = solution;
   std::vector<int> order(81);
   for (int i = 0; i < 81; ++i) order[i] = i;

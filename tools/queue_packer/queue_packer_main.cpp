@@ -28,8 +28,9 @@ std::array<int, 10> wantedPerKind(int mapType, int adjType) {
   return wanted;
 }
 
-ArchiveGame gameOf(int mapType, int adjType, int difficulty, const Grid &clues, const Grid &solution,
-                   const BoardHouses::GroupMap &groups, const GroupColours &colours) {
+ArchiveGame gameOf(int mapType, int adjType, int difficulty, const Grid &clues,
+                   const Grid &solution, const BoardHouses::GroupMap &groups,
+                   const GroupColours &colours) {
   ArchiveGame game;
   game.mapType = mapType;
   game.adjType = adjType;
@@ -42,7 +43,8 @@ ArchiveGame gameOf(int mapType, int adjType, int difficulty, const Grid &clues, 
 }
 
 // New games of one variant, beyond what the previous archive already holds of it.
-std::vector<ArchiveGame> packVariant(int mapType, int adjType, const std::vector<ArchiveGame> &previous) {
+std::vector<ArchiveGame> packVariant(int mapType, int adjType,
+                                     const std::vector<ArchiveGame> &previous) {
   const auto wanted = wantedPerKind(mapType, adjType);
   std::array<int, 10> count{};
   std::set<std::string> seen;
@@ -53,17 +55,20 @@ std::vector<ArchiveGame> packVariant(int mapType, int adjType, const std::vector
   }
   std::vector<ArchiveGame> fresh;
   auto offer = [&](const ArchiveGame &g) {
-    if (count[g.difficulty] >= wanted[g.difficulty] || !seen.insert(puzzleIdentity(g)).second) return;
+    if (count[g.difficulty] >= wanted[g.difficulty] || !seen.insert(puzzleIdentity(g)).second)
+      return;
     ++count[g.difficulty];
     fresh.push_back(g);
   };
   const uint32_t variantSeed = static_cast<uint32_t>(1000003 * (mapType * 2 + adjType + 1));
   for (int i = 0; i < kHarvestsPerVariant; ++i) {
-    auto harvest = harvestPuzzles(mapType, adjType, 200000, 2500, variantSeed + static_cast<uint32_t>(i));
+    auto harvest =
+        harvestPuzzles(mapType, adjType, 200000, 2500, variantSeed + static_cast<uint32_t>(i));
     if (!harvest) continue;
     for (int d = 0; d < 10; ++d) {
       if (harvest->clues[d]) {
-        offer(gameOf(mapType, adjType, d, *harvest->clues[d], harvest->solution, harvest->groups, harvest->colours));
+        offer(gameOf(mapType, adjType, d, *harvest->clues[d], harvest->solution, harvest->groups,
+                     harvest->colours));
       }
     }
   }
@@ -102,13 +107,15 @@ int main(int argc, char **argv) {
   }
   std::array<std::vector<ArchiveGame>, 4> fresh;
   std::vector<std::thread> workers;
-  for (int v = 0; v < 4; ++v) workers.emplace_back([&, v] { fresh[v] = packVariant(v / 2, v % 2, previous); });
+  for (int v = 0; v < 4; ++v)
+    workers.emplace_back([&, v] { fresh[v] = packVariant(v / 2, v % 2, previous); });
   for (auto &w : workers) w.join();
   std::vector<ArchiveGame> games = previous;
   for (const auto &part : fresh) games.insert(games.end(), part.begin(), part.end());
   const auto bytes = zlibCompress(queue_archive::encode(games));
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;

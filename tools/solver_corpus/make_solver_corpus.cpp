@@ -32,7 +32,8 @@ class Harvest {
       std::optional<ArrowHint> hint = engine_.hintStep(grid);
       if (!hint) return;
       const std::string key = corpusTechnique(*hint);
-      if (key != "Naked Single" && key != "Hidden Single" && seen_.insert({variantOf(p), key}).second) {
+      if (key != "Naked Single" && key != "Hidden Single" &&
+          seen_.insert({variantOf(p), key}).second) {
         CorpusEntry entry{key, steps, p};
         std::printf("%s\n", entry.toString().c_str());
         std::fflush(stdout);

@@ -52,7 +52,8 @@ class Binding {
  private:
   QLibrary &open() {
     if (library_ && library_->isLoaded()) return *library_;
-    auto library = std::make_unique<QLibrary>(QDir(executableFolder()).filePath(QStringLiteral("sudoku_engine")));
+    auto library = std::make_unique<QLibrary>(
+        QDir(executableFolder()).filePath(QStringLiteral("sudoku_engine")));
     if (!library->load()) {
       throw EngineLibraryError("cannot open the engine library sudoku_engine: " +
                                library->errorString().toStdString());

@@ -31,7 +31,8 @@ std::optional<std::array<int, N>> callFilling(const QByteArray &pixels, int widt
   if (!acceptable(pixels, width, height)) return std::nullopt;
   const std::vector<uint8_t> buffer = nativeCopy(pixels);
   std::array<int32_t, N> result{};
-  if (engine_library::call<S>(buffer.data(), width, height, kBytesPerPixel, result.data()) == 0) return std::nullopt;
+  if (engine_library::call<S>(buffer.data(), width, height, kBytesPerPixel, result.data()) == 0)
+    return std::nullopt;
   std::array<int, N> out{};
   std::copy(result.begin(), result.end(), out.begin());
   return out;
@@ -39,24 +40,29 @@ std::optional<std::array<int, N>> callFilling(const QByteArray &pixels, int widt
 
 }  // namespace
 
-std::optional<std::array<int, 4>> locateSudokuGridPixels(const QByteArray &pixels, int width, int height) {
+std::optional<std::array<int, 4>> locateSudokuGridPixels(const QByteArray &pixels, int width,
+                                                         int height) {
   return callFilling<EngineSymbol::ocrLocate, 4>(pixels, width, height);
 }
 
-std::optional<std::array<int, 81>> recognizeSudokuGridPixels(const QByteArray &pixels, int width, int height) {
+std::optional<std::array<int, 81>> recognizeSudokuGridPixels(const QByteArray &pixels, int width,
+                                                             int height) {
   auto digits = callFilling<EngineSymbol::ocrRecognize, 81>(pixels, width, height);
-  if (digits && std::all_of(digits->begin(), digits->end(), [](int d) { return d == 0; })) return std::nullopt;
+  if (digits && std::all_of(digits->begin(), digits->end(), [](int d) { return d == 0; }))
+    return std::nullopt;
   return digits;
 }
 
-std::optional<std::array<int, 81>> detectSudokuRegionsPixels(const QByteArray &pixels, int width, int height) {
+std::optional<std::array<int, 81>> detectSudokuRegionsPixels(const QByteArray &pixels, int width,
+                                                             int height) {
   return callFilling<EngineSymbol::ocrRegions, 81>(pixels, width, height);
 }
 
 bool detectSudokuXPixels(const QByteArray &pixels, int width, int height) {
   if (!acceptable(pixels, width, height)) return false;
   const std::vector<uint8_t> buffer = nativeCopy(pixels);
-  return engine_library::call<EngineSymbol::ocrDetectX>(buffer.data(), width, height, kBytesPerPixel) != 0;
+  return engine_library::call<EngineSymbol::ocrDetectX>(buffer.data(), width, height,
+                                                        kBytesPerPixel) != 0;
 }
 
 }  // namespace puzzle

@@ -57,8 +57,8 @@ std::vector<uint8_t> PuzzleFFI::snapshotBytes() const {
 void PuzzleFFI::restoreBytes(std::span<const uint8_t> bytes) {
   const auto size = static_cast<size_t>(engine_library::puzzleByteSize());
   if (bytes.size() < size) {
-    throw std::out_of_range("restoreBytes: " + std::to_string(bytes.size()) + " bytes, the state needs " +
-                            std::to_string(size));
+    throw std::out_of_range("restoreBytes: " + std::to_string(bytes.size()) +
+                            " bytes, the state needs " + std::to_string(size));
   }
   std::vector<uint8_t> buffer(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
   call<EngineSymbol::setPuzzleBytes>(handle_, buffer.data());
@@ -67,15 +67,17 @@ void PuzzleFFI::restoreBytes(std::span<const uint8_t> bytes) {
 CellData PuzzleFFI::getCell(int cell) const {
   SudokuCellNative record{};
   call<EngineSymbol::getCell>(handle_, cell, &record);
-  return CellData{record.solution, record.given,     record.candidates, record.userDigit,
-                  record.smallMode != 0, record.group, record.row,     record.col};
+  return CellData{record.solution,       record.given, record.candidates, record.userDigit,
+                  record.smallMode != 0, record.group, record.row,        record.col};
 }
 
 void PuzzleFFI::setUserAnswer(int cell, int digit, int previousDigit, bool digitAssistant) {
   call<EngineSymbol::setUserAnswer>(handle_, cell, digit, previousDigit, digitAssistant ? 1 : 0);
 }
 
-bool PuzzleFFI::toggleSmallMode(int cell) { return call<EngineSymbol::toggleSmallMode>(handle_, cell) != 0; }
+bool PuzzleFFI::toggleSmallMode(int cell) {
+  return call<EngineSymbol::toggleSmallMode>(handle_, cell) != 0;
+}
 
 void PuzzleFFI::toggleElimBit(int cell, int digit) {
   call<EngineSymbol::toggleElimBit>(handle_, cell, digit);
@@ -84,7 +86,8 @@ void PuzzleFFI::toggleElimBit(int cell, int digit) {
 SudokuPuzzleState PuzzleFFI::getState() const {
   std::array<int32_t, 10> buffer{};
   const int32_t state = call<EngineSymbol::getState>(handle_, buffer.data());
-  if (state < 0 || state > 2) throw std::out_of_range("getState: engine state " + std::to_string(state));
+  if (state < 0 || state > 2)
+    throw std::out_of_range("getState: engine state " + std::to_string(state));
   return static_cast<SudokuPuzzleState>(state);
 }
 
@@ -106,9 +109,13 @@ bool PuzzleFFI::areNeighbors(int a, int b) const {
   return call<EngineSymbol::areNeighbors>(handle_, a, b) == 1;
 }
 
-bool PuzzleFFI::sameGroupRight(int cell) const { return call<EngineSymbol::sameGroupRight>(handle_, cell) == 1; }
+bool PuzzleFFI::sameGroupRight(int cell) const {
+  return call<EngineSymbol::sameGroupRight>(handle_, cell) == 1;
+}
 
-bool PuzzleFFI::sameGroupBelow(int cell) const { return call<EngineSymbol::sameGroupBelow>(handle_, cell) == 1; }
+bool PuzzleFFI::sameGroupBelow(int cell) const {
+  return call<EngineSymbol::sameGroupBelow>(handle_, cell) == 1;
+}
 
 std::vector<int> PuzzleFFI::getColorMap() const {
   std::array<int32_t, 9> buffer{};

@@ -62,11 +62,12 @@ class PuzzleFFI {
   // Blocks while the engine searches; cancel() from another thread ends it with false.
   bool generate(SudokuMapType mapType, SudokuAdjType adjType, SudokuDifficulty difficulty);
   // Never throws for an empty harvest: a mask of 0 gives an empty list.
-  std::vector<HarvestedPuzzle> harvestInto(SudokuMapType mapType, SudokuAdjType adjType, uint32_t seed);
+  std::vector<HarvestedPuzzle> harvestInto(SudokuMapType mapType, SudokuAdjType adjType,
+                                           uint32_t seed);
   // Lists shorter than 81 (colours: 9) throw std::out_of_range before the engine is called.
   bool buildFromClues(SudokuMapType mapType, SudokuAdjType adjType, SudokuDifficulty difficulty,
-                      std::span<const int> clues, std::span<const int> solution, std::span<const int> groups,
-                      std::span<const int> colours);
+                      std::span<const int> clues, std::span<const int> solution,
+                      std::span<const int> groups, std::span<const int> colours);
   std::optional<PuzzleClassification> classify(SudokuMapType mapType, SudokuAdjType adjType) const;
   void digitAssistantAll();
   void digitAssistantUpdate();

@@ -20,10 +20,12 @@ struct HarvestedPuzzle {
 };
 
 // Classifies the instance at `address` as a puzzle of the given kind; none on failure.
-std::optional<PuzzleClassification> classifyHandle(quintptr address, SudokuMapType mapType, SudokuAdjType adjType);
+std::optional<PuzzleClassification> classifyHandle(quintptr address, SudokuMapType mapType,
+                                                   SudokuAdjType adjType);
 // Classifies bare clues and groups without an instance; lists shorter than 81 throw.
 std::optional<PuzzleClassification> classifyClues(SudokuMapType mapType, SudokuAdjType adjType,
-                                                  std::span<const int> clues, std::span<const int> groups);
+                                                  std::span<const int> clues,
+                                                  std::span<const int> groups);
 namespace detail {
 
 // The classification a record holds; a difficulty code outside 0..9 gives none.

@@ -48,9 +48,12 @@ std::vector<HintHouse> BoardGeometry::sharedHousesOfAll(const std::vector<int> &
   const std::vector<int> &map = groupMap_;
   const int first = cells.front();
   auto all = [&](auto pred) { return std::all_of(cells.begin(), cells.end(), pred); };
-  if (all([&](int c) { return c / 9 == first / 9; })) houses.push_back({HintHouseType::row, first / 9});
-  if (all([&](int c) { return c % 9 == first % 9; })) houses.push_back({HintHouseType::col, first % 9});
-  if (all([&](int c) { return map[c] == map[first]; })) houses.push_back({HintHouseType::box, map[first]});
+  if (all([&](int c) { return c / 9 == first / 9; }))
+    houses.push_back({HintHouseType::row, first / 9});
+  if (all([&](int c) { return c % 9 == first % 9; }))
+    houses.push_back({HintHouseType::col, first % 9});
+  if (all([&](int c) { return map[c] == map[first]; }))
+    houses.push_back({HintHouseType::box, map[first]});
   if (isX_) {
     if (all(onMainDiagonal)) houses.push_back({HintHouseType::diagonal, 0});
     if (all(onAntiDiagonal)) houses.push_back({HintHouseType::diagonal, 1});

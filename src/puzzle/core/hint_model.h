@@ -86,7 +86,9 @@ struct Hint {
 
 template <>
 struct std::hash<puzzle::HintHouse> {
-  size_t operator()(const puzzle::HintHouse &h) const noexcept { return static_cast<size_t>(h.hashCode()); }
+  size_t operator()(const puzzle::HintHouse &h) const noexcept {
+    return static_cast<size_t>(h.hashCode());
+  }
 };
 template <>
 struct std::hash<puzzle::HintCandidate> {
@@ -94,4 +96,3 @@ struct std::hash<puzzle::HintCandidate> {
     return static_cast<size_t>(c.hashCode());
   }
 };
-

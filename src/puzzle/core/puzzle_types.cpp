@@ -13,8 +13,8 @@ E clampedEnum(int code, int count) {
 }
 
 constexpr std::array<std::string_view, kDifficultyCount> kDifficultyNames = {
-    "quickie", "easy", "moderatelyEasy", "moderate", "moderatelyHard",
-    "hard",    "vicious", "fiendish",    "hell",     "beyondHell"};
+    "quickie", "easy",    "moderatelyEasy", "moderate", "moderatelyHard",
+    "hard",    "vicious", "fiendish",       "hell",     "beyondHell"};
 
 }  // namespace
 
@@ -25,7 +25,9 @@ SudokuDifficulty difficultyFromCode(int code) {
 }
 SudokuMarker markerFromCode(int code) { return clampedEnum<SudokuMarker>(code, 4); }
 
-std::string_view name(SudokuMapType v) { return v == SudokuMapType::square ? "square" : "irregular"; }
+std::string_view name(SudokuMapType v) {
+  return v == SudokuMapType::square ? "square" : "irregular";
+}
 std::string_view name(SudokuAdjType v) { return v == SudokuAdjType::normal ? "normal" : "xSudoku"; }
 std::string_view name(SudokuDifficulty v) { return kDifficultyNames[static_cast<size_t>(v)]; }
 std::string_view name(SudokuMarker v) {

@@ -28,7 +28,7 @@ struct Board {
   std::array<CellBits, 9> open;
   CellBits unsolved;
   std::array<uint32_t, 9> solvedHouses;  // houses that already hold the digit
-  std::array<uint32_t, 9> singlesDue;  // houses to scan again for hidden singles, per digit
+  std::array<uint32_t, 9> singlesDue;    // houses to scan again for hidden singles, per digit
   uint32_t locksDue;  // digits whose places changed since their last locked-candidates scan
   std::array<int8_t, 81> digits;
 };
@@ -38,7 +38,9 @@ constexpr uint32_t kAllDigits = 0x1FF;
 class Search {
  public:
   Search(const HouseLayout &layout, const CountLimits &limits, CountResult &result)
-      : layout_(layout), limits_(limits), result_(result),
+      : layout_(layout),
+        limits_(limits),
+        result_(result),
         allHouses_(layout.houseCount() == 32 ? ~0u : (1u << layout.houseCount()) - 1) {}
 
   bool start(Board &board, std::span<const int8_t> clues) {
@@ -271,7 +273,8 @@ std::optional<HouseLayout> HouseLayout::fromHouses(const std::vector<std::vector
     for (int b = a + 1; b < layout.houseCount_; ++b) {
       const CellBits shared = layout.houses_[a] & layout.houses_[b];
       if (shared & (shared - 1)) {
-        layout.overlaps_.push_back({shared, layout.houses_[a] & ~shared, layout.houses_[b] & ~shared});
+        layout.overlaps_.push_back(
+            {shared, layout.houses_[a] & ~shared, layout.houses_[b] & ~shared});
       }
     }
   }
@@ -292,7 +295,8 @@ std::optional<HouseLayout> HouseLayout::forBoard(std::span<const int> groupMap, 
 CountResult SolutionCounter::count(std::span<const int> clues, const CountLimits &limits) const {
   std::array<int8_t, 81> small{};
   for (int cell = 0; cell < 81 && cell < static_cast<int>(clues.size()); ++cell) {
-    small[cell] = clues[cell] < 0 || clues[cell] > 9 ? int8_t{-1} : static_cast<int8_t>(clues[cell]);
+    small[cell] =
+        clues[cell] < 0 || clues[cell] > 9 ? int8_t{-1} : static_cast<int8_t>(clues[cell]);
   }
   return count(std::span<const int8_t>(small), limits);
 }

@@ -116,7 +116,11 @@ void PuzzleEngine::changeQuietly(const std::function<void()> &change) {
     if (!pendingNotify_) return;
     pendingNotify_ = false;
     QMetaObject::invokeMethod(
-        this, [this] { if (!disposed_) notifyListeners(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          if (!disposed_) notifyListeners();
+        },
+        Qt::QueuedConnection);
   };
   try {
     change();
@@ -215,7 +219,8 @@ void PuzzleEngine::_holdSingles() {
   heldSingles_.clear();
   for (int i = 0; i < kCellCount; ++i) {
     const auto &c = cells_[static_cast<size_t>(i)];
-    if (c && c->given != 1 && c->userDigit == 0 && c->smallMode && _singleDigit(c->candidates) > 0) {
+    if (c && c->given != 1 && c->userDigit == 0 && c->smallMode &&
+        _singleDigit(c->candidates) > 0) {
       heldSingles_[i] = c->candidates;
     }
   }

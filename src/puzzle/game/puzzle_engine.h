@@ -178,8 +178,8 @@ class PuzzleEngine : public QObject {
 
   // Generation on a worker thread; completes on this thread with true on success. Refused
   // (false at once) while another generation runs.
-  QFuture<bool> generateNewPuzzle(SudokuMapType map, SudokuAdjType adj,
-                                  SudokuDifficulty difficulty, GenerationHooks hooks = {});
+  QFuture<bool> generateNewPuzzle(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty,
+                                  GenerationHooks hooks = {});
   void cancelGeneration();
 
   // Bug report.
@@ -198,8 +198,7 @@ class PuzzleEngine : public QObject {
   // instance becomes the game, everything of the previous puzzle goes, the flags and
   // steps come from options, the cells are read and the singles on show are held.
   void _startPuzzle(std::shared_ptr<PuzzleFFI> instance, LoadOptions options);
-  void _adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance,
-                       const std::vector<int> &colors);
+  void _adoptGenerated(const std::shared_ptr<PuzzleFFI> &instance, const std::vector<int> &colors);
   void _rebuildCache();
   void _refreshCell(int cell);
   void _holdSingles();
@@ -250,7 +249,7 @@ class PuzzleEngine : public QObject {
   std::shared_ptr<const Hint> hint_;
   std::vector<int> committedEliminations_;  // cell * 16 + digit
   HintCache hintCache_;
-  std::vector<int> moveLog_;  // cell * 16 + digit placed, negated for an erased candidate
+  std::vector<int> moveLog_;         // cell * 16 + digit placed, negated for an erased candidate
   std::vector<UndoEntry> undoList_;  // newest last
   std::vector<UndoEntry> redoList_;  // newest last
   std::shared_ptr<const ExplanationStep> explainStep_;

@@ -29,8 +29,10 @@ std::shared_ptr<const Hint> PuzzleEngine::requestHint() {
 }
 
 HintBoard PuzzleEngine::hintBoard() {
-  return {cells_, adjType_, digitAssistant_, committedEliminations_, hintCache_,
-          [this](const std::vector<int> &solution) { return firstError(solution); }};
+  return {
+      cells_,          adjType_,
+      digitAssistant_, committedEliminations_,
+      hintCache_,      [this](const std::vector<int> &solution) { return firstError(solution); }};
 }
 
 void PuzzleEngine::showHint(std::shared_ptr<const Hint> shown) {

@@ -198,9 +198,7 @@ std::array<bool, 10> PuzzleEngine::maxedDigits() const {
   return maxed;
 }
 
-bool PuzzleEngine::_isMaxed(int digit) const {
-  return maxedDigits()[static_cast<size_t>(digit)];
-}
+bool PuzzleEngine::_isMaxed(int digit) const { return maxedDigits()[static_cast<size_t>(digit)]; }
 
 bool PuzzleEngine::areNeighbors(int a, int b) const { return ffi_ && ffi_->areNeighbors(a, b); }
 
@@ -213,8 +211,9 @@ void PuzzleEngine::_rebuildNeighbors(int cell) {
   for (int i = 0; i < kCellCount; ++i) {
     const std::optional<CellData> &c = cells_[static_cast<size_t>(i)];
     if (!c) continue;
-    const bool peer = c->row == changed->row || c->col == changed->col || c->group == changed->group ||
-                      (onMain && c->row == c->col) || (onAnti && c->row + c->col == 8);
+    const bool peer = c->row == changed->row || c->col == changed->col ||
+                      c->group == changed->group || (onMain && c->row == c->col) ||
+                      (onAnti && c->row + c->col == 8);
     if (peer) _refreshCell(i);
   }
   _refreshCell(cell);

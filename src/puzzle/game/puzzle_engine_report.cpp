@@ -59,8 +59,7 @@ QString PuzzleEngine::gridText() const {
     }
     text = QStringLiteral("clues ") + clues + QStringLiteral("\nmap   ") + map +
            QStringLiteral("\nstate ") + state + QStringLiteral("\nin play: ") +
-           fromView(name(mapType_)) + QStringLiteral(", ") +
-           fromView(name(adjType_));
+           fromView(name(mapType_)) + QStringLiteral(", ") + fromView(name(adjType_));
   }
   if (scanNote_ && !scanNote_->isEmpty() && !text.isEmpty()) text += QChar('\n') + *scanNote_;
   return text;
@@ -69,7 +68,8 @@ QString PuzzleEngine::gridText() const {
 std::optional<QString> PuzzleEngine::bugRepro() const {
   std::optional<std::vector<uint8_t>> bytes = snapshotBytes();
   if (!bytes) return std::nullopt;
-  QByteArray raw(reinterpret_cast<const char *>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+  QByteArray raw(reinterpret_cast<const char *>(bytes->data()),
+                 static_cast<qsizetype>(bytes->size()));
   nlohmann::ordered_json record;
   record["mapType"] = code(mapType_);
   record["adjType"] = code(adjType_);

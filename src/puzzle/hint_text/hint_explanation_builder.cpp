@@ -40,8 +40,8 @@ ExplanationStep _linkBeat(const ExplainContext &ctx, LinkColor color,
   ExplanationStep step = plainBeat(text, std::move(highlight), arrows);
   const qsizetype at = text.indexOf(kColorMarker);
   if (at < 0) return step;
-  const QString word = ctx.l10n.explainArrowColor(
-      color == LinkColor::blue ? QStringLiteral("blue") : QStringLiteral("red"));
+  const QString word = ctx.l10n.explainArrowColor(color == LinkColor::blue ? QStringLiteral("blue")
+                                                                           : QStringLiteral("red"));
   step.text = text.replace(kColorMarker, word);
   step.color = color;
   step.colorStart = static_cast<int>(at);
@@ -65,8 +65,7 @@ bool hasDiagonalHouse(const HintTechnique &technique) {
 
 HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechnique &technique,
                                  const NaturalCandidatesFn &naturalCandidates,
-                                 const RegionFn &regionOf, SudokuMapType mapType,
-                                 bool hintArrows) {
+                                 const RegionFn &regionOf, SudokuMapType mapType, bool hintArrows) {
   std::vector<int> groups(kCellCount);
   for (int cell = 0; cell < kCellCount; ++cell) groups[cell] = regionOf ? regionOf(cell) : -1;
   const BoardGeometry geometry(groups, hasDiagonalHouse(technique));

@@ -21,7 +21,6 @@ using RegionFn = std::function<int(int cell)>;
 // colour of their arrow and mark the colour word's span.
 HintExplanation buildExplanation(const AppLocalizations &l10n, const HintTechnique &technique,
                                  const NaturalCandidatesFn &naturalCandidates,
-                                 const RegionFn &regionOf, SudokuMapType mapType,
-                                 bool hintArrows);
+                                 const RegionFn &regionOf, SudokuMapType mapType, bool hintArrows);
 
 }  // namespace puzzle

@@ -42,8 +42,7 @@ ExplanationStep bivalueBeat(const ExplainContext &ctx, HintCandidate a, HintCand
       ctx.l10n.explainBivalue(cell, a.digit, b.digit));
 }
 
-ExplanationStep weakBeat(const ExplainContext &ctx, HintCandidate a, HintCandidate b,
-                         int arrows) {
+ExplanationStep weakBeat(const ExplainContext &ctx, HintCandidate a, HintCandidate b, int arrows) {
   const QString A = ctx.cell(a), B = ctx.cell(b);
   const int d = a.digit;
   const std::vector<HintHouse> shared = ctx.sharedHouses(a.cell, b.cell);
@@ -77,9 +76,7 @@ ExplanationStep strongBeat(const ExplainContext &ctx, HintCandidate a, HintCandi
   const QString L = ctx.house(*house);
   return _linkBeat(
       ctx, LinkColor::blue, {a, b}, arrows,
-      [&](const QString &lead) {
-        return ctx.l10n.explainStrongLinkInHouseLead(lead, L, d, A, B);
-      },
+      [&](const QString &lead) { return ctx.l10n.explainStrongLinkInHouseLead(lead, L, d, A, B); },
       ctx.l10n.explainStrongLinkInHouse(L, d, A, B));
 }
 
@@ -102,9 +99,9 @@ HintExplanation _chainExplanation(const ExplainContext &ctx) {
   }
 
   const int d = steps.front().target.digit;
-  result.steps.push_back(plainBeat(
-      ctx.l10n.explainChainEnds(ctx.cell(nodes.front()), ctx.cell(nodes.back()), d),
-      {nodes.front(), nodes.back()}, k - 1));
+  result.steps.push_back(
+      plainBeat(ctx.l10n.explainChainEnds(ctx.cell(nodes.front()), ctx.cell(nodes.back()), d),
+                {nodes.front(), nodes.back()}, k - 1));
 
   std::vector<int> targetCells;
   std::vector<HintCandidate> targets;
@@ -133,9 +130,8 @@ HintExplanation _forcingNetExplanation(const ExplainContext &ctx) {
   HintExplanation result;
   result.steps.push_back(plainBeat(ctx.l10n.explainNetSuppose(C, a), {assumed}));
   for (int i = 1; i + 1 < k; ++i) {
-    result.steps.push_back(
-        plainBeat(ctx.l10n.explainNetForced(ctx.cell(nodes[i]), nodes[i].digit),
-                  {nodes[i - 1], nodes[i]}, i));
+    result.steps.push_back(plainBeat(ctx.l10n.explainNetForced(ctx.cell(nodes[i]), nodes[i].digit),
+                                     {nodes[i - 1], nodes[i]}, i));
   }
   result.steps.push_back(plainBeat(ctx.l10n.explainNetContradiction(clash, a, C),
                                    {nodes.back(), assumed}, k - 1, true));

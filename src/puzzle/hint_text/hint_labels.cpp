@@ -86,14 +86,10 @@ QString displayCellLabel(const AppLocalizations &l10n, int cell) {
 
 QString houseKind(HintHouse house, SudokuMapType mapType) {
   switch (house.type) {
-    case HintHouseType::row:
-      return QStringLiteral("row");
-    case HintHouseType::col:
-      return QStringLiteral("column");
-    case HintHouseType::box:
-      return regionKindWord(mapType);
-    case HintHouseType::diagonal:
-      break;
+    case HintHouseType::row: return QStringLiteral("row");
+    case HintHouseType::col: return QStringLiteral("column");
+    case HintHouseType::box: return regionKindWord(mapType);
+    case HintHouseType::diagonal: break;
   }
   return house.index == 0 ? QStringLiteral("mainDiagonal") : QStringLiteral("antiDiagonal");
 }

@@ -61,19 +61,21 @@ QString _fallbackPlace(const ProseParts &p) {
 std::optional<QString> _genericTechniqueGist(const ProseParts &p) {
   using namespace technique_id;
   switch (p.t.atom) {
-    case xWing: case swordfish: case jellyfish:
-    case finnedXWing: case finnedSwordfish: case finnedJellyfish:
-      return p.l10n.proseGistFish();
-    case pointing:
-      return p.l10n.proseGistLockedPointing(p.W);
-    case claiming:
-      return p.l10n.proseGistLockedClaiming(p.W);
-    case nakedPair: case nakedTriple: case nakedQuad:
-      return p.l10n.proseGistNakedSubset();
-    case hiddenPair: case hiddenTriple: case hiddenQuad:
-      return p.l10n.proseGistHiddenSubset();
-    default:
-      return std::nullopt;
+    case xWing:
+    case swordfish:
+    case jellyfish:
+    case finnedXWing:
+    case finnedSwordfish:
+    case finnedJellyfish: return p.l10n.proseGistFish();
+    case pointing: return p.l10n.proseGistLockedPointing(p.W);
+    case claiming: return p.l10n.proseGistLockedClaiming(p.W);
+    case nakedPair:
+    case nakedTriple:
+    case nakedQuad: return p.l10n.proseGistNakedSubset();
+    case hiddenPair:
+    case hiddenTriple:
+    case hiddenQuad: return p.l10n.proseGistHiddenSubset();
+    default: return std::nullopt;
   }
 }
 
@@ -96,7 +98,8 @@ QString singlesProse(const ProseParts &p) {
   using namespace technique_id;
   const AppLocalizations &l = p.l10n;
   switch (p.t.atom) {
-    case elimination: case nakedSingle:
+    case elimination:
+    case nakedSingle:
       return p.hasBase() && p.focus ? l.proseNakedSingle(orList(l, p.base), p.X, p.d)
                                     : _fallbackPlace(p);
     case fullHouse:
@@ -119,13 +122,11 @@ QString setsProse(const ProseParts &p) {
   }
   if (!ready) return _fallbackElim(p);
   switch (id) {
-    case nakedPair:
-      return l.proseNakedPair(p.base.front(), andList(l, p.base));
-    case nakedTriple: case nakedQuad:
-      return l.proseNakedTupleK(sizeWord(id - nakedPair + 2), p.base.front(),
-                                andList(l, p.base));
-    case hiddenPair:
-      return l.proseHiddenPair(p.base.front());
+    case nakedPair: return l.proseNakedPair(p.base.front(), andList(l, p.base));
+    case nakedTriple:
+    case nakedQuad:
+      return l.proseNakedTupleK(sizeWord(id - nakedPair + 2), p.base.front(), andList(l, p.base));
+    case hiddenPair: return l.proseHiddenPair(p.base.front());
     default:  // hiddenTriple, hiddenQuad
       return l.proseHiddenTupleK(sizeWord(id - hiddenPair + 2), p.base.front());
   }
@@ -166,9 +167,8 @@ QString wingsProse(const ProseParts &p) {
     case wWing: {
       if (!p.focus) return l.proseWWingFallback();
       const QString house = p.hasBase() ? p.base.front() : l.proseSharedUnit();
-      return entries >= 6
-                 ? l.proseWWingNamed(p.d, p.patternCell(0), p.patternCell(2), house, p.X)
-                 : l.proseWWing(p.d, house, p.X);
+      return entries >= 6 ? l.proseWWingNamed(p.d, p.patternCell(0), p.patternCell(2), house, p.X)
+                          : l.proseWWing(p.d, house, p.X);
     }
     default:  // xyWingOrXyzWing, xyWing
       if (!p.focus) return l.proseXYWingFallback();
@@ -199,34 +199,45 @@ QString techniqueProse(const AppLocalizations &l10n, const HintTechnique &techni
   using namespace technique_id;
   const ProseParts p(l10n, technique, mapType);
   switch (technique.atom) {
-    case elimination: case hiddenSingle: case fullHouse: case nakedSingle:
-    case hiddenSingleBox: case hiddenSingleLine:
-      return singlesProse(p);
-    case givenClue:
-      return l10n.proseOriginalClue();
-    case lockedCandidateNakedPair: case hiddenNakedTripleQuad:
-      return _fallbackElim(p);
-    case pointing: case claiming: case nakedPair: case nakedTriple: case nakedQuad:
-    case hiddenPair: case hiddenTriple: case hiddenQuad:
-      return setsProse(p);
-    case xWing: case swordfish: case jellyfish:
-    case finnedXWing: case finnedSwordfish: case finnedJellyfish:
-      return fishProse(p);
+    case elimination:
+    case hiddenSingle:
+    case fullHouse:
+    case nakedSingle:
+    case hiddenSingleBox:
+    case hiddenSingleLine: return singlesProse(p);
+    case givenClue: return l10n.proseOriginalClue();
+    case lockedCandidateNakedPair:
+    case hiddenNakedTripleQuad: return _fallbackElim(p);
+    case pointing:
+    case claiming:
+    case nakedPair:
+    case nakedTriple:
+    case nakedQuad:
+    case hiddenPair:
+    case hiddenTriple:
+    case hiddenQuad: return setsProse(p);
+    case xWing:
+    case swordfish:
+    case jellyfish:
+    case finnedXWing:
+    case finnedSwordfish:
+    case finnedJellyfish: return fishProse(p);
     case emptyRectangle:
       if (p.base.size() < 3 || !p.focus) return l10n.proseEmptyRectangleFallback(p.W);
       return l10n.proseEmptyRectangle(p.d, p.base[0], p.base[1], p.base[2], p.W, p.X);
-    case xChain: case xyChain:
-      return chainsProse(p);
-    case xyWingOrXyzWing: case xyWing: case xyzWing: case wWing:
-      return wingsProse(p);
-    case almostLockedSet: case alsXzSingle: case alsXzDouble:
-      return p.focus ? l10n.proseAlsXz(p.d, p.X) : l10n.proseAlsXzFallback();
+    case xChain:
+    case xyChain: return chainsProse(p);
+    case xyWingOrXyzWing:
+    case xyWing:
+    case xyzWing:
+    case wWing: return wingsProse(p);
+    case almostLockedSet:
+    case alsXzSingle:
+    case alsXzDouble: return p.focus ? l10n.proseAlsXz(p.d, p.X) : l10n.proseAlsXzFallback();
     case forcingNet:
       return p.focus ? l10n.proseForcingNet(p.d, p.X) : l10n.proseForcingNetFallback();
-    case bruteForce:
-      return l10n.proseBruteForce();
-    default:
-      return l10n.proseAdvancedDefault();
+    case bruteForce: return l10n.proseBruteForce();
+    default: return l10n.proseAdvancedDefault();
   }
 }
 

@@ -66,8 +66,9 @@ std::u16string detail::_gridSig(const CandidateGrid &grid) {
   return sig;
 }
 
-void detail::_populateForward(const ArrowEngine &solver, const CandidateGrid &grid, HintCache &cache,
-                      const HintClock &clock, std::optional<SolveStep> firstStep) {
+void detail::_populateForward(const ArrowEngine &solver, const CandidateGrid &grid,
+                              HintCache &cache, const HintClock &clock,
+                              std::optional<SolveStep> firstStep) {
   CandidateGrid ahead = grid.clone();
   const int64_t start = clock();
   // Each state's search gives both its hint and the step that leads on from it.
@@ -92,8 +93,8 @@ void detail::_populateForward(const ArrowEngine &solver, const CandidateGrid &gr
 }
 
 std::shared_ptr<const HintTechnique> detail::_arrowHint(const HintBoard &board, bool placementMode,
-                                                const std::vector<int> &solution,
-                                                const HintClock &clock) {
+                                                        const std::vector<int> &solution,
+                                                        const HintClock &clock) {
   CandidateGrid grid = detail::_buildGrid(board);
   if (solution.size() == static_cast<size_t>(kCellCount)) grid.setSolution(solution);
   const ArrowEngine solver;

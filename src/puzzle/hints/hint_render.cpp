@@ -166,7 +166,7 @@ std::shared_ptr<const HintTechnique> renderSingle(const CandidateGrid &grid,
 }  // namespace
 
 std::shared_ptr<const HintTechnique> detail::_renderArrowHint(const CandidateGrid &grid,
-                                                      const ArrowHint &hint) {
+                                                              const ArrowHint &hint) {
   return hint.placement ? renderSingle(grid, hint) : renderElimination(grid, hint);
 }
 
@@ -180,7 +180,9 @@ std::string techniqueDisplayName(int id, SudokuMapType mapType) {
   return std::string(kDisplayNames[id]);
 }
 
-bool isSubsetAtom(int id) { return id >= technique_id::nakedPair && id <= technique_id::hiddenQuad; }
+bool isSubsetAtom(int id) {
+  return id >= technique_id::nakedPair && id <= technique_id::hiddenQuad;
+}
 
 bool isNakedSubsetAtom(int id) {
   return id >= technique_id::nakedPair && id <= technique_id::nakedQuad;

@@ -4,10 +4,10 @@
 
 namespace solver {
 
+using solver::forEachDigit;
 using solver::detail::_combos;
 using solver::detail::_popcount;
 using solver::detail::Als;
-using solver::forEachDigit;
 
 namespace {
 
@@ -52,8 +52,8 @@ std::vector<Als> detail::_almostLockedSets(const CandidateGrid &grid) {
 
 namespace {
 
-bool _pair(const Als &a, const Als &b,
-           const std::array<CellSet, 10> &openWith, const EliminationSink &sink) {
+bool _pair(const Als &a, const Als &b, const std::array<CellSet, 10> &openWith,
+           const EliminationSink &sink) {
   const int common = a.mask & b.mask;
   const CellSet both = a.cellSet | b.cellSet;
   return forEachDigit(common, [&](int x) {

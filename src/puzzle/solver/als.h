@@ -14,8 +14,8 @@ struct Als {
   std::vector<int> cells;
   int mask = 0;
   CellSet cellSet;
-  std::array<CellSet, 10> cellsWith;    // the set's cells holding the digit
-  std::array<CellSet, 10> seenByAll;    // cells that see every one of those
+  std::array<CellSet, 10> cellsWith;  // the set's cells holding the digit
+  std::array<CellSet, 10> seenByAll;  // cells that see every one of those
 };
 
 // Every almost locked set, unit by unit; a set lying in two units is listed twice.

@@ -7,14 +7,15 @@
 
 namespace solver {
 
-using solver::detail::_popcount;
 using solver::forEachDigit;
+using solver::detail::_popcount;
 
 bool detail::_brute(CandidateGrid &grid) {
   if (detail::_propagate(grid)) return false;
   int best = -1;
   for (int cell = 0; cell < 81; ++cell) {
-    if (grid.isOpen(cell) && (best < 0 || detail::_popcount(grid.mask(cell)) < detail::_popcount(grid.mask(best)))) {
+    if (grid.isOpen(cell) &&
+        (best < 0 || detail::_popcount(grid.mask(cell)) < detail::_popcount(grid.mask(best)))) {
       best = cell;
     }
   }
@@ -40,7 +41,8 @@ void _completions(const CandidateGrid &grid, size_t limit, std::vector<Completio
   if (detail::_propagate(g)) return;
   int best = -1;
   for (int cell = 0; cell < 81; ++cell) {
-    if (g.isOpen(cell) && (best < 0 || detail::_popcount(g.mask(cell)) < detail::_popcount(g.mask(best)))) {
+    if (g.isOpen(cell) &&
+        (best < 0 || detail::_popcount(g.mask(cell)) < detail::_popcount(g.mask(best)))) {
       best = cell;
     }
   }

@@ -17,16 +17,18 @@ struct CellSet {
   }
 
   void add(int cell) {
-    if (cell < 64) lo |= std::uint64_t{1} << cell;
-    else hi |= std::uint64_t{1} << (cell - 64);
+    if (cell < 64)
+      lo |= std::uint64_t{1} << cell;
+    else
+      hi |= std::uint64_t{1} << (cell - 64);
   }
   void remove(int cell) {
-    if (cell < 64) lo &= ~(std::uint64_t{1} << cell);
-    else hi &= ~(std::uint64_t{1} << (cell - 64));
+    if (cell < 64)
+      lo &= ~(std::uint64_t{1} << cell);
+    else
+      hi &= ~(std::uint64_t{1} << (cell - 64));
   }
-  bool contains(int cell) const {
-    return cell < 64 ? (lo >> cell) & 1 : (hi >> (cell - 64)) & 1;
-  }
+  bool contains(int cell) const { return cell < 64 ? (lo >> cell) & 1 : (hi >> (cell - 64)) & 1; }
   bool empty() const { return (lo | hi) == 0; }
   int count() const { return std::popcount(lo) + std::popcount(hi); }
   int first() const {

@@ -19,9 +19,12 @@ StrongLinkTable detail::_strongLinks(const CandidateGrid &grid, int digit) {
     int a = -1, b = -1, count = 0;
     for (int cell : unit) {
       if (!grid.isOpen(cell) || !grid.has(cell, digit)) continue;
-      if (++count == 1) a = cell;
-      else if (count == 2) b = cell;
-      else break;
+      if (++count == 1)
+        a = cell;
+      else if (count == 2)
+        b = cell;
+      else
+        break;
     }
     if (count != 2) continue;
     partnerOf(a, b);
@@ -43,8 +46,7 @@ struct XChainSearch {
 
   bool extend() {
     const int first = chain.front(), last = chain.back();
-    const CellSet targets =
-        (places & grid.peerSet(first) & grid.peerSet(last)).without(inChain);
+    const CellSet targets = (places & grid.peerSet(first) & grid.peerSet(last)).without(inChain);
     std::shared_ptr<const Justification> why;
     bool go = targets.forEach([&](int x) {
       if (!why) {

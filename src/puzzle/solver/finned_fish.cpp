@@ -69,8 +69,8 @@ bool FinnedFish::find(const CandidateGrid &grid, const EliminationSink &sink) co
         const int n = detail::_popcount(spread << 1);
         if (n < size_ || n > size_ + 2) return true;
         const std::vector<int> all = fishUnion(places, combo);
-        return detail::_combos<int>(all, size_,
-                            [&](std::span<const int> cover) { return search.tryCover(combo, cover); });
+        return detail::_combos<int>(
+            all, size_, [&](std::span<const int> cover) { return search.tryCover(combo, cover); });
       });
       if (!go) return false;
     }

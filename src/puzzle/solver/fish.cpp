@@ -41,9 +41,8 @@ std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int
   return positions;
 }
 
-std::shared_ptr<const Justification> fishJustification(const std::string &title,
-                                                       FishOrientation o, int digit,
-                                                       const std::array<int, 9> &places,
+std::shared_ptr<const Justification> fishJustification(const std::string &title, FishOrientation o,
+                                                       int digit, const std::array<int, 9> &places,
                                                        std::span<const int> lines,
                                                        std::span<const int> cover) {
   std::vector<Literal> pattern;

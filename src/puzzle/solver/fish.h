@@ -28,9 +28,8 @@ std::vector<int> fishUnion(const std::array<int, 9> &places, std::span<const int
 
 // The reason for a fish on a digit: the base lines' places, the base units and the
 // cover units.
-std::shared_ptr<const Justification> fishJustification(const std::string &title,
-                                                       FishOrientation o, int digit,
-                                                       const std::array<int, 9> &places,
+std::shared_ptr<const Justification> fishJustification(const std::string &title, FishOrientation o,
+                                                       int digit, const std::array<int, 9> &places,
                                                        std::span<const int> lines,
                                                        std::span<const int> cover);
 

@@ -100,7 +100,7 @@ struct UnitDigits {
 };
 
 UnitDigits _look(const std::vector<int> &unit, const ReplayMasks &masks,
-                  const ReplayValues &values) {
+                 const ReplayValues &values) {
   UnitDigits u;
   for (int cell : unit) {
     if (values[cell] != 0) {
@@ -116,7 +116,7 @@ UnitDigits _look(const std::vector<int> &unit, const ReplayMasks &masks,
 }  // namespace
 
 bool detail::_unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
-                    const ReplayValues &values, int cell, int digit) {
+                            const ReplayValues &values, int cell, int digit) {
   for (int u : grid.unitsOf(cell)) {
     bool home = false;
     for (int c : grid.units()[u]) {
@@ -131,7 +131,7 @@ bool detail::_unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
 }
 
 std::optional<Literal> detail::_hiddenSingle(const CandidateGrid &grid, const ReplayMasks &masks,
-                                     const ReplayValues &values) {
+                                             const ReplayValues &values) {
   for (const std::vector<int> &unit : grid.units()) {
     const UnitDigits look = _look(unit, masks, values);
     const int single = look.once & ~look.twice & ~look.placed & CandidateGrid::kAllDigits;
@@ -144,8 +144,10 @@ std::optional<Literal> detail::_hiddenSingle(const CandidateGrid &grid, const Re
   return std::nullopt;
 }
 
-std::optional<Literal> detail::_globalContradiction(const CandidateGrid &grid, const ReplayMasks &masks,
-                                            const ReplayValues &values, const CauseMap &causes) {
+std::optional<Literal> detail::_globalContradiction(const CandidateGrid &grid,
+                                                    const ReplayMasks &masks,
+                                                    const ReplayValues &values,
+                                                    const CauseMap &causes) {
   for (int cell = 0; cell < 81; ++cell) {
     if (values[cell] == 0 && masks[cell] == 0 && causes[cell]) {
       return Literal{cell, causes[cell]->digit};

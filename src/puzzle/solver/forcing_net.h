@@ -24,8 +24,8 @@ using CauseMap = std::array<std::optional<Literal>, 81>;
 
 namespace detail {
 
-bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks,
-                    const ReplayValues &values, int cell, int digit);
+bool _unitHasNoHome(const CandidateGrid &grid, const ReplayMasks &masks, const ReplayValues &values,
+                    int cell, int digit);
 std::optional<Literal> _hiddenSingle(const CandidateGrid &grid, const ReplayMasks &masks,
                                      const ReplayValues &values);
 std::optional<Literal> _globalContradiction(const CandidateGrid &grid, const ReplayMasks &masks,

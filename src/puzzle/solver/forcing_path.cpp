@@ -77,7 +77,8 @@ class Replay {
 
 }  // namespace
 
-std::optional<std::vector<Literal>> detail::_forcingPath(const CandidateGrid &grid, int cell, int digit) {
+std::optional<std::vector<Literal>> detail::_forcingPath(const CandidateGrid &grid, int cell,
+                                                         int digit) {
   const Literal assumption{cell, digit};
   Replay replay(grid, assumption);
   const std::optional<Literal> end = replay.run();

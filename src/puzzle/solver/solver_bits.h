@@ -22,7 +22,9 @@ inline int _popcount(int mask) {
   return m < 1024 ? kMaskBits[m] : std::popcount(m);
 }
 
-inline int _lowestDigit(int mask) { return mask ? std::countr_zero(static_cast<unsigned>(mask)) : 0; }
+inline int _lowestDigit(int mask) {
+  return mask ? std::countr_zero(static_cast<unsigned>(mask)) : 0;
+}
 
 // The digits of a mask, ascending.
 inline std::vector<int> _digits(int mask) {

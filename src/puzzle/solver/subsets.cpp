@@ -6,9 +6,9 @@
 
 namespace solver {
 
+using solver::forEachDigit;
 using solver::detail::_combos;
 using solver::detail::_popcount;
-using solver::forEachDigit;
 
 std::string subsetSizeWord(int size) {
   switch (size) {

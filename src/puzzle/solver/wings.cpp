@@ -103,9 +103,12 @@ bool _wWingPair(const CandidateGrid &grid, int c, int d, const EliminationSink &
       int e = -1, u = -1, count = 0;
       for (int cell : grid.units()[m]) {
         if (cell == c || cell == d || !grid.isOpen(cell) || !grid.has(cell, x)) continue;
-        if (++count == 1) e = cell;
-        else if (count == 2) u = cell;
-        else break;
+        if (++count == 1)
+          e = cell;
+        else if (count == 2)
+          u = cell;
+        else
+          break;
       }
       if (count != 2 || !_crosses(grid, c, d, e, u)) continue;
       const CellSet targets = grid.peerSet(c) & grid.peerSet(d);
@@ -123,8 +126,10 @@ bool WWing::find(const CandidateGrid &grid, const EliminationSink &sink) const {
   for (int cell : cellsWithCandidateCount(grid, 2)) {
     auto it = std::find_if(classes.begin(), classes.end(),
                            [&](const auto &k) { return k.first == grid.mask(cell); });
-    if (it == classes.end()) classes.push_back({grid.mask(cell), {cell}});
-    else it->second.push_back(cell);
+    if (it == classes.end())
+      classes.push_back({grid.mask(cell), {cell}});
+    else
+      it->second.push_back(cell);
   }
   for (const auto &[mask, cells] : classes) {
     for (size_t i = 0; i < cells.size(); ++i) {

@@ -15,14 +15,17 @@ void drawGrid(cv::Mat &page, cv::Point origin, int cell, int thinGrey = 20) {
     const bool box = i % 3 == 0;
     const cv::Scalar colour(box ? 20 : thinGrey);
     const int at = i * cell;
-    cv::line(page, origin + cv::Point(at, 0), origin + cv::Point(at, 9 * cell), colour, box ? 4 : 1);
-    cv::line(page, origin + cv::Point(0, at), origin + cv::Point(9 * cell, at), colour, box ? 4 : 1);
+    cv::line(page, origin + cv::Point(at, 0), origin + cv::Point(at, 9 * cell), colour,
+             box ? 4 : 1);
+    cv::line(page, origin + cv::Point(0, at), origin + cv::Point(9 * cell, at), colour,
+             box ? 4 : 1);
   }
 }
 
 double cornerError(const ocr::Quad &found, cv::Point origin, int side) {
   const cv::Point2f truth[4] = {cv::Point2f(origin), cv::Point2f(origin + cv::Point(side, 0)),
-                                cv::Point2f(origin + cv::Point(side, side)), cv::Point2f(origin + cv::Point(0, side))};
+                                cv::Point2f(origin + cv::Point(side, side)),
+                                cv::Point2f(origin + cv::Point(0, side))};
   double worst = 0.0;
   for (int i = 0; i < 4; ++i) worst = std::max(worst, cv::norm(found[i] - truth[i]));
   return worst;
@@ -30,17 +33,15 @@ double cornerError(const ocr::Quad &found, cv::Point origin, int side) {
 
 struct PageCase {
   const char *name;
-  bool frameLine;    // a long rule of the page runs into the grid's side
-  bool blob;         // a dark patch of print touches a corner
-  bool secondGrid;   // another grid of the same cells stands close beside it
+  bool frameLine;   // a long rule of the page runs into the grid's side
+  bool blob;        // a dark patch of print touches a corner
+  bool secondGrid;  // another grid of the same cells stands close beside it
 };
 
 TEST(FindGridQuad, FindsTheGridAmongOtherPrint) {
   const PageCase cases[] = {
-      {"plain", false, false, false},
-      {"frame line", true, false, false},
-      {"blob at a corner", false, true, false},
-      {"second grid beside", false, false, true},
+      {"plain", false, false, false},           {"frame line", true, false, false},
+      {"blob at a corner", false, true, false}, {"second grid beside", false, false, true},
       {"all together", true, true, true},
   };
   const cv::Point origin(60, 50);
@@ -49,14 +50,18 @@ TEST(FindGridQuad, FindsTheGridAmongOtherPrint) {
     SCOPED_TRACE(c.name);
     cv::Mat page(520, 820, CV_8UC1, cv::Scalar(235));
     drawGrid(page, origin, cell);
-    if (c.frameLine) cv::line(page, {origin.x + side, 0}, {origin.x + side, page.rows - 1}, cv::Scalar(20), 3);
-    if (c.blob) cv::rectangle(page, {origin.x - 40, origin.y + side - 8}, {origin.x + 2, origin.y + side + 30}, cv::Scalar(30), cv::FILLED);
+    if (c.frameLine)
+      cv::line(page, {origin.x + side, 0}, {origin.x + side, page.rows - 1}, cv::Scalar(20), 3);
+    if (c.blob)
+      cv::rectangle(page, {origin.x - 40, origin.y + side - 8},
+                    {origin.x + 2, origin.y + side + 30}, cv::Scalar(30), cv::FILLED);
     if (c.secondGrid) drawGrid(page, origin + cv::Point(side + cell / 2, 0), cell);
     const auto quad = ocr::findGridQuad(page);
     ASSERT_TRUE(quad.has_value());
     // Of two equal grids either will do.
     const cv::Point other = origin + cv::Point(side + cell / 2, 0);
-    EXPECT_LT(std::min(cornerError(*quad, origin, side), c.secondGrid ? cornerError(*quad, other, side) : 1e9),
+    EXPECT_LT(std::min(cornerError(*quad, origin, side),
+                       c.secondGrid ? cornerError(*quad, other, side) : 1e9),
               0.03 * side);
   }
 }
@@ -75,7 +80,8 @@ TEST(FindGridQuad, TakesTheWholeGridWhenItsThinLinesAreFaint) {
     drawGrid(page, origin, cell, c.thinGrey);
     for (int k = 0; k < 81; ++k) {
       const cv::Point at = origin + cv::Point((k % 9) * cell + 7, (k / 9) * cell + cell - 5);
-      cv::putText(page, std::to_string(1 + (k * 4 + k / 9) % 9), at, cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(25), 3);
+      cv::putText(page, std::to_string(1 + (k * 4 + k / 9) % 9), at, cv::FONT_HERSHEY_SIMPLEX, 1.1,
+                  cv::Scalar(25), 3);
     }
     if (c.blur > 1) cv::GaussianBlur(page, page, cv::Size(c.blur, c.blur), 0);
     const auto quad = ocr::findGridQuad(page);

@@ -22,9 +22,11 @@ class OcrApiTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
-    if (QGuiApplication::instance() == nullptr) app_ = std::make_unique<QGuiApplication>(argc, argv);
+    if (QGuiApplication::instance() == nullptr)
+      app_ = std::make_unique<QGuiApplication>(argc, argv);
     // Only the faces every build machine installs, so renders do not depend on the machine.
-    fonts_ = new QStringList(digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif|Sans Mono)$")));
+    fonts_ = new QStringList(
+        digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif|Sans Mono)$")));
   }
   static void TearDownTestSuite() {
     delete fonts_;
@@ -67,11 +69,13 @@ TEST_F(OcrApiTest, ImagesWithoutAGridFail) {
   black.fill(Qt::black);
   QImage noise(320, 320, QImage::Format_RGBA8888);
   for (int y = 0; y < noise.height(); ++y) {
-    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgba(rng() % 256, rng() % 256, rng() % 256, 255));
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, qRgba(rng() % 256, rng() % 256, rng() % 256, 255));
   }
   QImage blocks(400, 300, QImage::Format_RGBA8888);
   for (int y = 0; y < blocks.height(); ++y) {
-    for (int x = 0; x < blocks.width(); ++x) blocks.setPixel(x, y, ((x / 37 + y / 23) % 3) ? 0xffffffff : 0xff202020);
+    for (int x = 0; x < blocks.width(); ++x)
+      blocks.setPixel(x, y, ((x / 37 + y / 23) % 3) ? 0xffffffff : 0xff202020);
   }
   images = {{"white", white}, {"black", black}, {"noise", noise}, {"blocks", blocks}};
   for (const auto &[name, image] : images) {
@@ -110,8 +114,8 @@ struct SyntheticCase {
 // Synthetic photos through the app's road: digits, regions and the X flag.
 TEST_F(OcrApiTest, ReadsSyntheticPhotos) {
   ASSERT_FALSE(fonts_->isEmpty());
-  const SyntheticCase cases[] = {{11, false, false}, {12, true, false}, {13, false, true}, {14, true, true},
-                                 {15, false, false}, {16, true, false}};
+  const SyntheticCase cases[] = {{11, false, false}, {12, true, false},  {13, false, true},
+                                 {14, true, true},   {15, false, false}, {16, true, false}};
   int right = 0;
   for (const SyntheticCase &c : cases) {
     SCOPED_TRACE(testing::Message() << "seed " << c.seed);

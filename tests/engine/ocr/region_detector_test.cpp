@@ -39,7 +39,8 @@ ocr::BorderWidths bordersOf(const ocr::CellValues &map, double thick, double thi
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 9; ++c) {
       const double ripple = 0.1 * ((r * 3 + c * 7) % 4);
-      widths[72 + r * 9 + c] = (map[r * 9 + c] == map[r * 9 + c + 9] ? thin : thick) * light(c) + ripple;
+      widths[72 + r * 9 + c] =
+          (map[r * 9 + c] == map[r * 9 + c + 9] ? thin : thick) * light(c) + ripple;
     }
   }
   return widths;

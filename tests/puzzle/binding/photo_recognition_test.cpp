@@ -18,7 +18,8 @@ struct FakeEngine {
 };
 FakeEngine fake;
 
-int32_t fakeFilling(const uint8_t *pixels, int32_t w, int32_t h, int32_t bpp, int32_t *out, int count) {
+int32_t fakeFilling(const uint8_t *pixels, int32_t w, int32_t h, int32_t bpp, int32_t *out,
+                    int count) {
   ++fake.calls;
   fake.width = w;
   fake.height = h;
@@ -27,8 +28,12 @@ int32_t fakeFilling(const uint8_t *pixels, int32_t w, int32_t h, int32_t bpp, in
   for (int i = 0; i < count; ++i) out[i] = fake.fill == 0 ? 0 : fake.fill + i % 3;
   return fake.answer;
 }
-int32_t fakeLocate(const uint8_t *p, int32_t w, int32_t h, int32_t b, int32_t *out) { return fakeFilling(p, w, h, b, out, 4); }
-int32_t fakeCells(const uint8_t *p, int32_t w, int32_t h, int32_t b, int32_t *out) { return fakeFilling(p, w, h, b, out, 81); }
+int32_t fakeLocate(const uint8_t *p, int32_t w, int32_t h, int32_t b, int32_t *out) {
+  return fakeFilling(p, w, h, b, out, 4);
+}
+int32_t fakeCells(const uint8_t *p, int32_t w, int32_t h, int32_t b, int32_t *out) {
+  return fakeFilling(p, w, h, b, out, 81);
+}
 int32_t fakeX(const uint8_t *p, int32_t w, int32_t h, int32_t b) {
   int32_t unused[1];
   return fakeFilling(p, w, h, b, unused, 0);
@@ -62,8 +67,8 @@ struct SizeCase {
 
 TEST_F(PhotoRecognitionTest, SmallOrMismatchedImagesNeverReachTheEngine) {
   const SizeCase cases[] = {
-      {26, 500, 26, false}, {500, 26, 500, false}, {27, 27, 27, true}, {40, 30, 40, true},
-      {40, 30, 39, false},  // buffer shorter than the stated size
+      {26, 500, 26, false}, {500, 26, 500, false}, {27, 27, 27, true},
+      {40, 30, 40, true},   {40, 30, 39, false},  // buffer shorter than the stated size
   };
   for (const SizeCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -87,7 +92,8 @@ TEST_F(PhotoRecognitionTest, PassesPixelsSizeAndFourBytesPerPixel) {
   EXPECT_EQ(fake.width, 30);
   EXPECT_EQ(fake.height, 28);
   EXPECT_EQ(fake.bytesPerPixel, 4);
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(fake.seen.data()), static_cast<qsizetype>(fake.seen.size())),
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(fake.seen.data()),
+                       static_cast<qsizetype>(fake.seen.size())),
             pixels);
 }
 

@@ -22,7 +22,9 @@ struct ForcedHarvest {
 };
 ForcedHarvest forced;
 
-int32_t harvestMask(SudokuEngine *, int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0b0000010100; }
+int32_t harvestMask(SudokuEngine *, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+  return 0b0000010100;
+}
 int32_t harvestNothing(SudokuEngine *, int32_t, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 void forcedSolution(int32_t *out) {
   ++forced.readoutCalls;
@@ -61,14 +63,16 @@ TEST(PuzzleFFIGeneration, HarvestSkipsADifficultyWithoutClues) {
   const Replaced<EngineSymbol::harvestColormap> d(&forcedColours);
   const Replaced<EngineSymbol::harvestClues> e(&forcedClues);
   PuzzleFFI ffi;
-  const std::vector<HarvestedPuzzle> puzzles = ffi.harvestInto(SudokuMapType::square, SudokuAdjType::normal, 9);
+  const std::vector<HarvestedPuzzle> puzzles =
+      ffi.harvestInto(SudokuMapType::square, SudokuAdjType::normal, 9);
   ASSERT_EQ(puzzles.size(), 1u);
   EXPECT_EQ(puzzles[0].difficultyIndex, 2);
   EXPECT_EQ(puzzles[0].colorMap, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0}));
   EXPECT_EQ(forced.cluesCalls, 2);
   const CluesAndRegions read = cluesAndRegions(puzzles[0].bytes);
   EXPECT_EQ(std::vector<int>(read.clues.begin(), read.clues.end()), forced.clues);
-  EXPECT_EQ(ffi.getCell(0).solution, forced.solution[0]) << "the instance keeps the last puzzle built";
+  EXPECT_EQ(ffi.getCell(0).solution, forced.solution[0])
+      << "the instance keeps the last puzzle built";
 }
 
 TEST(PuzzleFFIGeneration, EmptyHarvestReadsNothing) {
@@ -112,8 +116,8 @@ TEST(PuzzleFFIGeneration, GenerateSucceedsOnlyOnOne) {
 }
 
 int buildCalls = 0;
-int32_t countingBuild(SudokuEngine *, int32_t, int32_t, int32_t, const int32_t *, const int32_t *, const int32_t *,
-                      const int32_t *) {
+int32_t countingBuild(SudokuEngine *, int32_t, int32_t, int32_t, const int32_t *, const int32_t *,
+                      const int32_t *, const int32_t *) {
   ++buildCalls;
   return 1;
 }
@@ -123,32 +127,36 @@ TEST(PuzzleFFIGeneration, BuildFromCluesChecksListLengthsFirst) {
   const std::vector<int> solution = solutionOf(fixtures::kSquareLine);
   const std::vector<int> colours = {0, 1, 0, 1, 0, 1, 0, 1, 0};
   PuzzleFFI ffi;
-  EXPECT_TRUE(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, line.clues,
-                                 solution, line.groups, colours));
+  EXPECT_TRUE(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal,
+                                 SudokuDifficulty::hard, line.clues, solution, line.groups,
+                                 colours));
   EXPECT_EQ(ffi.getCell(80).solution, solution[80]);
   std::vector<int> wrong = solution;
   std::swap(wrong[0], wrong[1]);
-  EXPECT_FALSE(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, line.clues,
-                                  wrong, line.groups, colours));
+  EXPECT_FALSE(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal,
+                                  SudokuDifficulty::hard, line.clues, wrong, line.groups, colours));
 
   buildCalls = 0;
   const Replaced<EngineSymbol::buildFromClues> r(&countingBuild);
   const std::vector<int> short80(solution.begin(), solution.end() - 1);
   const std::vector<int> eight(colours.begin(), colours.end() - 1);
-  EXPECT_THROW(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, line.clues,
-                                  short80, line.groups, colours),
-               std::out_of_range);
-  EXPECT_THROW(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, line.clues,
-                                  solution, line.groups, eight),
+  EXPECT_THROW(
+      ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard,
+                         line.clues, short80, line.groups, colours),
+      std::out_of_range);
+  EXPECT_THROW(ffi.buildFromClues(SudokuMapType::square, SudokuAdjType::normal,
+                                  SudokuDifficulty::hard, line.clues, solution, line.groups, eight),
                std::out_of_range);
   EXPECT_EQ(buildCalls, 0);
 }
 
 TEST(PuzzleFFIGeneration, ClassifyCluesOnEveryBoardKind) {
-  for (std::string_view text : {fixtures::kSquareLine, fixtures::kIrregularLine, fixtures::kXLine}) {
+  for (std::string_view text :
+       {fixtures::kSquareLine, fixtures::kIrregularLine, fixtures::kXLine}) {
     const PuzzleLine line = fixtures::line(text);
     auto c = classifyClues(line.irregular ? SudokuMapType::irregular : SudokuMapType::square,
-                           line.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal, line.clues, line.groups);
+                           line.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal, line.clues,
+                           line.groups);
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->hasSolution && c->unique && c->complete);
     EXPECT_TRUE(c->difficulty.has_value());
@@ -156,9 +164,11 @@ TEST(PuzzleFFIGeneration, ClassifyCluesOnEveryBoardKind) {
     EXPECT_EQ(c->solution.size(), 81u);
   }
   std::vector<int> groups(81, 0);
-  EXPECT_FALSE(classifyClues(SudokuMapType::square, SudokuAdjType::normal, std::vector<int>(81, 0), groups));
-  EXPECT_THROW(classifyClues(SudokuMapType::square, SudokuAdjType::normal, std::vector<int>(80, 0), groups),
-               std::out_of_range);
+  EXPECT_FALSE(
+      classifyClues(SudokuMapType::square, SudokuAdjType::normal, std::vector<int>(81, 0), groups));
+  EXPECT_THROW(
+      classifyClues(SudokuMapType::square, SudokuAdjType::normal, std::vector<int>(80, 0), groups),
+      std::out_of_range);
 }
 
 SudokuClassifyResultNative record(int32_t difficulty, const char *method, size_t methodBytes) {
@@ -174,7 +184,8 @@ SudokuClassifyResultNative record(int32_t difficulty, const char *method, size_t
 }
 
 TEST(PuzzleFFIGeneration, ClassificationFromRecord) {
-  const PuzzleClassification brute = puzzle::detail::_classificationFromNative(record(9, "bruteforce", 10));
+  const PuzzleClassification brute =
+      puzzle::detail::_classificationFromNative(record(9, "bruteforce", 10));
   EXPECT_EQ(brute.method, "bruteforce");
   EXPECT_EQ(brute.difficulty, SudokuDifficulty::beyondHell);
   EXPECT_EQ(brute.solveLevel, 15);
@@ -183,10 +194,14 @@ TEST(PuzzleFFIGeneration, ClassificationFromRecord) {
   EXPECT_FALSE(brute.complete);
   EXPECT_EQ(brute.cellTechniques[80], 27);
   EXPECT_EQ(brute.solution[3], 7);
-  EXPECT_FALSE(puzzle::detail::_classificationFromNative(record(10, "logic", 5)).difficulty.has_value());
-  EXPECT_FALSE(puzzle::detail::_classificationFromNative(record(-1, "logic", 5)).difficulty.has_value());
-  EXPECT_EQ(puzzle::detail::_classificationFromNative(record(0, "abcdefghijklmnop", 16)).method, "abcdefghijklmnop");
-  EXPECT_THROW(puzzle::detail::_classificationFromNative(record(0, "\xC3\x28", 2)), std::invalid_argument);
+  EXPECT_FALSE(
+      puzzle::detail::_classificationFromNative(record(10, "logic", 5)).difficulty.has_value());
+  EXPECT_FALSE(
+      puzzle::detail::_classificationFromNative(record(-1, "logic", 5)).difficulty.has_value());
+  EXPECT_EQ(puzzle::detail::_classificationFromNative(record(0, "abcdefghijklmnop", 16)).method,
+            "abcdefghijklmnop");
+  EXPECT_THROW(puzzle::detail::_classificationFromNative(record(0, "\xC3\x28", 2)),
+               std::invalid_argument);
   EXPECT_EQ(puzzle::detail::_readCString("caf\xC3\xA9\0zz", 8), "caf\xC3\xA9");
 }
 
@@ -202,12 +217,14 @@ TEST(PuzzleFFIGeneration, TransformReturnsTheInputForWrongSizes) {
   ASSERT_EQ(moved.size(), state.size());
   const CluesAndRegions before = cluesAndRegions(state), after = cluesAndRegions(moved);
   for (int cell = 0; cell < 81; ++cell) {
-    if (before.clues[cell]) { EXPECT_EQ(after.clues[cell], before.clues[cell] % 9 + 1); }
+    if (before.clues[cell]) {
+      EXPECT_EQ(after.clues[cell], before.clues[cell] % 9 + 1);
+    }
   }
 }
 
-int32_t gameWithCode7(SudokuQueueArchive *, int32_t, uint8_t *, int32_t *colours, int32_t *map, int32_t *adj,
-                      int32_t *difficulty) {
+int32_t gameWithCode7(SudokuQueueArchive *, int32_t, uint8_t *, int32_t *colours, int32_t *map,
+                      int32_t *adj, int32_t *difficulty) {
   colours[0] = 3;
   *map = 7;
   *adj = 1;

@@ -54,18 +54,23 @@ static_assert(!kCallable<EngineSymbol::queueGameCount, SudokuEngine *>);
 static_assert(std::is_same_v<engine_library::Function<EngineSymbol::queueLoad>,
                              SudokuQueueArchive *(*)(const uint8_t *, size_t)>);
 static_assert(std::is_constructible_v<Replaced<EngineSymbol::free>, void (*)(SudokuEngine *)>);
-static_assert(!std::is_constructible_v<Replaced<EngineSymbol::free>, void (*)(SudokuQueueArchive *)>);
+static_assert(
+    !std::is_constructible_v<Replaced<EngineSymbol::free>, void (*)(SudokuQueueArchive *)>);
 
 }  // namespace
 
 TEST(PuzzleFFI, EveryFunctionIsBoundByItsName) {
   EXPECT_NO_THROW(engine_library::resolveAll());
   EXPECT_STREQ(engine_library::symbolName(EngineSymbol::puzzleByteSize), "sudoku_puzzle_byte_size");
-  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::digitAssistantHide), "sudoku_digit_assistant_hide");
-  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::transformPuzzle), "sudoku_transform_puzzle");
-  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::setGroupMapsDir), "sudoku_set_group_maps_dir");
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::digitAssistantHide),
+               "sudoku_digit_assistant_hide");
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::transformPuzzle),
+               "sudoku_transform_puzzle");
+  EXPECT_STREQ(engine_library::symbolName(EngineSymbol::setGroupMapsDir),
+               "sudoku_set_group_maps_dir");
   std::set<std::string> names;
-  for (int i = 0; i < kEngineSymbolCount; ++i) names.insert(engine_library::symbolName(static_cast<EngineSymbol>(i)));
+  for (int i = 0; i < kEngineSymbolCount; ++i)
+    names.insert(engine_library::symbolName(static_cast<EngineSymbol>(i)));
   EXPECT_EQ(names.size(), 42u);
 }
 
@@ -117,7 +122,9 @@ TEST(PuzzleFFI, GetStateMapsZeroToTwoAndRefusesTheRest) {
   const Replaced<EngineSymbol::getState> replaced(&forcedGetState);
   PuzzleFFI ffi;
   const std::vector<std::pair<int32_t, SudokuPuzzleState>> known = {
-      {0, SudokuPuzzleState::unfinished}, {1, SudokuPuzzleState::correct}, {2, SudokuPuzzleState::incorrect}};
+      {0, SudokuPuzzleState::unfinished},
+      {1, SudokuPuzzleState::correct},
+      {2, SudokuPuzzleState::incorrect}};
   for (const auto &[result, state] : known) {
     forcedState = result;
     EXPECT_EQ(ffi.getState(), state);

@@ -128,12 +128,15 @@ TEST(BoardGeometry, SeesAndSharedHouses) {
   EXPECT_EQ(x.sharedHouses(0, 80), (std::vector<HintHouse>{{T::diagonal, 0}}));
   EXPECT_EQ(square.sharedHouses(0, 2), (std::vector<HintHouse>{{T::row, 0}, {T::box, 0}}));
   EXPECT_EQ(x.sharedHouses(40, 40),
-            (std::vector<HintHouse>{{T::row, 4}, {T::col, 4}, {T::box, 4}, {T::diagonal, 0}, {T::diagonal, 1}}));
-  EXPECT_EQ(square.sharedHousesOfAll({10}), (std::vector<HintHouse>{{T::row, 1}, {T::col, 1}, {T::box, 0}}));
+            (std::vector<HintHouse>{
+                {T::row, 4}, {T::col, 4}, {T::box, 4}, {T::diagonal, 0}, {T::diagonal, 1}}));
+  EXPECT_EQ(square.sharedHousesOfAll({10}),
+            (std::vector<HintHouse>{{T::row, 1}, {T::col, 1}, {T::box, 0}}));
   EXPECT_EQ(x.sharedHousesOfAll({10}),
             (std::vector<HintHouse>{{T::row, 1}, {T::col, 1}, {T::box, 0}, {T::diagonal, 0}}));
   EXPECT_TRUE(x.sharedHousesOfAll({}).empty());
-  EXPECT_EQ(x.sharedHousesOfAll({0, 10, 20}), (std::vector<HintHouse>{{T::box, 0}, {T::diagonal, 0}}));
+  EXPECT_EQ(x.sharedHousesOfAll({0, 10, 20}),
+            (std::vector<HintHouse>{{T::box, 0}, {T::diagonal, 0}}));
 }
 
 TEST(BoardGeometry, HouseNaming) {

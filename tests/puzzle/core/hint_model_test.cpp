@@ -12,7 +12,8 @@ TEST(HintModel, HouseAndCandidateHashes) {
     HintHouse house;
     int hash;
   };
-  const Case houses[] = {{{T::row, 3}, 3}, {{T::col, 3}, 19}, {{T::box, 3}, 35}, {{T::diagonal, 1}, 49}};
+  const Case houses[] = {
+      {{T::row, 3}, 3}, {{T::col, 3}, 19}, {{T::box, 3}, 35}, {{T::diagonal, 1}, 49}};
   for (const Case &c : houses) EXPECT_EQ(c.house.hashCode(), c.hash);
   EXPECT_EQ((HintCandidate{80, 7}).hashCode(), 1287);
   EXPECT_EQ((HintCandidate{0, 1}).hashCode(), 1);
@@ -51,7 +52,8 @@ TEST(HintModel, HintHoldsExactlyOneKind) {
   Hint step = Hint::ofTechnique(technique);
   EXPECT_FALSE(step.mistake.has_value());
   EXPECT_EQ(step.technique.get(), technique.get());
-  EXPECT_EQ(step, Hint::ofTechnique(std::make_shared<const HintTechnique>(HintTechnique{.atom = 3})));
+  EXPECT_EQ(step,
+            Hint::ofTechnique(std::make_shared<const HintTechnique>(HintTechnique{.atom = 3})));
   EXPECT_NE(step, mistake);
 }
 

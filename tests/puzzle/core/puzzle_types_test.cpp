@@ -29,13 +29,13 @@ TEST(PuzzleTypes, DifficultyFromJson) {
     SudokuDifficulty expected;
   };
   const Case cases[] = {
-      {5, 1, SudokuDifficulty::hell},     {5, 2, SudokuDifficulty::hard},
-      {7, 1, SudokuDifficulty::moderate}, {-1, 1, SudokuDifficulty::moderate},
-      {9, 2, SudokuDifficulty::beyondHell}, {-3, 2, SudokuDifficulty::quickie},
+      {5, 1, SudokuDifficulty::hell},        {5, 2, SudokuDifficulty::hard},
+      {7, 1, SudokuDifficulty::moderate},    {-1, 1, SudokuDifficulty::moderate},
+      {9, 2, SudokuDifficulty::beyondHell},  {-3, 2, SudokuDifficulty::quickie},
       {12, 2, SudokuDifficulty::beyondHell}, {0, 1, SudokuDifficulty::quickie},
-      {1, 1, SudokuDifficulty::easy},     {2, 1, SudokuDifficulty::moderate},
-      {3, 1, SudokuDifficulty::hard},     {4, 1, SudokuDifficulty::fiendish},
-      {4, 0, SudokuDifficulty::fiendish}, {2, 3, SudokuDifficulty::moderatelyEasy},
+      {1, 1, SudokuDifficulty::easy},        {2, 1, SudokuDifficulty::moderate},
+      {3, 1, SudokuDifficulty::hard},        {4, 1, SudokuDifficulty::fiendish},
+      {4, 0, SudokuDifficulty::fiendish},    {2, 3, SudokuDifficulty::moderatelyEasy},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(difficultyFromJson(c.code, c.schema), c.expected) << c.code << " v" << c.schema;
@@ -48,10 +48,13 @@ TEST(PuzzleTypes, CellLabelAndKindKey) {
   EXPECT_EQ(cellLabel(10), "r2c2");
   EXPECT_EQ(cellLabel(72), "r9c1");
   EXPECT_EQ(cellLabel(80), "r9c9");
-  EXPECT_EQ(puzzleKindKey(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::quickie), "0_0_0");
-  EXPECT_EQ(puzzleKindKey(SudokuMapType::irregular, SudokuAdjType::xSudoku, SudokuDifficulty::beyondHell),
-            "1_1_9");
-  EXPECT_EQ(puzzleKindKey(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::hard), "0_1_5");
+  EXPECT_EQ(puzzleKindKey(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::quickie),
+            "0_0_0");
+  EXPECT_EQ(
+      puzzleKindKey(SudokuMapType::irregular, SudokuAdjType::xSudoku, SudokuDifficulty::beyondHell),
+      "1_1_9");
+  EXPECT_EQ(puzzleKindKey(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::hard),
+            "0_1_5");
 }
 
 TEST(PuzzleTypes, SolvableWithoutGuessing) {

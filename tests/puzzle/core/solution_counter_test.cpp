@@ -15,7 +15,9 @@ SolutionCounter counterFor(const PuzzleLine &puzzle) {
   return SolutionCounter(*HouseLayout::forBoard(puzzle.groups, puzzle.isX));
 }
 
-std::vector<int> digits(const CountResult &result) { return {result.first.begin(), result.first.end()}; }
+std::vector<int> digits(const CountResult &result) {
+  return {result.first.begin(), result.first.end()};
+}
 
 std::vector<PuzzleLine> firstLines(const std::string &file, size_t count) {
   std::ifstream in(std::string(GRIVELLE_SHARED_DATA_DIR) + "/puzzles/" + file);
@@ -39,7 +41,8 @@ TEST(SolutionCounter, CountsNoneOneAndMany) {
     for (int d = 1; d <= 9; ++d) {
       bool clash = false;
       const auto layout = *HouseLayout::forBoard(square.groups, false);
-      for (int other = 0; other < 81; ++other) clash |= layout.sees(cell, other) && square.clues[other] == d;
+      for (int other = 0; other < 81; ++other)
+        clash |= layout.sees(cell, other) && square.clues[other] == d;
       if (!clash && d != solution[cell]) {
         wrong.clues[cell] = d;
         break;
@@ -57,8 +60,12 @@ TEST(SolutionCounter, CountsNoneOneAndMany) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"one", square, 2, 1},          {"unreachable digit", wrong, 2, 0}, {"clashing clues", clash, 2, 0},
-      {"clue out of range", outOfRange, 2, 0}, {"empty grid", empty, 2, 2},  {"empty grid, limit 7", empty, 7, 7},
+      {"one", square, 2, 1},
+      {"unreachable digit", wrong, 2, 0},
+      {"clashing clues", clash, 2, 0},
+      {"clue out of range", outOfRange, 2, 0},
+      {"empty grid", empty, 2, 2},
+      {"empty grid, limit 7", empty, 7, 7},
       {"empty X grid", fixtures::line(std::string(81, '.') + " x"), 3, 3},
   };
   for (const Case &c : cases) {
@@ -75,8 +82,8 @@ TEST(SolutionCounter, CountsNoneOneAndMany) {
 }
 
 TEST(SolutionCounter, MinimalPuzzlesOfEveryKindLoseUniquenessWithAnyClue) {
-  for (const std::string_view text : {fixtures::kSquareLine, fixtures::kIrregularLine, fixtures::kXLine,
-                                      fixtures::kIrregularXLine}) {
+  for (const std::string_view text : {fixtures::kSquareLine, fixtures::kIrregularLine,
+                                      fixtures::kXLine, fixtures::kIrregularXLine}) {
     const PuzzleLine puzzle = fixtures::line(text);
     const SolutionCounter counter = counterFor(puzzle);
     const CountResult result = counter.count(puzzle.clues);
@@ -94,7 +101,8 @@ TEST(SolutionCounter, MinimalPuzzlesOfEveryKindLoseUniquenessWithAnyClue) {
 TEST(SolutionCounter, ClassicSetsHaveOneValidSolutionEach) {
   const auto layout = *HouseLayout::forBoard(squareGroupMap(), false);
   const SolutionCounter counter(layout);
-  for (const auto &[file, count] : {std::pair{"classic_17clue.txt", 300}, {"classic_hardest_1106.txt", 20}}) {
+  for (const auto &[file, count] :
+       {std::pair{"classic_17clue.txt", 300}, {"classic_hardest_1106.txt", 20}}) {
     const std::vector<PuzzleLine> puzzles = firstLines(file, count);
     ASSERT_EQ(puzzles.size(), static_cast<size_t>(count)) << file;
     for (const PuzzleLine &puzzle : puzzles) {
@@ -132,15 +140,16 @@ TEST(HouseLayout, RefusesBoardsThatAreNotNineGroupsOfNine) {
   std::vector<int> outOfRange = groups;
   outOfRange[0] = 9;
   std::vector<int> shortMap(groups.begin(), groups.end() - 1);
-  for (const auto &bad : {tooBig, outOfRange, shortMap}) EXPECT_FALSE(HouseLayout::forBoard(bad, false));
+  for (const auto &bad : {tooBig, outOfRange, shortMap})
+    EXPECT_FALSE(HouseLayout::forBoard(bad, false));
   EXPECT_FALSE(HouseLayout::fromHouses({{0, 1, 2, 3, 4, 5, 6, 7, 7}}));
   EXPECT_FALSE(HouseLayout::fromHouses({{0, 1, 2, 3, 4, 5, 6, 7, 81}}));
   EXPECT_FALSE(HouseLayout::fromHouses({{0, 1, 2, 3}}));
 }
 
 TEST(HouseLayout, HousesAndPeersAreTheBoardGeometryUnits) {
-  for (const std::string_view text :
-       {fixtures::kSquareLine, fixtures::kIrregularLine, fixtures::kXLine, fixtures::kIrregularXLine}) {
+  for (const std::string_view text : {fixtures::kSquareLine, fixtures::kIrregularLine,
+                                      fixtures::kXLine, fixtures::kIrregularXLine}) {
     const PuzzleLine puzzle = fixtures::line(text);
     const BoardGeometry geometry(puzzle.groups, puzzle.isX);
     const auto layout = HouseLayout::forBoard(puzzle.groups, puzzle.isX);

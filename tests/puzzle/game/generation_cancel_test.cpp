@@ -40,8 +40,8 @@ TEST_F(GenerationCancel, ACancelRightAfterTheStartAdoptsNothing) {
     EXPECT_FALSE(engine.snapshotBytes().has_value()) << attempt;
   }
   // Left alone, the next one is adopted.
-  QFuture<bool> done =
-      engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy);
+  QFuture<bool> done = engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal,
+                                                SudokuDifficulty::easy);
   ASSERT_TRUE(waitFor(done));
   EXPECT_TRUE(done.result());
   EXPECT_TRUE(engine.snapshotBytes().has_value());

@@ -65,9 +65,8 @@ struct DebugLines {
   QtMessageHandler previous;
   DebugLines() {
     lines.clear();
-    previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-      lines << m;
-    });
+    previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { lines << m; });
   }
   ~DebugLines() { qInstallMessageHandler(previous); }
 };
@@ -140,7 +139,8 @@ TEST_F(GenerationTest, FailureCancelAndWorkerErrorLeaveNoGame) {
     const char *name;
     bool cancel;
     bool raises;
-  } cases[] = {{"nothing found", false, false}, {"cancelled", true, false}, {"worker error", false, true}};
+  } cases[] = {
+      {"nothing found", false, false}, {"cancelled", true, false}, {"worker error", false, true}};
   for (const auto &c : cases) {
     auto g = std::make_shared<Gate>();
     Counter changes(engine);

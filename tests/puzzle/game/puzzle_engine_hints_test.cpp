@@ -40,11 +40,14 @@ TEST_F(PuzzleEngineHintsTest, EarliestMistakeFollowsTheMoveLog) {
     std::optional<EarliestMistake> expected;
   } cases[] = {
       {"no mistake", {{'p', 2, 4}, {'p', 3, 6}}, std::nullopt},
-      {"unlogged digit before logged ones", {{'p', 2, 1}, {'u', 6, 1}}, EarliestMistake{6, 1, false}},
+      {"unlogged digit before logged ones",
+       {{'p', 2, 1}, {'u', 6, 1}},
+       EarliestMistake{6, 1, false}},
       {"unlogged digits by cell", {{'u', 6, 1}, {'u', 5, 1}}, EarliestMistake{5, 1, false}},
       {"earlier placement wins", {{'p', 5, 1}, {'p', 2, 1}}, EarliestMistake{5, 1, false}},
       {"refilled cell ranks by its last placement",
-       {{'p', 2, 1}, {'p', 5, 1}, {'c', 2, 0}, {'p', 2, 1}}, EarliestMistake{5, 1, false}},
+       {{'p', 2, 1}, {'p', 5, 1}, {'c', 2, 0}, {'p', 2, 1}},
+       EarliestMistake{5, 1, false}},
       {"erased solution digit", {{'p', 3, 6}, {'e', 2, 4}}, EarliestMistake{2, 4, true}},
       {"erasure ranks among placements", {{'e', 2, 4}, {'p', 5, 1}}, EarliestMistake{2, 4, true}},
       {"erased other digit is fine", {{'e', 2, 1}}, std::nullopt},

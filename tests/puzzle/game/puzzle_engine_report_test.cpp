@@ -33,8 +33,9 @@ TEST_F(PuzzleEngineReportTest, GridTextOfAGameInPlay) {
   const QStringList lines = text.split('\n');
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], "clues " + QString::fromLatin1(fixture::kClassicPuzzle.data(), 81));
-  EXPECT_EQ(lines[1],
-            "map   000111222000111222000111222333444555333444555333444555666777888666777888666777888");
+  EXPECT_EQ(
+      lines[1],
+      "map   000111222000111222000111222333444555333444555333444555666777888666777888666777888");
   EXPECT_TRUE(lines[2].startsWith("state 53.17"));
   EXPECT_EQ(lines[2].size(), 6 + 81);
   EXPECT_EQ(lines[3], "in play: square, normal");
@@ -109,8 +110,9 @@ TEST_F(PuzzleEngineReportTest, BugReproRecord) {
   for (const auto &c : cases) {
     engine.showHint(c.hint);
     engine.setPuzzleKind(c.map, SudokuAdjType::normal, SudokuDifficulty::moderate);
-    const QString expected = QString("{\"mapType\":%1,\"adjType\":0,\"digitAssistant\":false,"
-                                     "\"hint\":\"%2\",\"puzzleBytes_b64\":\"%3\"}")
+    const QString expected = QString(
+                                 "{\"mapType\":%1,\"adjType\":0,\"digitAssistant\":false,"
+                                 "\"hint\":\"%2\",\"puzzleBytes_b64\":\"%3\"}")
                                  .arg(code(c.map))
                                  .arg(c.text, b64);
     EXPECT_EQ(engine.bugRepro(), expected) << c.text;

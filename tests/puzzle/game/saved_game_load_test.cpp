@@ -85,7 +85,8 @@ TEST_F(SavedGameLoad, AStateTheEngineCannotTakeIsRefused) {
 }
 
 TEST_F(SavedGameLoad, UndoAndRedoRefuseAStepTheEngineCannotTake) {
-  const UndoEntry good{fixture::stateFromClues(fixture::kClassicPuzzle), 3, SudokuMarker::pen, false, false};
+  const UndoEntry good{fixture::stateFromClues(fixture::kClassicPuzzle), 3, SudokuMarker::pen,
+                       false, false};
   for (const Spoiled &s : kSpoiled) {
     SCOPED_TRACE(s.name);
     UndoEntry bad = good;

@@ -203,7 +203,8 @@ TEST(ChainExplanation, LinksAlternateStrongAndWeakWithTheirHouses) {
                           "r7c2 sees both ends, so 3 can not go there.",
                       }));
   EXPECT_EQ(e.summary,
-            QStringLiteral("One end of the chain must be 3; r7c2 sees both ends, so 3 can not go there."));
+            QStringLiteral(
+                "One end of the chain must be 3; r7c2 sees both ends, so 3 can not go there."));
   // Link i shows i + 1 arrows; both closing beats show all k - 1.
   EXPECT_EQ(arrowCounts(e), (std::vector<int>{1, 2, 3, 4, 5, 5, 5}));
   for (size_t i = 0; i < 5; ++i) {
@@ -219,8 +220,10 @@ TEST(ChainExplanation, LinksAlternateStrongAndWeakWithTheirHouses) {
 TEST(ChainExplanation, StrongLinksRestOnNaturalPlacesNotOnErasedCandidates) {
   // With every digit natural everywhere no house holds the digit in just two cells.
   const HintExplanation e = explain(xChain(), false, allDigits);
-  EXPECT_EQ(e.steps[0].text, QStringLiteral("3 fits only r1c2 and r1c8, so one of them must be 3."));
-  EXPECT_EQ(e.steps[4].text, QStringLiteral("3 fits only r9c7 and r7c9, so one of them must be 3."));
+  EXPECT_EQ(e.steps[0].text,
+            QStringLiteral("3 fits only r1c2 and r1c8, so one of them must be 3."));
+  EXPECT_EQ(e.steps[4].text,
+            QStringLiteral("3 fits only r9c7 and r7c9, so one of them must be 3."));
 }
 
 TEST(ChainExplanation, BivalueCellsAndSeveralTargets) {
@@ -234,8 +237,9 @@ TEST(ChainExplanation, BivalueCellsAndSeveralTargets) {
                           "So one end of the chain — r1c1 or r3c5 — must be 5.",
                           "r1c5 and r3c1 see both ends, so 5 can not go there.",
                       }));
-  EXPECT_EQ(e.summary, QStringLiteral(
-                           "One end of the chain must be 5; 2 cells see both ends, so 5 can not go there."));
+  EXPECT_EQ(e.summary,
+            QStringLiteral(
+                "One end of the chain must be 5; 2 cells see both ends, so 5 can not go there."));
   // The targets beat rings every step's target, repeats included.
   EXPECT_EQ(e.steps.back().highlight,
             (std::vector<HintCandidate>{rc(1, 5, 5), rc(3, 1, 5), rc(1, 5, 5)}));
@@ -280,10 +284,11 @@ TEST(ChainExplanation, ColourWordsAndSpansFollowTheArrowSetting) {
       {"uk", 0, "Синій — ", LinkColor::blue, 5},
   };
   for (const Row &row : rows) {
-    const HintExplanation on =
-        explain(xyChain(), true, allDigits, squareRegion, SudokuMapType::square, catalog(row.language));
+    const HintExplanation on = explain(xyChain(), true, allDigits, squareRegion,
+                                       SudokuMapType::square, catalog(row.language));
     const ExplanationStep &s = on.steps.at(row.beat);
-    EXPECT_TRUE(s.text.startsWith(QString::fromUtf8(row.start))) << row.language << " " << s.text.toStdString();
+    EXPECT_TRUE(s.text.startsWith(QString::fromUtf8(row.start)))
+        << row.language << " " << s.text.toStdString();
     EXPECT_FALSE(s.text.contains(hint_explanation_detail::kColorMarker));
     EXPECT_EQ(s.color, row.color) << row.language << " beat " << row.beat;
     EXPECT_EQ(s.colorStart, 0);
@@ -310,9 +315,9 @@ TEST(ChainExplanation, EveryLinkKindOpensWithItsColourWordInEveryLanguage) {
   for (const QString &language : AppLocalizations::languageCodes()) {
     const AppLocalizations &l10n = catalog(language.toStdString());
     for (const Link &link : links) {
-      const ExplanationStep s = explain(link.technique, true, link.natural, squareRegion,
-                                        SudokuMapType::square, l10n)
-                                    .steps.at(link.beat);
+      const ExplanationStep s =
+          explain(link.technique, true, link.natural, squareRegion, SudokuMapType::square, l10n)
+              .steps.at(link.beat);
       const QString word = l10n.explainArrowColor(link.color == LinkColor::blue ? "blue" : "red");
       const std::string where = language.toStdString() + " " + link.kind;
       EXPECT_EQ(s.color, link.color) << where;
@@ -341,7 +346,8 @@ TEST(LinkBeat, SpansCountUtf16UnitsAndEveryMarkerIsReplaced) {
       {"marker first", true, "%1 — link", "red — link", LinkColor::red, 0, 3},
       {"accented text before", true, "Ä é %1: link", "Ä é red: link", LinkColor::red, 4, 7},
       // U+1F600 is two UTF-16 units.
-      {"astral text before", true, "\xF0\x9F\x98\x80 %1", "\xF0\x9F\x98\x80 red", LinkColor::red, 3, 6},
+      {"astral text before", true, "\xF0\x9F\x98\x80 %1", "\xF0\x9F\x98\x80 red", LinkColor::red, 3,
+       6},
       {"two markers", true, "%1, %1", "red, red", LinkColor::red, 0, 3},
       {"no marker", true, "no lead here", "no lead here", std::nullopt, 0, 0},
       {"setting off", false, "%1 — link", "plain", std::nullopt, 0, 0},
@@ -369,12 +375,13 @@ TEST(SubsetExplanation, NakedTripleNamesItsHouseForEachVictim) {
   const QString sentence = QStringLiteral(
       "Cells r5c1, r5c4 and r5c8 share only three candidates between them, so those three "
       "digits are locked in and clear from the rest of row 5.");
-  EXPECT_EQ(texts(e), (std::vector<QString>{
-                          sentence,
-                          QStringLiteral("r5c6 is in row 5 with the set, so 2 and 9 can not go there."),
-                          QStringLiteral("r5c9 is in row 5 with the set, so 2 can not go there."),
-                          QStringLiteral("r6c1 is in a house with the set, so 2 can not go there."),
-                      }));
+  EXPECT_EQ(texts(e),
+            (std::vector<QString>{
+                sentence,
+                QStringLiteral("r5c6 is in row 5 with the set, so 2 and 9 can not go there."),
+                QStringLiteral("r5c9 is in row 5 with the set, so 2 can not go there."),
+                QStringLiteral("r6c1 is in a house with the set, so 2 can not go there."),
+            }));
   EXPECT_EQ(e.summary, sentence);
   EXPECT_EQ(e.steps[0].highlight, t.pattern);
   EXPECT_FALSE(e.steps[0].showsEliminations);
@@ -392,12 +399,22 @@ TEST(SubsetExplanation, NakedSubsetHousesFromTheBoard) {
     const char *houses;
   };
   const Row rows[] = {
-      {"row and box", {rc(1, 1, 2), rc(1, 2, 3)}, squareRegion, SudokuMapType::square, "row 1 and this box"},
-      {"nothing shared", {rc(1, 1, 2), rc(9, 9, 3)}, squareRegion, SudokuMapType::square,
+      {"row and box",
+       {rc(1, 1, 2), rc(1, 2, 3)},
+       squareRegion,
+       SudokuMapType::square,
+       "row 1 and this box"},
+      {"nothing shared",
+       {rc(1, 1, 2), rc(9, 9, 3)},
+       squareRegion,
+       SudokuMapType::square,
        "their shared houses"},
       // Groups come from the region callback: here every cell of row 1 is group 0.
-      {"irregular group", {rc(1, 1, 2), rc(2, 1, 3)}, [](int cell) { return cell < 9 || cell == 9 ? 0 : 1; },
-       SudokuMapType::irregular, "column 1 and this group"},
+      {"irregular group",
+       {rc(1, 1, 2), rc(2, 1, 3)},
+       [](int cell) { return cell < 9 || cell == 9 ? 0 : 1; },
+       SudokuMapType::irregular,
+       "column 1 and this group"},
   };
   for (const Row &row : rows) {
     HintTechnique t;
@@ -405,20 +422,21 @@ TEST(SubsetExplanation, NakedSubsetHousesFromTheBoard) {
     t.pattern = row.pattern;
     t.steps = {erase(rc(5, 5, 2)), erase(rc(5, 6, 3))};
     const HintExplanation e = explain(t, false, allDigits, row.region, row.map);
-    EXPECT_TRUE(e.summary.endsWith(QString::fromUtf8(row.houses) + QStringLiteral("."))) << row.name << ": "
-                                                                                          << e.summary.toStdString();
+    EXPECT_TRUE(e.summary.endsWith(QString::fromUtf8(row.houses) + QStringLiteral(".")))
+        << row.name << ": " << e.summary.toStdString();
   }
 }
 
 TEST(SubsetExplanation, HiddenTripleCountsEachVictimsDigits) {
   const HintExplanation e = explain(hiddenTriple());
-  EXPECT_EQ(texts(e), qs({
-                          "In column 3, three digits fit only r1c3, r4c3 and r7c3, so those cells must "
-                          "hold them — every other candidate there can go.",
-                          "r4c3 must hold one of the set's digits, so its other candidate, 8, leaves it.",
-                          "r1c3 must hold one of the set's digits, so its other candidates, 5 and 6, both "
-                          "leave it.",
-                      }));
+  EXPECT_EQ(texts(e),
+            qs({
+                "In column 3, three digits fit only r1c3, r4c3 and r7c3, so those cells must "
+                "hold them — every other candidate there can go.",
+                "r4c3 must hold one of the set's digits, so its other candidate, 8, leaves it.",
+                "r1c3 must hold one of the set's digits, so its other candidates, 5 and 6, both "
+                "leave it.",
+            }));
   EXPECT_EQ(e.steps[2].highlight, (std::vector<HintCandidate>{rc(1, 3, 5), rc(1, 3, 6)}));
 
   // Without a base house the first shared house names it, without either "this house".
@@ -432,17 +450,19 @@ TEST(SubsetExplanation, HiddenTripleCountsEachVictimsDigits) {
 TEST(EmptyRectangleExplanation, FiveBeatsFromTheBoxToTheConclusion) {
   const HintTechnique t = emptyRectangle();
   const HintExplanation e = explain(t);
-  EXPECT_EQ(texts(e), qs({
-                          "In this box, 4 only fits on row 5 or column 5, so the box's 4 sits on one of "
-                          "those two lines.",
-                          "4 must be in r2c8 or r2c5 (one of them is 4).",
-                          "If it is r2c8: r5c8 sees it, so 4 can not go there.",
-                          "If it is r2c5: the box's 4 is forced onto row 5, which r5c8 also lies on — so 4 "
-                          "can not go there.",
-                          "Either way, 4 can not be in r5c8.",
-                      }));
-  EXPECT_EQ(e.summary, QStringLiteral(
-                           "One of r2c8 and r2c5 must be 4, and whichever it is, r5c8 cannot be 4."));
+  EXPECT_EQ(texts(e),
+            qs({
+                "In this box, 4 only fits on row 5 or column 5, so the box's 4 sits on one of "
+                "those two lines.",
+                "4 must be in r2c8 or r2c5 (one of them is 4).",
+                "If it is r2c8: r5c8 sees it, so 4 can not go there.",
+                "If it is r2c5: the box's 4 is forced onto row 5, which r5c8 also lies on — so 4 "
+                "can not go there.",
+                "Either way, 4 can not be in r5c8.",
+            }));
+  EXPECT_EQ(
+      e.summary,
+      QStringLiteral("One of r2c8 and r2c5 must be 4, and whichever it is, r5c8 cannot be 4."));
   const std::vector<std::vector<HintCandidate>> rings = {
       {rc(5, 4, 4), rc(5, 6, 4), rc(4, 5, 4), rc(6, 5, 4)},
       {rc(2, 8, 4), rc(2, 5, 4)},
@@ -457,7 +477,8 @@ TEST(EmptyRectangleExplanation, FiveBeatsFromTheBoxToTheConclusion) {
   }
 
   const HintExplanation on = explain(t, true);
-  EXPECT_EQ(on.steps[1].text, QStringLiteral("blue — 4 must be in r2c8 or r2c5 (one of them is 4)."));
+  EXPECT_EQ(on.steps[1].text,
+            QStringLiteral("blue — 4 must be in r2c8 or r2c5 (one of them is 4)."));
   EXPECT_EQ(on.steps[1].color, LinkColor::blue);
   EXPECT_EQ(on.steps[1].colorEnd, 4);
   for (size_t i : {0u, 2u, 3u, 4u}) EXPECT_FALSE(on.steps[i].color.has_value()) << i;
@@ -471,11 +492,13 @@ TEST(EmptyRectangleExplanation, TargetOnTheColumnAndAGroupOfAnIrregularMap) {
   t.pattern = {rc(5, 4, 4), rc(4, 5, 4), rc(8, 2, 4), rc(5, 2, 4)};
   t.steps = {erase(rc(8, 5, 4))};
   const HintExplanation e = explain(t, false, allDigits, squareRegion, SudokuMapType::irregular);
-  EXPECT_EQ(e.steps[0].text, QStringLiteral("In this group, 4 only fits on row 5 or column 5, so the "
-                                            "group's 4 sits on one of those two lines."));
+  EXPECT_EQ(e.steps[0].text,
+            QStringLiteral("In this group, 4 only fits on row 5 or column 5, so the "
+                           "group's 4 sits on one of those two lines."));
   EXPECT_EQ(e.steps[2].text, QStringLiteral("If it is r8c2: r8c5 sees it, so 4 can not go there."));
-  EXPECT_EQ(e.steps[3].text, QStringLiteral("If it is r5c2: the group's 4 is forced onto column 5, which "
-                                            "r8c5 also lies on — so 4 can not go there."));
+  EXPECT_EQ(e.steps[3].text,
+            QStringLiteral("If it is r5c2: the group's 4 is forced onto column 5, which "
+                           "r8c5 also lies on — so 4 can not go there."));
 }
 
 TEST(ForcingNetExplanation, SupposeForcedAndContradiction) {
@@ -497,8 +520,9 @@ TEST(ForcingNetExplanation, SupposeForcedAndContradiction) {
 
   const HintExplanation two = explain(forcingNet(2));
   EXPECT_EQ(arrowCounts(two), (std::vector<int>{0, 1}));
-  EXPECT_EQ(two.steps[1].text,
-            QStringLiteral("But that runs into a contradiction at r2c5 — so 4 can not go in r2c2."));
+  EXPECT_EQ(
+      two.steps[1].text,
+      QStringLiteral("But that runs into a contradiction at r2c5 — so 4 can not go in r2c2."));
 }
 
 }  // namespace

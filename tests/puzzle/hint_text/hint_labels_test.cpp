@@ -24,17 +24,23 @@ TEST(HintLabels, ListsOfNoneToFourItemsInEveryLanguage) {
     const char *orLists[5];
   };
   const Row rows[] = {
-      {"en", {"", "A", "A and B", "A, B and C", "A, B, C and D"},
+      {"en",
+       {"", "A", "A and B", "A, B and C", "A, B, C and D"},
        {"", "A", "A or B", "A, B, or C", "A, B, C, or D"}},
-      {"de", {"", "A", "A und B", "A, B und C", "A, B, C und D"},
+      {"de",
+       {"", "A", "A und B", "A, B und C", "A, B, C und D"},
        {"", "A", "A oder B", "A, B oder C", "A, B, C oder D"}},
-      {"es", {"", "A", "A y B", "A, B y C", "A, B, C y D"},
+      {"es",
+       {"", "A", "A y B", "A, B y C", "A, B, C y D"},
        {"", "A", "A o B", "A, B o C", "A, B, C o D"}},
-      {"fr", {"", "A", "A et B", "A, B et C", "A, B, C et D"},
+      {"fr",
+       {"", "A", "A et B", "A, B et C", "A, B, C et D"},
        {"", "A", "A ou B", "A, B ou C", "A, B, C ou D"}},
-      {"ja", {"", "A", "AとB", "A、BとC", "A、B、CとD"},
+      {"ja",
+       {"", "A", "AとB", "A、BとC", "A、B、CとD"},
        {"", "A", "AまたはB", "A、B、またはC", "A、B、C、またはD"}},
-      {"uk", {"", "A", "A та B", "A, B та C", "A, B, C та D"},
+      {"uk",
+       {"", "A", "A та B", "A, B та C", "A, B, C та D"},
        {"", "A", "A або B", "A, B або C", "A, B, C або D"}},
   };
   for (const Row &row : rows) {
@@ -91,7 +97,8 @@ TEST(HintLabels, HouseKindsAndLabels) {
     EXPECT_EQ(houseLabel(en(), r.house, r.map), QString::fromUtf8(r.label)) << r.kind;
     // Every language takes the same choice word and the number counted from 1.
     const AppLocalizations &ja = catalog("ja");
-    EXPECT_EQ(houseLabel(ja, r.house, r.map), ja.hintHouse(houseKind(r.house, r.map), r.house.index + 1));
+    EXPECT_EQ(houseLabel(ja, r.house, r.map),
+              ja.hintHouse(houseKind(r.house, r.map), r.house.index + 1));
   }
 }
 
@@ -132,7 +139,8 @@ TEST(HintLabels, EveryTechniqueIdHasItsOwnText) {
         continue;
       }
       EXPECT_NE(label, l10n.techniqueUnknown()) << language << " " << id;
-      EXPECT_FALSE(seen.contains(label)) << language << " " << id << " repeats " << label.toStdString();
+      EXPECT_FALSE(seen.contains(label))
+          << language << " " << id << " repeats " << label.toStdString();
       seen << label;
     }
   }

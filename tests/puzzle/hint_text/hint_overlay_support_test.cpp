@@ -43,13 +43,13 @@ void play(GameCells &cells, int cell, int digit, int solution = 0) {
 
 TEST(NaturalCandidates, DigitsThatNoPeerHolds) {
   GameCells cells = emptyBoard();
-  give(cells, at(1, 9), 1);      // row
-  play(cells, at(9, 1), 2, 8);   // column: the player's digit counts, not the solution
-  give(cells, at(2, 2), 3);      // box
-  give(cells, at(9, 9), 4);      // main diagonal, a peer only on X boards
-  give(cells, at(5, 5), 5);      // main diagonal too
-  cells[at(2, 3)]->solution = 6; // an empty peer holds nothing, whatever its solution
-  play(cells, at(6, 7), 7);      // no peer at all
+  give(cells, at(1, 9), 1);       // row
+  play(cells, at(9, 1), 2, 8);    // column: the player's digit counts, not the solution
+  give(cells, at(2, 2), 3);       // box
+  give(cells, at(9, 9), 4);       // main diagonal, a peer only on X boards
+  give(cells, at(5, 5), 5);       // main diagonal too
+  cells[at(2, 3)]->solution = 6;  // an empty peer holds nothing, whatever its solution
+  play(cells, at(6, 7), 7);       // no peer at all
 
   struct Row {
     const char *name;

@@ -39,4 +39,6 @@ inline HintStep erase(HintCandidate target) { return HintStep{{}, target}; }
 }  // namespace hint_text_fixtures
 
 // Readable failures for texts.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os) {
+  *os << '"' << text.toStdString() << '"';
+}

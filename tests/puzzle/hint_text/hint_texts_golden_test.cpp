@@ -25,8 +25,10 @@ using namespace corpus;
 
 namespace {
 
-const std::string kCorpus = std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt";
-const std::string kGolden = std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/hint_text/hint_texts_golden.txt";
+const std::string kCorpus =
+    std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt";
+const std::string kGolden =
+    std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/hint_text/hint_texts_golden.txt";
 
 // The corpus state as a game: every placed digit a given, every other cell open.
 hint_overlay::GameCells gameOf(const CandidateGrid &grid) {
@@ -45,7 +47,8 @@ hint_overlay::GameCells gameOf(const CandidateGrid &grid) {
 
 std::string candidates(const AppLocalizations &l10n, const std::vector<HintCandidate> &list) {
   QStringList out;
-  for (const HintCandidate &c : list) out << displayCellLabel(l10n, c.cell) + "#" + QString::number(c.digit);
+  for (const HintCandidate &c : list)
+    out << displayCellLabel(l10n, c.cell) + "#" + QString::number(c.digit);
   return out.join(' ').toStdString();
 }
 
@@ -77,7 +80,8 @@ std::string textsOf(const AppLocalizations &l10n, const CorpusEntry &entry) {
   EXPECT_TRUE(step) << entry.toString();
   if (!step) return {};
   const std::shared_ptr<const HintTechnique> hint = puzzle::detail::_renderArrowHint(grid, *step);
-  const SudokuMapType map = entry.puzzle.irregular ? SudokuMapType::irregular : SudokuMapType::square;
+  const SudokuMapType map =
+      entry.puzzle.irregular ? SudokuMapType::irregular : SudokuMapType::square;
   const SudokuAdjType adj = entry.puzzle.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal;
   const hint_overlay::GameCells cells = gameOf(grid);
   const HintExplanation explanation = buildExplanation(
@@ -85,7 +89,8 @@ std::string textsOf(const AppLocalizations &l10n, const CorpusEntry &entry) {
       [&](int cell) { return hint_overlay::regionOf(cells, cell); }, map, true);
 
   std::ostringstream out;
-  out << "== " << entry.technique << " | " << entry.steps << " | " << formatPuzzleLine(entry.puzzle) << "\n"
+  out << "== " << entry.technique << " | " << entry.steps << " | " << formatPuzzleLine(entry.puzzle)
+      << "\n"
       << "label: " << techniqueLabel(l10n, hint->atom, map).toStdString() << " (id " << hint->atom
       << ")\n"
       << "prose: " << techniqueProse(l10n, *hint, map).toStdString() << "\n";
@@ -108,7 +113,8 @@ std::string readFile(const std::string &path) {
 TEST(HintTextsGolden, OneHintOfEachCorpusTechniqueInEnglish) {
   const std::vector<CorpusEntry> corpus = CorpusEntry::readFile(kCorpus);
   ASSERT_FALSE(corpus.empty());
-  const std::unique_ptr<AppLocalizations> en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+  const std::unique_ptr<AppLocalizations> en =
+      lookupAppLocalizations(QLocale(QStringLiteral("en")));
   std::set<std::string> seen;
   std::string texts;
   for (const CorpusEntry &entry : corpus) {

@@ -37,7 +37,9 @@ using Expect = std::function<QString(const AppLocalizations &)>;
 struct Full {
   const AppLocalizations &l;
   QString b(int i) const { return houseLabel(l, fullHint(7).baseHouses[i], SudokuMapType::square); }
-  QString c(int i) const { return houseLabel(l, fullHint(7).coverHouses[i], SudokuMapType::square); }
+  QString c(int i) const {
+    return houseLabel(l, fullHint(7).coverHouses[i], SudokuMapType::square);
+  }
   QStringList bases() const { return {b(0), b(1), b(2)}; }
   QString joinedBases() const { return bases().join(l.listSeparator()); }
   QString joinedCovers() const { return QStringList{c(0), c(1)}.join(l.listSeparator()); }
@@ -58,55 +60,167 @@ std::vector<Row> proseTable() {
   auto elimNone = [](const AppLocalizations &l) { return l.proseFallbackElimNone(); };
   auto placeGeneric = [](const AppLocalizations &l) { return l.proseFallbackPlaceGeneric(); };
   return {
-      {{0, 31}, [](auto &l) { Full f{l}; return l.proseNakedSingle(orList(l, f.bases()), f.cell(1, 4), 7); },
+      {{0, 31},
+       [](auto &l) {
+         Full f{l};
+         return l.proseNakedSingle(orList(l, f.bases()), f.cell(1, 4), 7);
+       },
        placeGeneric},
-      {{1, 32, 33}, [](auto &l) { Full f{l}; return l.proseHiddenSingle(f.b(0), 7, f.cell(1, 4)); },
+      {{1, 32, 33},
+       [](auto &l) {
+         Full f{l};
+         return l.proseHiddenSingle(f.b(0), 7, f.cell(1, 4));
+       },
        placeGeneric},
-      {{30}, [](auto &l) { Full f{l}; return l.proseFullHouse(f.b(0), 7); }, placeGeneric},
-      {{29}, [](auto &l) { return l.proseOriginalClue(); }, [](auto &l) { return l.proseOriginalClue(); }},
+      {{30},
+       [](auto &l) {
+         Full f{l};
+         return l.proseFullHouse(f.b(0), 7);
+       },
+       placeGeneric},
+      {{29},
+       [](auto &l) { return l.proseOriginalClue(); },
+       [](auto &l) { return l.proseOriginalClue(); }},
       {{2, 3}, [](auto &l) { return l.proseFallbackElimGeneric(2); }, elimNone},
-      {{34}, [](auto &l) { Full f{l}; return l.proseLockedCandPointing(f.b(0), 4, f.c(0)); }, elimNone},
-      {{35}, [box](auto &l) { Full f{l}; return l.proseLockedCandClaiming(f.b(0), 4, f.c(0), box); },
+      {{34},
+       [](auto &l) {
+         Full f{l};
+         return l.proseLockedCandPointing(f.b(0), 4, f.c(0));
+       },
        elimNone},
-      {{36}, [](auto &l) { Full f{l}; return l.proseNakedPair(f.b(0), andList(l, f.bases())); }, elimNone},
-      {{37}, [](auto &l) { Full f{l}; return l.proseNakedTupleK("3", f.b(0), andList(l, f.bases())); },
+      {{35},
+       [box](auto &l) {
+         Full f{l};
+         return l.proseLockedCandClaiming(f.b(0), 4, f.c(0), box);
+       },
        elimNone},
-      {{38}, [](auto &l) { Full f{l}; return l.proseNakedTupleK("4", f.b(0), andList(l, f.bases())); },
+      {{36},
+       [](auto &l) {
+         Full f{l};
+         return l.proseNakedPair(f.b(0), andList(l, f.bases()));
+       },
        elimNone},
-      {{39}, [](auto &l) { Full f{l}; return l.proseHiddenPair(f.b(0)); }, elimNone},
-      {{40}, [](auto &l) { Full f{l}; return l.proseHiddenTupleK("3", f.b(0)); }, elimNone},
-      {{41}, [](auto &l) { Full f{l}; return l.proseHiddenTupleK("4", f.b(0)); }, elimNone},
-      {{7}, [](auto &l) { Full f{l}; return l.proseXWing(4, f.b(0), f.b(1), f.c(0), f.c(1), "column"); },
+      {{37},
+       [](auto &l) {
+         Full f{l};
+         return l.proseNakedTupleK("3", f.b(0), andList(l, f.bases()));
+       },
        elimNone},
-      {{8}, [](auto &l) { Full f{l}; return l.proseFishGeneric(4, f.joinedBases(), f.joinedCovers(), "3", "column", "row"); },
+      {{38},
+       [](auto &l) {
+         Full f{l};
+         return l.proseNakedTupleK("4", f.b(0), andList(l, f.bases()));
+       },
+       elimNone},
+      {{39},
+       [](auto &l) {
+         Full f{l};
+         return l.proseHiddenPair(f.b(0));
+       },
+       elimNone},
+      {{40},
+       [](auto &l) {
+         Full f{l};
+         return l.proseHiddenTupleK("3", f.b(0));
+       },
+       elimNone},
+      {{41},
+       [](auto &l) {
+         Full f{l};
+         return l.proseHiddenTupleK("4", f.b(0));
+       },
+       elimNone},
+      {{7},
+       [](auto &l) {
+         Full f{l};
+         return l.proseXWing(4, f.b(0), f.b(1), f.c(0), f.c(1), "column");
+       },
+       elimNone},
+      {{8},
+       [](auto &l) {
+         Full f{l};
+         return l.proseFishGeneric(4, f.joinedBases(), f.joinedCovers(), "3", "column", "row");
+       },
        [](auto &l) { return l.proseFishFallback("3"); }},
-      {{9}, [](auto &l) { Full f{l}; return l.proseFishGeneric(4, f.joinedBases(), f.joinedCovers(), "4", "column", "row"); },
+      {{9},
+       [](auto &l) {
+         Full f{l};
+         return l.proseFishGeneric(4, f.joinedBases(), f.joinedCovers(), "4", "column", "row");
+       },
        [](auto &l) { return l.proseFishFallback("4"); }},
-      {{46}, [box](auto &l) { Full f{l}; return l.proseFinnedFish("2", 4, f.joinedBases(), f.joinedCovers(), box, f.X()); },
+      {{46},
+       [box](auto &l) {
+         Full f{l};
+         return l.proseFinnedFish("2", 4, f.joinedBases(), f.joinedCovers(), box, f.X());
+       },
        [box](auto &l) { return l.proseFinnedFishFallback(box); }},
-      {{47}, [box](auto &l) { Full f{l}; return l.proseFinnedFish("3", 4, f.joinedBases(), f.joinedCovers(), box, f.X()); },
+      {{47},
+       [box](auto &l) {
+         Full f{l};
+         return l.proseFinnedFish("3", 4, f.joinedBases(), f.joinedCovers(), box, f.X());
+       },
        [box](auto &l) { return l.proseFinnedFishFallback(box); }},
-      {{48}, [box](auto &l) { Full f{l}; return l.proseFinnedFish("4", 4, f.joinedBases(), f.joinedCovers(), box, f.X()); },
+      {{48},
+       [box](auto &l) {
+         Full f{l};
+         return l.proseFinnedFish("4", 4, f.joinedBases(), f.joinedCovers(), box, f.X());
+       },
        [box](auto &l) { return l.proseFinnedFishFallback(box); }},
-      {{45}, [box](auto &l) { Full f{l}; return l.proseEmptyRectangle(4, f.b(0), f.b(1), f.b(2), box, f.X()); },
+      {{45},
+       [box](auto &l) {
+         Full f{l};
+         return l.proseEmptyRectangle(4, f.b(0), f.b(1), f.b(2), box, f.X());
+       },
        [box](auto &l) { return l.proseEmptyRectangleFallback(box); }},
       // The chain has six entries in five cells.
-      {{10}, [](auto &l) { Full f{l}; return l.proseXChain(4, 5, f.cell(2, 1), f.cell(8, 2)); },
+      {{10},
+       [](auto &l) {
+         Full f{l};
+         return l.proseXChain(4, 5, f.cell(2, 1), f.cell(8, 2));
+       },
        [](auto &l) { return l.proseXChainFallback(); }},
-      {{11}, [](auto &l) { Full f{l}; return l.proseXYChain(4, 3, f.cell(2, 1), f.cell(8, 2)); },
+      {{11},
+       [](auto &l) {
+         Full f{l};
+         return l.proseXYChain(4, 3, f.cell(2, 1), f.cell(8, 2));
+       },
        [](auto &l) { return l.proseXYChainFallback(); }},
-      {{12, 13}, [](auto &l) { Full f{l}; return l.proseXYWingNamed(4, f.p(0), f.p(2), f.p(4), f.X()); },
+      {{12, 13},
+       [](auto &l) {
+         Full f{l};
+         return l.proseXYWingNamed(4, f.p(0), f.p(2), f.p(4), f.X());
+       },
        [](auto &l) { return l.proseXYWingFallback(); }},
-      {{14}, [](auto &l) { Full f{l}; return l.proseXYZWingNamed(4, f.p(0), f.p(3), f.p(5), f.X()); },
+      {{14},
+       [](auto &l) {
+         Full f{l};
+         return l.proseXYZWingNamed(4, f.p(0), f.p(3), f.p(5), f.X());
+       },
        [](auto &l) { return l.proseXYZWingFallback(); }},
-      {{51}, [](auto &l) { Full f{l}; return l.proseWWingNamed(4, f.p(0), f.p(2), f.b(0), f.X()); },
+      {{51},
+       [](auto &l) {
+         Full f{l};
+         return l.proseWWingNamed(4, f.p(0), f.p(2), f.b(0), f.X());
+       },
        [](auto &l) { return l.proseWWingFallback(); }},
-      {{5, 20, 21}, [](auto &l) { Full f{l}; return l.proseAlsXz(4, f.X()); },
+      {{5, 20, 21},
+       [](auto &l) {
+         Full f{l};
+         return l.proseAlsXz(4, f.X());
+       },
        [](auto &l) { return l.proseAlsXzFallback(); }},
-      {{26}, [](auto &l) { Full f{l}; return l.proseForcingNet(4, f.X()); },
+      {{26},
+       [](auto &l) {
+         Full f{l};
+         return l.proseForcingNet(4, f.X());
+       },
        [](auto &l) { return l.proseForcingNetFallback(); }},
-      {{27}, [](auto &l) { return l.proseBruteForce(); }, [](auto &l) { return l.proseBruteForce(); }},
-      {{-1, 4, 6, 15, 16, 17, 18, 19, 22, 23, 24, 25, 28, 42, 43, 44, 49, 50, 52, 53}, advanced, advanced},
+      {{27},
+       [](auto &l) { return l.proseBruteForce(); },
+       [](auto &l) { return l.proseBruteForce(); }},
+      {{-1, 4, 6, 15, 16, 17, 18, 19, 22, 23, 24, 25, 28, 42, 43, 44, 49, 50, 52, 53},
+       advanced,
+       advanced},
   };
 }
 
@@ -176,7 +290,9 @@ TEST(TechniqueProse, EnglishParagraphsNameHousesCellsAndDigits) {
       {"single without houses", placementWithoutHouses, SudokuMapType::square,
        [](auto &l) { return l.proseFallbackPlace(7, QStringLiteral("r1c4")); }},
       {"pointing without cover", pointingWithoutCover, SudokuMapType::irregular,
-       [](auto &l) { return l.proseFallbackElim(l.proseGistLockedPointing(QStringLiteral("group")), 2); }},
+       [](auto &l) {
+         return l.proseFallbackElim(l.proseGistLockedPointing(QStringLiteral("group")), 2);
+       }},
       {"claiming in a group", groupClaiming, SudokuMapType::irregular,
        [](auto &l) {
          return l.proseLockedCandClaiming(QStringLiteral("row 1"), 4, QStringLiteral("this group"),
@@ -185,11 +301,14 @@ TEST(TechniqueProse, EnglishParagraphsNameHousesCellsAndDigits) {
       {"xy-chain of four", xyChain4, SudokuMapType::square,
        [](auto &l) { return l.proseXYChainFallback(); }},
       {"x-chain of two", xChain2, SudokuMapType::square,
-       literal("An X-Chain on digit 4 links 2 cells from r2c1 to r2c8, alternating strong and weak "
-               "links and starting and ending with a strong one. At least one endpoint must hold 4, "
-               "so any cell that sees both endpoints cannot be 4.")},
+       literal(
+           "An X-Chain on digit 4 links 2 cells from r2c1 to r2c8, alternating strong and weak "
+           "links and starting and ending with a strong one. At least one endpoint must hold 4, "
+           "so any cell that sees both endpoints cannot be 4.")},
       {"w-wing without base", wWing, SudokuMapType::square,
-       [](auto &l) { return l.proseWWing(4, QStringLiteral("some house"), QStringLiteral("r3c5")); }},
+       [](auto &l) {
+         return l.proseWWing(4, QStringLiteral("some house"), QStringLiteral("r3c5"));
+       }},
       {"swordfish with one cover", swordfishOneCover, SudokuMapType::square,
        [](auto &l) { return l.proseFishFallback(QStringLiteral("3")); }},
       {"xy-wing of two entries", xyWing, SudokuMapType::square,
@@ -199,8 +318,9 @@ TEST(TechniqueProse, EnglishParagraphsNameHousesCellsAndDigits) {
     EXPECT_EQ(techniqueProse(en(), c.t, c.map), c.text(en())) << c.name;
   }
   // The generic fallback puts the gist before its count.
-  EXPECT_TRUE(techniqueProse(en(), pointingWithoutCover, SudokuMapType::irregular)
-                  .endsWith(QStringLiteral("group. Here it clears the 2 candidates listed above.")));
+  EXPECT_TRUE(
+      techniqueProse(en(), pointingWithoutCover, SudokuMapType::irregular)
+          .endsWith(QStringLiteral("group. Here it clears the 2 candidates listed above.")));
 }
 
 TEST(TechniqueProse, EliminationHintsWithoutStepsTakeTheNoneFallback) {

@@ -49,7 +49,9 @@ HintClock scriptedClock(std::vector<int64_t> times) {
   };
 }
 
-HintClock frozenClock() { return [] { return int64_t{0}; }; }
+HintClock frozenClock() {
+  return [] { return int64_t{0}; };
+}
 
 TEST_F(HintEngineTest, BuildGridReadsTheLiveGame) {
   // r1c3 (cell 2) is open, solution 4; its peers hold 5, 3 (row), 8 (column) and 6, 9 (box).
@@ -65,10 +67,16 @@ TEST_F(HintEngineTest, BuildGridReadsTheLiveGame) {
       {"placed digits only", false, {}, 0, peersRule},
       {"committed elimination", false, {open * 16 + 1}, 0, peersRule & ~bit(1)},
       {"hand erasure ignored without the assistant", false, {}, bit(2) | bit(4), peersRule},
-      {"shown candidates kept with the solution digit", true, {}, bit(2) | bit(7),
+      {"shown candidates kept with the solution digit",
+       true,
+       {},
+       bit(2) | bit(7),
        peersRule & (bit(2) | bit(4) | bit(7))},
       {"an empty engine mask keeps everything", true, {}, 0, peersRule},
-      {"both shapes together", true, {open * 16 + 2}, bit(1) | bit(2),
+      {"both shapes together",
+       true,
+       {open * 16 + 2},
+       bit(1) | bit(2),
        peersRule & (bit(1) | bit(4))},
   };
   for (const auto &c : cases) {
@@ -146,9 +154,11 @@ TEST_F(HintEngineTest, LookAheadOnAPrecomputedStateAddsNothing) {
   std::optional<SolveStep> step = solver.step(grid);
   ASSERT_TRUE(step && step->placement);
   engine.setUserAnswer(step->placement->cell, step->placement->digit);
-  ASSERT_TRUE(engine.hintCache().count(puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard()))));
+  ASSERT_TRUE(engine.hintCache().count(
+      puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard()))));
   const size_t before = engine.hintCache().size();
-  auto cached = engine.hintCache().at(puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard())));
+  auto cached = engine.hintCache().at(
+      puzzle::detail::_gridSig(puzzle::detail::_buildGrid(engine.hintBoard())));
   std::optional<Hint> hint = computeHint(engine.hintBoard(), verdict(), false, frozenClock());
   EXPECT_EQ(hint->technique, cached);
   EXPECT_EQ(engine.hintCache().size(), before);

@@ -42,15 +42,33 @@ std::vector<Literal> chainOfCells(const std::vector<int> &cells) {
 
 TEST(HintRender, NameTableGivesTheBaseIds) {
   const std::pair<const char *, int> cases[] = {
-      {"Naked Single", 31},      {"Hidden Single", 33},    {"Locked Candidates", 34},
-      {"Naked Pair", 36},        {"Naked Triple", 37},     {"Naked Quad", 38},
-      {"Hidden Pair", 39},       {"Hidden Triple", 40},    {"Hidden Quad", 41},
-      {"X-Wing", 7},             {"Swordfish", 8},         {"Jellyfish", 9},
-      {"X-Chain", 10},           {"XY-Chain", 11},         {"XY-Wing", 13},
-      {"XYZ-Wing", 14},          {"W-Wing", 51},           {"Empty Rectangle", 45},
-      {"Finned X-Wing", 46},     {"Finned Swordfish", 47}, {"Finned Jellyfish", 48},
-      {"Almost Locked Set", 5},  {"Brute Force", 27},      {"Forcing Net", 26},
-      {"Sue de Coq", 26},        {"x-wing", 26},           {"", 26},
+      {"Naked Single", 31},
+      {"Hidden Single", 33},
+      {"Locked Candidates", 34},
+      {"Naked Pair", 36},
+      {"Naked Triple", 37},
+      {"Naked Quad", 38},
+      {"Hidden Pair", 39},
+      {"Hidden Triple", 40},
+      {"Hidden Quad", 41},
+      {"X-Wing", 7},
+      {"Swordfish", 8},
+      {"Jellyfish", 9},
+      {"X-Chain", 10},
+      {"XY-Chain", 11},
+      {"XY-Wing", 13},
+      {"XYZ-Wing", 14},
+      {"W-Wing", 51},
+      {"Empty Rectangle", 45},
+      {"Finned X-Wing", 46},
+      {"Finned Swordfish", 47},
+      {"Finned Jellyfish", 48},
+      {"Almost Locked Set", 5},
+      {"Brute Force", 27},
+      {"Forcing Net", 26},
+      {"Sue de Coq", 26},
+      {"x-wing", 26},
+      {"", 26},
   };
   for (const auto &[name, id] : cases) EXPECT_EQ(puzzle::detail::_arrowAtomId(name), id) << name;
 }
@@ -134,12 +152,15 @@ TEST(HintRender, FourNodeXChainsBySkyscraperKiteAndTurbot) {
 
 TEST(HintRender, OtherTechniquesKeepTheirBaseIds) {
   const std::pair<const char *, int> cases[] = {
-      {"Naked Triple", 37}, {"X-Wing", 7},          {"Finned Jellyfish", 48},
-      {"W-Wing", 51},       {"Forcing Net", 26},    {"Something Else", 26},
-      {"Brute Force", 27},  {"Almost Locked Set", 5},
+      {"Naked Triple", 37},     {"X-Wing", 7},
+      {"Finned Jellyfish", 48}, {"W-Wing", 51},
+      {"Forcing Net", 26},      {"Something Else", 26},
+      {"Brute Force", 27},      {"Almost Locked Set", 5},
   };
   for (const auto &[name, id] : cases) {
-    EXPECT_EQ(puzzle::detail::_renderArrowHint(emptyGrid(), eliminationStep(name, {{0, 2}}))->atom, id) << name;
+    EXPECT_EQ(puzzle::detail::_renderArrowHint(emptyGrid(), eliminationStep(name, {{0, 2}}))->atom,
+              id)
+        << name;
   }
 }
 
@@ -156,11 +177,11 @@ TEST(HintRender, EliminationHousesPatternAndSteps) {
   auto t = puzzle::detail::_renderArrowHint(emptyGrid(), hint);
 
   EXPECT_EQ(t->atom, 36);
-  EXPECT_EQ(t->baseHouses, (std::vector<HintHouse>{{HintHouseType::row, 0}, {HintHouseType::box, 0}}));
+  EXPECT_EQ(t->baseHouses,
+            (std::vector<HintHouse>{{HintHouseType::row, 0}, {HintHouseType::box, 0}}));
   // Cover houses from the cells 5 and 7: only row 0 holds both.
   EXPECT_EQ(t->coverHouses, (std::vector<HintHouse>{{HintHouseType::row, 0}}));
-  EXPECT_EQ(t->pattern,
-            (std::vector<HintCandidate>{{0, 1}, {1, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(t->pattern, (std::vector<HintCandidate>{{0, 1}, {1, 1}, {0, 2}, {1, 2}}));
   ASSERT_EQ(t->steps.size(), 2u);
   EXPECT_EQ(t->steps[0].sources, (std::vector<HintCandidate>{{0, 1}, {1, 1}}));
   EXPECT_EQ(t->steps[0].target, (HintCandidate{5, 1}));
@@ -186,7 +207,8 @@ TEST(HintRender, HousesFromUnitsOrFromSharedCells) {
   for (const auto &c : cases) {
     std::vector<Literal> pattern;
     for (int cell : c.patternCells) pattern.push_back({cell, 6});
-    auto t = puzzle::detail::_renderArrowHint(emptyGrid(c.isX), eliminationStep("X-Wing", pattern, std::nullopt, c.baseUnits));
+    auto t = puzzle::detail::_renderArrowHint(
+        emptyGrid(c.isX), eliminationStep("X-Wing", pattern, std::nullopt, c.baseUnits));
     EXPECT_EQ(t->baseHouses, c.houses) << c.patternCells.size();
   }
 }
@@ -194,7 +216,8 @@ TEST(HintRender, HousesFromUnitsOrFromSharedCells) {
 TEST(HintRender, CoverHousesFromUnits) {
   auto hint = eliminationStep("X-Wing", {{0, 3}}, std::nullopt, {1, 5}, {12, 16});
   auto t = puzzle::detail::_renderArrowHint(emptyGrid(), hint);
-  EXPECT_EQ(t->coverHouses, (std::vector<HintHouse>{{HintHouseType::col, 3}, {HintHouseType::col, 7}}));
+  EXPECT_EQ(t->coverHouses,
+            (std::vector<HintHouse>{{HintHouseType::col, 3}, {HintHouseType::col, 7}}));
 }
 
 // Row 1 holds 1..8 in columns 1..8; column 9 holds nothing else, so r1c9 is a 9.
@@ -243,13 +266,14 @@ TEST(HintRender, SinglesRefinedByTheirHouses) {
 
 TEST(HintRender, PlacementWithPremisesCarriesThemAsChain) {
   CandidateGrid grid(rowNearlyFull(), squareGroupMap(), false);
-  auto t = puzzle::detail::_renderArrowHint(grid, singleStep("Naked Single", 8, 9, {0, 17, 20}, {{17, 9}, {26, 9}}));
+  auto t = puzzle::detail::_renderArrowHint(
+      grid, singleStep("Naked Single", 8, 9, {0, 17, 20}, {{17, 9}, {26, 9}}));
   EXPECT_EQ(t->atom, 31);
   EXPECT_EQ(t->chain, (std::vector<HintCandidate>{{17, 9}, {26, 9}}));
   EXPECT_EQ(t->placement, (HintCandidate{8, 9}));
-  EXPECT_EQ(t->baseHouses, (std::vector<HintHouse>{{HintHouseType::row, 0},
-                                                   {HintHouseType::col, 8},
-                                                   {HintHouseType::box, 2}}));
+  EXPECT_EQ(t->baseHouses,
+            (std::vector<HintHouse>{
+                {HintHouseType::row, 0}, {HintHouseType::col, 8}, {HintHouseType::box, 2}}));
   EXPECT_TRUE(t->coverHouses.empty());
   EXPECT_TRUE(t->steps.empty());
 }
@@ -263,8 +287,9 @@ TEST(HintRender, PlacementPatternListsEveryFilledPeerOnce) {
   values[cellAt(1, 9)] = 7;  // same row
   CandidateGrid grid(values, squareGroupMap(), false);
   auto t = puzzle::detail::_renderArrowHint(grid, singleStep("Hidden Single", 0, 1, {9}));
-  EXPECT_EQ(t->pattern, (std::vector<HintCandidate>{{cellAt(1, 2), 3}, {cellAt(1, 9), 7},
-                                                    {cellAt(2, 1), 4}, {cellAt(9, 1), 5}}));
+  EXPECT_EQ(t->pattern,
+            (std::vector<HintCandidate>{
+                {cellAt(1, 2), 3}, {cellAt(1, 9), 7}, {cellAt(2, 1), 4}, {cellAt(9, 1), 5}}));
   EXPECT_TRUE(t->chain.empty());
 }
 

@@ -12,13 +12,28 @@ using namespace corpus;
 using namespace solver_test;
 
 TEST(ArrowEngineTest, MovesComeInTheLadderOrder) {
-  const std::vector<std::string> expected = {
-      "Locked Candidates", "Naked Pair",      "Hidden Pair",      "Naked Triple",
-      "Hidden Triple",     "X-Wing",          "Naked Quad",       "Hidden Quad",
-      "Swordfish",         "Jellyfish",       "XY-Wing",          "XYZ-Wing",
-      "W-Wing",            "Empty Rectangle", "Finned X-Wing",    "Finned Swordfish",
-      "Finned Jellyfish",  "X-Chain",         "XY-Chain",         "Almost Locked Set",
-      "Forcing Net",       "Brute Force"};
+  const std::vector<std::string> expected = {"Locked Candidates",
+                                             "Naked Pair",
+                                             "Hidden Pair",
+                                             "Naked Triple",
+                                             "Hidden Triple",
+                                             "X-Wing",
+                                             "Naked Quad",
+                                             "Hidden Quad",
+                                             "Swordfish",
+                                             "Jellyfish",
+                                             "XY-Wing",
+                                             "XYZ-Wing",
+                                             "W-Wing",
+                                             "Empty Rectangle",
+                                             "Finned X-Wing",
+                                             "Finned Swordfish",
+                                             "Finned Jellyfish",
+                                             "X-Chain",
+                                             "XY-Chain",
+                                             "Almost Locked Set",
+                                             "Forcing Net",
+                                             "Brute Force"};
   const ArrowEngine engine;
   std::vector<std::string> names;
   for (const auto &move : engine.moves()) names.push_back(move->name());
@@ -86,7 +101,8 @@ TEST(ArrowEngineTest, FirstGroupWinsOverALargerLaterOne) {
 }
 
 TEST(ArrowEngineTest, FullGridHasNoStep) {
-  CandidateGrid grid = gridOf(".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...");
+  CandidateGrid grid =
+      gridOf(".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...");
   const std::vector<int> solution = *solution_search::first(grid);
   CandidateGrid full(solution, squareGroupMap(), false);
   const ArrowEngine engine;
@@ -97,7 +113,8 @@ TEST(ArrowEngineTest, FullGridHasNoStep) {
 
 TEST(ArrowEngineTest, PlacementCarriesTheEliminationsBeforeItAsPremises) {
   // A hard classic puzzle: compare every premise list with the steps that lead to it.
-  CandidateGrid grid = gridOf("4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........");
+  CandidateGrid grid =
+      gridOf("4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........");
   grid.setSolution(*solution_search::first(grid));
   const ArrowEngine engine;
   int multiStep = 0;

@@ -23,7 +23,8 @@ std::vector<int> patternSolution() {
   return s;
 }
 
-const char *kPuzzle = ".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...";
+const char *kPuzzle =
+    ".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...";
 
 }  // namespace
 
@@ -91,7 +92,8 @@ TEST(BruteForceTest, WithoutSolutionKeepsEveryDigitOfSomeCompletion) {
   CandidateGrid dead = grid.clone();
   keepOnly(dead, cell(8, 8), "");
   size_t candidates = 0;
-  for (int c = 0; c < 81; ++c) candidates += dead.isOpen(c) ? solver::detail::_popcount(dead.mask(c)) : 0;
+  for (int c = 0; c < 81; ++c)
+    candidates += dead.isOpen(c) ? solver::detail::_popcount(dead.mask(c)) : 0;
   EXPECT_EQ(BruteForceElim().findAll(dead).size(), candidates);
 }
 

@@ -90,9 +90,11 @@ TEST(CandidateGridTest, CloneIsIndependentAndSharesTheSolution) {
 
 TEST(SolverBitsTest, CombosComeInLexicographicOrder) {
   using solver::detail::_allCombos;
-  EXPECT_EQ(solver::detail::_allCombos<int>({10, 11, 12, 13}, 2),
-            (std::vector<std::vector<int>>{{10, 11}, {10, 12}, {10, 13}, {11, 12}, {11, 13}, {12, 13}}));
-  EXPECT_EQ(solver::detail::_allCombos<int>({3, 1, 2}, 3), (std::vector<std::vector<int>>{{3, 1, 2}}));
+  EXPECT_EQ(
+      solver::detail::_allCombos<int>({10, 11, 12, 13}, 2),
+      (std::vector<std::vector<int>>{{10, 11}, {10, 12}, {10, 13}, {11, 12}, {11, 13}, {12, 13}}));
+  EXPECT_EQ(solver::detail::_allCombos<int>({3, 1, 2}, 3),
+            (std::vector<std::vector<int>>{{3, 1, 2}}));
   EXPECT_TRUE(solver::detail::_allCombos<int>({1, 2}, 3).empty());
   EXPECT_EQ(solver::detail::_allCombos<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}, 4).size(), 126u);
   EXPECT_EQ(solver::detail::_digits(2 + 16 + 512), (std::vector<int>{1, 4, 9}));

@@ -26,7 +26,8 @@ TEST(FishTest, XWingClearsItsCoverColumnsRowByRow) {
   EXPECT_EQ(why.name, "X-Wing");
   EXPECT_EQ(why.baseUnits, (std::vector<int>{1, 7}));
   EXPECT_EQ(why.coverUnits, (std::vector<int>{11, 15}));
-  EXPECT_EQ(candidatesOf(why.pattern), withDigit(5, {cell(1, 2), cell(1, 6), cell(7, 2), cell(7, 6)}));
+  EXPECT_EQ(candidatesOf(why.pattern),
+            withDigit(5, {cell(1, 2), cell(1, 6), cell(7, 2), cell(7, 6)}));
 }
 
 TEST(FishTest, CoverFollowsFirstOccurrenceAndColumnsComeSecond) {
@@ -113,6 +114,5 @@ TEST(FinnedFishTest, FinGroupIsTheIrregularGroup) {
   CandidateGrid grid = openGrid(false, map);
   rowPlaces(grid, 5, 1, {2, 6});
   rowPlaces(grid, 5, 7, {2, 6, 7});
-  EXPECT_EQ(candidatesOf(FinnedFish(2).findAll(grid)),
-            withDigit(5, {cell(3, 6), cell(4, 6)}));
+  EXPECT_EQ(candidatesOf(FinnedFish(2).findAll(grid)), withDigit(5, {cell(3, 6), cell(4, 6)}));
 }

@@ -32,7 +32,8 @@ TEST(ForcingNetTest, ContradictionGivesTheLowestCandidateWithItsPath) {
   EXPECT_EQ(candidatesOf(why.pattern), (Candidates{{0, 1}}));
   ASSERT_TRUE(why.chain);
   EXPECT_EQ(candidatesOf(*why.chain), (Candidates{{0, 1}, {1, 2}, {2, 2}}));
-  EXPECT_EQ(candidatesOf(*solver::detail::_forcingPath(grid, 0, 2)), (Candidates{{0, 2}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(candidatesOf(*solver::detail::_forcingPath(grid, 0, 2)),
+            (Candidates{{0, 2}, {1, 1}, {2, 1}}));
 }
 
 TEST(ForcingNetTest, ReplayWithoutContradictionHasNoPath) {

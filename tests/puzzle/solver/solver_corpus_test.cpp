@@ -16,7 +16,9 @@ using namespace corpus;
 
 namespace {
 
-std::string corpusPath() { return std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt"; }
+std::string corpusPath() {
+  return std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt";
+}
 
 std::string variantOf(const PuzzleLine &p) {
   return std::string(p.irregular ? "irregular" : "square") + (p.isX ? " x" : "");
@@ -40,7 +42,8 @@ void expectSound(const ArrowEngine &engine, const CandidateGrid &grid,
                  const std::vector<int> &solution, const std::string &where) {
   for (const auto &move : engine.moves()) {
     move->find(grid, [&](const Elimination &e) {
-      EXPECT_NE(e.digit, solution[e.cell]) << move->name() << " " << e.toString() << " in " << where;
+      EXPECT_NE(e.digit, solution[e.cell])
+          << move->name() << " " << e.toString() << " in " << where;
       EXPECT_EQ(e.justification->name, move->name());
       return e.digit != solution[e.cell];
     });
@@ -68,14 +71,19 @@ TEST(SolverCorpusTest, EveryTechniqueIsCoveredOnEachVariantWhereItOccurs) {
   for (const CorpusEntry &entry : CorpusEntry::readFile(corpusPath())) {
     byVariant[variantOf(entry.puzzle)].insert(entry.technique);
   }
-  const std::vector<std::string> everywhere = {
-      "Locked Candidates", "Naked Pair",       "Naked Triple",     "Hidden Pair",
-      "Hidden Triple",     "X-Wing",           "Swordfish",        "XY-Wing",
-      "XYZ-Wing",          "W-Wing",           "Empty Rectangle",  "Finned X-Wing",
-      "Finned Swordfish",  "Finned Jellyfish", "X-Chain",          "X-Chain (2-String Kite)",
-      "XY-Chain",          "Almost Locked Set", "Forcing Net",     "Brute Force"};
+  const std::vector<std::string> everywhere = {"Locked Candidates", "Naked Pair",
+                                               "Naked Triple",      "Hidden Pair",
+                                               "Hidden Triple",     "X-Wing",
+                                               "Swordfish",         "XY-Wing",
+                                               "XYZ-Wing",          "W-Wing",
+                                               "Empty Rectangle",   "Finned X-Wing",
+                                               "Finned Swordfish",  "Finned Jellyfish",
+                                               "X-Chain",           "X-Chain (2-String Kite)",
+                                               "XY-Chain",          "Almost Locked Set",
+                                               "Forcing Net",       "Brute Force"};
   for (const char *variant : {"square", "square x", "irregular", "irregular x"}) {
-    for (const std::string &t : everywhere) EXPECT_TRUE(byVariant[variant].count(t)) << variant << ": " << t;
+    for (const std::string &t : everywhere)
+      EXPECT_TRUE(byVariant[variant].count(t)) << variant << ": " << t;
   }
   for (const char *t : {"Jellyfish", "Naked Quad", "Hidden Quad"}) {
     EXPECT_TRUE(byVariant["square"].count(t)) << t;

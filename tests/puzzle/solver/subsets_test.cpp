@@ -44,8 +44,22 @@ TEST(HiddenSubsetTest, PairClearsTheOtherDigitsOfItsCells) {
     Candidates expected;
   };
   const Case cases[] = {
-      {"cells with other digits", "123456789", {{0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9},
-                                                {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}}},
+      {"cells with other digits",
+       "123456789",
+       {{0, 3},
+        {0, 4},
+        {0, 5},
+        {0, 6},
+        {0, 7},
+        {0, 8},
+        {0, 9},
+        {1, 3},
+        {1, 4},
+        {1, 5},
+        {1, 6},
+        {1, 7},
+        {1, 8},
+        {1, 9}}},
       {"cells holding only the pair", "12", {}},
   };
   for (const Case &c : cases) {

@@ -81,7 +81,8 @@ TEST(EmptyRectangleTest, CrossInAGroupWithALinkOutsideIt) {
   for (const Case &c : cases) {
     CandidateGrid grid = openGrid();
     for (int b : box0) {
-      if (std::find(c.boxPlaces.begin(), c.boxPlaces.end(), b) == c.boxPlaces.end()) grid.eliminate(b, 1);
+      if (std::find(c.boxPlaces.begin(), c.boxPlaces.end(), b) == c.boxPlaces.end())
+        grid.eliminate(b, 1);
     }
     rowPlaces(grid, 1, 5, {1, 6});
     const std::vector<Elimination> found = EmptyRectangle().findAll(grid);
