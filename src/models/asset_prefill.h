@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace models {
+
+// Kind key to a count, in the order the keys came.
+using KindCounts = std::vector<std::pair<QString, int>>;
+
+// Count of a kind, 0 when absent; set replaces or appends.
+int countOf(const KindCounts &counts, const QString &key);
+void setCount(KindCounts &counts, const QString &key, int value);
+
+// The record of the packaged pre-fill and the album seeding: per kind, how many archive
+// entries reached the bins ("taken") and how many album games were seeded ("seeded").
+struct AssetPrefill {
+  KindCounts taken;
+  KindCounts seeded;
+
+  static AssetPrefill fresh() { return {}; }
+  static AssetPrefill alreadyDelivered(KindCounts counts) { return {std::move(counts), {}}; }
+
+  // {"taken": {...}, "seeded": {...}}.
+  QByteArray toJson() const;
+  // None unless an object whose "taken" is an object of numbers; "seeded" is read when it
+  // is an object. Fractions are dropped and negative counts read as 0.
+  static std::optional<AssetPrefill> fromJson(const QByteArray &text);
+};
+
+}  // namespace models

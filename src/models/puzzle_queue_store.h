@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "models/asset_prefill.h"
+#include "models/folder_writer.h"
+#include "models/puzzle_queue_entry.h"
+
+template <typename T>
+class QPromise;
+
+namespace models {
+
+class SavedGameStore;
+
+struct PuzzleKind {
+  SudokuMapType mapType;
+  SudokuAdjType adjType;
+  SudokuDifficulty difficulty;
+
+  QString key() const;
+  // map code x 20 + adjacency code x 10 + difficulty code.
+  int position() const;
+};
+
+// Kind key to its bin, in the order the bins came into being.
+using QueueBins = std::vector<std::pair<QString, std::vector<PuzzleQueueEntry>>>;
+
+// The bins of ready puzzles, one per kind, each kept in a file of its own in the queue
+// folder. Lives on the UI thread; file work runs off it.
+class PuzzleQueueStore : public QObject {
+  Q_OBJECT
+
+ public:
+  // An empty folder means the storage folder's "queues"; an empty archive path means the
+  // packaged archive beside the executable.
+  explicit PuzzleQueueStore(QString queuesFolder = {}, QString archivePath = {},
+                            FolderWriter *writer = nullptr, QObject *parent = nullptr);
+  // Finishes the pending writes.
+  ~PuzzleQueueStore() override;
+
+  // The 40 kinds: map type outermost, then adjacency, then difficulty.
+  static const std::array<PuzzleKind, 40> &allCombos();
+  static QString defaultQueuesFolder();
+  static QString defaultArchivePath();
+
+  // Reads the bin files and pre-fills from the archive, once: later calls give the same
+  // future, failure included.
+  QFuture<FileResult> load();
+  bool loaded() const { return loaded_; }
+  int prefilledFromAsset() const { return prefilledFromAsset_; }
+
+  int depth(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty) const;
+  // The front entry re-skinned, or none. The bin's write has started when this returns.
+  // Entries that cannot load (not a whole state, or not nine colours) are dropped.
+  std::optional<PuzzleQueueEntry> dequeue(SudokuMapType map, SudokuAdjType adj,
+                                          SudokuDifficulty difficulty);
+  void prioritize(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty);
+  QueueBins bins() const;
+  // Replaces existing bins and writes them; a key without a bin fails.
+  QFuture<FileResult> replaceBins(const QueueBins &replacements);
+  // Gives each kind up to two album games, counted across runs in the pre-fill record.
+  QFuture<FileResult> seedAlbum(SavedGameStore &store);
+  // Stops the workers and finishes the pending writes.
+  void dispose();
+
+  // Appends entries to their bins and writes them (worker results and tests).
+  void file(const std::vector<PuzzleQueueEntry> &entries);
+
+ signals:
+  void changed();
+
+ private:
+  struct LoadRead;
+  struct SeedRun;
+
+  static LoadRead readFolder(const QString &folder, const QString &archivePath);
+  void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise, LoadRead read);
+  std::vector<PuzzleQueueEntry> &binFor(const QString &key);
+  const std::vector<PuzzleQueueEntry> *findBin(const QString &key) const;
+  QString binPath(const QString &key) const;
+  QString prefillPath() const;
+  QFuture<FileResult> persistQueueOrThrow(const QString &key);
+  void persistQueue(const QString &key);
+  QFuture<FileResult> saveAssetPrefill(const AssetPrefill &record);
+  std::optional<AssetPrefill> loadAssetPrefill() const;
+  void seedStep(const std::shared_ptr<SeedRun> &run);
+  void finishSeed(const std::shared_ptr<SeedRun> &run, FileResult result);
+  void maybeKickWorker(const PuzzleKind &kind);
+
+  QString folder_;
+  QString archivePath_;
+  FolderWriter *writer_;
+  QueueBins bins_;
+  std::vector<std::pair<QString, QFuture<FileResult>>> writes_;
+  std::optional<QFuture<FileResult>> loading_;
+  bool loaded_ = false;
+  bool disposed_ = false;
+  int prefilledFromAsset_ = 0;
+  int kickStart_ = 0;
+};
+
+}  // namespace models
