@@ -157,7 +157,9 @@ PuzzleQueueStore::PuzzleQueueStore(QString queuesFolder, QString archivePath, Fo
     : QObject(parent),
       folder_(queuesFolder.isEmpty() ? defaultQueuesFolder() : std::move(queuesFolder)),
       archivePath_(archivePath.isEmpty() ? defaultArchivePath() : std::move(archivePath)),
-      writer_(writer ? writer : &FolderWriter::shared()) {}
+      writer_(writer ? writer : &FolderWriter::shared()) {
+  archiveSource_ = [path = archivePath_] { return detail::loadQueueAsset(path); };
+}
 
 PuzzleQueueStore::~PuzzleQueueStore() { dispose(); }
 
@@ -210,13 +212,13 @@ QFuture<FileResult> PuzzleQueueStore::load() {
   auto promise = std::make_shared<QPromise<FileResult>>();
   promise->start();
   loading_ = promise->future();
-  QtConcurrent::run(&PuzzleQueueStore::readFolder, folder_, archivePath_)
+  QtConcurrent::run(&PuzzleQueueStore::readFolder, folder_, archiveSource_)
       .then(this, [this, promise](LoadRead read) { finishLoad(promise, std::move(read)); });
   return *loading_;
 }
 
 PuzzleQueueStore::LoadRead PuzzleQueueStore::readFolder(const QString &folder,
-                                                        const QString &archivePath) {
+                                                        const ArchiveSource &archive) {
   LoadRead read;
   read.result = ensureFolder(folder);
   if (!read.result.ok()) return read;
@@ -226,7 +228,7 @@ PuzzleQueueStore::LoadRead PuzzleQueueStore::readFolder(const QString &folder,
     if (!QFileInfo::exists(path)) continue;
     read.files.emplace_back(key, readBinFile(path));
   }
-  read.archive = detail::loadQueueAsset(archivePath);
+  read.archive = archive();
   if (!read.archive.empty()) {
     const QString recordPath = folder + QStringLiteral("/asset_prefill.json");
     if (QFileInfo::exists(recordPath)) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,6 +31,14 @@ struct PuzzleKind {
   // map code x 20 + adjacency code x 10 + difficulty code.
   int position() const;
 };
+
+namespace detail {
+
+// The games of the packaged archive at the path, empty on any failure (a debug line says
+// why); the inflated bytes go to the engine, and its archive is freed on every path.
+std::vector<PuzzleQueueEntry> loadQueueAsset(const QString &path);
+
+}  // namespace detail
 
 // Kind key to its bin, in the order the bins came into being.
 using QueueBins = std::vector<std::pair<QString, std::vector<PuzzleQueueEntry>>>;
@@ -72,6 +81,11 @@ class PuzzleQueueStore : public QObject {
   // Stops the workers and finishes the pending writes.
   void dispose();
 
+  // The games of the packaged archive; runs off the UI thread during load. The default
+  // reads the archive path.
+  using ArchiveSource = std::function<std::vector<PuzzleQueueEntry>()>;
+  void setArchiveSource(ArchiveSource source) { archiveSource_ = std::move(source); }
+
   // Appends entries to their bins and writes them (worker results and tests).
   void file(const std::vector<PuzzleQueueEntry> &entries);
 
@@ -82,7 +96,7 @@ class PuzzleQueueStore : public QObject {
   struct LoadRead;
   struct SeedRun;
 
-  static LoadRead readFolder(const QString &folder, const QString &archivePath);
+  static LoadRead readFolder(const QString &folder, const ArchiveSource &archive);
   void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise, LoadRead read);
   std::vector<PuzzleQueueEntry> &binFor(const QString &key);
   const std::vector<PuzzleQueueEntry> *findBin(const QString &key) const;
@@ -99,6 +113,7 @@ class PuzzleQueueStore : public QObject {
   QString folder_;
   QString archivePath_;
   FolderWriter *writer_;
+  ArchiveSource archiveSource_;
   QueueBins bins_;
   std::vector<std::pair<QString, QFuture<FileResult>>> writes_;
   std::optional<QFuture<FileResult>> loading_;
