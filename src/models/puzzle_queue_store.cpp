@@ -441,10 +441,6 @@ void PuzzleQueueStore::prioritize(SudokuMapType map, SudokuAdjType adj,
   maybeKickWorker(kind);
 }
 
-void PuzzleQueueStore::maybeKickWorker(const PuzzleKind &) {
-  // The workers are not started in this build; bins are filled by the pre-fill and file().
-}
-
 QueueBins PuzzleQueueStore::bins() const { return bins_; }
 
 void PuzzleQueueStore::file(const std::vector<PuzzleQueueEntry> &entries) {
@@ -574,6 +570,7 @@ void PuzzleQueueStore::finishSeed(const std::shared_ptr<SeedRun> &run, FileResul
 void PuzzleQueueStore::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  stopWorkers();
   // A puzzle handed out must not come back: its bin's write is finished before we go.
   for (auto &[key, write] : writes_) write.waitForFinished();
 }

@@ -14,6 +14,7 @@
 #include "models/asset_prefill.h"
 #include "models/folder_writer.h"
 #include "models/puzzle_queue_entry.h"
+#include "models/queue_worker.h"
 
 template <typename T>
 class QPromise;
@@ -39,6 +40,16 @@ namespace detail {
 std::vector<PuzzleQueueEntry> loadQueueAsset(const QString &path);
 
 }  // namespace detail
+
+// Time and one-shot timers for the workers' bookkeeping, on the UI thread.
+class WorkerClock {
+ public:
+  virtual ~WorkerClock() = default;
+  virtual qint64 nowMs() = 0;
+  // Calls fire once after ms unless cancelled; ids are never 0.
+  virtual int startTimer(int ms, std::function<void()> fire) = 0;
+  virtual void cancelTimer(int id) = 0;
+};
 
 // Kind key to its bin, in the order the bins came into being.
 using QueueBins = std::vector<std::pair<QString, std::vector<PuzzleQueueEntry>>>;
@@ -81,6 +92,30 @@ class PuzzleQueueStore : public QObject {
   // Stops the workers and finishes the pending writes.
   void dispose();
 
+  // One worker per kind, told to generate while the kind's bin is below the engine's
+  // desired depth, at most four generating at once.
+  void startWorkers();
+  // Stops and joins every worker.
+  void stopWorkers();
+  int activeWorkers() const { return activeWorkers_; }
+  // The workers of a kind, oldest first: id, handshake received, busy.
+  struct WorkerState {
+    int workerId;
+    bool ready;
+    bool busy;
+  };
+  std::vector<WorkerState> workersOf(const QString &key) const;
+
+  // What workers are made of and the clock they are timed by (tests and the bench).
+  struct WorkerSetup {
+    QueueWorkerFactory factory;
+    WorkerClock *clock = nullptr;  // not owned; none for the real one
+    uint32_t seedSalt = 0;
+    bool randomSalt = true;
+    int startDelayMs = 100;
+  };
+  void setWorkerSetup(WorkerSetup setup);
+
   // The games of the packaged archive; runs off the UI thread during load. The default
   // reads the archive path.
   using ArchiveSource = std::function<std::vector<PuzzleQueueEntry>()>;
@@ -109,6 +144,23 @@ class PuzzleQueueStore : public QObject {
   void seedStep(const std::shared_ptr<SeedRun> &run);
   void finishSeed(const std::shared_ptr<SeedRun> &run, FileResult result);
   void maybeKickWorker(const PuzzleKind &kind);
+  struct WorkerEntry {
+    std::unique_ptr<QueueWorker> worker;
+    int workerId = 0;
+    bool ready = false;  // its handshake arrived
+    bool busy = false;
+    int siblingTimer = 0;
+  };
+  struct ReplyGate;
+  std::vector<WorkerEntry> *workerList(const QString &key);
+  void spawnWorker(const PuzzleKind &kind);
+  void kickPendingWorkers();
+  void onHandshake(int workerId, const PuzzleKind &kind);
+  void onResult(int workerId, const PuzzleKind &kind, std::vector<HarvestedPuzzle> puzzles);
+  void onEnded(int workerId, const PuzzleKind &kind);
+  void pruneIdleWorkers(const QString &key);
+  void backOff(const PuzzleKind &kind);
+  WorkerClock &clock();
 
   QString folder_;
   QString archivePath_;
@@ -121,6 +173,17 @@ class PuzzleQueueStore : public QObject {
   bool disposed_ = false;
   int prefilledFromAsset_ = 0;
   int kickStart_ = 0;
+  std::vector<std::pair<QString, std::vector<WorkerEntry>>> workers_;
+  std::shared_ptr<ReplyGate> gate_;
+  int activeWorkers_ = 0;
+  int nextWorkerId_ = 0;
+  WorkerSetup workerSetup_;
+  uint32_t salt_ = 0;
+  std::unique_ptr<WorkerClock> ownClock_;
+  // Per kind position: the wait after an empty run, and until when it lasts.
+  std::array<int, 40> backoffMs_{};
+  std::array<qint64, 40> notBefore_{};
+  std::array<int, 40> backoffTimer_{};
 };
 
 }  // namespace models
