@@ -10,6 +10,7 @@ set(rules
   "src/puzzle/solver|<Q,${above_core}"
   "src/puzzle/binding|puzzle/solver/,puzzle/game/,puzzle/hints/,puzzle/hint_text/,models/,services/,screens/,widgets/,theme/,import/,l10n/"
   "src/puzzle/hints|puzzle/binding/,puzzle/game/,puzzle/hint_text/,models/,services/,screens/,widgets/,theme/,import/,l10n/"
+  # models may use the binding, which lies below it as core does.
   "src/models|puzzle/game/,puzzle/hint_text/,services/,screens/,widgets/,import/"
   "src/puzzle/game|puzzle/hint_text/,services/,screens/,widgets/,theme/,import/"
   "src/puzzle/hint_text|services/,screens/,widgets/,theme/,import/"

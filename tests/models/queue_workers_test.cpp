@@ -342,7 +342,7 @@ TEST(QueueWorkersOnTheEngine, FillBinsWithFourAtATimeAndStopQuickly) {
   FolderWriter writer;
   PuzzleQueueStore store(dir.path() + "/queues", dir.path() + "/no_archive.z", &writer);
   ASSERT_TRUE(resultOf(store.load()).ok());
-  std::atomic<int> running{0}, most{0}, inFlight{0};
+  std::atomic<int> running{0}, most{0};
   PuzzleQueueStore::WorkerSetup setup;
   setup.factory =
       threadWorkers([&](PuzzleFFI &ffi, SudokuMapType map, SudokuAdjType adj, uint32_t seed) {
@@ -350,7 +350,6 @@ TEST(QueueWorkersOnTheEngine, FillBinsWithFourAtATimeAndStopQuickly) {
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
-        ++inFlight;
         std::vector<HarvestedPuzzle> puzzles = ffi.harvestInto(map, adj, seed);
         --running;
         return puzzles;
@@ -372,10 +371,11 @@ TEST(QueueWorkersOnTheEngine, FillBinsWithFourAtATimeAndStopQuickly) {
       EXPECT_EQ(entry.kindKey(), key);
       EXPECT_EQ(entry.puzzleBytes.size(), static_cast<size_t>(puzzle_state::kByteSize));
     }
-  // Make sure harvests are running, then stop.
-  QDeadlineTimer busy(10000);
-  while (running.load() == 0 && !busy.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Four harvests running, then stop.
+  QDeadlineTimer busy(20000);
+  while (running.load() < 4 && !busy.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  ASSERT_EQ(running.load(), 4);
   const auto started = std::chrono::steady_clock::now();
   store.stopWorkers();
   const auto took = std::chrono::steady_clock::now() - started;
