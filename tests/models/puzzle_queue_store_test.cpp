@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "models/puzzle_identity.h"
 #include "models/saved_game_store.h"
 #include "queue_fixture.h"
 
@@ -105,7 +106,10 @@ TEST_F(QueueStore, DequeueHandsOutTheFrontReskinnedUntilTheBinIsEmpty) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->colorMap, expected.colorMap);  // the colours tell the entries apart
     EXPECT_EQ(got->kindKey(), expected.kindKey());
-    EXPECT_EQ(distanceFromBytes(got->puzzleBytes), distanceFromBytes(expected.puzzleBytes));
+    // Re-skinned: other bytes, the same puzzle.
+    EXPECT_NE(got->puzzleBytes, expected.puzzleBytes);
+    ASSERT_TRUE(puzzleIdentity(expected.puzzleBytes));
+    EXPECT_EQ(puzzleIdentity(got->puzzleBytes), puzzleIdentity(expected.puzzleBytes));
   }
   EXPECT_FALSE(store->dequeue(SudokuMapType::square, SudokuAdjType::normal, kHard));
   // No event loop ran since: the writes were started by dequeue and finished by dispose.

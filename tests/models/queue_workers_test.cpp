@@ -336,6 +336,35 @@ TEST(ThreadQueueWorker, HarvestsWithItsSeedsAndLivesOnAfterAThrow) {
   EXPECT_FALSE(ended);
 }
 
+TEST(ThreadQueueWorker, TellsWhenItsThreadEndsOtherwise) {
+  std::atomic<bool> ended{false};
+  QueueWorkerReplies replies;
+  replies.handshake = [](int) { throw std::runtime_error("no engine"); };
+  replies.result = [](int, std::vector<HarvestedPuzzle>) {};
+  replies.ended = [&](int id) { ended = id == 7; };
+  ThreadQueueWorker worker(
+      {7, SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::quickie, 0, 0}, replies,
+      {});
+  QDeadlineTimer deadline(10000);
+  while (!ended && !deadline.hasExpired())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ended);
+  worker.join();
+
+  // One that is stopped says nothing.
+  std::atomic<bool> stoppedEnded{false};
+  QueueWorkerReplies quiet;
+  quiet.handshake = [](int) {};
+  quiet.result = [](int, std::vector<HarvestedPuzzle>) {};
+  quiet.ended = [&](int) { stoppedEnded = true; };
+  {
+    ThreadQueueWorker stopped(
+        {8, SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::quickie, 0, 0}, quiet,
+        {});
+  }
+  EXPECT_FALSE(stoppedEnded);
+}
+
 TEST(QueueWorkersOnTheEngine, FillBinsWithFourAtATimeAndStopQuickly) {
   storage_fixture::ensureApplication();
   QTemporaryDir dir;
