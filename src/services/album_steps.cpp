@@ -61,4 +61,11 @@ std::unique_ptr<models::AlbumSession> appAlbumSession(
   return std::make_unique<models::AlbumSession>(albumSteps(engine, store, std::move(evict)));
 }
 
+std::unique_ptr<models::AlbumSession> appAlbumSession(PuzzleEngine &engine,
+                                                      models::SavedGameStore &store,
+                                                      models::ThumbnailCache &thumbnails) {
+  return appAlbumSession(engine, store,
+                         [&thumbnails](const QString &uuid) { thumbnails.evict(uuid); });
+}
+
 }  // namespace services

@@ -7,6 +7,7 @@
 
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
+#include "models/thumbnail_cache.h"
 #include "puzzle/game/puzzle_engine.h"
 
 namespace services {
@@ -23,5 +24,10 @@ models::AlbumSteps albumSteps(puzzle::PuzzleEngine &engine, models::SavedGameSto
 std::unique_ptr<models::AlbumSession> appAlbumSession(
     puzzle::PuzzleEngine &engine, models::SavedGameStore &store,
     std::function<void(const QString &uuid)> evict);
+
+// The same evicting from the thumbnail cache, which must outlive the session.
+std::unique_ptr<models::AlbumSession> appAlbumSession(puzzle::PuzzleEngine &engine,
+                                                      models::SavedGameStore &store,
+                                                      models::ThumbnailCache &thumbnails);
 
 }  // namespace services

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "models/album_session.h"
 #include "models/puzzle_state.h"
 #include "models/saved_game_store.h"
+#include "models/thumbnail_cache.h"
 #include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "services/album_steps.h"
@@ -64,6 +66,10 @@ SavedGamePtr classicGame(int n) {
 class SnapshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    static int argc = 1;
+    static char name[] = "grivelle_snapshot_test";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);  // pictures need fonts
     fixture::ensureApplication();
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(resultOf(store.load()).ok());
@@ -226,4 +232,15 @@ TEST_F(SnapshotTest, DeletingDuringAPendingWriteBackLeavesNothing) {
   EXPECT_TRUE(store.games().empty());
   EXPECT_FALSE(QFile::exists(fileOf(game->uuid)));
   EXPECT_EQ(session->openGame(), nullptr);
+}
+
+TEST_F(SnapshotTest, WriteBackEvictsTheWrittenGamesPicture) {
+  ASSERT_TRUE(resultOf(store.save(game)).ok());
+  ThumbnailCache thumbnails;
+  ASSERT_FALSE(resultOf(thumbnails.get(game)).isNull());
+  auto session = appAlbumSession(engine, store, thumbnails);
+  ASSERT_TRUE(resultOf(session->open(game)).ok());
+  ASSERT_EQ(thumbnails.size(), 1);
+  ASSERT_TRUE(resultOf(session->leave()).ok());
+  EXPECT_EQ(thumbnails.size(), 0);
 }
