@@ -44,6 +44,16 @@ ThumbnailCache::ThumbnailCache(QObject *parent) : ThumbnailCache(&detail::render
 ThumbnailCache::ThumbnailCache(Renderer renderer, QObject *parent)
     : QObject(parent), renderer_(std::move(renderer)) {
   pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+  // The font database loads on the first text drawn: let that happen on the pool now
+  // rather than in the first picture.
+  if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    pool_.start([family = QGuiApplication::font().family()] {
+      QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+      QPainter painter(&image);
+      painter.setFont(QFont(family));
+      painter.drawText(0, 12, QStringLiteral("1"));
+    });
+  }
 }
 
 ThumbnailCache::~ThumbnailCache() {
