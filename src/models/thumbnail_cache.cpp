@@ -188,6 +188,7 @@ QImage renderGame(const SavedGame &game, const theme::AppScheme &scheme,
       ~Release() { instance.dispose(); }
     } release{instance};
     instance.restoreBytes(game.puzzleBytes);
+    instance.setupLoaded(game.mapType, game.adjType);
     for (int i = 0; i < 81; ++i) cells[static_cast<size_t>(i)] = instance.getCell(i);
   }
   const auto color = [](std::uint32_t argb) { return QColor::fromRgba(argb); };
