@@ -63,10 +63,17 @@ void AlbumSession::runNext() {
   running_ = true;
   Queued queued = std::move(queue_.front());
   queue_.pop_front();
-  queued.task().then(this, [this, promise = queued.promise](FileResult result) {
-    finish(promise, std::move(result));
-    runNext();
-  });
+  // A step whose future is cancelled (its owner went away) fails this operation only.
+  queued.task()
+      .then(this,
+            [this, promise = queued.promise](FileResult result) {
+              finish(promise, std::move(result));
+              runNext();
+            })
+      .onCanceled(this, [this, promise = queued.promise] {
+        finish(promise, {QStringLiteral("album operation cancelled")});
+        runNext();
+      });
 }
 
 QFuture<void> AlbumSession::drained() {

@@ -198,9 +198,9 @@ QImage renderGame(const SavedGame &game, const theme::AppScheme &scheme,
   constexpr double d = c + 1;
 
   QImage image(S, S, QImage::Format_ARGB32_Premultiplied);
-  image.fill(color(scheme.bg));
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
+  // Fills and lines on whole pixels: crisp, and the cells tile the picture without gaps.
+  p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QPen thin(color(scheme.gridLine), 1);
   const QPen thick(color(scheme.groupBorder), 3);
@@ -222,8 +222,6 @@ QImage renderGame(const SavedGame &game, const theme::AppScheme &scheme,
                      color((h + v) % 2 == 0 ? scheme.checkerLight : scheme.checkerDark));
     }
   }
-  // Lines on whole pixels, so that they stay crisp.
-  p.setRenderHint(QPainter::Antialiasing, false);
   const auto groupOf = [&](int i) { return cells[static_cast<size_t>(i)].group; };
   for (int i = 0; i < 81; ++i) {
     const int r = i / 9, q = i % 9;

@@ -145,6 +145,18 @@ TEST_F(AlbumSessionTest, FailedWriteBackKeepsTheGameOpenAndTheQueueGoing) {
   EXPECT_EQ(spy.count(), 1);
 }
 
+TEST_F(AlbumSessionTest, AWriteBackThatNeverAnswersFailsOnlyItsOperation) {
+  openFirst(c);
+  rec.holdWrites = true;
+  QFuture<FileResult> left = session.leave();
+  QFuture<FileResult> forgotten = session.forget(c->uuid);
+  QCoreApplication::processEvents();
+  rec.heldWrites.clear();  // the promise goes without an answer
+  EXPECT_FALSE(resultOf(left).ok());
+  EXPECT_TRUE(resultOf(forgotten).ok());
+  EXPECT_EQ(session.openGame(), nullptr);
+}
+
 TEST_F(AlbumSessionTest, LeaveSettlesAndWritesBeforeClosing) {
   EXPECT_TRUE(resultOf(session.leave()).ok());  // nothing open
   EXPECT_EQ(session.generation(), 0);
@@ -203,7 +215,8 @@ TEST_F(AlbumSessionTest, RemovedPagesShortenThePath) {
       {kSlide, AlbumLevel::home, kSlide, true, false},
   };
   for (const Case &k : cases) {
-    SCOPED_TRACE((k.at.toString() + QStringLiteral(" removed ") + toString(k.removed)).toStdString());
+    SCOPED_TRACE(
+        (k.at.toString() + QStringLiteral(" removed ") + toString(k.removed)).toStdString());
     AlbumSession s(rec.steps());
     s.goTo(k.at, QStringLiteral("u"));
     QSignalSpy notified(&s, &AlbumSession::changed);
