@@ -323,6 +323,44 @@ TEST(Colouring, BoxesAlternate) {
   EXPECT_EQ(colorMapFromGroupMap(standardBoxMap()), (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0}));
 }
 
+puzzle::engine_library::Function<puzzle::EngineSymbol::newInstance> realNew = nullptr;
+puzzle::engine_library::Function<puzzle::EngineSymbol::free> realFree = nullptr;
+int made = 0;
+int freed = 0;
+SudokuEngine *countingNew() {
+  ++made;
+  return realNew();
+}
+void countingFree(SudokuEngine *h) {
+  ++freed;
+  realFree(h);
+}
+
+TEST_F(ImporterTest, EveryHandleIsFreedOnEveryPath) {
+  const ImportResult result = classifyParsed(parsedOf(fixtures::kIrregularLine));
+  ASSERT_TRUE(result.accepted());
+  const fixture::Replaced<puzzle::EngineSymbol::newInstance> news(&countingNew);
+  const fixture::Replaced<puzzle::EngineSymbol::free> frees(&countingFree);
+  realNew = news.original();
+  realFree = frees.original();
+  made = freed = 0;
+  EXPECT_TRUE(buildImportedGame(result, models::PuzzleOrigin::paste, "x"));
+  EXPECT_GE(made, 1);
+  EXPECT_EQ(freed, made) << "built";
+  made = freed = 0;
+  {
+    const fixture::Replaced<puzzle::EngineSymbol::buildFromClues> refusing(&refusingBuild);
+    EXPECT_FALSE(buildImportedGame(result, models::PuzzleOrigin::paste, "x"));
+  }
+  EXPECT_EQ(freed, made) << "refused by the engine";
+  made = freed = 0;
+  // Eight colours break the binding's precondition: it throws before the engine is called.
+  EXPECT_THROW(buildImportedGame(result, models::PuzzleOrigin::paste, "x", std::vector<int>(8, 0)),
+               std::out_of_range);
+  EXPECT_GE(made, 1);
+  EXPECT_EQ(freed, made) << "thrown";
+}
+
 Cells mapOf(const char *digits) {
   Cells map{};
   for (int i = 0; i < 81; ++i) map[i] = digits[i] - '0';
