@@ -170,7 +170,7 @@ std::optional<GeneratedPuzzle> generatePuzzle(int mapType, int adjType, int diff
     Grid clues = shop.reduce(board->solution, orbits, removalCap, ignore);
     GradeResult g = shop.grade(clues);
     // Reshaping walks towards the band: a step is taken when it comes no farther away.
-    auto distance = [&](const GradeResult &r) {
+    auto distance = [&, low = low, high = high](const GradeResult &r) {
       return r.solveLevel < low    ? low - r.solveLevel
              : r.solveLevel > high ? r.solveLevel - high
                                    : 0;

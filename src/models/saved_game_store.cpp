@@ -197,9 +197,11 @@ void SavedGameStore::placeGame(const SavedGamePtr &game) {
 
 QFuture<FileResult> SavedGameStore::save(SavedGamePtr game) {
   if (!game || !isCanonicalUuid(game->uuid)) return refused(game ? game->uuid : QString());
+  // A late write-back or autosave must not bring a deleted game back.
+  if (deleted_.contains(game->uuid)) return QtFuture::makeReadyFuture(FileResult{});
   return writer_->write(gamePath(game->uuid), [game] { return game->toFileText(); })
       .then(this, [this, game](FileResult result) {
-        if (!result.ok()) return result;
+        if (!result.ok() || deleted_.contains(game->uuid)) return result;
         placeGame(game);
         if (loading_) changedDuringLoad_.insert(game->uuid, game);
         emit changed();
@@ -209,6 +211,7 @@ QFuture<FileResult> SavedGameStore::save(SavedGamePtr game) {
 
 QFuture<FileResult> SavedGameStore::deleteGame(const QString &uuid) {
   if (!isCanonicalUuid(uuid)) return refused(uuid);
+  deleted_.insert(uuid);
   auto promise = std::make_shared<QPromise<FileResult>>();
   promise->start();
   QFuture<FileResult> future = promise->future();

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -45,7 +46,8 @@ class SavedGameStore : public QObject {
   // the folder held.
   QFuture<FileResult> load();
   // Writes the game's file, then puts the record in place of the one with its uuid, or
-  // at the end. A failed write leaves the list as it was.
+  // at the end. A failed write leaves the list as it was. A game deleted in this run is
+  // not saved again: nothing is written and the result is success.
   QFuture<FileResult> save(SavedGamePtr game);
   // Deletes the game's file, then the records and exemplar entries with that uuid, and
   // rewrites "exemplars.json".
@@ -98,6 +100,8 @@ class SavedGameStore : public QObject {
   QHash<QString, SavedGamePtr> changedDuringLoad_;
   std::vector<ExemplarChange> exemplarChangesDuringLoad_;
   std::shared_ptr<QPromise<FileResult>> deferredExemplarWrite_;
+  // The uuids deleted in this run.
+  QSet<QString> deleted_;
 };
 
 }  // namespace models

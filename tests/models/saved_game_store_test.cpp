@@ -215,6 +215,23 @@ TEST_F(StoreTest, DeleteRemovesRecordsAndExemplarsEvenWithoutAFile) {
   EXPECT_EQ(contentOf(path("exemplars.json")), "{}");
 }
 
+TEST_F(StoreTest, AGameDeletedInThisRunIsNotSavedAgain) {
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  const SavedGamePtr a = sampleGame(1);
+  // A save asked before the deletion and one asked after it.
+  QFuture<FileResult> before = store.save(a);
+  QFuture<FileResult> deleted = store.deleteGame(a->uuid);
+  QFuture<FileResult> after = store.save(SavedGame::make(sampleFields(1, 2)));
+  EXPECT_TRUE(resultOf(before).ok());
+  EXPECT_TRUE(resultOf(deleted).ok());
+  EXPECT_TRUE(resultOf(after).ok());
+  EXPECT_TRUE(store.games().empty());
+  EXPECT_FALSE(QFileInfo::exists(path(a->uuid + ".gvljson")));
+  ASSERT_TRUE(resultOf(store.save(sampleGame(2))).ok());  // others still save
+  EXPECT_EQ(uuids(store), std::vector<QString>{uuidFor(2)});
+}
+
 TEST_F(StoreTest, Exemplars) {
   // Three entries, the second not text: only the first is taken.
   writeFile(path("exemplars.json"),

@@ -235,6 +235,9 @@ class PuzzleEngine : public QObject {
   bool hadCheckError_ = false;
   bool receivedProgress_ = false;
   bool generating_ = false;
+  // Set by a cancel while a generation runs: its result is dropped even when the worker
+  // finished before the engine saw the cancel.
+  bool generationCancelled_ = false;
   int elapsedSeconds_ = 0;
   AutoAnswerMode autoAnswerMode_ = AutoAnswerMode::none;
   bool animateAutoAnswer_ = false;

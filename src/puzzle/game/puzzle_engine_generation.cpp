@@ -109,7 +109,7 @@ void GenerationJob::finish() {
     return;
   }
   target->pendingFfi_.reset();
-  const bool success = colors.has_value();
+  const bool success = colors.has_value() && !target->generationCancelled_;
   std::exception_ptr failure;
   try {
     if (success) {
@@ -136,6 +136,7 @@ QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType a
                                               SudokuDifficulty difficulty, GenerationHooks hooks) {
   if (generating_ || disposed_) return finishedWith(false);
   generating_ = true;
+  generationCancelled_ = false;
   notifyListeners();
   auto job = std::make_shared<GenerationJob>();
   job->engine = this;
@@ -163,6 +164,8 @@ QFuture<bool> PuzzleEngine::generateNewPuzzle(SudokuMapType map, SudokuAdjType a
 }
 
 void PuzzleEngine::cancelGeneration() {
+  if (!generating_) return;
+  generationCancelled_ = true;
   if (pendingFfi_) pendingFfi_->cancel();
 }
 
