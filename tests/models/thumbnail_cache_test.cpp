@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "held_renderer.h"
 #include "models/puzzle_state.h"
 #include "models/thumbnail_cache.h"
 #include "sudoku_state_layout.h"
@@ -50,40 +51,18 @@ SavedGamePtr gameNumber(int n, int variant = 0) {
   return SavedGame::make(std::move(f));
 }
 
-// A renderer that counts its renders, can hold them until released, and fails for
-// bytes starting with 0xFF.
-struct FakeRenderer {
-  std::mutex mutex;
-  std::condition_variable opened;
-  bool held = false;
-  std::atomic<int> renders{0};
-
-  void hold() {
-    std::lock_guard lock(mutex);
-    held = true;
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    held = false;
-    opened.notify_all();
-  }
-  ThumbnailCache::Renderer renderer() {
-    return [this](const SavedGame &game, const theme::AppScheme &, const QString &) {
-      ++renders;
-      std::unique_lock lock(mutex);
-      opened.wait(lock, [&] { return !held; });
-      if (game.puzzleBytes.front() == 0xFF) throw std::runtime_error("bad bytes");
-      QImage image(4, 4, QImage::Format_ARGB32);
-      image.fill(Qt::red);
-      return image;
-    };
-  }
-};
+// Red pictures; bytes starting with 0xFF fail.
+QImage redOrFailure(const SavedGame &game) {
+  if (game.puzzleBytes.front() == 0xFF) throw std::runtime_error("bad bytes");
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  return image;
+}
 
 class CacheTest : public ::testing::Test {
  protected:
   void SetUp() override { ensureGuiApplication(); }
-  FakeRenderer fake;
+  fixture::HeldRenderer fake{redOrFailure};
   ThumbnailCache cache{fake.renderer()};
   QSignalSpy spy{&cache, &ThumbnailCache::changed};
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "held_renderer.h"
 #include "models/album_session.h"
 #include "models/puzzle_state.h"
 #include "models/thumbnail_cache.h"
@@ -62,35 +63,16 @@ SavedGamePtr classicGame(int n, int variant = 0) {
   return SavedGame::make(std::move(f));
 }
 
-// Pictures in one colour per state, held until released.
-struct FakeRenderer {
-  std::mutex mutex;
-  std::condition_variable opened;
-  bool held = false;
-  std::atomic<int> renders{0};
-  void hold() {
-    std::lock_guard lock(mutex);
-    held = true;
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    held = false;
-    opened.notify_all();
-  }
-  static QColor colorOf(const SavedGame &game) {
-    return game.puzzleBytes[20] == 0 ? QColor(Qt::red) : QColor(Qt::blue);
-  }
-  ThumbnailCache::Renderer renderer() {
-    return [this](const SavedGame &game, const theme::AppScheme &, const QString &) {
-      ++renders;
-      std::unique_lock lock(mutex);
-      opened.wait(lock, [&] { return !held; });
-      QImage image(8, 8, QImage::Format_ARGB32);
-      image.fill(colorOf(game));
-      return image;
-    };
-  }
-};
+// Pictures in one colour per state.
+QColor colorOf(const SavedGame &game) {
+  return game.puzzleBytes[20] == 0 ? QColor(Qt::red) : QColor(Qt::blue);
+}
+
+QImage oneColour(const SavedGame &game) {
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(colorOf(game));
+  return image;
+}
 
 QColor centreOf(QWidget &view) {
   const QImage shot = view.grab().toImage();
@@ -103,7 +85,7 @@ class WidgetTest : public ::testing::Test {
     ensureApplication();
     theme::AppTheme::select(u"earthy");
   }
-  FakeRenderer fake;
+  fixture::HeldRenderer fake{oneColour};
   ThumbnailCache cache{fake.renderer()};
 };
 
