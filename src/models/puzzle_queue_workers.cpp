@@ -124,6 +124,10 @@ void PuzzleQueueStore::spawnWorker(const PuzzleKind &kind) {
     return [this, weak, action](auto... args) {
       if (std::shared_ptr<ReplyGate> gate = weak.lock()) {
         gate->post([this, weak, action, args...]() mutable {
+          if (!gate_) return;
+          // Taking the gate's lock orders this thread after the worker's post, for tools
+          // that cannot see the event queue hand the reply over.
+          { std::lock_guard order(gate_->mutex); }
           std::shared_ptr<ReplyGate> current = weak.lock();
           if (!current || current != gate_) return;
           action(this, std::move(args)...);
