@@ -13,15 +13,6 @@ using namespace solver;
 
 namespace {
 
-// Runs the event loop until the future is ready (bounded so that a fault cannot hang).
-bool waitFor(const QFuture<bool> &future) {
-  for (int i = 0; i < 100000 && !future.isFinished(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return future.isFinished();
-}
-
 class GenerationCancel : public ::testing::Test {
  protected:
   void SetUp() override { fixture::ensureApplication(); }
@@ -36,14 +27,14 @@ TEST_F(GenerationCancel, ACancelRightAfterTheStartAdoptsNothing) {
     QFuture<bool> done = engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal,
                                                   SudokuDifficulty::easy);
     engine.cancelGeneration();
-    ASSERT_TRUE(waitFor(done)) << attempt;
+    ASSERT_TRUE(fixture::waitFor(done)) << attempt;
     EXPECT_FALSE(done.result()) << attempt;
     EXPECT_FALSE(engine.snapshotBytes().has_value()) << attempt;
   }
   // Left alone, the next one is adopted.
   QFuture<bool> done = engine.generateNewPuzzle(SudokuMapType::square, SudokuAdjType::normal,
                                                 SudokuDifficulty::easy);
-  ASSERT_TRUE(waitFor(done));
+  ASSERT_TRUE(fixture::waitFor(done));
   EXPECT_TRUE(done.result());
   EXPECT_TRUE(engine.snapshotBytes().has_value());
 }
@@ -62,7 +53,7 @@ TEST_F(GenerationCancel, ACancelAfterTheWorkerFinishedStillAdoptsNothing) {
                                                 SudokuDifficulty::easy, hooks);
   QThread::msleep(50);
   engine.cancelGeneration();
-  ASSERT_TRUE(waitFor(done));
+  ASSERT_TRUE(fixture::waitFor(done));
   EXPECT_FALSE(done.result());
   EXPECT_FALSE(engine.snapshotBytes().has_value());
   EXPECT_FALSE(engine.generating());
