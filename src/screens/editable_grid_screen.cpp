@@ -539,7 +539,9 @@ void EditableGridScreen::rebuildBottomPanel() {
   if (key == bottomKey_ && bottomContent_ != nullptr) return;
   bottomKey_ = key;
   if (bottomContent_ != nullptr) {
+    // Out of the page at once; deleted later, as a click on it may still be running.
     bottomContent_->hide();
+    bottomContent_->setParent(nullptr);
     bottomContent_->deleteLater();
     bottomContent_ = nullptr;
   }

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImageWriter>
+#include <QPainter>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "puzzle/core/puzzle_line.h"
 #include "screens/editable_grid_body.h"
+#include "screens/source_image.h"
 #include "theme/app_theme.h"
 #include "widgets/floating_message.h"
 
@@ -424,3 +430,160 @@ TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+QImage photo() {
+  QImage image(160, 100, QImage::Format_RGB32);
+  image.fill(QColor(70, 110, 160));
+  QPainter painter(&image);
+  painter.fillRect(QRect(20, 20, 60, 60), Qt::white);
+  return image;
+}
+
+}  // namespace
+
+TEST(SourcePictureTest, DecodesOnceAndTurnsByOrientation) {
+  fixture::ensureWidgetApplication();
+  detail::SourcePicture picture;
+  const QByteArray png = encoded(photo(), "PNG");
+  const qint64 key = picture.imageFor(png).cacheKey();
+  EXPECT_EQ(picture.imageFor(png).size(), QSize(160, 100));
+  EXPECT_EQ(picture.imageFor(png).cacheKey(), key);
+  EXPECT_TRUE(picture.imageFor(QByteArray("not a picture")).isNull());
+  EXPECT_TRUE(picture.scaledFor(QByteArray("not a picture"), QSize(50, 50)).isNull());
+  EXPECT_EQ(picture.scaledFor(png, QSize(80, 80)).size(), QSize(80, 50));
+
+  QByteArray turned;
+  QBuffer buffer(&turned);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
+    GTEST_SKIP() << "this JPEG writer stores no orientation";
+  writer.setTransformation(QImageIOHandler::TransformationRotate90);
+  ASSERT_TRUE(writer.write(photo()));
+  EXPECT_EQ(detail::SourcePicture::decode(turned).size(), QSize(100, 160));
+}
+
+TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
+  struct Case {
+    QSize window;
+    bool beside;
+    const char *shot;
+  } cases[] = {{{1024, 760}, true, "page_source_beside"}, {{640, 760}, false, "page_source_above"}};
+  for (const Case &c : cases) {
+    PageArgs args;
+    args.clues = cluesOf(kSquare);
+    args.image = encoded(photo(), "PNG");
+    open(args, c.window);
+    auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->showsPicture());
+    if (c.beside) {
+      EXPECT_EQ(panel->width(), grid()->width());
+      EXPECT_EQ(panel->y(), grid()->y());
+    } else {
+      EXPECT_EQ(panel->height(), 108);
+      EXPECT_EQ(grid()->y(), 108);
+    }
+    shoot(QLatin1String(c.shot));
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
+  PageArgs args;
+  args.image = encoded(photo(), "PNG");
+  open(args);
+  auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  ASSERT_EQ(app_->stack().depth(), 3);
+  auto *view =
+      app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
+  ASSERT_NE(view, nullptr);
+  QCoreApplication::processEvents();
+  const qreal fitted = view->zoom();
+  QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPoint(100, 100)), {}, QPoint(0, 240),
+                    Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &wheel);
+  EXPECT_GT(view->zoom(), fitted * 1.2);
+  shoot(QStringLiteral("page_source_viewer"));
+  EXPECT_TRUE(app_->stack().pop());
+}
+
+TEST_F(PageTest, UndecodableSourceShowsNoPicture) {
+  PageArgs args;
+  args.image = QByteArray("\xff\xd8 broken", 9);
+  open(args, QSize(640, 760));
+  auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(panel->showsPicture());
+  EXPECT_EQ(panel->height(), 64);
+}
+
+TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {
+  open({}, QSize(640, 760));
+  int asked = 0;
+  const QByteArray picked = encoded(photo(), "PNG");
+  EditableGridScreen::setImageChooser(
+      [&](QWidget *, std::function<void(std::optional<QByteArray>)> done) {
+        ++asked;
+        done(asked == 1 ? std::nullopt : std::optional(picked));
+      });
+  QGuiApplication::clipboard()->clear();
+  page_->attachSource();  // cancelled
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(page_->sourceImage());
+  page_->attachSource();
+  EXPECT_EQ(page_->sourceImage(), picked);
+
+  QImage copied(30, 20, QImage::Format_RGB32);
+  copied.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(copied);
+  page_->attachSource();
+  EXPECT_EQ(asked, 2);
+  ASSERT_TRUE(page_->sourceImage());
+  EXPECT_EQ(detail::SourcePicture::decode(*page_->sourceImage()).size(), QSize(30, 20));
+  EditableGridScreen::setImageChooser({});
+  QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(PageTest, SchemesAndModesAsSeen) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args, QSize(900, 760));
+  for (const char *scheme : {"earthy", "midnight"}) {
+    theme::AppTheme::select(QString::fromLatin1(scheme));
+    QCoreApplication::processEvents();
+    shoot(QStringLiteral("page_square_%1").arg(QLatin1String(scheme)));
+  }
+  page_->setX(true);
+  shoot(QStringLiteral("page_square_x_midnight"));
+  theme::AppTheme::select(u"earthy");
+  TearDown();
+
+  args.clues = cluesOf(kIrregular);
+  args.groups = groupsOf(kIrregular);
+  open(args, QSize(900, 760));
+  page_->setMode(EditMode::colors);
+  click(0);
+  EXPECT_EQ(state().colorRegion(), 0);
+  EXPECT_EQ(grid()->painterInputs().highlightRegion, 0);
+  auto *hint = page_->findChild<QLabel *>(QStringLiteral("colorHint"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), en().editableGridRegionPickColor(QStringLiteral("1")));
+  shoot(QStringLiteral("page_colors_picked"));
+  page_->setMode(EditMode::regions);
+  page_->setSymmetry(Symmetry::rot180);
+  EXPECT_EQ(page_->findChild<QLabel *>(QStringLiteral("hintLine"))->text(),
+            en().editableGridTapPaintRegionSym(QStringLiteral("rot180")));
+  shoot(QStringLiteral("page_regions_rot180"));
+}
