@@ -63,6 +63,10 @@ RegionChip::RegionChip(QString label, Mark mark, QColor color, std::optional<int
   setCursor(Qt::PointingHandCursor);
 }
 
+QColor RegionChip::countColor() const {
+  return countBold() ? AppTheme::groupBorder() : withOpacity(AppTheme::errorText(), 0.8);
+}
+
 void RegionChip::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintBox(painter, rect(), color_, active_);
@@ -91,10 +95,9 @@ void RegionChip::paintEvent(QPaintEvent *) {
   if (count_) {
     QFont font = painter.font();
     font.setPixelSize(9);
-    const bool full = *count_ == 9;
-    font.setBold(full);
+    font.setBold(countBold());
     painter.setFont(font);
-    painter.setPen(full ? AppTheme::groupBorder() : withOpacity(AppTheme::errorText(), 0.8));
+    painter.setPen(countColor());
     painter.drawText(QRectF(0, 28, width(), 14), Qt::AlignCenter, countText_);
   }
 }

@@ -25,6 +25,9 @@ class RegionChip : public QAbstractButton {
   QSize sizeHint() const override { return {54, 44}; }
   bool active() const { return active_; }
   std::optional<int> count() const { return count_; }
+  // The fill text's ink: the border colour in bold when the region is full.
+  QColor countColor() const;
+  bool countBold() const { return count_ == 9; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;

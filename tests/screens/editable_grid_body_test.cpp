@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointingDevice>
 #include <QTest>
 
 #include "theme/app_theme.h"
@@ -82,6 +83,28 @@ TEST(EditPainterTest, IrregularCellsTakeTheirRegionColour) {
   EXPECT_EQ(QColor(image.pixel(195, 105)), palette[1]);  // colour 5 wraps to 1
   EXPECT_EQ(QColor(image.pixel(135, 135)), theme::AppTheme::unassignedCell());
   EXPECT_NE(QColor(image.pixel(195, 15)), palette[2]);  // tinted as the picked region
+}
+
+TEST(GridBodyTest, PointerKindFromTheDevice) {
+  ensureApplication();
+  struct Case {
+    QInputDevice::DeviceType type;
+    QPointingDevice::PointerType pointer;
+    PointerKind kind;
+  } cases[] = {
+      {QInputDevice::DeviceType::Mouse, QPointingDevice::PointerType::Generic, PointerKind::mouse},
+      {QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger,
+       PointerKind::touchpad},
+      {QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+       PointerKind::touch},
+      {QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen, PointerKind::mouse},
+  };
+  for (const Case &c : cases) {
+    const QPointingDevice device(QStringLiteral("test"), 1, c.type, c.pointer,
+                                 QInputDevice::Capability::Position, 1, 3);
+    EXPECT_EQ(pointerKindOf(&device), c.kind);
+  }
+  EXPECT_EQ(pointerKindOf(nullptr), PointerKind::mouse);
 }
 
 TEST(GridBodyTest, CellAtClampsToTheGrid) {

@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "puzzle/core/puzzle_line.h"
 #include "screens/editable_grid_body.h"
+#include "screens/editable_grid_panels.h"
 #include "screens/source_image.h"
 #include "theme/app_theme.h"
 #include "widgets/floating_message.h"
@@ -586,4 +587,72 @@ TEST_F(PageTest, SchemesAndModesAsSeen) {
   EXPECT_EQ(page_->findChild<QLabel *>(QStringLiteral("hintLine"))->text(),
             en().editableGridTapPaintRegionSym(QStringLiteral("rot180")));
   shoot(QStringLiteral("page_regions_rot180"));
+}
+
+TEST_F(PageTest, RegionChipsShowTheirFill) {
+  PageArgs args;
+  args.groups = groupsOf(kIrregular);
+  open(args);
+  page_->setMode(EditMode::regions);
+  page_->setActiveRegion(1);
+  click(0);  // region 1 (index 0) gives a cell to region 2: 8 and 10 cells
+  struct Case {
+    const char *chip;
+    int count;
+    bool bold;
+  } cases[] = {{"regionChip0", 8, false}, {"regionChip1", 10, false}, {"regionChip2", 9, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.chip);
+    auto *chip = page_->findChild<detail::RegionChip *>(QLatin1String(c.chip));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->count(), c.count);
+    EXPECT_EQ(chip->countBold(), c.bold);
+    EXPECT_EQ(chip->countColor().rgb(),
+              (c.bold ? theme::AppTheme::groupBorder() : theme::AppTheme::errorText()).rgb());
+  }
+  EXPECT_TRUE(page_->findChild<detail::RegionChip *>(QStringLiteral("regionChip1"))->active());
+
+  // The eraser: region "0" with the unassigned cells.
+  QTest::mouseClick(page_->findChild<detail::RegionChip *>(QStringLiteral("eraserChip")),
+                    Qt::LeftButton);
+  EXPECT_EQ(state().activeRegion(), -1);
+  EXPECT_EQ(page_->findChild<QLabel *>(QStringLiteral("statusLine"))->text(),
+            en().editableGridRegionStatus(QStringLiteral("0"), 0, 81));
+}
+
+TEST_F(PageTest, TextsAndColoursFollowLanguageAndScheme) {
+  open();
+  auto *hint = page_->findChild<QLabel *>(QStringLiteral("hintLine"));
+  const QString english = hint->text();
+  app_->setLanguage(QStringLiteral("de"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(hint->text(), AppLocalizations::of(page_)->editableGridTapDigit());
+  EXPECT_NE(hint->text(), english);
+  theme::AppTheme::select(u"midnight");
+  EXPECT_EQ(page_->palette().color(QPalette::Window), theme::AppTheme::bg());
+  theme::AppTheme::select(u"earthy");
+  EXPECT_EQ(page_->palette().color(QPalette::Window), theme::AppTheme::bg());
+}
+
+TEST_F(PageTest, MenusClosingAfterTheirPageDropTheirResult) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args);
+  click(0);
+  QMenu *keypad = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(keypad, nullptr);
+  delete page_;
+  page_ = nullptr;
+  keypad->findChild<QPushButton *>(QStringLiteral("popupKey3"))->click();
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+
+  open(args);
+  rightDrag({20, 21, 22});
+  QMenu *erase = openMenu(QStringLiteral("eraseMenu"));
+  ASSERT_NE(erase, nullptr);
+  delete page_;
+  page_ = nullptr;
+  closeMenu(erase, true);
+  QCoreApplication::processEvents();
+  SUCCEED();
 }
