@@ -227,9 +227,9 @@ EditableGridScreen::EditableGridScreen(const import::Cells &clues, puzzle::Sudok
   setAutoFillBackground(true);
   build();
   connect(&AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
-          &EditableGridScreen::refresh);
+          &EditableGridScreen::applyTheme);
   hookDescriber();
-  refresh();
+  applyTheme();
 }
 
 EditableGridScreen::~EditableGridScreen() { unhookDescriber(); }
@@ -423,31 +423,49 @@ std::optional<QByteArray> EditableGridScreen::sourceImage() const {
   return std::nullopt;
 }
 
-void EditableGridScreen::placeToggles() {
+void EditableGridScreen::placeToggles(bool restyle) {
   QWidget *host = window();
   const bool wide = host != nullptr && host->width() >= 600;
-  auto *target = static_cast<QHBoxLayout *>(wide ? barToggles_->layout() : toggleStrip_->layout());
-  for (detail::AppBarToggle *toggle : {irregularToggle_, xToggle_}) {
-    QWidget *parent = wide ? barToggles_ : toggleStrip_;
-    if (toggle->parentWidget() != parent) toggle->setParent(parent);
-    target->addWidget(toggle);
-    toggle->show();
+  QWidget *parent = wide ? barToggles_ : toggleStrip_;
+  const bool moved = irregularToggle_->parentWidget() != parent;
+  if (moved) {
+    for (detail::AppBarToggle *toggle : {irregularToggle_, xToggle_}) {
+      toggle->setParent(parent);
+      parent->layout()->addWidget(toggle);
+      toggle->show();
+    }
+    toggleStrip_->setVisible(!wide);
+  }
+  if (moved || restyle) {
     const QColor ink =
         wide ? palette().color(QPalette::WindowText) : bar_->palette().color(QPalette::WindowText);
-    toggle->label()->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(ink)));
+    for (detail::AppBarToggle *toggle : {irregularToggle_, xToggle_})
+      toggle->label()->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(ink)));
   }
-  toggleStrip_->setVisible(!wide);
-  barToggles_->updateGeometry();
+}
+
+void EditableGridScreen::applyTheme() {
+  QPalette page = palette();
+  page.setColor(QPalette::Window, AppTheme::bg());
+  setPalette(page);
+  symmetryBox_->setStyleSheet(QStringLiteral("QComboBox { color: %1; font-size: 13px; }")
+                                  .arg(colorName(AppTheme::clueText())));
+  symmetryLabel_->setStyleSheet(QStringLiteral("font-size: 12px;"));
+  hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                           .arg(colorName(withOpacity(AppTheme::gridLine(), 0.9))));
+  const QString errorStyle = QStringLiteral("color: %1;").arg(colorName(AppTheme::errorText()));
+  errorText_->setStyleSheet(errorStyle);
+  errorMark_->setStyleSheet(errorStyle + QStringLiteral(" font-size: 18px;"));
+  status_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::gridLine())));
+  sourcePanel_->retranslate();
+  placeToggles(true);
+  refresh();
 }
 
 void EditableGridScreen::refresh() {
   const AppLocalizations *t = texts();
   const bool irregular = state_.irregular();
   const EditMode mode = state_.mode();
-
-  QPalette page = palette();
-  page.setColor(QPalette::Window, AppTheme::bg());
-  setPalette(page);
 
   if (t != nullptr) {
     bar_->setTitle(title_.value_or(t->editableGridEnterPuzzle()));
@@ -472,28 +490,18 @@ void EditableGridScreen::refresh() {
     status_->setText(state_.statusText(*t));
     addButton_->setText(QStringLiteral("\u271A  ") + t->importAddToAlbum());
     errorText_->setText(state_.error() ? detail::errorText(*t, *state_.error()) : QString());
-    sourcePanel_->retranslate();
   }
   undoButton_->setEnabled(state_.undoDepth() > 0);
   redoButton_->setEnabled(state_.redoDepth() > 0);
   irregularToggle_->setValue(irregular);
   xToggle_->setValue(state_.adjType() == puzzle::SudokuAdjType::xSudoku);
-  placeToggles();
+  placeToggles(false);
 
   modeBar_->setVisible(irregular);
   for (int i = 0; i < 3; ++i) modeButtons_[i]->setChecked(static_cast<int>(mode) == i);
   symmetryBar_->setVisible(irregular && mode == EditMode::regions);
   symmetryBox_->setCurrentIndex(static_cast<int>(state_.symmetry()));
-  symmetryBox_->setStyleSheet(QStringLiteral("QComboBox { color: %1; font-size: 13px; }")
-                                  .arg(colorName(AppTheme::clueText())));
-  symmetryLabel_->setStyleSheet(QStringLiteral("font-size: 12px;"));
-  hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                           .arg(colorName(withOpacity(AppTheme::gridLine(), 0.9))));
-  const QString errorStyle = QStringLiteral("color: %1;").arg(colorName(AppTheme::errorText()));
-  errorText_->setStyleSheet(errorStyle);
-  errorMark_->setStyleSheet(errorStyle + QStringLiteral(" font-size: 18px;"));
   errorLine_->setVisible(state_.error().has_value());
-  status_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::gridLine())));
   addButton_->setEnabled(!state_.adding());
 
   detail::EditPainter inputs;
@@ -794,12 +802,12 @@ bool EditableGridScreen::event(QEvent *event) {
 }
 
 bool EditableGridScreen::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize) placeToggles();
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) placeToggles(false);
   return QWidget::eventFilter(watched, event);
 }
 
 void EditableGridScreen::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::LanguageChange) refresh();
+  if (event->type() == QEvent::LanguageChange) applyTheme();
   QWidget::changeEvent(event);
 }
 

@@ -98,7 +98,8 @@ class EditableGridScreen : public QWidget {
   void build();
   void refresh();
   void rebuildBottomPanel();
-  void placeToggles();
+  void placeToggles(bool restyle);
+  void applyTheme();
   void hookDescriber();
   void unhookDescriber();
   void setErrorText(const QString &text);

@@ -97,6 +97,11 @@ void SourcePanel::retranslate() {
 }
 
 void SourcePanel::setImage(std::optional<QByteArray> bytes) {
+  const bool same =
+      bytes.has_value() == bytes_.has_value() &&
+      (!bytes || (bytes->constData() == bytes_->constData() && bytes->size() == bytes_->size()));
+  if (same && initialised_) return;
+  initialised_ = true;
   bytes_ = std::move(bytes);
   hasPicture_ = bytes_ && !picture_.imageFor(*bytes_).isNull();
   attach_->setVisible(!hasPicture_);

@@ -56,6 +56,7 @@ class SourcePanel : public QWidget {
   std::function<void()> onAttach_;
   std::optional<QByteArray> bytes_;
   bool hasPicture_ = false;
+  bool initialised_ = false;
   SourcePicture picture_;
   QPushButton *attach_;
   QLabel *caption_;
