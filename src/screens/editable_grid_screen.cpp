@@ -660,6 +660,8 @@ void EditableGridScreen::onSweepEnd(QPoint globalPos) {
   auto *menu = new QMenu;
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("eraseMenu"));
+  // An entry of at least 48 pixels: 20 of text and 14 above and below.
+  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 20px; }"));
   QAction *erase = menu->addAction(texts()->editableGridEraseSwept(static_cast<int>(cells.size())));
   auto chosen = std::make_shared<bool>(false);
   connect(erase, &QAction::triggered, menu, [chosen] { *chosen = true; });
@@ -796,7 +798,12 @@ bool EditableGridScreen::event(QEvent *event) {
       watchedWindow_ = host;
       if (host != nullptr && host != this) host->installEventFilter(this);
     }
-    refresh();
+    // The catalog may only now be reachable.
+    if (event->type() == QEvent::ParentChange) {
+      applyTheme();
+    } else {
+      refresh();
+    }
   }
   return QWidget::event(event);
 }

@@ -145,9 +145,15 @@ class PageTest : public testing::Test {
                              : QString();
   }
 
+  // The window with an open pop-up menu drawn where it stands.
   void shoot(const QString &name) {
     QCoreApplication::processEvents();
-    app_->window().grab().save(shotPath(name));
+    QPixmap shot = app_->window().grab();
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+      QPainter painter(&shot);
+      painter.drawPixmap(app_->window().mapFromGlobal(popup->pos()), popup->grab());
+    }
+    shot.save(shotPath(name));
   }
 
   std::unique_ptr<fixture::AppFixture> app_;
@@ -420,6 +426,10 @@ TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
   open({}, QSize(640, 760));
   auto *panel = page_->findChild<QWidget *>(QStringLiteral("sourcePanel"));
   EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))
+                ->text()
+                .section(QStringLiteral("  "), 1),
+            en().editableGridAttachSource());
   click(0);
   if (QWidget *popup = QApplication::activePopupWidget()) {
     popup->findChild<QPushButton *>(QStringLiteral("popupKey4"))->click();
