@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -91,7 +92,7 @@ class PageTest : public testing::Test {
   GridBody *grid() { return page_->gridBody(); }
   QPoint at(int cell) { return grid()->cellCentre(cell); }
   const detail::EditableGridState &state() { return page_->state(); }
-  const AppLocalizations &en() { return *AppLocalizations::of(page_); }
+  const AppLocalizations &en() { return *AppLocalizations::of(&app_->window()); }
 
   void click(int cell) { QTest::mouseClick(grid(), Qt::LeftButton, {}, at(cell)); }
 
@@ -312,8 +313,9 @@ TEST_F(PageTest, AddingAUniqueIrregularPuzzle) {
   EXPECT_EQ(game->mapType, puzzle::SudokuMapType::irregular);
   ASSERT_EQ(app_->scope().store().exemplars().size(), 1u);
   EXPECT_EQ(app_->scope().store().exemplars().front().second, game->uuid);
-  EXPECT_TRUE(
-      widgets::currentFloatingMessage(&app_->window()).startsWith(QStringLiteral("Imported as")));
+  const QString message = widgets::currentFloatingMessage(&app_->window());
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Imported as"))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(en().variantIrregular())) << message.toStdString();
   EXPECT_EQ(app_->scope().session().path().mapType(), puzzle::SudokuMapType::irregular);
   EXPECT_EQ(app_->scope().session().path().difficulty(), game->difficulty);
 }
@@ -526,6 +528,17 @@ TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
                     Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QApplication::sendEvent(view->viewport(), &wheel);
   EXPECT_GT(view->zoom(), fitted * 1.2);
+  for (int i = 0; i < 4; ++i) QApplication::sendEvent(view->viewport(), &wheel);
+  QCoreApplication::processEvents();
+  const QPoint before(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(120, 150),
+                   view->viewport()->mapToGlobal(QPoint(120, 150)), Qt::NoButton, Qt::LeftButton,
+                   {});
+  QApplication::sendEvent(view->viewport(), &drag);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(120, 150));
+  EXPECT_NE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()),
+            before);
   shoot(QStringLiteral("page_source_viewer"));
   EXPECT_TRUE(app_->stack().pop());
 }
