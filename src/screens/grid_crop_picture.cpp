@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
 
 #include <cmath>
 
@@ -65,14 +64,15 @@ std::optional<RgbaPixels> cropToRgba(const QImage &image, const QRectF &rect) {
   const int w = int(std::lround(rect.width()));
   const int h = int(std::lround(rect.height()));
   if (w <= 0 || h <= 0 || image.isNull()) return std::nullopt;
-  QImage out(w, h, QImage::Format_RGBA8888);
-  if (out.isNull()) return std::nullopt;
-  out.fill(Qt::white);
-  {
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, w, h), image, rect);
+  // Whole source pixels around the box, scaled once into the crop's size.
+  const QRect source = rect.toAlignedRect().intersected(image.rect());
+  if (source.isEmpty()) return std::nullopt;
+  QImage out = image.copy(source);
+  if (out.size() != QSize(w, h)) {
+    out = out.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
+  out.convertTo(QImage::Format_RGBA8888);
+  if (out.isNull()) return std::nullopt;
   RgbaPixels pixels{QByteArray(qsizetype(w) * h * 4, Qt::Uninitialized), w, h};
   for (int y = 0; y < h; ++y) {
     memcpy(pixels.bytes.data() + qsizetype(y) * w * 4, out.constScanLine(y), size_t(w) * 4);
@@ -80,35 +80,47 @@ std::optional<RgbaPixels> cropToRgba(const QImage &image, const QRectF &rect) {
   return pixels;
 }
 
-std::optional<QByteArray> cropToPng(const QImage &image, const QRectF &rect) {
-  std::optional<RgbaPixels> pixels = cropToRgba(image, rect);
-  if (!pixels) return std::nullopt;
-  const QImage view(reinterpret_cast<const uchar *>(pixels->bytes.constData()), pixels->width,
-                    pixels->height, pixels->width * 4, QImage::Format_RGBA8888);
+namespace {
+
+std::optional<QByteArray> pngOf(const RgbaPixels &pixels) {
+  const QImage view(reinterpret_cast<const uchar *>(pixels.bytes.constData()), pixels.width,
+                    pixels.height, pixels.width * 4, QImage::Format_RGBA8888);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
+  writer.setQuality(60);  // a quicker, slightly larger file
   if (!writer.write(view)) return std::nullopt;
   return png;
 }
 
-std::optional<QRectF> locateGrid(const QImage &image) {
-  if (image.isNull()) return std::nullopt;
-  const double f = std::min(1.0, double(kLocateSide) / std::max(image.width(), image.height()));
-  const QRectF whole(0, 0, std::max(1.0, std::round(image.width() * f)),
-                     std::max(1.0, std::round(image.height() * f)));
-  const QImage small =
-      f < 1 ? image.scaled(whole.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            : image;
-  std::optional<RgbaPixels> pixels = cropToRgba(small, QRectF(0, 0, small.width(), small.height()));
+}  // namespace
+
+std::optional<QByteArray> cropToPng(const QImage &image, const QRectF &rect) {
+  std::optional<RgbaPixels> pixels = cropToRgba(image, rect);
+  if (!pixels) return std::nullopt;
+  return pngOf(*pixels);
+}
+
+QImage previewImage(const QImage &image) {
+  const int side = std::max(image.width(), image.height());
+  if (side <= kLocateSide) return image;
+  return image.scaled(image.size() * (double(kLocateSide) / side), Qt::KeepAspectRatio,
+                      Qt::SmoothTransformation);
+}
+
+std::optional<QRectF> locateGrid(const QImage &preview, QSize fullSize) {
+  if (preview.isNull() || fullSize.isEmpty()) return std::nullopt;
+  std::optional<RgbaPixels> pixels =
+      cropToRgba(preview, QRectF(0, 0, preview.width(), preview.height()));
   if (!pixels) return std::nullopt;
   std::optional<std::array<int, 4>> found =
       puzzle::locateSudokuGridPixels(pixels->bytes, pixels->width, pixels->height);
   if (!found) return std::nullopt;
-  const double back = double(image.width()) / small.width();
-  const QRectF box(QPointF((*found)[0] * back, (*found)[1] * back),
-                   QPointF((*found)[2] * back, (*found)[3] * back));
+  const double bx = double(fullSize.width()) / preview.width();
+  const double by = double(fullSize.height()) / preview.height();
+  const QRectF box(QPointF((*found)[0] * bx, (*found)[1] * by),
+                   QPointF((*found)[2] * bx, (*found)[3] * by));
   return squareAroundLocated(box);
 }
 
@@ -118,8 +130,8 @@ ScanRead scanCrop(const QImage &image, const QRectF &px) {
     read.digits = puzzle::recognizeSudokuGridPixels(rgba->bytes, rgba->width, rgba->height);
     read.regions = puzzle::detectSudokuRegionsPixels(rgba->bytes, rgba->width, rgba->height);
     read.x = puzzle::detectSudokuXPixels(rgba->bytes, rgba->width, rgba->height);
+    read.png = pngOf(*rgba);
   }
-  read.png = cropToPng(image, px);
   return read;
 }
 

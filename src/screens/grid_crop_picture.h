@@ -31,9 +31,12 @@ QImage rotateImage90(const QImage &image, bool left);
 std::optional<RgbaPixels> cropToRgba(const QImage &image, const QRectF &rect);
 std::optional<QByteArray> cropToPng(const QImage &image, const QRectF &rect);
 
-// The grid square found in the picture (picture pixels), or none. Works on a copy of at
-// most 2048 pixels a side.
-std::optional<QRectF> locateGrid(const QImage &image);
+// A copy of at most 2048 pixels a side, for showing and locating.
+QImage previewImage(const QImage &image);
+
+// The grid square found in a picture of `fullSize` (picture pixels), or none, looked for
+// in its preview.
+std::optional<QRectF> locateGrid(const QImage &preview, QSize fullSize);
 
 // What a scan of the crop read.
 struct ScanRead {

@@ -33,19 +33,18 @@ namespace {
 constexpr double kHandleArea = 28;
 constexpr double kHandleDot = 18;
 
-// A picture with the grid square found in it; no picture when decoding failed.
-struct Shown {
-  std::optional<QImage> image;
-  std::optional<QRectF> located;
-};
+using detail::Shown;
+
+// The preview and the grid found in it, for a picture just decoded or turned.
+void prepare(Shown &shown);
 
 // Engine failures count as "nothing found" here; the page must never stay busy.
-std::optional<QRectF> locateQuietly(const QImage &image) {
+void prepare(Shown &shown) {
+  shown.preview = previewImage(*shown.image);
   try {
-    return locateGrid(image);
+    shown.located = locateGrid(shown.preview, shown.image->size());
   } catch (const std::exception &error) {
     qWarning("crop: locate failed: %s", error.what());
-    return std::nullopt;
   }
 }
 
@@ -76,8 +75,9 @@ namespace detail {
 
 CropCanvas::CropCanvas(QWidget *parent) : QWidget(parent) { setMouseTracking(true); }
 
-void CropCanvas::setImage(const QImage *image) {
-  image_ = image;
+void CropCanvas::setImage(const QImage *preview, QSize fullSize) {
+  image_ = preview;
+  fullSize_ = fullSize;
   update();
 }
 
@@ -98,7 +98,7 @@ void CropCanvas::paintEvent(QPaintEvent *) {
   painter.fillRect(rect(), Qt::black);
   if (image_ == nullptr || image_->isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(displayedImageRect(size(), image_->size()), *image_);
+  painter.drawImage(displayedImageRect(size(), fullSize_), *image_);
   if (!crop_) return;
   QPainterPath mask;
   mask.addRect(rect());
@@ -238,7 +238,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
       [bytes] {
         Shown shown;
         shown.image = decodePicture(bytes);
-        if (shown.image) shown.located = locateQuietly(*shown.image);
+        if (shown.image) prepare(shown);
         return shown;
       },
       [this](Shown shown) {
@@ -247,7 +247,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
           refresh();
           return;
         }
-        showPicture(std::move(*shown.image), shown.located);
+        showPicture(std::move(shown));
       });
 }
 
@@ -262,13 +262,12 @@ void GridCropScreen::rotate(bool left) {
       [image, left] {
         Shown shown;
         shown.image = rotateImage90(image, left);
-        shown.located = locateQuietly(*shown.image);
+        prepare(shown);
         return shown;
       },
       [this](Shown shown) {
         setBusy(false);
-        if (shown.image && !shown.image->isNull())
-          showPicture(std::move(*shown.image), shown.located);
+        if (shown.image && !shown.image->isNull()) showPicture(std::move(shown));
       });
 }
 
@@ -318,11 +317,12 @@ void GridCropScreen::showEvent(QShowEvent *event) {
   refresh();
 }
 
-void GridCropScreen::showPicture(QImage image, std::optional<QRectF> located) {
-  image_ = std::move(image);
-  located_ = located;
+void GridCropScreen::showPicture(Shown shown) {
+  image_ = std::move(*shown.image);
+  preview_ = std::move(shown.preview);
+  located_ = shown.located;
   cropPx_.reset();
-  canvas_->setImage(&image_);
+  canvas_->setImage(&preview_, image_.size());
   refresh();
 }
 

@@ -37,6 +37,14 @@ using ScanEditorFactory = std::function<QWidget *(const ScannedGrid &)>;
 
 namespace detail {
 
+// A picture with its preview and the grid square found in it; no picture when decoding
+// failed.
+struct Shown {
+  std::optional<QImage> image;
+  QImage preview;
+  std::optional<QRectF> located;
+};
+
 // The picture with the crop box: the mask around the box, its frame and the resize
 // handle at its lower-right corner. Reports drags; the page moves the box.
 class CropCanvas : public QWidget {
@@ -45,7 +53,8 @@ class CropCanvas : public QWidget {
  public:
   explicit CropCanvas(QWidget *parent = nullptr);
 
-  void setImage(const QImage *image);
+  // Shows the preview of a picture of fullSize pixels.
+  void setImage(const QImage *preview, QSize fullSize);
   void setCrop(std::optional<QRectF> crop);
   std::optional<QRectF> crop() const { return crop_; }
   // The resize handle's area, centred on the box's lower-right corner.
@@ -68,6 +77,7 @@ class CropCanvas : public QWidget {
   void updateCursor(QPointF at);
 
   const QImage *image_ = nullptr;
+  QSize fullSize_;
   std::optional<QRectF> crop_;
   Drag drag_ = Drag::none;
   QPointF last_;
@@ -102,7 +112,7 @@ class GridCropScreen : public QWidget {
   void showEvent(QShowEvent *event) override;
 
  private:
-  void showPicture(QImage image, std::optional<QRectF> located);
+  void showPicture(detail::Shown shown);
   void makeCropIfNeeded();
   void moveCrop(double dx, double dy);
   void resizeCrop(double dx, double dy);
@@ -114,6 +124,7 @@ class GridCropScreen : public QWidget {
   QByteArray imageBytes_;
   ScanEditorFactory openEditor_;
   QImage image_;
+  QImage preview_;
   std::optional<QRectF> located_;
   std::optional<QRectF> cropPx_;
   bool busy_ = false;
