@@ -28,7 +28,7 @@ AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
   setFloatable(false);
   setIconSize(QSize(24, 24));
   back_ = new QToolButton(this);
-  back_->setArrowType(Qt::LeftArrow);
+  back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   back_->setAutoRaise(true);
   connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
   addWidget(back_);

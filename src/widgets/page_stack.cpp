@@ -45,6 +45,19 @@ bool PageStack::pop(const QVariant &result) {
   return true;
 }
 
+bool PageStack::replace(QWidget *old, QWidget *page, const QString &key) {
+  auto it =
+      std::find_if(pages_.begin(), pages_.end(), [old](const Entry &e) { return e.page == old; });
+  if (it == pages_.end()) return false;
+  const Entry gone = *it;
+  *it = {key, page, gone.onResult};
+  addWidget(page);
+  discard(gone);
+  showTop();
+  emit changed();
+  return true;
+}
+
 void PageStack::popToFirst() {
   if (pages_.size() < 2) return;
   std::vector<Entry> closed(pages_.begin() + 1, pages_.end());

@@ -45,6 +45,9 @@ class PageStack : public QStackedWidget {
   void push(QWidget *page, const QString &key = {}, ResultHandler onResult = {});
   // Closes the top page unless it is the first or refuses; true when it closed.
   bool pop(const QVariant &result = {});
+  // Puts `page` in the place of `old`, which is deleted later; false when `old` is not
+  // a page of this stack.
+  bool replace(QWidget *old, QWidget *page, const QString &key = {});
   // Closes every page above the first without asking them.
   void popToFirst();
   // Makes the stack hold these pages in this order: a page whose key is still present

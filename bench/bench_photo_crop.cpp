@@ -1,0 +1,140 @@
+// The photo crop page on large photos: bytes to the located box for a 12- and a
+// 48-megapixel JPEG made from the given photo, a scan to the grid, the longest stall of
+// the UI thread meanwhile and the peak memory.
+//
+//   bench_photo_crop <photo.jpg> [runs=5]
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "screens/grid_crop_screen.h"
+#include "widgets/app_scope.h"
+#include "widgets/page_stack.h"
+
+using namespace screens;
+
+namespace {
+
+QByteArray jpegOf(const QImage &image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(90);
+  writer.write(image);
+  return bytes;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The longest gap between ticks of a 2 ms timer, less the interval.
+class StallMeter {
+ public:
+  StallMeter() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const double gap = double(clock_.nsecsElapsed()) / 1e6;
+      clock_.restart();
+      worst_ = std::max(worst_, gap - 2);
+    });
+    timer_.start(2);
+    clock_.start();
+  }
+  double worst() const { return worst_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double worst_ = 0;
+};
+
+bool waitFor(const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+  return done();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_photo_crop <photo.jpg> [runs]\n");
+    return 2;
+  }
+  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  QImage photo(QString::fromLocal8Bit(argv[1]));
+  if (photo.isNull()) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const QByteArray jpeg12 =
+      jpegOf(photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  const QByteArray jpeg48 =
+      jpegOf(photo.scaled(8000, 6000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+  QWidget window;
+  window.resize(1024, 700);
+  auto *scope = new widgets::AppScope(&window);
+  LocalizationScope::install(&window, lookupAppLocalizations(QLocale(QStringLiteral("en"))));
+  auto *layout = new QVBoxLayout(&window);
+  auto *stack = new widgets::PageStack(&window);
+  layout->addWidget(stack);
+  stack->push(new QWidget);
+  window.show();
+
+  StallMeter stalls;
+  std::vector<double> open12, open48, scans;
+  for (int run = 0; run < runs; ++run) {
+    for (const QByteArray *bytes : {&jpeg12, &jpeg48}) {
+      bool scanned = false;
+      QElapsedTimer clock;
+      clock.start();
+      QPointer<GridCropScreen> page = new GridCropScreen(*bytes, [&](const ScannedGrid &) {
+        scanned = true;
+        return new QWidget;
+      });
+      stack->push(page);
+      if (!waitFor([&] { return page->cropPx().has_value() || page->failed(); }) ||
+          page->failed()) {
+        std::fprintf(stderr, "the photo did not open\n");
+        return 1;
+      }
+      (bytes == &jpeg12 ? open12 : open48).push_back(double(clock.nsecsElapsed()) / 1e6);
+      if (bytes == &jpeg12) {
+        clock.restart();
+        page->scan();
+        waitFor([&] { return scanned; });
+        scans.push_back(double(clock.nsecsElapsed()) / 1e6);
+      }
+      stack->popToFirst();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  scope->dispose();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("open12_ms: %.0f open48_ms: %.0f scan_ms: %.0f max_stall_ms: %.0f peak_mb: %.0f\n",
+              median(open12), median(open48), median(scans), stalls.worst(),
+              double(usage.ru_maxrss) / 1024.0);
+  return 0;
+}
