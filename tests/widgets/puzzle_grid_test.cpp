@@ -271,6 +271,11 @@ TEST_F(BoardTest, GroupLinesFollowTheGroupsOfEachNewPuzzle) {
   EXPECT_GT(thin, thick + 40);
   // Between boxes the line stays thick.
   EXPECT_LT(edgeLightness(shot(), board->cellsFrame(), 3), thick + 10);
+  // A new size lays the lines out anew: 40-pixel cells put that line at 122, not 152.
+  board->resize(364, 364);
+  const QImage smaller = shot();
+  EXPECT_LT(edgeLightness(smaller, board->cellsFrame(), 3), thick + 10);
+  EXPECT_GT(smaller.pixelColor(152, 27).lightness(), thick + 40);
 }
 
 TEST_F(BoardTest, WithoutAGameTheBoardShowsItsBackgroundAndThickLines) {
