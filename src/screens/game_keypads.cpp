@@ -125,25 +125,26 @@ namespace detail {
 Keypad::Keypad(puzzle::PuzzleEngine &engine, models::AppSettings &settings, KeypadHooks hooks,
                QWidget *parent)
     : QWidget(parent), engine_(engine), settings_(settings), hooks_(std::move(hooks)) {
-  if (!hooks_.after) hooks_.after = qtTimers(this);
+  if (!hooks_.scheduler) hooks_.scheduler = &util::Scheduler::system();
+  auto &scheduler = *hooks_.scheduler;
   for (int d = 1; d <= 9; ++d) {
     auto *key = new DigitKey(d, this);
     digits_[d - 1] = key;
     connect(key, &QAbstractButton::clicked, this,
             [this, key] { keypadOnDigit(engine_, key->digit(), keypadCandidateMode(engine_)); });
   }
-  undo_ = new ActionKey(KeyIcon::undo, hooks_.after, this);
+  undo_ = new ActionKey(KeyIcon::undo, scheduler, this);
   connect(undo_, &QAbstractButton::clicked, this, [this] { engine_.undo(); });
   undo_->setOnLongPress([this] { keypadConfirmRestart(engine_, this); });
-  redo_ = new ActionKey(KeyIcon::redo, hooks_.after, this);
+  redo_ = new ActionKey(KeyIcon::redo, scheduler, this);
   connect(redo_, &QAbstractButton::clicked, this, [this] { engine_.redo(); });
-  assist_ = new ActionKey(KeyIcon::assist, hooks_.after, this);
+  assist_ = new ActionKey(KeyIcon::assist, scheduler, this);
   connect(assist_, &QAbstractButton::clicked, this, [this] { engine_.toggleDigitAssistant(); });
   assist_->setOnLongPress([this] { keypadConfirmResetElimination(engine_, this); });
   CheckKey::Sound sound{[this] { return settings_.values().soundEffects; }, hooks_.preloadTock,
                         hooks_.playTock};
-  check_ = new CheckKey(engine_, hooks_.after, std::move(sound), this);
-  hint_ = new ActionKey(KeyIcon::hint, hooks_.after, this);
+  check_ = new CheckKey(engine_, scheduler, std::move(sound), this);
+  hint_ = new ActionKey(KeyIcon::hint, scheduler, this);
   connect(hint_, &QAbstractButton::clicked, this,
           [this] { keypadShowHint(engine_, this, hooks_); });
 

@@ -33,8 +33,8 @@ struct KeypadHooks {
   std::function<void(QWidget *place)> hideMessage;
   std::function<void()> preloadTock;
   std::function<void()> playTock;
-  // One-shot timers; Qt timers owned by the keypad when empty.
-  detail::After after;
+  // The timers of the keys; the system's when null.
+  util::Scheduler *scheduler = nullptr;
 };
 
 // A digit from a key: toggles the candidate in candidate mode, else places it (or clears

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleHints>
-#include <QTimer>
 
 #include <memory>
 
@@ -15,27 +14,6 @@
 namespace screens::detail {
 
 using theme::AppTheme;
-
-After qtTimers(QObject *context) {
-  QPointer<QObject> owner(context);
-  return [owner](std::chrono::milliseconds delay, std::function<void()> action) -> Cancel {
-    if (!owner) return [] {};
-    auto *timer = new QTimer(owner);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-      timer->deleteLater();
-      action();
-    });
-    timer->start(delay);
-    QPointer<QTimer> handle(timer);
-    return [handle] {
-      if (handle) {
-        handle->stop();
-        handle->deleteLater();
-      }
-    };
-  };
-}
 
 namespace {
 
@@ -144,8 +122,8 @@ void DigitKey::paintEvent(QPaintEvent *) {
              QString::number(remaining_));
 }
 
-ActionKey::ActionKey(KeyIcon icon, After after, QWidget *parent)
-    : QAbstractButton(parent), after_(std::move(after)), icon_(icon) {
+ActionKey::ActionKey(KeyIcon icon, util::Scheduler &scheduler, QWidget *parent)
+    : QAbstractButton(parent), scheduler_(scheduler), icon_(icon) {
   setFocusPolicy(Qt::NoFocus);
 }
 
@@ -184,17 +162,18 @@ void ActionKey::mousePressEvent(QMouseEvent *event) {
   }
   cancelHold();
   held_ = false;
-  if (event->button() == Qt::LeftButton && onLongPress_ && after_) {
+  if (event->button() == Qt::LeftButton && onLongPress_) {
     const auto hold =
         std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    QPointer<ActionKey> self(this);
-    hold_ = after_(hold, [self] {
-      if (!self) return;
-      self->hold_ = nullptr;
-      self->held_ = true;
-      self->setDown(false);
-      if (self->onLongPress_) self->onLongPress_();
-    });
+    hold_ = scheduler_.after(
+        hold,
+        [this] {
+          hold_ = {};
+          held_ = true;
+          setDown(false);
+          if (onLongPress_) onLongPress_();
+        },
+        this);
   }
   QAbstractButton::mousePressEvent(event);
 }
@@ -216,17 +195,13 @@ void ActionKey::hideEvent(QHideEvent *event) {
 }
 
 void ActionKey::cancelHold() {
-  if (hold_) {
-    auto cancel = std::move(hold_);
-    hold_ = nullptr;
-    cancel();
-  }
+  hold_.cancel();
+  hold_ = {};
 }
 
-CheckKey::CheckKey(puzzle::PuzzleEngine &engine, After after, Sound sound, QWidget *parent)
-    : ActionKey(KeyIcon::check, std::move(after), parent),
-      engine_(engine),
-      sound_(std::move(sound)) {
+CheckKey::CheckKey(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler, Sound sound,
+                   QWidget *parent)
+    : ActionKey(KeyIcon::check, scheduler, parent), engine_(engine), sound_(std::move(sound)) {
   if (sound_.preloadTock) sound_.preloadTock();
 }
 
@@ -252,14 +227,12 @@ void CheckKey::mousePressEvent(QMouseEvent *event) {
   setDown(true);
   if (engine_.checkAnswer()) return;
   engine_.setCheckAnswer(true);
-  QPointer<CheckKey> self(this);
-  latchTimer_ = after_(checkLatchDelay, [self] {
-    if (self) self->latch();
-  });
+  latchTimer_ = scheduler_.after(
+      checkLatchDelay, [this] { latch(); }, this);
 }
 
 void CheckKey::latch() {
-  latchTimer_ = nullptr;
+  latchTimer_ = {};
   latched_ = true;
   if (sound_.enabled && sound_.enabled() && sound_.playTock) sound_.playTock();
 }
@@ -287,11 +260,8 @@ void CheckKey::pointerCancel() {
 }
 
 void CheckKey::cancelLatch() {
-  if (latchTimer_) {
-    auto cancel = std::move(latchTimer_);
-    latchTimer_ = nullptr;
-    cancel();
-  }
+  latchTimer_.cancel();
+  latchTimer_ = {};
 }
 
 }  // namespace screens::detail

@@ -6,18 +6,13 @@
 #include <chrono>
 #include <functional>
 
+#include "util/scheduler.h"
+
 namespace puzzle {
 class PuzzleEngine;
 }  // namespace puzzle
 
 namespace screens::detail {
-
-// Runs the action after the delay unless the returned cancel runs first.
-using Cancel = std::function<void()>;
-using After = std::function<Cancel(std::chrono::milliseconds, std::function<void()>)>;
-
-// A one-shot timer on the Qt event loop, owned by `context`.
-After qtTimers(QObject *context);
 
 // A digit key: the digit and, in the corner, how many of it are still missing.
 class DigitKey : public QAbstractButton {
@@ -51,7 +46,7 @@ class ActionKey : public QAbstractButton {
   Q_OBJECT
 
  public:
-  ActionKey(KeyIcon icon, After after, QWidget *parent = nullptr);
+  ActionKey(KeyIcon icon, util::Scheduler &scheduler, QWidget *parent = nullptr);
 
   void setLabel(const QString &label);
   void setLook(bool active, bool forfeited, double scale);
@@ -67,7 +62,7 @@ class ActionKey : public QAbstractButton {
 
   void paintFace(bool enabled);
   void cancelHold();
-  After after_;
+  util::Scheduler &scheduler_;
 
  private:
   KeyIcon icon_;
@@ -75,7 +70,7 @@ class ActionKey : public QAbstractButton {
   bool forfeited_ = false;
   double scale_ = 1;
   std::function<void()> onLongPress_;
-  Cancel hold_;
+  util::TaskHandle hold_;
   bool held_ = false;
 };
 
@@ -91,7 +86,8 @@ class CheckKey : public ActionKey {
     std::function<void()> playTock;
   };
 
-  CheckKey(puzzle::PuzzleEngine &engine, After after, Sound sound, QWidget *parent = nullptr);
+  CheckKey(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler, Sound sound,
+           QWidget *parent = nullptr);
   ~CheckKey() override;
 
   bool pressed() const { return pressed_; }
@@ -111,7 +107,7 @@ class CheckKey : public ActionKey {
   Sound sound_;
   bool pressed_ = false;
   bool latched_ = false;
-  Cancel latchTimer_;
+  util::TaskHandle latchTimer_;
 };
 
 // How long a press on the check key must last to leave the check on.

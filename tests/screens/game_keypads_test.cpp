@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "game_fixture.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "manual_timers.h"
+#include "util/scheduler.h"
 #include "models/app_settings.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "screens/game_keypads.h"
 
 using namespace screens;
 using namespace screens::detail;
-using namespace testing_screens;
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,7 +37,7 @@ struct Message {
 class KeypadTest : public testing::Test {
  protected:
   void SetUp() override {
-    ensureWidgetsApplication();
+    fixture::ensureWidgetApplication();
     settings = std::make_unique<models::AppSettings>(folder.path());
     window = std::make_unique<QWidget>();
     LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("en")));
@@ -53,7 +53,7 @@ class KeypadTest : public testing::Test {
     hooks.hideMessage = [this](QWidget *) { ++hides; };
     hooks.preloadTock = [this] { ++preloads; };
     hooks.playTock = [this] { ++tocks; };
-    hooks.after = timers.after();
+    hooks.scheduler = &timers;
     auto *pad = new Pad(engine, *settings, hooks, window.get());
     pad->resize(size);
     window->resize(size);
@@ -68,7 +68,7 @@ class KeypadTest : public testing::Test {
   std::unique_ptr<models::AppSettings> settings;
   std::unique_ptr<QWidget> window;
   puzzle::PuzzleEngine engine;
-  ManualTimers timers;
+  util::ManualScheduler timers;
   std::vector<Message> messages;
   int hides = 0;
   int preloads = 0;
@@ -119,7 +119,7 @@ TEST_F(KeypadTest, CandidateModeTogglesCandidatesWithSmallPencilDigits) {
 }
 
 TEST(KeypadMaxed, AFullDigitShowsZeroAndStillHighlights) {
-  ensureWidgetsApplication();
+  fixture::ensureWidgetApplication();
   QTemporaryDir folder;
   models::AppSettings settings(folder.path());
   puzzle::PuzzleEngine engine;
@@ -225,7 +225,7 @@ TEST_F(KeypadTest, CheckKeyLatchesAfterHalfASecond) {
     QTest::mouseRelease(check, Qt::LeftButton, {}, at);
     EXPECT_EQ(engine.checkAnswer(), c.staysOn) << c.held.count();
     EXPECT_EQ(tocks, c.tocks) << c.held.count();
-    EXPECT_EQ(timers.pending(), 0u);
+    EXPECT_EQ(timers.pendingCount(), 0);
   }
   // Latched: the next press, however long, switches it off on release.
   QTest::mousePress(check, Qt::LeftButton, {}, at);
@@ -292,7 +292,7 @@ TEST_F(KeypadTest, AWrongDigitMakesTheHintPointAtIt) {
 }
 
 TEST(KeypadNoHint, SaysWhyForSixOrThreeSecondsReplacingTheMessageShown) {
-  ensureWidgetsApplication();
+  fixture::ensureWidgetApplication();
   QWidget window;
   LocalizationScope::install(&window, lookupAppLocalizations(QLocale("en")));
   const auto *l10n = AppLocalizations::of(&window);
