@@ -140,7 +140,8 @@ void DraggableKeypadLayout::place() {
   const auto g = draggableKeypad(QSizeF(size()), keypadWidth_, position_, shownLeftHanded_);
   keypad_->setGeometry(g.keypad.toRect());
   handle_->setGeometry(g.handle.toRect());
-  if (board_) {
+  // Hidden in portrait, where the body places the board.
+  if (board_ && !isHidden()) {
     const QRectF box = g.boardBox.translated(pos()).adjusted(boardPadding, boardPadding,
                                                              -boardPadding, -boardPadding);
     board_->setGeometry(box.toRect());
@@ -203,7 +204,8 @@ GameBody::GameBody(puzzle::PuzzleEngine &engine, models::AppSettings &settings, 
                    KeypadHooks hooks, util::Scheduler &scheduler, QWidget *parent)
     : QWidget(parent), engine_(engine), settings_(settings), views_(std::move(views)) {
   board_ = views_.board ? views_.board(engine_, this) : new EmptyView(this);
-  board_->setParent(this);
+  if (board_->parentWidget() != this) board_->setParent(this);
+  board_->show();
   topBar_ = new PlayInfo(engine_, settings_, views_, false, this);
   sidePanel_ = new PlayInfo(engine_, settings_, views_, true, this);
   portraitKeypad_ = new Keypad(engine_, settings_, hooks, this);

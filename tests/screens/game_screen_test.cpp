@@ -479,6 +479,8 @@ TEST_F(GameScreenTest, TheBodyTakesTheArrangementOfItsSize) {
     EXPECT_EQ(screen->body()->portrait(), c.portrait);
     // The board in landscape lies 4 px inside its 600 px square.
     EXPECT_EQ(screen->body()->board()->width(), c.board);
+    // Portrait: under the 44 px strip; landscape: 4 px inside the square beside the panel.
+    EXPECT_EQ(screen->body()->board()->y(), c.portrait ? 44 : 4);
     EXPECT_EQ(screen->body()->portraitKeypad()->isVisible(), c.portrait);
     EXPECT_EQ(screen->body()->keypadArea()->isVisible(), !c.portrait);
   }
