@@ -30,6 +30,7 @@
 #include "services/game_snapshot.h"
 #include "util/scheduler.h"
 #include "widgets/floating_message.h"
+#include "widgets/layout_markers.h"
 
 using namespace screens;
 using namespace std::chrono_literals;
@@ -561,4 +562,23 @@ TEST_F(GameScreenTest, ScreenshotsOfTheArrangementsAndStates) {
   clock.runPending();
   clock.advance(250ms);
   shoot("win_phase", {1000, 800});
+}
+
+TEST_F(GameScreenTest, RegistersItsSettleStepAfterTheFirstFrameAndClearsIt) {
+  auto &session = app->scope().session();
+  open(fixture::kClassicPuzzle, &session);
+  EXPECT_TRUE(session.hasSettle());
+  // The session settles the screen before it writes the game back.
+  delete screen.data();
+  EXPECT_FALSE(session.hasSettle());
+}
+
+TEST_F(GameScreenTest, InTheTwoPaneLayoutItNeitherBlocksBackNorShowsTheAlbumButton) {
+  auto &session = app->scope().session();
+  widgets::SplitViewScope::mark(&app->window(), &session);
+  open();
+  EXPECT_FALSE(screen->albumButton()->isVisibleTo(screen));
+  EXPECT_TRUE(screen->mayClose());
+  screen->leaveGame();
+  EXPECT_FALSE(screen->settled()) << "leaving is the layout's business there";
 }
