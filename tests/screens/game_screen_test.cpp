@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include "models/app_settings.h"
 #include "models/saved_game.h"
 #include "models/saved_game_store.h"
+#include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "screens/game_layout.h"
 #include "screens/game_screen.h"
@@ -29,6 +32,7 @@
 #include "theme/app_theme.h"
 #include "services/game_snapshot.h"
 #include "util/scheduler.h"
+#include "widgets/app_bar.h"
 #include "widgets/floating_message.h"
 #include "widgets/layout_markers.h"
 
@@ -581,4 +585,49 @@ TEST_F(GameScreenTest, InTheTwoPaneLayoutItNeitherBlocksBackNorShowsTheAlbumButt
   EXPECT_TRUE(screen->mayClose());
   screen->leaveGame();
   EXPECT_FALSE(screen->settled()) << "leaving is the layout's business there";
+}
+
+TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
+  open();
+  // The worker waits until the test lets it go.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  puzzle::GenerationHooks hooks;
+  hooks.makeInstance = [] { return std::make_shared<puzzle::PuzzleFFI>(); };
+  hooks.work = [gate](uintptr_t, puzzle::SudokuMapType, puzzle::SudokuAdjType,
+                      puzzle::SudokuDifficulty) -> std::optional<std::vector<int>> {
+    std::unique_lock lock(gate->mutex);
+    gate->opened.wait(lock, [&] { return gate->open; });
+    return std::nullopt;
+  };
+  auto done =
+      engine().generateNewPuzzle(puzzle::SudokuMapType::square, puzzle::SudokuAdjType::normal,
+                                 puzzle::SudokuDifficulty::easy, hooks);
+  ASSERT_TRUE(engine().generating());
+  const auto *l10n = AppLocalizations::of(screen);
+  QWidget *overlay = screen->shownBody();
+  EXPECT_NE(overlay, screen->body());
+  EXPECT_EQ(screen->appBar()->title(), l10n->gameGenerating());
+  EXPECT_FALSE(screen->shareButton()->isVisibleTo(screen));
+  const int elapsed = engine().elapsedSeconds();
+  clock.advance(3s);
+  EXPECT_EQ(engine().elapsedSeconds(), elapsed) << "no play time while generating";
+
+  auto *cancel = screen->shownBody()->findChild<QPushButton *>(QStringLiteral("cancelGeneration"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), l10n->gameCancel());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  fixture::waitFor(done);
+  EXPECT_TRUE(fixture::waitUntil([&] { return !engine().generating(); }));
+  EXPECT_NE(screen->shownBody(), overlay);
+  EXPECT_EQ(screen->shownBody() == screen->body(), engine().ffi() != nullptr);
 }
