@@ -25,6 +25,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
+#include "widgets/dot_progress.h"
 #include "widgets/floating_message.h"
 #include "widgets/layout_markers.h"
 #include "widgets/puzzle_grid.h"
@@ -109,6 +110,18 @@ GameScreenHooks &gameScreenHooks() {
       auto &scheduler =
           gameScreenHooks().scheduler ? *gameScreenHooks().scheduler : util::Scheduler::system();
       return new widgets::PuzzleGrid(engine, settings, scheduler, parent);
+    };
+    h.views.dots = [](puzzle::PuzzleEngine &engine, bool square, QWidget *parent) -> QWidget * {
+      const auto follow = [&engine](auto *dots) {
+        const auto update = [dots, &engine] {
+          dots->setCounts(engine.clueCount(), engine.userFilledCount());
+        };
+        QObject::connect(&engine, &puzzle::PuzzleEngine::changed, dots, update);
+        update();
+        return dots;
+      };
+      if (square) return follow(new widgets::DotProgressGrid(parent));
+      return follow(new widgets::DotProgress(parent));
     };
     h.savedGameFromEngine = newGameFromEngine;
     h.failureMessage = [](const AppLocalizations &, const QString &error) { return error; };
