@@ -260,9 +260,13 @@ void GameBody::placeCard(const QRectF &bounds, bool fromBottom) {
   }
   if (!card_) card_ = views_.hintCard(engine_, this);
   if (!card_) return;
-  const int height = std::min(int(bounds.height()), card_->sizeHint().height());
+  const int width = int(bounds.width());
+  const int wanted = card_->hasHeightForWidth()
+                         ? card_->heightForWidth(width)
+                         : std::max(card_->sizeHint().height(), card_->minimumHeight());
+  const int height = std::clamp(wanted, 0, int(bounds.height()));
   const int top = fromBottom ? int(bounds.bottom()) - height : int(bounds.top());
-  card_->setGeometry(int(bounds.left()), top, int(bounds.width()), height);
+  card_->setGeometry(int(bounds.left()), top, width, height);
   card_->raise();
   card_->show();
 }

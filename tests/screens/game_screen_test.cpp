@@ -631,3 +631,49 @@ TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
   EXPECT_NE(screen->shownBody(), overlay);
   EXPECT_EQ(screen->shownBody() == screen->body(), engine().ffi() != nullptr);
 }
+
+TEST_F(GameScreenTest, TheHintCardLiesOverTheKeypadInEitherArrangement) {
+  int built = 0;
+  gameScreenHooks().views.hintCard = [&built](puzzle::PuzzleEngine &, QWidget *parent) {
+    ++built;
+    auto *card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("card"));
+    card->setMinimumHeight(150);
+    return card;
+  };
+  open();
+  auto *body = screen->body();
+  EXPECT_EQ(body->hintCard(), nullptr);
+  const QSize extra = app->window().size() - body->size();
+  app->window().resize(QSize(1000, 800) + extra);
+  QCoreApplication::processEvents();
+  engine().showHint(engine().requestHint());
+  ASSERT_NE(body->hintCard(), nullptr);
+  // Portrait: from the board's lower edge, as wide as the board.
+  EXPECT_EQ(body->hintCard()->geometry().top(), body->board()->geometry().bottom() + 1);
+  EXPECT_EQ(body->hintCard()->width(), body->board()->width());
+
+  app->window().resize(QSize(1200, 600) + extra);
+  QCoreApplication::processEvents();
+  // Landscape: standing on the keypad area's bottom edge, across its width.
+  const QRect area = body->keypadArea()->geometry();
+  EXPECT_EQ(body->hintCard()->geometry().bottom(), area.bottom());
+  EXPECT_EQ(body->hintCard()->width(), area.width());
+  EXPECT_EQ(built, 1) << "one card while the hint is shown";
+
+  engine().dismissHint();
+  EXPECT_EQ(body->hintCard(), nullptr);
+}
+
+TEST_F(GameScreenTest, TextsFollowTheLanguage) {
+  open();
+  auto *help = screen->findChild<QToolButton *>(QStringLiteral("help"));
+  ASSERT_NE(help, nullptr);
+  const QString english = help->toolTip();
+  const QString undo = screen->body()->portraitKeypad()->undoKey()->toolTip();
+  app->setLanguage(QStringLiteral("de"));
+  EXPECT_NE(help->toolTip(), english);
+  EXPECT_NE(screen->body()->portraitKeypad()->undoKey()->toolTip(), undo);
+  EXPECT_EQ(screen->body()->portraitKeypad()->undoKey()->toolTip(),
+            AppLocalizations::of(screen)->toolbarUndo());
+}
