@@ -376,3 +376,37 @@ TEST_F(KeypadTest, LandscapeKeypadPlacesDigitsInABlock) {
   EXPECT_EQ(five.top() - one.top(), 102);
   EXPECT_GT(pad->undoKey()->geometry().top(), pad->digitKey(9)->geometry().bottom());
 }
+
+TEST_F(KeypadTest, ACheckPressCutShortSwitchesTheCheckOffWithoutALatch) {
+  auto *pad = makeKeypad();
+  auto *check = pad->checkKey();
+  QTest::mousePress(check, Qt::LeftButton, {}, check->rect().center());
+  ASSERT_TRUE(engine.checkAnswer());
+  pad->hide();  // the press is cut short
+  EXPECT_FALSE(engine.checkAnswer());
+  EXPECT_FALSE(check->pressed());
+  timers.advance(1s);
+  EXPECT_FALSE(check->latched());
+  EXPECT_EQ(tocks, 0);
+}
+
+TEST(KeypadGeometry, PortraitRowsShareTheHeightElevenToTen) {
+  // 567 x 189: scale 1.89; rows of 83.16 and 75.6 px after 4x, 8x and a 4x gap.
+  const auto g = portraitKeypad(QSizeF(567, 189), 5);
+  EXPECT_DOUBLE_EQ(g.scale, 1.89);
+  EXPECT_NEAR(g.digits[0].top(), 7.56, 1e-9);
+  EXPECT_NEAR(g.digits[0].height(), 83.16, 1e-9);
+  EXPECT_NEAR(g.actions[0].top(), 7.56 + 83.16 + 7.56, 1e-9);
+  EXPECT_NEAR(g.actions[0].height(), 75.6, 1e-9);
+  EXPECT_NEAR(g.actions[4].bottom(), 189 - 8 * 1.89, 1e-9);
+  // Nine keys 3x apart and five 4x apart, both rows 6 px in from the sides.
+  EXPECT_NEAR(g.digits[0].left(), 6, 1e-9);
+  EXPECT_NEAR(g.digits[8].right(), 561, 1e-9);
+  EXPECT_NEAR(g.digits[1].left() - g.digits[0].right(), 3 * 1.89, 1e-9);
+  EXPECT_NEAR(g.actions[4].right(), 561, 1e-9);
+  EXPECT_NEAR(g.actions[1].left() - g.actions[0].right(), 4 * 1.89, 1e-9);
+  // Without the hint key four keys share the row.
+  const auto four = portraitKeypad(QSizeF(567, 189), 4);
+  EXPECT_GT(four.actions[0].width(), g.actions[0].width());
+  EXPECT_NEAR(four.actions[3].right(), 561, 1e-9);
+}
