@@ -411,9 +411,11 @@ void GameScreen::settle() {
 void GameScreen::leaveGame() {
   if (twoPane()) return;
   if (!albumSession_) {
-    settle();
-    closing_ = true;
-    if (auto *stack = widgets::PageStack::of(this)) stack->pop();
+    // The stack asks mayClose, which settles the screen.
+    if (auto *stack = widgets::PageStack::of(this))
+      stack->pop();
+    else
+      settle();
     return;
   }
   albumSession_->leave();
@@ -421,8 +423,14 @@ void GameScreen::leaveGame() {
 
 bool GameScreen::mayClose() {
   if (twoPane() || closing_) return true;
-  leaveGame();
-  return closing_;
+  if (!albumSession_) {
+    settle();
+    closing_ = true;
+    return true;
+  }
+  // The session settles the screen, writes the game back and then drops the page.
+  albumSession_->leave();
+  return false;
 }
 
 bool GameScreen::mayAutosave() const {

@@ -522,6 +522,16 @@ TEST_F(GameScreenTest, ADragDroppedHalfwaySnapsLeftAndIsStored) {
   }));
 }
 
+TEST_F(GameScreenTest, TheBackArrowClosesOnlyTheGamePage) {
+  app->stack().push(new QWidget, QStringLiteral("level"));
+  open();
+  ASSERT_EQ(app->stack().depth(), 3);
+  QTest::mouseClick(screen->appBar()->backButton(), Qt::LeftButton);
+  EXPECT_EQ(app->stack().depth(), 2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(screen);
+}
+
 TEST_F(GameScreenTest, LeavingThroughTheSessionOrAlone) {
   open();
   EXPECT_TRUE(screen->albumButton()->isVisibleTo(screen));
