@@ -14,6 +14,10 @@
 
 #include "puzzle/core/technique_ids.h"
 #include "theme/app_theme.h"
+#include "widgets/cell_geometry.h"
+#include "widgets/puzzle_grid.h"
+#include "models/app_settings.h"
+#include "puzzle/game/puzzle_engine.h"
 
 namespace widgets {
 
@@ -39,8 +43,7 @@ QColor withAlpha(QColor color, double alpha) {
 }
 
 QRectF cellRect(const QSizeF &board, int cell) {
-  const double cw = board.width() / 9, ch = board.height() / 9;
-  return {(cell % 9) * cw, (cell / 9) * ch, cw, ch};
+  return widgets::cellRect(QRectF(QPointF(0, 0), board), cell);
 }
 
 QPen strokePen(const QColor &color, double width, Qt::PenCapStyle cap = Qt::SquareCap) {
@@ -75,11 +78,8 @@ void frameCell(QPainter &painter, const QRectF &rect, const QColor &color, doubl
 }  // namespace
 
 QPointF smallDigitCenter(const QSizeF &board, int cell, int digit) {
-  const double cw = board.width() / 9, ch = board.height() / 9;
-  const double l = (cw - 4) / 3, m = (ch - 4) / 3;
-  const int column = cell % 9, row = cell / 9;
-  return {column * cw + 1 + ((digit - 1) % 3) * (l + 1) + l / 2,
-          row * ch + 1 + ((digit - 1) / 3) * (m + 1) + m / 2};
+  // The candidate face's own tile, so rings fall on the digits the cells draw.
+  return candidateCentre(cellRect(board, cell), digit);
 }
 
 QPointF cellSideMid(const QSizeF &board, int cell, const QPointF &toward) {
@@ -293,5 +293,27 @@ void HintHighlightPainter::paintEliminations(QPainter &painter, const QSizeF &bo
 }
 
 }  // namespace detail
+
+void attachHintLayer(PuzzleGrid &grid, const puzzle::PuzzleEngine &engine,
+                     const models::AppSettings *settings) {
+  const auto arrows = [settings] { return settings && settings->values().hintArrows; };
+  grid.setOverlayPainter([&engine, arrows](QPainter &painter, const QRectF &cellsFrame) {
+    if (!engine.hint()) return;
+    painter.save();
+    painter.translate(cellsFrame.topLeft());
+    detail::HintHighlightPainter(engine.hint(), engine.cells(), engine.explainStep(), arrows())
+        .paint(painter, cellsFrame.size());
+    painter.restore();
+  });
+  if (!settings) return;
+  // The board repaints its layers for a new hint or beat; the arrow setting is asked here.
+  auto shownArrows = std::make_shared<bool>(arrows());
+  QObject::connect(settings, &models::AppSettings::changed, &grid,
+                   [&grid, &engine, arrows, shownArrows] {
+                     if (arrows() == *shownArrows) return;
+                     *shownArrows = arrows();
+                     if (engine.hint()) grid.updateOverlay();
+                   });
+}
 
 }  // namespace widgets

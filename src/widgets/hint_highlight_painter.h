@@ -14,7 +14,17 @@
 
 class QPainter;
 
+namespace models {
+class AppSettings;
+}  // namespace models
+
+namespace puzzle {
+class PuzzleEngine;
+}  // namespace puzzle
+
 namespace widgets {
+
+class PuzzleGrid;
 
 namespace detail {
 
@@ -76,5 +86,10 @@ class HintHighlightPainter {
 };
 
 }  // namespace detail
+
+// Draws the engine's hint as the board's top layer while one is on screen, with the arrow
+// setting of `settings` (off without settings).
+void attachHintLayer(PuzzleGrid &grid, const puzzle::PuzzleEngine &engine,
+                     const models::AppSettings *settings);
 
 }  // namespace widgets

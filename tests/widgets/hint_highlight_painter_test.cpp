@@ -1,20 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game_fixture.h"
+#include "models/app_settings.h"
 #include "puzzle/core/board_geometry.h"
 #include "puzzle/core/technique_ids.h"
 #include "recording_canvas.h"
 #include "theme/app_theme.h"
+#include "widgets/cell_geometry.h"
 #include "widgets/hint_highlight_painter.h"
+#include "widgets/puzzle_grid.h"
+#include "util/scheduler.h"
 
 using namespace puzzle;
 using namespace recording;
@@ -119,7 +126,8 @@ class HintPainterTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    fixture::ensureApplication();
   }
 };
 
@@ -354,4 +362,67 @@ TEST_F(HintPainterTest, RenderedRingSitsOnTheCandidateAndOverlapsDarken) {
             none = qRed(image.pixel(20, 20));
   EXPECT_LT(both, one);
   EXPECT_LT(one, none);
+}
+
+namespace {
+
+// The centre of the pixels that differ between two renders inside an area.
+std::optional<QPointF> inkCentre(const QImage &a, const QImage &b, const QRect &area) {
+  double x = 0, y = 0;
+  int n = 0;
+  for (int j = area.top(); j <= area.bottom(); ++j) {
+    for (int i = area.left(); i <= area.right(); ++i) {
+      if (a.pixel(i, j) != b.pixel(i, j)) {
+        x += i + 0.5;
+        y += j + 0.5;
+        ++n;
+      }
+    }
+  }
+  if (n == 0) return std::nullopt;
+  return QPointF(x / n, y / n);
+}
+
+}  // namespace
+
+TEST_F(HintPainterTest, OnTheRealBoardTheRingSitsOnTheDrawnCandidate) {
+  // Cell r2c2 of the classic puzzle shows candidates 2, 5 and 7; the hint erases the 5.
+  PuzzleEngine engine;
+  const int shown = 1 << 2 | 1 << 5 | 1 << 7;
+  fixture::GameBuilder().candidates(10, shown).loadInto(engine);
+  QTemporaryDir folder;
+  models::AppSettings settings(folder.path());
+  util::ManualScheduler clock;
+  widgets::PuzzleGrid grid(engine, &settings, clock);
+  widgets::attachHintLayer(grid, engine, &settings);
+  grid.resize(454, 454);
+  grid.show();
+  QCoreApplication::processEvents();
+  const QImage plain = grid.grab().toImage();
+  // The same board without the 5.
+  fixture::GameBuilder().candidates(10, shown & ~(1 << 5)).loadInto(engine);
+  QCoreApplication::processEvents();
+  const QImage without2 = grid.grab().toImage();
+
+  HintTechnique t;
+  t.atom = 34;
+  t.steps = {HintStep{{{11, 5}}, {10, 5}}};
+  engine.showHint(technique(t));
+  QCoreApplication::processEvents();
+  const QImage ringed = grid.grab().toImage();
+
+  const QRectF cell = widgets::cellRect(grid.cellsFrame(), 10);
+  const QRect around = cell.toAlignedRect();
+  const auto digit = inkCentre(plain, without2, around);
+  const auto ring = inkCentre(without2, ringed, around);
+  ASSERT_TRUE(digit && ring);
+  EXPECT_NEAR(digit->x(), ring->x(), 1.5);
+  EXPECT_NEAR(digit->y(), ring->y(), 1.5);
+  expectNear(*ring, widgets::candidateCentre(cell, 5), 1.0);
+
+  // The arrow setting alone repaints the layer: a slashed ring turns into an arrow's ends.
+  settings.setHintArrows(true);
+  QCoreApplication::processEvents();
+  EXPECT_NE(grid.grab().toImage(), ringed);
+  engine.dispose();
 }
