@@ -329,10 +329,13 @@ void HintOverlay::stopPlayer() {
   rebuild();
 }
 
+int HintOverlay::heightForWidth(int width) const {
+  return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                       : layout()->totalSizeHint().height();
+}
+
 int HintOverlay::heightFor(int width, int limit) const {
-  const int wanted = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                   : layout()->totalSizeHint().height();
-  return std::min(wanted, limit);
+  return std::min(heightForWidth(width), limit);
 }
 
 void HintOverlay::changeEvent(QEvent *event) {

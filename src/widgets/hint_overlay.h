@@ -64,6 +64,8 @@ class HintOverlay : public QWidget {
 
   // The height the card takes at a width, its content up to `limit`.
   int heightFor(int width, int limit) const;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
   // The step player; also what its buttons do.
   void startPlayer();

@@ -247,6 +247,21 @@ TEST_F(HintOverlayTest, AnotherArrowSettingRebuildsTheExplanation) {
   chainGame.dispose();
 }
 
+TEST_F(HintOverlayTest, ALanguageChangeRebuildsTheTextsAndTheBeat) {
+  click("hintShowMe");
+  click("hintNext");
+  const auto english = engine.explainStep();
+  LocalizationScope::install(host.get(), lookupAppLocalizations(QLocale("de")));
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(card, &change);
+  EXPECT_EQ(card->stepIndex(), 1);
+  EXPECT_EQ(text("hintStepOf"), "Schritt 2 von 4");
+  ASSERT_TRUE(engine.explainStep());
+  EXPECT_NE(engine.explainStep()->text, english->text);
+  click("hintPlayerClose");
+  EXPECT_EQ(text("hintTitle"), "Feld-Forcing-Net");
+}
+
 TEST(HintBeatMarkup, EscapesTheTextAndClampsTheSpan) {
   const QColor blue(0x1A, 0x6A, 0xE0);
   struct Case {
