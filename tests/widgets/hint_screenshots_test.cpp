@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game_fixture.h"
 #include "hint_walk.h"
+#include "import/importer.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "models/app_settings.h"
@@ -74,6 +76,12 @@ QImage render(const Shot &shot) {
   EXPECT_TRUE(hint) << shot.name;
   QImage image;
   if (!hint) return image;
+  // Irregular groups in a proper colouring, as an imported game has them.
+  std::vector<int32_t> groups;
+  for (const auto &cell : engine.cells()) groups.push_back(cell ? cell->group : 0);
+  if (engine.mapType() != SudokuMapType::square) {
+    engine.restoreColorMap(import::colorMapFromGroupMap(groups));
+  }
   QCoreApplication::processEvents();
   {
     QWidget host;
