@@ -181,7 +181,7 @@ QString beatMarkup(const QString &text, int start, int end, const QColor &color)
 }  // namespace detail
 
 HintOverlay::HintOverlay(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler,
-                         const models::AppSettings &settings, std::function<void()> onDismiss,
+                         const models::AppSettings *settings, std::function<void()> onDismiss,
                          std::function<void()> onApply, QWidget *parent)
     : QWidget(parent),
       engine_(engine),
@@ -202,7 +202,9 @@ HintOverlay::HintOverlay(puzzle::PuzzleEngine &engine, util::Scheduler &schedule
   inner->setContentsMargins(14, 8, 6, 10);
   inner->setSpacing(0);
   outer->addWidget(frame);
-  connect(&settings_, &models::AppSettings::changed, this, [this] { followSettings(); });
+  if (settings) {
+    connect(settings, &models::AppSettings::changed, this, [this] { followSettings(); });
+  }
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
           [this] { rebuild(); });
 }
@@ -229,7 +231,7 @@ const puzzle::HintExplanation &HintOverlay::explanation(const AppLocalizations &
       state_.explainedHint == hint_) {
     return *state_.keptExplanation;
   }
-  const bool arrows = settings_.values().hintArrows;
+  const bool withArrows = arrows();
   puzzle::HintExplanation built;
   if (hint_ && hint_->technique) {
     puzzle::PuzzleEngine &engine = engine_;
@@ -237,7 +239,7 @@ const puzzle::HintExplanation &HintOverlay::explanation(const AppLocalizations &
         l10n, *hint_->technique,
         [&engine](int cell) { return puzzle::hint_overlay::_naturalCandidates(engine, cell); },
         [&engine](int cell) { return puzzle::hint_overlay::regionOf(engine, cell); }, mapType_,
-        arrows);
+        withArrows);
   }
   state_.beats.clear();
   for (const puzzle::ExplanationStep &step : built.steps) {
@@ -246,7 +248,7 @@ const puzzle::HintExplanation &HintOverlay::explanation(const AppLocalizations &
   state_.keptExplanation = std::move(built);
   state_.explanationLocale = &l10n;
   state_.explainedHint = hint_;
-  state_.explainedWithArrows = arrows;
+  state_.explainedWithArrows = withArrows;
   return *state_.keptExplanation;
 }
 
@@ -257,8 +259,10 @@ void HintOverlay::forgetExplanation() {
   state_.explainedHint.reset();
 }
 
+bool HintOverlay::arrows() const { return settings_ && settings_->values().hintArrows; }
+
 void HintOverlay::followSettings() {
-  if (!state_.keptExplanation || state_.explainedWithArrows == settings_.values().hintArrows) {
+  if (!state_.keptExplanation || state_.explainedWithArrows == arrows()) {
     return;
   }
   // The beats name arrows by colour: with the setting changed they are built anew.

@@ -53,8 +53,9 @@ class HintOverlay : public QWidget {
  public:
   static constexpr util::milliseconds kBeatPeriod{2600};
 
+  // Without settings the explanations are built for hint arrows off.
   HintOverlay(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler,
-              const models::AppSettings &settings, std::function<void()> onDismiss,
+              const models::AppSettings *settings, std::function<void()> onDismiss,
               std::function<void()> onApply, QWidget *parent = nullptr);
   ~HintOverlay() override;
 
@@ -93,7 +94,8 @@ class HintOverlay : public QWidget {
 
   puzzle::PuzzleEngine &engine_;
   util::Scheduler &scheduler_;
-  const models::AppSettings &settings_;
+  QPointer<const models::AppSettings> settings_;
+  bool arrows() const;
   std::function<void()> onDismiss_;
   std::function<void()> onApply_;
   std::shared_ptr<const puzzle::Hint> hint_;

@@ -56,7 +56,8 @@ class HintOverlayTest : public ::testing::Test {
     // The walk's own notifications are delivered before the card is there.
     QCoreApplication::processEvents();
     card = new HintOverlay(
-        engine, scheduler, *settings, [this] { ++dismissed; }, [this] { ++applied; }, host.get());
+        engine, scheduler, settings.get(), [this] { ++dismissed; }, [this] { ++applied; },
+        host.get());
     card->setHint(hint, engine.mapType());
     card->setGeometry(0, 0, 400, 300);
     host->show();
@@ -226,7 +227,7 @@ TEST_F(HintOverlayTest, AnotherArrowSettingRebuildsTheExplanation) {
       chainGame, hint_walk::kIrregular,
       [](const HintTechnique &t, PuzzleEngine &) { return t.atom == 11 && t.chain.size() > 2; });
   ASSERT_TRUE(chain);
-  HintOverlay chainCard(chainGame, scheduler, *settings, {}, {}, host.get());
+  HintOverlay chainCard(chainGame, scheduler, settings.get(), {}, {}, host.get());
   chainCard.setHint(chain, chainGame.mapType());
   chainCard.show();
   const auto beatOf = [&] { return chainGame.explainStep(); };

@@ -91,7 +91,7 @@ QImage render(const Shot &shot) {
     host.setAutoFillBackground(true);
     auto *grid = new widgets::PuzzleGrid(engine, &settings, clock, &host);
     widgets::attachHintLayer(*grid, engine, &settings);
-    auto *card = new widgets::HintOverlay(engine, clock, settings, {}, {}, &host);
+    auto *card = new widgets::HintOverlay(engine, clock, &settings, {}, {}, &host);
     card->setHint(hint, engine.mapType());
     if (shot.landscape) {
       grid->setGeometry(10, 10, 420, 420);
