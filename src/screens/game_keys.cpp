@@ -1,0 +1,267 @@
+#include "screens/game_keys.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleHints>
+
+#include <memory>
+
+#include "puzzle/game/puzzle_engine.h"
+#include "theme/app_theme.h"
+
+namespace screens::detail {
+
+using theme::AppTheme;
+
+namespace {
+
+void paintSurface(QPainter &p, const QRectF &rect, bool forfeited) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(AppTheme::keypadBg());
+  p.drawRoundedRect(rect, 6, 6);
+  if (forfeited) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(AppTheme::hintRed(), 2));
+    p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 6, 6);
+  }
+}
+
+// An arrow along an arc, for undo (pointing left) and redo (mirrored).
+void paintTurnArrow(QPainter &p, const QRectF &r, bool mirrored) {
+  p.save();
+  if (mirrored) {
+    p.translate(r.center().x() * 2, 0);
+    p.scale(-1, 1);
+  }
+  const double u = r.width();
+  QPainterPath arc;
+  arc.moveTo(r.left() + 0.25 * u, r.top() + 0.42 * u);
+  arc.lineTo(r.left() + 0.62 * u, r.top() + 0.42 * u);
+  arc.arcTo(QRectF(r.left() + 0.42 * u, r.top() + 0.42 * u, 0.4 * u, 0.4 * u), 90, -180);
+  arc.lineTo(r.left() + 0.4 * u, r.top() + 0.82 * u);
+  p.drawPath(arc);
+  QPainterPath head;
+  head.moveTo(r.left() + 0.38 * u, r.top() + 0.24 * u);
+  head.lineTo(r.left() + 0.18 * u, r.top() + 0.42 * u);
+  head.lineTo(r.left() + 0.38 * u, r.top() + 0.6 * u);
+  p.drawPath(head);
+  p.restore();
+}
+
+void paintIcon(QPainter &p, KeyIcon icon, const QRectF &r, const QColor &color) {
+  const double u = r.width();
+  QPen pen(color, std::max(1.5, u / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  switch (icon) {
+    case KeyIcon::undo: paintTurnArrow(p, r, false); break;
+    case KeyIcon::redo: paintTurnArrow(p, r, true); break;
+    case KeyIcon::assist: {
+      p.drawLine(QPointF(r.left() + 0.15 * u, r.bottom() - 0.15 * u),
+                 QPointF(r.left() + 0.62 * u, r.top() + 0.38 * u));
+      // Sparkles about the wand's tip.
+      const QPointF tip(r.left() + 0.72 * u, r.top() + 0.28 * u);
+      for (const auto &d : {QPointF(0, -1), QPointF(1, 0), QPointF(0.7, 0.7), QPointF(-0.7, -0.7)})
+        p.drawLine(tip + d * 0.1 * u, tip + d * 0.22 * u);
+      break;
+    }
+    case KeyIcon::check: {
+      p.drawEllipse(r.adjusted(0.08 * u, 0.08 * u, -0.08 * u, -0.08 * u));
+      QPainterPath mark;
+      mark.moveTo(r.left() + 0.3 * u, r.top() + 0.52 * u);
+      mark.lineTo(r.left() + 0.45 * u, r.top() + 0.66 * u);
+      mark.lineTo(r.left() + 0.72 * u, r.top() + 0.36 * u);
+      p.drawPath(mark);
+      break;
+    }
+    case KeyIcon::hint: {
+      p.drawEllipse(QRectF(r.left() + 0.25 * u, r.top() + 0.08 * u, 0.5 * u, 0.5 * u));
+      p.drawLine(QPointF(r.left() + 0.4 * u, r.top() + 0.7 * u),
+                 QPointF(r.left() + 0.6 * u, r.top() + 0.7 * u));
+      p.drawLine(QPointF(r.left() + 0.42 * u, r.top() + 0.84 * u),
+                 QPointF(r.left() + 0.58 * u, r.top() + 0.84 * u));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+DigitKey::DigitKey(int digit, QWidget *parent) : QAbstractButton(parent), digit_(digit) {
+  setText(QString::number(digit));
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void DigitKey::setState(int remaining, bool candidateMode, double scale) {
+  if (remaining == remaining_ && candidateMode == candidateMode_ && scale == scale_) return;
+  remaining_ = remaining;
+  candidateMode_ = candidateMode;
+  scale_ = scale;
+  update();
+}
+
+void DigitKey::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  if (maxed()) p.setOpacity(0.45);
+  paintSurface(p, rect(), false);
+  QFont font = this->font();
+  font.setWeight(QFont::DemiBold);
+  font.setPixelSize(std::max(1, qRound((candidateMode_ ? 13 : 18) * scale_)));
+  p.setFont(font);
+  p.setPen(maxed()          ? AppTheme::gridLine()
+           : candidateMode_ ? AppTheme::pencilText()
+                            : AppTheme::clueText());
+  p.drawText(rect(), Qt::AlignCenter, text());
+  font.setPixelSize(std::max(1, qRound(9 * scale_)));
+  p.setFont(font);
+  p.setPen(remaining_ == 0 ? AppTheme::gridLine() : QColor(Qt::white));
+  p.drawText(rect().adjusted(0, 0, -3, -3), Qt::AlignRight | Qt::AlignBottom,
+             QString::number(remaining_));
+}
+
+ActionKey::ActionKey(KeyIcon icon, util::Scheduler &scheduler, QWidget *parent)
+    : QAbstractButton(parent), scheduler_(scheduler), icon_(icon) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void ActionKey::setLabel(const QString &label) {
+  setToolTip(label);
+  setAccessibleName(label);
+}
+
+void ActionKey::setLook(bool active, bool forfeited, double scale) {
+  if (active == active_ && forfeited == forfeited_ && scale == scale_) return;
+  active_ = active;
+  forfeited_ = forfeited;
+  scale_ = scale;
+  update();
+}
+
+void ActionKey::paintEvent(QPaintEvent *) { paintFace(isEnabled()); }
+
+void ActionKey::paintFace(bool enabled) {
+  QPainter p(this);
+  paintSurface(p, rect(), forfeited_);
+  const double side = 22 * scale_;
+  const QRectF box(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2),
+                   QSizeF(side, side));
+  const QColor color = active_   ? AppTheme::winGold()
+                       : enabled ? AppTheme::clueText()
+                                 : AppTheme::gridLine();
+  paintIcon(p, icon_, box, color);
+}
+
+void ActionKey::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::RightButton) {
+    if (onLongPress_) onLongPress_();
+    event->accept();
+    return;
+  }
+  cancelHold();
+  held_ = false;
+  if (event->button() == Qt::LeftButton && onLongPress_) {
+    const auto hold =
+        std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    hold_ = scheduler_.after(
+        hold,
+        [this] {
+          hold_ = {};
+          held_ = true;
+          setDown(false);
+          if (onLongPress_) onLongPress_();
+        },
+        this);
+  }
+  QAbstractButton::mousePressEvent(event);
+}
+
+void ActionKey::mouseReleaseEvent(QMouseEvent *event) {
+  cancelHold();
+  if (held_) {
+    held_ = false;
+    setDown(false);
+    event->accept();
+    return;
+  }
+  QAbstractButton::mouseReleaseEvent(event);
+}
+
+void ActionKey::hideEvent(QHideEvent *event) {
+  cancelHold();
+  QAbstractButton::hideEvent(event);
+}
+
+void ActionKey::cancelHold() {
+  hold_.cancel();
+  hold_ = {};
+}
+
+CheckKey::CheckKey(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler, Sound sound,
+                   QWidget *parent)
+    : ActionKey(KeyIcon::check, scheduler, parent), engine_(engine), sound_(std::move(sound)) {
+  if (sound_.preloadTock) sound_.preloadTock();
+}
+
+CheckKey::~CheckKey() { cancelLatch(); }
+
+void CheckKey::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+  if (event->button() == Qt::RightButton) {
+    if (engine_.checkAnswer()) {
+      engine_.setCheckAnswer(false);
+      latched_ = false;
+    } else {
+      engine_.setCheckAnswer(true);
+      latched_ = true;
+      if (sound_.enabled && sound_.enabled() && sound_.playTock) sound_.playTock();
+    }
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  cancelLatch();
+  pressed_ = true;
+  latched_ = false;
+  setDown(true);
+  if (engine_.checkAnswer()) return;
+  engine_.setCheckAnswer(true);
+  latchTimer_ = scheduler_.after(
+      checkLatchDelay, [this] { latch(); }, this);
+}
+
+void CheckKey::latch() {
+  latchTimer_ = {};
+  latched_ = true;
+  if (sound_.enabled && sound_.enabled() && sound_.playTock) sound_.playTock();
+}
+
+void CheckKey::mouseReleaseEvent(QMouseEvent *event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  cancelLatch();
+  setDown(false);
+  if (!pressed_) return;
+  pressed_ = false;
+  if (!latched_) engine_.setCheckAnswer(false);
+}
+
+void CheckKey::hideEvent(QHideEvent *event) {
+  pointerCancel();
+  QAbstractButton::hideEvent(event);
+}
+
+void CheckKey::pointerCancel() {
+  cancelLatch();
+  if (pressed_ && !latched_) engine_.setCheckAnswer(false);
+  pressed_ = false;
+  setDown(false);
+}
+
+void CheckKey::cancelLatch() {
+  latchTimer_.cancel();
+  latchTimer_ = {};
+}
+
+}  // namespace screens::detail

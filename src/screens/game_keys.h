@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+
+#include "util/scheduler.h"
+
+namespace puzzle {
+class PuzzleEngine;
+}  // namespace puzzle
+
+namespace screens::detail {
+
+// A digit key: the digit and, in the corner, how many of it are still missing.
+class DigitKey : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit DigitKey(int digit, QWidget *parent = nullptr);
+
+  int digit() const { return digit_; }
+  int remaining() const { return remaining_; }
+  bool candidateMode() const { return candidateMode_; }
+  bool maxed() const { return remaining_ == 0; }
+  void setState(int remaining, bool candidateMode, double scale);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  int digit_;
+  int remaining_ = 9;
+  bool candidateMode_ = false;
+  double scale_ = 1;
+};
+
+enum class KeyIcon { undo, redo, assist, check, hint };
+
+// An action key: an icon; gold when its mode is on, a red ring when its help was used. A
+// long press (held for the style's press-and-hold interval) or a secondary click runs the
+// long-press action instead of the tap.
+class ActionKey : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  ActionKey(KeyIcon icon, util::Scheduler &scheduler, QWidget *parent = nullptr);
+
+  void setLabel(const QString &label);
+  void setLook(bool active, bool forfeited, double scale);
+  bool active() const { return active_; }
+  bool forfeited() const { return forfeited_; }
+  void setOnLongPress(std::function<void()> action) { onLongPress_ = std::move(action); }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+  void paintFace(bool enabled);
+  void cancelHold();
+  util::Scheduler &scheduler_;
+
+ private:
+  KeyIcon icon_;
+  bool active_ = false;
+  bool forfeited_ = false;
+  double scale_ = 1;
+  std::function<void()> onLongPress_;
+  util::TaskHandle hold_;
+  bool held_ = false;
+};
+
+// The check key: a press shows the check while held; held for 500 ms it latches with a
+// tock; the next press switches it off on release. A secondary click toggles it latched.
+class CheckKey : public ActionKey {
+  Q_OBJECT
+
+ public:
+  struct Sound {
+    std::function<bool()> enabled;
+    std::function<void()> preloadTock;
+    std::function<void()> playTock;
+  };
+
+  CheckKey(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler, Sound sound,
+           QWidget *parent = nullptr);
+  ~CheckKey() override;
+
+  bool pressed() const { return pressed_; }
+  bool latched() const { return latched_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+ private:
+  void latch();
+  void cancelLatch();
+  void pointerCancel();
+
+  puzzle::PuzzleEngine &engine_;
+  Sound sound_;
+  bool pressed_ = false;
+  bool latched_ = false;
+  util::TaskHandle latchTimer_;
+};
+
+// How long a press on the check key must last to leave the check on.
+inline constexpr std::chrono::milliseconds checkLatchDelay{500};
+
+}  // namespace screens::detail
