@@ -140,7 +140,8 @@ void DraggableKeypadLayout::place() {
   const auto g = draggableKeypad(QSizeF(size()), keypadWidth_, position_, shownLeftHanded_);
   keypad_->setGeometry(g.keypad.toRect());
   handle_->setGeometry(g.handle.toRect());
-  if (board_) {
+  // Hidden in portrait, where the body places the board.
+  if (board_ && !isHidden()) {
     const QRectF box = g.boardBox.translated(pos()).adjusted(boardPadding, boardPadding,
                                                              -boardPadding, -boardPadding);
     board_->setGeometry(box.toRect());
@@ -203,7 +204,8 @@ GameBody::GameBody(puzzle::PuzzleEngine &engine, models::AppSettings &settings, 
                    KeypadHooks hooks, util::Scheduler &scheduler, QWidget *parent)
     : QWidget(parent), engine_(engine), settings_(settings), views_(std::move(views)) {
   board_ = views_.board ? views_.board(engine_, this) : new EmptyView(this);
-  board_->setParent(this);
+  if (board_->parentWidget() != this) board_->setParent(this);
+  board_->show();
   topBar_ = new PlayInfo(engine_, settings_, views_, false, this);
   sidePanel_ = new PlayInfo(engine_, settings_, views_, true, this);
   portraitKeypad_ = new Keypad(engine_, settings_, hooks, this);
@@ -258,9 +260,13 @@ void GameBody::placeCard(const QRectF &bounds, bool fromBottom) {
   }
   if (!card_) card_ = views_.hintCard(engine_, this);
   if (!card_) return;
-  const int height = std::min(int(bounds.height()), card_->sizeHint().height());
+  const int width = int(bounds.width());
+  const int wanted = card_->hasHeightForWidth()
+                         ? card_->heightForWidth(width)
+                         : std::max(card_->sizeHint().height(), card_->minimumHeight());
+  const int height = std::clamp(wanted, 0, int(bounds.height()));
   const int top = fromBottom ? int(bounds.bottom()) - height : int(bounds.top());
-  card_->setGeometry(int(bounds.left()), top, int(bounds.width()), height);
+  card_->setGeometry(int(bounds.left()), top, width, height);
   card_->raise();
   card_->show();
 }

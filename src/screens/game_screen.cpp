@@ -25,6 +25,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
+#include "widgets/dot_progress.h"
 #include "widgets/floating_message.h"
 #include "widgets/layout_markers.h"
 #include "widgets/puzzle_grid.h"
@@ -61,8 +62,9 @@ QString defaultTitle(const AppLocalizations &l10n, const puzzle::PuzzleEngine &e
                         text(puzzle::name(engine.mapType())));
 }
 
-QToolButton *barButton(const QString &glyph, QWidget *parent) {
+QToolButton *barButton(const QString &name, const QString &glyph, QWidget *parent) {
   auto *button = new QToolButton(parent);
+  button->setObjectName(name);
   button->setText(glyph);
   button->setAutoRaise(true);
   return button;
@@ -109,6 +111,18 @@ GameScreenHooks &gameScreenHooks() {
       auto &scheduler =
           gameScreenHooks().scheduler ? *gameScreenHooks().scheduler : util::Scheduler::system();
       return new widgets::PuzzleGrid(engine, settings, scheduler, parent);
+    };
+    h.views.dots = [](puzzle::PuzzleEngine &engine, bool square, QWidget *parent) -> QWidget * {
+      const auto follow = [&engine](auto *dots) {
+        const auto update = [dots, &engine] {
+          dots->setCounts(engine.clueCount(), engine.userFilledCount());
+        };
+        QObject::connect(&engine, &puzzle::PuzzleEngine::changed, dots, update);
+        update();
+        return dots;
+      };
+      if (square) return follow(new widgets::DotProgressGrid(parent));
+      return follow(new widgets::DotProgress(parent));
     };
     h.savedGameFromEngine = newGameFromEngine;
     h.failureMessage = [](const AppLocalizations &, const QString &error) { return error; };
@@ -216,21 +230,21 @@ void GameScreen::buildPage() {
   bar_ = new widgets::AppBar(this);
   column->addWidget(bar_);
 
-  share_ = barButton(QStringLiteral("\u25A3"), bar_);
+  share_ = barButton(QStringLiteral("share"), QStringLiteral("\u25A3"), bar_);
   connect(share_, &QToolButton::clicked, this, [this] {
     if (!game_ || !engine_ || !gameScreenHooks().share) return;
     auto live = services::liveEntry(*engine_, *game_);
     gameScreenHooks().share(this, live ? live : game_);
   });
-  import_ = barButton(QStringLiteral("\u2398"), bar_);
+  import_ = barButton(QStringLiteral("import"), QStringLiteral("\u2398"), bar_);
   connect(import_, &QToolButton::clicked, this, [this] {
     if (gameScreenHooks().import) gameScreenHooks().import(this);
   });
-  help_ = barButton(QStringLiteral("?"), bar_);
+  help_ = barButton(QStringLiteral("help"), QStringLiteral("?"), bar_);
   connect(help_, &QToolButton::clicked, this, [this] {
     if (engine_ && gameScreenHooks().help) gameScreenHooks().help(this, engine_->mapType());
   });
-  album_ = barButton(QStringLiteral("\u2630"), bar_);
+  album_ = barButton(QStringLiteral("album"), QStringLiteral("\u2630"), bar_);
   connect(album_, &QToolButton::clicked, this, &GameScreen::leaveGame);
   bar_->addTrailing(share_);
   bar_->addTrailing(import_);

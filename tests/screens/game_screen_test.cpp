@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include "models/app_settings.h"
 #include "models/saved_game.h"
 #include "models/saved_game_store.h"
+#include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "screens/game_layout.h"
 #include "screens/game_screen.h"
@@ -29,7 +32,9 @@
 #include "theme/app_theme.h"
 #include "services/game_snapshot.h"
 #include "util/scheduler.h"
+#include "widgets/app_bar.h"
 #include "widgets/floating_message.h"
+#include "widgets/layout_markers.h"
 
 using namespace screens;
 using namespace std::chrono_literals;
@@ -479,6 +484,8 @@ TEST_F(GameScreenTest, TheBodyTakesTheArrangementOfItsSize) {
     EXPECT_EQ(screen->body()->portrait(), c.portrait);
     // The board in landscape lies 4 px inside its 600 px square.
     EXPECT_EQ(screen->body()->board()->width(), c.board);
+    // Portrait: under the 44 px strip; landscape: 4 px inside the square beside the panel.
+    EXPECT_EQ(screen->body()->board()->y(), c.portrait ? 44 : 4);
     EXPECT_EQ(screen->body()->portraitKeypad()->isVisible(), c.portrait);
     EXPECT_EQ(screen->body()->keypadArea()->isVisible(), !c.portrait);
   }
@@ -559,4 +566,114 @@ TEST_F(GameScreenTest, ScreenshotsOfTheArrangementsAndStates) {
   clock.runPending();
   clock.advance(250ms);
   shoot("win_phase", {1000, 800});
+}
+
+TEST_F(GameScreenTest, RegistersItsSettleStepAfterTheFirstFrameAndClearsIt) {
+  auto &session = app->scope().session();
+  open(fixture::kClassicPuzzle, &session);
+  EXPECT_TRUE(session.hasSettle());
+  // The session settles the screen before it writes the game back.
+  delete screen.data();
+  EXPECT_FALSE(session.hasSettle());
+}
+
+TEST_F(GameScreenTest, InTheTwoPaneLayoutItNeitherBlocksBackNorShowsTheAlbumButton) {
+  auto &session = app->scope().session();
+  widgets::SplitViewScope::mark(&app->window(), &session);
+  open();
+  EXPECT_FALSE(screen->albumButton()->isVisibleTo(screen));
+  EXPECT_TRUE(screen->mayClose());
+  screen->leaveGame();
+  EXPECT_FALSE(screen->settled()) << "leaving is the layout's business there";
+}
+
+TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
+  open();
+  // The worker waits until the test lets it go.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  puzzle::GenerationHooks hooks;
+  hooks.makeInstance = [] { return std::make_shared<puzzle::PuzzleFFI>(); };
+  hooks.work = [gate](uintptr_t, puzzle::SudokuMapType, puzzle::SudokuAdjType,
+                      puzzle::SudokuDifficulty) -> std::optional<std::vector<int>> {
+    std::unique_lock lock(gate->mutex);
+    gate->opened.wait(lock, [&] { return gate->open; });
+    return std::nullopt;
+  };
+  auto done =
+      engine().generateNewPuzzle(puzzle::SudokuMapType::square, puzzle::SudokuAdjType::normal,
+                                 puzzle::SudokuDifficulty::easy, hooks);
+  ASSERT_TRUE(engine().generating());
+  const auto *l10n = AppLocalizations::of(screen);
+  QWidget *overlay = screen->shownBody();
+  EXPECT_NE(overlay, screen->body());
+  EXPECT_EQ(screen->appBar()->title(), l10n->gameGenerating());
+  EXPECT_FALSE(screen->shareButton()->isVisibleTo(screen));
+  const int elapsed = engine().elapsedSeconds();
+  clock.advance(3s);
+  EXPECT_EQ(engine().elapsedSeconds(), elapsed) << "no play time while generating";
+
+  auto *cancel = screen->shownBody()->findChild<QPushButton *>(QStringLiteral("cancelGeneration"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), l10n->gameCancel());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  fixture::waitFor(done);
+  EXPECT_TRUE(fixture::waitUntil([&] { return !engine().generating(); }));
+  EXPECT_NE(screen->shownBody(), overlay);
+  EXPECT_EQ(screen->shownBody() == screen->body(), engine().ffi() != nullptr);
+}
+
+TEST_F(GameScreenTest, TheHintCardLiesOverTheKeypadInEitherArrangement) {
+  int built = 0;
+  gameScreenHooks().views.hintCard = [&built](puzzle::PuzzleEngine &, QWidget *parent) {
+    ++built;
+    auto *card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("card"));
+    card->setMinimumHeight(150);
+    return card;
+  };
+  open();
+  auto *body = screen->body();
+  EXPECT_EQ(body->hintCard(), nullptr);
+  const QSize extra = app->window().size() - body->size();
+  app->window().resize(QSize(1000, 800) + extra);
+  QCoreApplication::processEvents();
+  engine().showHint(engine().requestHint());
+  ASSERT_NE(body->hintCard(), nullptr);
+  // Portrait: from the board's lower edge, as wide as the board.
+  EXPECT_EQ(body->hintCard()->geometry().top(), body->board()->geometry().bottom() + 1);
+  EXPECT_EQ(body->hintCard()->width(), body->board()->width());
+
+  app->window().resize(QSize(1200, 600) + extra);
+  QCoreApplication::processEvents();
+  // Landscape: standing on the keypad area's bottom edge, across its width.
+  const QRect area = body->keypadArea()->geometry();
+  EXPECT_EQ(body->hintCard()->geometry().bottom(), area.bottom());
+  EXPECT_EQ(body->hintCard()->width(), area.width());
+  EXPECT_EQ(built, 1) << "one card while the hint is shown";
+
+  engine().dismissHint();
+  EXPECT_EQ(body->hintCard(), nullptr);
+}
+
+TEST_F(GameScreenTest, TextsFollowTheLanguage) {
+  open();
+  auto *help = screen->findChild<QToolButton *>(QStringLiteral("help"));
+  ASSERT_NE(help, nullptr);
+  const QString english = help->toolTip();
+  const QString undo = screen->body()->portraitKeypad()->undoKey()->toolTip();
+  app->setLanguage(QStringLiteral("de"));
+  EXPECT_NE(help->toolTip(), english);
+  EXPECT_NE(screen->body()->portraitKeypad()->undoKey()->toolTip(), undo);
+  EXPECT_EQ(screen->body()->portraitKeypad()->undoKey()->toolTip(),
+            AppLocalizations::of(screen)->toolbarUndo());
 }
