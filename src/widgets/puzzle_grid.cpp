@@ -9,6 +9,7 @@
 #include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "theme/app_theme.h"
+#include "widgets/app_scope.h"
 #include "widgets/cell_flags.h"
 #include "widgets/cell_widget.h"
 
@@ -49,7 +50,11 @@ PuzzleGrid::PuzzleGrid(puzzle::PuzzleEngine &engine, models::AppSettings *settin
   overlay_ = new detail::BoardOverlay(this);
   overlay_->raise();
   connect(&engine_, &puzzle::PuzzleEngine::changed, this, &PuzzleGrid::rebuild);
-  if (settings_) connect(settings_, &models::AppSettings::changed, this, &PuzzleGrid::rebuild);
+  if (settings_) {
+    watchSettings(settings_);
+  } else if (AppScope *scope = AppScope::of(this)) {
+    watchSettings(&scope->settings());
+  }
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this, [this] {
     rebuild();
     update();
@@ -59,6 +64,21 @@ PuzzleGrid::PuzzleGrid(puzzle::PuzzleEngine &engine, models::AppSettings *settin
 }
 
 PuzzleGrid::~PuzzleGrid() = default;
+
+void PuzzleGrid::watchSettings(models::AppSettings *settings) {
+  settings_ = settings;
+  connect(settings, &models::AppSettings::changed, this, &PuzzleGrid::rebuild);
+}
+
+bool PuzzleGrid::event(QEvent *event) {
+  if (event->type() == QEvent::ParentChange && !settings_) {
+    if (AppScope *scope = AppScope::of(this)) {
+      watchSettings(&scope->settings());
+      rebuild();
+    }
+  }
+  return QWidget::event(event);
+}
 
 void PuzzleGrid::setFlipDuration(std::chrono::milliseconds duration) {
   flipDuration_ = duration;

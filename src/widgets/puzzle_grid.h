@@ -43,7 +43,8 @@ class PuzzleGrid : public QWidget {
   // Drawn over the cells, clipped to the cells' frame (inside the border).
   using OverlayPainter = std::function<void(QPainter &p, const QRectF &cellsFrame)>;
 
-  // Without settings cell highlighting counts as on.
+  // Without settings the board takes those of the app-wide objects above it once it is
+  // placed under them; with none there, cell highlighting counts as on.
   explicit PuzzleGrid(puzzle::PuzzleEngine &engine, models::AppSettings *settings = nullptr,
                       util::Scheduler &scheduler = util::Scheduler::system(),
                       QWidget *parent = nullptr);
@@ -73,6 +74,7 @@ class PuzzleGrid : public QWidget {
   void cellTapped(int index);
 
  protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
@@ -80,6 +82,7 @@ class PuzzleGrid : public QWidget {
   friend class detail::BoardOverlay;
 
   void rebuild();
+  void watchSettings(models::AppSettings *settings);
   void layOutCells();
   void paintOverlay(QPainter &p);
 

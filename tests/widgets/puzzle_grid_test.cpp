@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "game_fixture.h"
 #include "import/importer.h"
+#include "models/app_settings.h"
 #include "puzzle/core/puzzle_line.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "sample_puzzles.h"
@@ -269,6 +271,11 @@ TEST_F(BoardTest, GroupLinesFollowTheGroupsOfEachNewPuzzle) {
   EXPECT_GT(thin, thick + 40);
   // Between boxes the line stays thick.
   EXPECT_LT(edgeLightness(shot(), board->cellsFrame(), 3), thick + 10);
+  // A new size lays the lines out anew: 40-pixel cells put that line at 122, not 152.
+  board->resize(364, 364);
+  const QImage smaller = shot();
+  EXPECT_LT(edgeLightness(smaller, board->cellsFrame(), 3), thick + 10);
+  EXPECT_GT(smaller.pixelColor(152, 27).lightness(), thick + 40);
 }
 
 TEST_F(BoardTest, WithoutAGameTheBoardShowsItsBackgroundAndThickLines) {
@@ -310,6 +317,22 @@ TEST_F(BoardTest, TheTopLayerIsDrawnInsideTheBorderOverTheCells) {
   EXPECT_EQ(engine.selectedCell(), 3);
   grid.setOverlayPainter({});
   EXPECT_NE(shot().pixelColor(nearCorner(3)), QColor(Qt::magenta));
+}
+
+TEST_F(BoardTest, TheSettingsOfTheAppWideObjectsAboveTheBoardTurnHighlightingOff) {
+  fixture::AppFixture app;
+  fixture::GameBuilder().loadInto(engine);
+  engine.setHighlightedDigit(5);
+  // One board made inside the window, one placed there afterwards.
+  PuzzleGrid inside(engine, nullptr, clock, &app.window());
+  PuzzleGrid placed(engine, nullptr, clock);
+  placed.setParent(&app.window());
+  for (PuzzleGrid *grid : {&inside, &placed}) EXPECT_TRUE(grid->cell(0)->view().flags.isSameDigit);
+  app.scope().settings().setCellHighlighting(false);
+  for (PuzzleGrid *grid : {&inside, &placed}) {
+    EXPECT_FALSE(grid->cell(0)->view().flags.isSameDigit);
+    EXPECT_EQ(grid->cell(0)->view().background, grid->cell(1)->view().background);
+  }
 }
 
 TEST_F(BoardTest, ASchemeChangeRepaintsWithTheNewColours) {
