@@ -1,5 +1,6 @@
 #include "widgets/hint_highlight_painter.h"
 
+#include <QImage>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -294,16 +296,57 @@ void HintHighlightPainter::paintEliminations(QPainter &painter, const QSizeF &bo
 
 }  // namespace detail
 
+namespace {
+
+// The last drawing of the hint layer, drawn again only when the painter would draw
+// something else: another hint, beat or arrow setting, size, scheme or puzzle.
+struct HintLayerPicture {
+  std::optional<detail::HintHighlightPainter> drawn;
+  QImage picture;
+  QSizeF size;
+  qreal ratio = 0;
+  const theme::AppScheme *scheme = nullptr;
+  const void *instance = nullptr;
+
+  void paint(QPainter &painter, const QRectF &cellsFrame, detail::HintHighlightPainter next,
+             const void *puzzle) {
+    const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (!drawn || next.differsFrom(*drawn) || size != cellsFrame.size() || ratio != deviceRatio ||
+        scheme != &theme::AppTheme::scheme() || instance != puzzle) {
+      const QSize pixels = (cellsFrame.size() * deviceRatio).toSize();
+      picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      picture.setDevicePixelRatio(deviceRatio);
+      picture.fill(Qt::transparent);
+      {
+        QPainter onPicture(&picture);
+        next.paint(onPicture, cellsFrame.size());
+      }
+      drawn.emplace(std::move(next));
+      size = cellsFrame.size();
+      ratio = deviceRatio;
+      scheme = &theme::AppTheme::scheme();
+      instance = puzzle;
+    }
+    painter.drawImage(cellsFrame.topLeft(), picture);
+  }
+};
+
+}  // namespace
+
 void attachHintLayer(PuzzleGrid &grid, const puzzle::PuzzleEngine &engine,
                      const models::AppSettings *settings) {
   const auto arrows = [settings] { return settings && settings->values().hintArrows; };
-  grid.setOverlayPainter([&engine, arrows](QPainter &painter, const QRectF &cellsFrame) {
-    if (!engine.hint()) return;
-    painter.save();
-    painter.translate(cellsFrame.topLeft());
-    detail::HintHighlightPainter(engine.hint(), engine.cells(), engine.explainStep(), arrows())
-        .paint(painter, cellsFrame.size());
-    painter.restore();
+  auto layer = std::make_shared<HintLayerPicture>();
+  grid.setOverlayPainter([&engine, arrows, layer](QPainter &painter, const QRectF &cellsFrame) {
+    if (!engine.hint()) {
+      layer->drawn.reset();
+      layer->picture = QImage();
+      return;
+    }
+    layer->paint(
+        painter, cellsFrame,
+        detail::HintHighlightPainter(engine.hint(), engine.cells(), engine.explainStep(), arrows()),
+        engine.ffi().get());
   });
   if (!settings) return;
   // The board repaints its layers for a new hint or beat; the arrow setting is asked here.
