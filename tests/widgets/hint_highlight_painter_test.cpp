@@ -423,6 +423,17 @@ TEST_F(HintPainterTest, OnTheRealBoardTheRingSitsOnTheDrawnCandidate) {
   // The arrow setting alone repaints the layer: a slashed ring turns into an arrow's ends.
   settings.setHintArrows(true);
   QCoreApplication::processEvents();
-  EXPECT_NE(grid.grab().toImage(), ringed);
+  const QImage arrowed = grid.grab().toImage();
+  EXPECT_NE(arrowed, ringed);
+  // So does a beat, and its going.
+  ExplanationStep ringing;
+  ringing.highlight = {{40, 5}};
+  engine.setExplainStep(std::make_shared<const ExplanationStep>(ringing));
+  QCoreApplication::processEvents();
+  const QImage beat = grid.grab().toImage();
+  EXPECT_NE(beat, arrowed);
+  engine.setExplainStep(nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.grab().toImage(), arrowed);
   engine.dispose();
 }
