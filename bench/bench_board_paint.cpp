@@ -1,7 +1,9 @@
-// bench_board_paint [repaints] [board side]: paints the whole game board into an image
-// again and again, an irregular X puzzle with every other open cell showing candidates and
-// the others holding digits, a cell selected and the answer check on. The default side,
-// 602, is the board of a 1200 x 900 window in the landscape arrangement.
+// bench_board_paint [repaints] [board side] [chain]: paints the whole game board into an
+// image again and again, an irregular X puzzle with every other open cell showing
+// candidates and the others holding digits, a cell selected and the answer check on. The
+// default side, 602, is the board of a 1200 x 900 window in the landscape arrangement.
+// With "chain" the board also shows a chain hint of 24 links and six eliminations with
+// hint arrows on: 36 arrows over the cells.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,12 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include <QTemporaryDir>
+
+#include "models/app_settings.h"
 #include "models/puzzle_state.h"
 #include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "sample_puzzles.h"
+#include "widgets/hint_highlight_painter.h"
 #include "widgets/puzzle_grid.h"
 
 using namespace puzzle;
@@ -40,6 +47,28 @@ std::vector<uint8_t> halfInCandidates(const PuzzleLine &line) {
   return bytes;
 }
 
+// A chain snaking through the open cells of the board's rows, alternating links, and
+// eliminations each justified by two chain candidates.
+std::shared_ptr<const Hint> chainHint(const PuzzleLine &line, int links) {
+  auto technique = std::make_shared<HintTechnique>();
+  technique->atom = 11;
+  for (int cell = 0; cell < 81 && static_cast<int>(technique->chain.size()) <= links; ++cell) {
+    const int row = cell / 9, column = row % 2 == 0 ? cell % 9 : 8 - cell % 9;
+    const int at = row * 9 + column;
+    if (line.clues[at]) continue;
+    technique->chain.push_back({at, at % 9 + 1});
+  }
+  const auto &chain = technique->chain;
+  for (int i = 0; i < 6 && i + 2 < static_cast<int>(chain.size()); ++i) {
+    const HintCandidate target{chain[static_cast<size_t>(i) * 3 + 1].cell,
+                               chain[static_cast<size_t>(i) * 3].digit};
+    technique->steps.push_back(
+        {{chain[static_cast<size_t>(i) * 3], chain[static_cast<size_t>(i) * 3 + 2]}, target});
+  }
+  technique->pattern = chain;
+  return std::make_shared<const Hint>(Hint::ofTechnique(technique));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -47,6 +76,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const int repaints = argc > 1 ? std::max(1, std::atoi(argv[1])) : 240;
   const int side = argc > 2 ? std::max(40, std::atoi(argv[2])) : 602;
+  const bool withChain = argc > 3 && std::string_view(argv[3]) == "chain";
 
   const PuzzleLine line = fixtures::line(fixtures::kIrregularXLine);
   PuzzleEngine engine;
@@ -58,7 +88,14 @@ int main(int argc, char **argv) {
   engine.setCheckAnswer(true);
   engine.selectCell(40);
 
-  widgets::PuzzleGrid board(engine);
+  QTemporaryDir folder;
+  models::AppSettings settings(folder.path());
+  settings.setHintArrows(true);
+  widgets::PuzzleGrid board(engine, &settings);
+  if (withChain) {
+    widgets::attachHintLayer(board, engine, &settings);
+    engine.showHint(chainHint(line, 24));
+  }
   board.resize(side, side);
   board.show();
   QCoreApplication::processEvents();
@@ -76,8 +113,8 @@ int main(int argc, char **argv) {
     times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
   std::sort(times.begin(), times.end());
-  std::printf("%d repaints of a %d px board (irregular X, half the open cells in candidates)\n",
-              repaints, side);
+  std::printf("%d repaints of a %d px board (irregular X, half the open cells in candidates%s)\n",
+              repaints, side, withChain ? ", a chain hint of 36 arrows" : "");
   std::printf("paint_ms median: %.3f max: %.3f\n", times[times.size() / 2], times.back());
   engine.dispose();
   return 0;

@@ -27,6 +27,9 @@
 #include "widgets/app_scope.h"
 #include "widgets/dot_progress.h"
 #include "widgets/floating_message.h"
+#include "widgets/hint_card_text.h"
+#include "widgets/hint_highlight_painter.h"
+#include "widgets/hint_overlay.h"
 #include "widgets/layout_markers.h"
 #include "widgets/puzzle_grid.h"
 
@@ -110,7 +113,24 @@ GameScreenHooks &gameScreenHooks() {
           widgets::AppScope::of(parent) ? &widgets::AppScope::of(parent)->settings() : nullptr;
       auto &scheduler =
           gameScreenHooks().scheduler ? *gameScreenHooks().scheduler : util::Scheduler::system();
-      return new widgets::PuzzleGrid(engine, settings, scheduler, parent);
+      auto *grid = new widgets::PuzzleGrid(engine, settings, scheduler, parent);
+      widgets::attachHintLayer(*grid, engine, settings);
+      return grid;
+    };
+    h.views.hintCard = [](puzzle::PuzzleEngine &engine, QWidget *parent) -> QWidget * {
+      auto *settings =
+          widgets::AppScope::of(parent) ? &widgets::AppScope::of(parent)->settings() : nullptr;
+      auto &scheduler =
+          gameScreenHooks().scheduler ? *gameScreenHooks().scheduler : util::Scheduler::system();
+      auto *card = new widgets::HintOverlay(
+          engine, scheduler, settings, [&engine] { engine.dismissHint(); },
+          [&engine] { widgets::detail::applyHint(engine); }, parent);
+      card->setHint(engine.hint(), engine.mapType());
+      // A hint asked for while the card is open replaces the one it shows.
+      QObject::connect(&engine, &puzzle::PuzzleEngine::changed, card, [card, &engine] {
+        if (engine.hint()) card->setHint(engine.hint(), engine.mapType());
+      });
+      return card;
     };
     h.views.dots = [](puzzle::PuzzleEngine &engine, bool square, QWidget *parent) -> QWidget * {
       const auto follow = [&engine](auto *dots) {
