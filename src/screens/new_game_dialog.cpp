@@ -18,6 +18,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/puzzle_queue_store.h"
+#include "screens/album_labels.h"
 #include "puzzle/binding/puzzle_ffi.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
@@ -50,24 +51,6 @@ QLabel *heading(QWidget *parent) {
 }  // namespace
 
 namespace detail {
-
-QString difficultyLabel(const QObject *place, SudokuDifficulty difficulty) {
-  const AppLocalizations *l10n = AppLocalizations::of(place);
-  if (l10n == nullptr) return {};
-  switch (difficulty) {
-    case SudokuDifficulty::quickie: return l10n->difficultyQuickie();
-    case SudokuDifficulty::easy: return l10n->difficultyEasy();
-    case SudokuDifficulty::moderatelyEasy: return l10n->difficultyModeratelyEasy();
-    case SudokuDifficulty::moderate: return l10n->difficultyModerate();
-    case SudokuDifficulty::moderatelyHard: return l10n->difficultyModeratelyHard();
-    case SudokuDifficulty::hard: return l10n->difficultyHard();
-    case SudokuDifficulty::vicious: return l10n->difficultyVicious();
-    case SudokuDifficulty::fiendish: return l10n->difficultyFiendish();
-    case SudokuDifficulty::hell: return l10n->difficultyHell();
-    case SudokuDifficulty::beyondHell: return l10n->difficultyBeyondHell();
-  }
-  return {};
-}
 
 SavedGamePtr buildSavedGame(const QString &uuid, SudokuMapType map, SudokuAdjType adj,
                             SudokuDifficulty difficulty, int distance,

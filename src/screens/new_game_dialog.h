@@ -105,9 +105,6 @@ models::SavedGamePtr buildSavedGame(const QString &uuid, SudokuMapType map, Sudo
                                     SudokuDifficulty difficulty, int distance,
                                     std::vector<uint8_t> puzzleBytes, std::vector<int> colorMap);
 
-// The difficulty's name in the catalog of the place.
-QString difficultyLabel(const QObject *place, SudokuDifficulty difficulty);
-
 }  // namespace detail
 
 }  // namespace screens
