@@ -85,9 +85,9 @@ void AlbumAddFlow::addToAlbum() {
                 const Kind got{game->mapType, game->adjType, game->difficulty};
                 if (!(got == noted)) {
                   self->tell([got](const AppLocalizations &l10n) {
-                    return l10n.gameListAddedElsewhere(l10n.albumSectionTitle(
-                        detail::variantLabel(l10n, got.mapType, got.adjType),
-                        detail::difficultyLabel(l10n, got.difficulty)));
+                    return l10n.gameListAddedElsewhere(
+                        l10n.albumSectionTitle(detail::variantLabel(l10n, got.mapType, got.adjType),
+                                               detail::difficultyLabel(l10n, got.difficulty)));
                   });
                 } else if (self->shown() && self->showNew_) {
                   self->showNew_(game);

@@ -264,6 +264,15 @@ void GameListScreen::deleteGame(const QString &uuid) {
   }
   connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, dialog, [this, dialog, uuid] {
+    // The card goes first: while it lives it would ask for the picture evicted below.
+    const auto card = std::find_if(cards_.begin(), cards_.end(), [&uuid](widgets::GameCard *c) {
+      return c->game()->uuid == uuid;
+    });
+    if (card != cards_.end()) {
+      delete *card;
+      cards_.erase(card);
+      layoutCards();
+    }
     if (scope_ != nullptr) {
       if (models::AlbumSession *split = widgets::SplitViewScope::of(this)) split->forget(uuid);
       scope_->store().deleteGame(uuid);
