@@ -92,7 +92,7 @@ GameListScreen::GameListScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAdjT
   layout->addWidget(bar_);
 
   body_ = new QStackedWidget(this);
-  empty_ = new widgets::EmptyHint(QString(), QString(), nullptr, body_);
+  empty_ = new widgets::EmptyHint(QString(), std::nullopt, nullptr, body_);
   body_->addWidget(empty_);
   scroll_ = new QScrollArea(body_);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -167,7 +167,8 @@ void GameListScreen::retranslate() {
                                          detail::difficultyLabel(*l10n, difficulty_)));
   import_->setToolTip(l10n->tooltipImportPuzzle());
   add_->setToolTip(l10n->tooltipNewGame());
-  empty_->setTexts(l10n->gameListNoGamesYet(), l10n->gameListTapToStart());
+  empty_->setTitle(l10n->gameListNoGamesYet());
+    empty_->setSubtitle(l10n->gameListTapToStart());
   generatingCard_->findChild<QLabel *>(QStringLiteral("generatingText"))
       ->setText(l10n->gameListGenerating());
 }

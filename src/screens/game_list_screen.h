@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +10,6 @@
 #include "models/saved_game.h"
 #include "puzzle/core/puzzle_types.h"
 
-class QDialog;
 class QPropertyAnimation;
 class QScrollArea;
 class QStackedWidget;

@@ -133,7 +133,7 @@ SlideshowScreen::SlideshowScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAd
   layout->addWidget(bar_);
 
   body_ = new QStackedWidget(this);
-  empty_ = new widgets::EmptyHint(QString(), QString(), nullptr, body_);
+  empty_ = new widgets::EmptyHint(QString(), std::nullopt, nullptr, body_);
   body_->addWidget(empty_);
   auto *pages = new QWidget(body_);
   view_ = new detail::PagedView(pages);
@@ -293,7 +293,8 @@ void SlideshowScreen::refresh() {
             : QString());
     share_->setToolTip(l10n->tooltipSharePuzzle());
     add_->setToolTip(l10n->tooltipNewGame());
-    empty_->setTexts(l10n->gameListNoGamesYet(), l10n->gameListTapToStart());
+    empty_->setTitle(l10n->gameListNoGamesYet());
+    empty_->setSubtitle(l10n->gameListTapToStart());
   }
   position_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::AppTheme::clueText().name()));
   position_->setVisible(any);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
-class QAbstractButton;
 
 namespace widgets {
 
@@ -13,18 +15,23 @@ class EmptyHint : public QWidget {
   Q_OBJECT
 
  public:
-  EmptyHint(const QString &title, const QString &subtitle = {}, QAbstractButton *action = nullptr,
-            QWidget *parent = nullptr);
+  // The hint owns the action.
+  explicit EmptyHint(const QString &title, const std::optional<QString> &subtitle = std::nullopt,
+                     QWidget *action = nullptr, QWidget *parent = nullptr);
 
-  void setTexts(const QString &title, const QString &subtitle = {});
+  void setTitle(const QString &title);
+  void setSubtitle(const std::optional<QString> &subtitle);
   QString title() const;
-  QString subtitle() const;
+  std::optional<QString> subtitle() const;
+  QWidget *action() const { return action_; }
 
  private:
   void restyle();
 
+  QWidget *icon_;
   QLabel *title_;
   QLabel *subtitle_;
+  QWidget *action_;
 };
 
 }  // namespace widgets
