@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
@@ -12,6 +13,7 @@
 #include "models/saved_game_store.h"
 #include "screens/album_labels.h"
 #include "services/error_log.h"
+#include "util/failure_message.h"
 #include "widgets/app_scope.h"
 #include "widgets/floating_message.h"
 
@@ -65,45 +67,51 @@ void AlbumAddFlow::addToAlbum() {
   try {
     made = scope->settings().values().manualGeneration ? fromDialog() : fromQueue();
   } catch (...) {
-    fail(errorText(std::current_exception()));
+    fail(std::current_exception());
     return;
   }
   QPointer<AlbumAddFlow> self(this);
-  made.then(this,
-            [self, store, noted](SavedGamePtr game) {
-              if (!game || !store) {
-                self->finish();
+  made.then(
+          this,
+          [self, store, noted](SavedGamePtr game) {
+            if (!game || !store) {
+              self->finish();
+              return;
+            }
+            store->save(game).then(self, [self, store, noted, game](models::FileResult saved) {
+              if (!saved.ok()) {
+                self->fail(std::make_exception_ptr(std::runtime_error(saved.error.toStdString())));
                 return;
               }
-              store->save(game).then(self, [self, store, noted, game](models::FileResult saved) {
-                if (!saved.ok()) {
-                  self->fail(saved.error);
-                  return;
-                }
-                if (store)
-                  store->setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid);
-                const Kind got{game->mapType, game->adjType, game->difficulty};
-                if (!(got == noted)) {
-                  self->tell([got](const AppLocalizations &l10n) {
-                    return l10n.gameListAddedElsewhere(
-                        l10n.albumSectionTitle(detail::variantLabel(l10n, got.mapType, got.adjType),
-                                               detail::difficultyLabel(l10n, got.difficulty)));
-                  });
-                } else if (self->shown() && self->showNew_) {
-                  self->showNew_(game);
-                }
-                self->finish();
-              });
-            })
-      .onFailed(
-          this,
-          [self](const std::exception &error) { self->fail(QString::fromUtf8(error.what())); })
-      .onFailed(this, [self] { self->fail(QStringLiteral("unknown error")); });
+              if (store)
+                store->setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid);
+              const Kind got{game->mapType, game->adjType, game->difficulty};
+              if (!(got == noted)) {
+                self->tell([got](const AppLocalizations &l10n) {
+                  return l10n.gameListAddedElsewhere(
+                      l10n.albumSectionTitle(detail::variantLabel(l10n, got.mapType, got.adjType),
+                                             detail::difficultyLabel(l10n, got.difficulty)));
+                });
+              } else if (self->shown() && self->showNew_) {
+                self->showNew_(game);
+              }
+              self->finish();
+            });
+          })
+      .onFailed(this,
+                [self](const std::exception &error) {
+                  self->fail(std::make_exception_ptr(std::runtime_error(error.what())));
+                })
+      .onFailed(this, [self] {
+        self->fail(std::make_exception_ptr(std::runtime_error("unknown error")));
+      });
 }
 
-void AlbumAddFlow::fail(const QString &error) {
-  services::ErrorLog::instance().add(error, std::nullopt, QStringLiteral("add game"));
-  tell([error](const AppLocalizations &l10n) { return l10n.gameListAddFailed(error); });
+void AlbumAddFlow::fail(std::exception_ptr error) {
+  services::ErrorLog::instance().add(errorText(error), std::nullopt, QStringLiteral("add game"));
+  tell([error](const AppLocalizations &l10n) {
+    return l10n.gameListAddFailed(util::failureMessage(l10n, error));
+  });
   finish();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 #include "models/saved_game.h"
@@ -60,7 +61,7 @@ class AlbumAddFlow : public QObject {
   QFuture<models::SavedGamePtr> fromDialog();
   void tell(const std::function<QString(const AppLocalizations &)> &build);
   void finish();
-  void fail(const QString &error);
+  void fail(std::exception_ptr error);
   bool shown() const { return pageStillShown(page_); }
 
   QPointer<QWidget> page_;

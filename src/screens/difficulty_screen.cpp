@@ -16,6 +16,7 @@
 #include "widgets/album_row.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
+#include "widgets/settings_action.h"
 #include "widgets/thumbnail_box.h"
 
 namespace screens {
@@ -29,6 +30,7 @@ DifficultyScreen::DifficultyScreen(puzzle::SudokuMapType mapType, puzzle::Sudoku
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   bar_ = new widgets::AppBar(this);
+  bar_->addTrailing(new widgets::SettingsAction(false, bar_));
   layout->addWidget(bar_);
   auto *scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);

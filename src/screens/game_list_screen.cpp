@@ -25,12 +25,15 @@
 #include "screens/album_add_flow.h"
 #include "screens/album_labels.h"
 #include "screens/card_geometry.h"
+#include "screens/import_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
 #include "widgets/empty_hint.h"
 #include "widgets/game_card.h"
 #include "widgets/layout_markers.h"
+#include "widgets/page_stack.h"
+#include "widgets/settings_action.h"
 #include "widgets/spinner.h"
 
 namespace screens {
@@ -89,6 +92,10 @@ GameListScreen::GameListScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAdjT
   plus.setBold(true);
   add_->setFont(plus);
   bar_->addTrailing(add_);
+  bar_->addTrailing(new widgets::SettingsAction(false, bar_));
+  connect(import_, &QToolButton::clicked, this, [this] {
+    if (widgets::PageStack *stack = widgets::PageStack::rootOf(this)) stack->push(new ImportScreen);
+  });
   layout->addWidget(bar_);
 
   body_ = new QStackedWidget(this);
@@ -102,6 +109,8 @@ GameListScreen::GameListScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAdjT
   grid_ = new QWidget;
   grid_->setAutoFillBackground(false);
   scroll_->setWidget(grid_);
+  // The scroll area fills its widget; the page's own colour shows through instead.
+  grid_->setAutoFillBackground(false);
   body_->addWidget(scroll_);
   layout->addWidget(body_, 1);
   generatingCard_ = makeGeneratingCard(this);
@@ -168,7 +177,7 @@ void GameListScreen::retranslate() {
   import_->setToolTip(l10n->tooltipImportPuzzle());
   add_->setToolTip(l10n->tooltipNewGame());
   empty_->setTitle(l10n->gameListNoGamesYet());
-    empty_->setSubtitle(l10n->gameListTapToStart());
+  empty_->setSubtitle(l10n->gameListTapToStart());
   generatingCard_->findChild<QLabel *>(QStringLiteral("generatingText"))
       ->setText(l10n->gameListGenerating());
 }

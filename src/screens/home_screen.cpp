@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
 #include "screens/album_labels.h"
+#include "screens/import_screen.h"
 #include "screens/startup.h"
 #include "theme/app_theme.h"
 #include "widgets/album_row.h"
@@ -23,6 +25,8 @@
 #include "widgets/app_scope.h"
 #include "widgets/app_title.h"
 #include "widgets/floating_message.h"
+#include "widgets/page_stack.h"
+#include "widgets/settings_action.h"
 #include "widgets/thumbnail_box.h"
 
 namespace screens {
@@ -56,12 +60,19 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   bar_ = new widgets::AppBar(this);
+  widgets::AppTitle::setText([](const AppLocalizations &catalog, bool shortForm) {
+    return appBarTitle(catalog, shortForm);
+  });
   bar_->setTitleWidget(new widgets::AppTitle(bar_));
   import_ = new QToolButton(bar_);
   import_->setObjectName(QStringLiteral("import"));
   import_->setAutoRaise(true);
   import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   bar_->addTrailing(import_);
+  connect(import_, &QToolButton::clicked, this, [this] {
+    if (widgets::PageStack *stack = widgets::PageStack::rootOf(this)) stack->push(new ImportScreen);
+  });
+  bar_->addTrailing(new widgets::SettingsAction(false, bar_));
   layout->addWidget(bar_);
   auto *body = new QWidget(this);
   list_ = new QVBoxLayout(body);

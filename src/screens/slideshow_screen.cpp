@@ -27,6 +27,7 @@
 #include "widgets/app_scope.h"
 #include "widgets/empty_hint.h"
 #include "widgets/live_thumbnail.h"
+#include "widgets/settings_action.h"
 #include "widgets/spinner.h"
 
 namespace screens {
@@ -130,6 +131,7 @@ SlideshowScreen::SlideshowScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAd
   spinnerBox->addWidget(addSpinner_, 0, Qt::AlignCenter);
   addSpinner_->hide();
   bar_->addTrailing(add_);
+  bar_->addTrailing(new widgets::SettingsAction(false, bar_));
   layout->addWidget(bar_);
 
   body_ = new QStackedWidget(this);

@@ -39,6 +39,32 @@ void paintCheck(QPainter &painter, const QRectF &box) {
                                   box.topLeft() + QPointF(s * 0.88, s * 0.25)}));
 }
 
+// The card's frame, drawn above the picture.
+class CardFrame : public QWidget {
+ public:
+  explicit CardFrame(GameCard *card) : QWidget(card), card_(card) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    if (!card_->selected() && !card_->hasFocus()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    if (card_->selected()) {
+      painter.setPen(QPen(theme::AppTheme::userText(), kFrame));
+      painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kCorner, kCorner);
+    } else {
+      painter.setPen(QPen(theme::AppTheme::gridLine(), 1, Qt::DotLine));
+      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
+    }
+  }
+
+ private:
+  GameCard *card_;
+};
+
 }  // namespace
 
 namespace detail {
@@ -159,6 +185,8 @@ GameCard::GameCard(AppScope &scope, models::SavedGamePtr game, bool selected, QW
     origin_ = new detail::OriginBadge(game_->origin->kind, this);
     origin_->raise();
   }
+  frame_ = new CardFrame(this);
+  frame_->raise();
   hold_.setSingleShot(true);
   connect(&hold_, &QTimer::timeout, this, [this] {
     if (!pressed_) return;
@@ -173,6 +201,7 @@ void GameCard::resizeEvent(QResizeEvent *) {
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect()), kCorner, kCorner);
   live_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+  frame_->setGeometry(rect());
   placeBadges();
 }
 
@@ -181,20 +210,7 @@ void GameCard::placeBadges() {
   if (origin_) origin_->move(kInset, kInset);
 }
 
-void GameCard::paintEvent(QPaintEvent *) {
-  placeBadges();
-  if (!selected_ && !hasFocus()) return;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  if (selected_) {
-    painter.setPen(QPen(theme::AppTheme::userText(), kFrame));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kCorner, kCorner);
-  } else {
-    painter.setPen(QPen(theme::AppTheme::gridLine(), 1, Qt::DotLine));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
-  }
-}
+void GameCard::paintEvent(QPaintEvent *) { placeBadges(); }
 
 void GameCard::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);

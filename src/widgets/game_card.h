@@ -82,6 +82,7 @@ class GameCard : public QWidget {
   QWidget *live_;
   detail::Badge *badge_;
   detail::OriginBadge *origin_ = nullptr;
+  QWidget *frame_ = nullptr;
   QTimer hold_;
   bool pressed_ = false;
   bool held_ = false;
