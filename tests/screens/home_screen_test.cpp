@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app_fixture.h"
@@ -248,4 +249,58 @@ TEST(HomeScreen, FourVariantRowsWithCountsAndATapMovesThePath) {
   EXPECT_TRUE(home->rows()[3]->selected());
   EXPECT_EQ(app.scope().session().path(),
             models::AlbumPath(SudokuMapType::irregular, SudokuAdjType::xSudoku));
+}
+
+// A new user's first start with the packaged archive: two games of every kind, no
+// exemplars, twenty per variant; a second start over the same folder adds nothing.
+TEST(HomeStartup, AFirstStartSeedsTwoGamesOfEveryKindOnce) {
+  fixture::ensureWidgetApplication();
+  QTemporaryDir documents;
+  const QString folder = documents.path() + "/GrivelleGames";
+  const auto options = [folder](const QString &) {
+    return widgets::AppScope::Options{folder, {}, {}};
+  };
+  {
+    fixture::AppFixture app(QSize(800, 600), options);
+    holdWorkers(app.scope());
+    auto *home = pushHome(app);
+    app.window().show();
+    ASSERT_TRUE(fixture::waitUntil(
+        [&] {
+          auto run = screens::detail::Startup::of(app.scope().store(), app.scope().queue());
+          return run->done().isFinished() && run->reported;
+        },
+        60000));
+    const auto &games = app.scope().store().games();
+    ASSERT_EQ(games.size(), 80u);
+    for (const auto &kind : models::PuzzleQueueStore::allCombos()) {
+      const auto n = std::count_if(games.begin(), games.end(), [&kind](const auto &g) {
+        return g->mapType == kind.mapType && g->adjType == kind.adjType &&
+               g->difficulty == kind.difficulty;
+      });
+      EXPECT_EQ(n, 2) << kind.key().toStdString();
+    }
+    EXPECT_TRUE(app.scope().store().exemplars().empty());
+    const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
+    ASSERT_TRUE(fixture::waitUntil([&] {
+      return home->rows().size() == 4 &&
+             home->rows()[3]->subtitle() == l10n.gameListSavedGamesCount(20);
+    }));
+    for (widgets::AlbumRow *row : home->rows()) {
+      EXPECT_EQ(row->subtitle(), l10n.gameListSavedGamesCount(20));
+      EXPECT_FALSE(row->findChild<widgets::ThumbnailBox *>()->placeholder());
+    }
+    EXPECT_EQ(widgets::currentFloatingMessage(&app.window()), QString());
+  }
+  fixture::AppFixture again(QSize(800, 600), options);
+  holdWorkers(again.scope());
+  pushHome(again);
+  again.window().show();
+  ASSERT_TRUE(fixture::waitUntil(
+      [&] {
+        auto run = screens::detail::Startup::of(again.scope().store(), again.scope().queue());
+        return run->done().isFinished();
+      },
+      60000));
+  EXPECT_EQ(again.scope().store().games().size(), 80u);
 }
