@@ -27,28 +27,19 @@
 #include "screens/import_screen.h"
 #include "widgets/cached_thumbnail.h"
 #include "widgets/clue_preview.h"
+#include "screen_test_util.h"
 #include "widgets/floating_message.h"
 
 using namespace screens;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
-QT_END_NAMESPACE
+using namespace screen_test;
 
 namespace {
 
-// One solution as a classic puzzle; none once the diagonals must hold 1..9 too (a 4
-// stands on the main diagonal twice).
-const QString kNoXClues = QStringLiteral(
-    "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........");
-const QString kClassic = QStringLiteral(
-    "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79");
-const QString kClassicSolution = QStringLiteral(
-    "534678912672195348198342567859761423426853791713924856961537284287419635345286179");
-const QString kIrregularClues = QStringLiteral(
-    "4....2.....8..1...........7...94.7.....1..8...5...3.........9...2......654.......");
-const QString kIrregularGroups = QStringLiteral(
-    "004422211004421111300422211300445221330445577333355557888356577866666667888886777");
+QString irregularLink() {
+  return linkOf({"irregular", kIrregularClues, kIrregularGroups, puzzle::SudokuAdjType::normal},
+                std::nullopt);
+}
 
 class ManualPause : public PauseTimer {
  public:
@@ -68,40 +59,6 @@ class ManualPause : public PauseTimer {
   std::function<void()> fire_;
   bool pending_ = false;
 };
-
-const AppLocalizations &en() {
-  static std::shared_ptr<const AppLocalizations> catalog =
-      lookupAppLocalizations(QLocale(QStringLiteral("en")));
-  return *catalog;
-}
-
-import::Cells cellsOf(const QString &line){import::Cells cells{};
-for (int i = 0; i < 81; ++i) {
-  const QChar c = line[i];
-  cells[static_cast<size_t>(i)] = c.isDigit() ? c.digitValue() : 0;
-}
-return cells;
-}  // namespace
-
-QString shareLinkOf(const QString &clues, const std::optional<import::PuzzleProgress> &progress) {
-  const import::Cells cells = cellsOf(clues);
-  const import::Cells boxes = import::standardBoxMap();
-  return import::encodeSharePayload(cells, boxes, puzzle::SudokuMapType::square,
-                                    puzzle::SudokuAdjType::normal, progress);
-}
-
-QString irregularLink() {
-  return import::encodeSharePayload(cellsOf(kIrregularClues), cellsOf(kIrregularGroups),
-                                    puzzle::SudokuMapType::irregular, puzzle::SudokuAdjType::normal,
-                                    std::nullopt);
-}
-
-QString gameFileOf(const QString &clues) {
-  const std::optional<import::ParsedPuzzle> parsed = import::TextFormatDetector().parse(clues);
-  const models::SavedGamePtr game = import::buildImportedGame(import::classifyParsed(*parsed),
-                                                              models::PuzzleOrigin::paste, clues);
-  return QString::fromUtf8(game->toFileText());
-}
 
 // The import page above a home page, its pause fired by hand.
 struct ImportPage {
@@ -247,8 +204,7 @@ TEST(ImportScreenTest, TryAsXOnAPuzzleWithoutXSolutionIsRefusedAndCanBeUndone) {
 
 TEST(ImportScreenTest, AnXReadingThatSolvesSaysSo) {
   ImportPage page;
-  page.setText(QStringLiteral(
-      "......1.8...7............5.81.2.3....9......5.4.........7..4..29..6......2....3.."));
+  page.setText(kXClues);
   ASSERT_TRUE(page.hasButton("tryAsXButton"));
   page.click("tryAsXButton");
   ASSERT_TRUE(page.screen->result());
