@@ -24,6 +24,7 @@
 #include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
+#include "screens/qr_scan_screen.h"
 #include "screens/screen_labels.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
@@ -224,6 +225,11 @@ ImportScreen::ImportScreen(std::optional<QString> initialText, QWidget *parent,
     : QWidget(parent), initialText_(std::move(initialText)), hooks_(std::move(hooks)) {
   if (!hooks_.pause) hooks_.pause = makePauseTimer(std::chrono::milliseconds(150));
   if (!hooks_.chooseImage) hooks_.chooseImage = chooseImageFile;
+  if (!hooks_.scan) {
+    hooks_.scan = [](QWidget *place, std::function<void(std::optional<QString>)> done) {
+      scanQrPuzzle(place, std::move(done));
+    };
+  }
   build();
   connect(&AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
           [this] { retranslate(); });

@@ -400,7 +400,7 @@ TEST(ImportScreenTest, PagesNotProvidedLeaveTheirButtonsDisabled) {
   ImportPage page;
   EXPECT_FALSE(page.enabled("editButton"));
   EXPECT_FALSE(page.enabled("imageButton"));
-  EXPECT_FALSE(page.enabled("scanButton"));
+  EXPECT_TRUE(page.enabled("scanButton"));
   EXPECT_TRUE(page.enabled("pasteButton"));
 }
 
