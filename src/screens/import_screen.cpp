@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -296,6 +298,8 @@ void ImportScreen::build() {
 bool ImportScreen::event(QEvent *event) {
   // Built before it is placed, the page reads its texts once it has a catalog above it.
   if (event->type() == QEvent::ParentChange) retranslate();
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+    QTimer::singleShot(0, this, [this] { fitBoxHeight(); });
   return QWidget::event(event);
 }
 
@@ -327,7 +331,10 @@ void ImportScreen::retranslate() {
 }
 
 void ImportScreen::fitBoxHeight() {
-  const int lines = std::clamp(box_->document()->blockCount(), 3, 6);
+  int shown = 0;
+  for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next())
+    shown += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+  const int lines = std::clamp(shown, 3, 6);
   const QMargins m = box_->contentsMargins();
   const int frame = 2 * box_->frameWidth() + m.top() + m.bottom() +
                     static_cast<int>(2 * box_->document()->documentMargin());
@@ -405,7 +412,8 @@ void ImportScreen::updateButtons() {
 }
 
 void ImportScreen::onTextEdited() {
-  fitBoxHeight();
+  // The box lays its lines out after this change: measure them afterwards.
+  QTimer::singleShot(0, this, [this] { fitBoxHeight(); });
   if (settingText_) return;
   hooks_.pause->start([this] { reparse(box_->toPlainText()); });
   updateButtons();

@@ -94,12 +94,18 @@ void ScanUnavailable::retranslate() {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, AppTheme::bg());
   setPalette(palette);
-  QPixmap pixmap =
-      QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(56, 56);
+  // A camera crossed out.
+  QPixmap pixmap(56, 56);
+  pixmap.fill(Qt::transparent);
   {
     QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), AppTheme::gridLine());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppTheme::gridLine(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(6, 16, 34, 26), 4, 4);
+    painter.drawPolygon(
+        QPolygonF({QPointF(40, 25), QPointF(50, 18), QPointF(50, 40), QPointF(40, 33)}));
+    painter.drawLine(QPointF(8, 8), QPointF(48, 48));
   }
   static_cast<QLabel *>(icon_)->setPixmap(pixmap);
   static_cast<QLabel *>(text_)->setStyleSheet(

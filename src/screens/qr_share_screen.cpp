@@ -199,8 +199,10 @@ void QrShareScreen::refresh() {
   puzzleOnly_->setChecked(!includeProgress_);
   withProgress_->setChecked(includeProgress_);
   setStyleSheet(QStringLiteral("#shareContent { background: %1; }"
-                               " #qrPanel { background: #ffffff; border-radius: 12px; }")
-                    .arg(AppTheme::bg().name()));
+                               " #qrPanel { background: #ffffff; border-radius: 12px; }"
+                               " #sharePuzzleChoice:checked, #shareProgressChoice:checked"
+                               " { background: %2; color: #ffffff; }")
+                    .arg(AppTheme::bg().name(), AppTheme::groupBorder().name()));
   heading_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt; color: %1;")
                               .arg(AppTheme::clueText().name()));
   instructions_->setStyleSheet(
