@@ -1,17 +1,20 @@
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app_version.h"
 #include "models/folder_writer.h"
 #include "platform/group_map_installer.h"
+#include "platform/single_instance.h"
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
+#include "screens/grivelle_app.h"
 #include "services/error_log.h"
 
 using namespace puzzle;
@@ -28,7 +31,7 @@ void onTerminate(int) {
 
 // SIGTERM and SIGINT close the main window like the window manager's close button would,
 // so the app winds down through its normal path.
-void closeOnTerminate(QMainWindow &window) {
+void closeOnTerminate(QWidget &window) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
@@ -63,6 +66,15 @@ void refuseToStart(const QString &reason) {
   }
 }
 
+// The link the app was started with: the first argument that is not an option.
+QString startLink() {
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (!arguments[i].startsWith(u'-')) return arguments[i];
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -70,18 +82,33 @@ int main(int argc, char *argv[]) {
   services::installErrorLog();
   QApplication::setApplicationName(QStringLiteral("Grivelle"));
   QApplication::setApplicationVersion(appVersionText());
+  initAppVersion();
+
+  const QString link = startLink();
+  SingleInstance instance;
+  if (!instance.listen() && instance.handOver(link)) return 0;
 
   if (std::optional<QString> failure = startEngine()) {
     refuseToStart(*failure);
     return 1;
   }
 
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Grivelle"));
-  window.resize(1024, 768);
-  closeOnTerminate(window);
-  window.show();
+  auto window = std::make_unique<screens::GrivelleApp>();
+  window->resize(1024, 768);
+  closeOnTerminate(*window);
+  screens::GrivelleApp *shown = window.get();
+  QObject::connect(&instance, &SingleInstance::linkReceived, shown,
+                   [shown](const QString &text) { shown->handleIncomingUri(text); });
+  QObject::connect(&instance, &SingleInstance::raiseRequested, shown, [shown] {
+    shown->showNormal();
+    shown->raise();
+    shown->activateWindow();
+  });
+  shown->show();
+  if (!link.isEmpty()) shown->handleIncomingUri(link);
   const int status = QApplication::exec();
+  // The app-wide objects go, workers joined, while the engine library is still bound.
+  window.reset();
   // Files asked to be written are written before the process ends.
   models::FolderWriter::shared().waitForPending();
   return status;

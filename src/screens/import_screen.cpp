@@ -23,13 +23,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
+#include "import/import_refusal_label.h"
 #include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
 #include "screens/qr_scan_screen.h"
-#include "screens/screen_labels.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
+#include "util/failure_message.h"
+#include "util/puzzle_labels.h"
 #include "widgets/album_handle.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
@@ -165,16 +169,17 @@ QWidget *previewCard(const ImportResult &result, const AppLocalizations &l10n, Q
   auto add = [&](const QString &label, const QString &value) {
     facts->addWidget(factLine(label, value, l10n));
   };
-  add(l10n.importFactFormat(), detail::importFormatLabel(l10n, parsed.format));
-  add(l10n.importFactVariant(), detail::localizedVariant(l10n, parsed.mapType, parsed.adjType));
+  add(l10n.importFactFormat(), util::importFormatLabel(l10n, parsed.format));
+  add(l10n.importFactVariant(),
+      util::localizedVariant(l10n, parsed.mapType, parsed.adjType).value_or(QString()));
   const auto &classification = result.classification;
   if (parsed.savedGame) {
-    add(l10n.importFactDifficulty(), detail::difficultyLabel(l10n, parsed.savedGame->difficulty));
+    add(l10n.importFactDifficulty(), util::localized(l10n, parsed.savedGame->difficulty));
   } else if (result.difficulty) {
     add(l10n.importFactDifficulty(),
         classification
-            ? detail::importDifficultyLabel(l10n, *result.difficulty, classification->solveLevel)
-            : detail::difficultyLabel(l10n, *result.difficulty));
+            ? util::importDifficultyLabel(l10n, *result.difficulty, classification->solveLevel)
+            : util::localized(l10n, *result.difficulty));
   }
   if (!parsed.savedGame) add(l10n.importFactClues(), QString::number(parsed.nClues()));
   if (parsed.progress) {
@@ -207,9 +212,6 @@ models::PuzzleOrigin originKind(bool fromScan, const QString &format) {
   if (format == u"gvljson") return models::PuzzleOrigin::imported;
   return models::PuzzleOrigin::paste;
 }
-
-// The sentence for a failed save or open; file failures are neither offline nor late.
-QString failureText(const AppLocalizations &l10n) { return l10n.failureOther(); }
 
 }  // namespace
 
@@ -361,7 +363,7 @@ void ImportScreen::rebuildVerdict() {
     layout->addWidget(previewCard(*result_, *l10n, this));
     if (result_->refusal)
       layout->addWidget(verdictRow(QStyle::SP_BrowserStop, AppTheme::errorText(),
-                                   detail::refusalLabel(*l10n, *result_->refusal)));
+                                   import::localized(*l10n, *result_->refusal)));
     if (!parsed.savedGame && parsed.adjType == puzzle::SudokuAdjType::normal) {
       QPushButton *tryX =
           button(QStyle::SP_DialogCloseButton, false, QStringLiteral("tryAsXButton"));
@@ -532,7 +534,10 @@ void ImportScreen::importGame(bool open) {
   auto fail = [host, l10n, finish](const QString &error) {
     services::ErrorLog::instance().add(error, std::nullopt, QStringLiteral("import"));
     qCWarning(importLog) << error;
-    if (host) widgets::showFloatingMessage(host, failureText(*l10n));
+    if (host)
+      widgets::showFloatingMessage(
+          host, util::failureMessage(
+                    *l10n, std::make_exception_ptr(std::runtime_error(error.toStdString()))));
     finish();
   };
 
@@ -552,8 +557,9 @@ void ImportScreen::importGame(bool open) {
     if (host)
       widgets::showFloatingMessage(
           host,
-          l10n->importImportedAs(detail::difficultyLabel(*l10n, game->difficulty),
-                                 detail::localizedVariant(*l10n, game->mapType, game->adjType)));
+          l10n->importImportedAs(
+              util::localized(*l10n, game->difficulty),
+              util::localizedVariant(*l10n, game->mapType, game->adjType).value_or(QString())));
     if (!open) {
       if (host) handle.showInAlbum(*host, session, *game);
       finish();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -20,7 +19,8 @@
 #include "import/share_link.h"
 #include "l10n/app_localizations.h"
 #include "models/puzzle_state.h"
-#include "screens/screen_labels.h"
+#include "util/puzzle_labels.h"
+#include "util/system_share.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/floating_message.h"
@@ -41,13 +41,6 @@ QString rgba(QColor color, double opacity) {
   return color.name(QColor::HexArgb);
 }
 
-// A new mail with the subject and the link, where no share sheet is at hand.
-void mailLink(const QUrl &link, const QString &subject, std::optional<QRect>) {
-  const QByteArray mail = "mailto:?subject=" + QUrl::toPercentEncoding(subject) +
-                          "&body=" + QUrl::toPercentEncoding(link.toString());
-  QDesktopServices::openUrl(QUrl::fromEncoded(mail));
-}
-
 std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) {
   return import::PuzzleProgress::fromBytes(game.puzzleBytes);
 }
@@ -60,7 +53,11 @@ int qrSideFor(int availableWidth) {
 
 QrShareScreen::QrShareScreen(models::SavedGamePtr game, QWidget *parent, LinkSharer share)
     : QWidget(parent), game_(std::move(game)), share_(std::move(share)) {
-  if (!share_) share_ = mailLink;
+  if (!share_) {
+    share_ = [](const QUrl &url, const QString &subject, std::optional<QRect> origin) {
+      util::shareLink(url, subject, origin);
+    };
+  }
   const std::optional<import::PuzzleProgress> progress = progressOf(*game_);
   choiceOffered_ = !game_->userHasWon && progress && !progress->isEmpty();
   build();
@@ -84,8 +81,9 @@ QString QrShareScreen::link() const {
 QString QrShareScreen::heading() const {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   if (!l10n) return {};
-  return l10n->qrShareHeading(detail::localizedVariant(*l10n, game_->mapType, game_->adjType),
-                              detail::difficultyLabel(*l10n, game_->difficulty));
+  return l10n->qrShareHeading(
+      util::localizedVariant(*l10n, game_->mapType, game_->adjType).value_or(QString()),
+      util::localized(*l10n, game_->difficulty));
 }
 
 QString QrShareScreen::shareSubject() const {

@@ -1,5 +1,7 @@
 #include "widgets/layout_markers.h"
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -7,6 +9,12 @@
 #include "models/album_session.h"
 
 namespace widgets {
+
+bool isTabletDevice(const QWidget *place) {
+  if (place == nullptr) return false;
+  const QSize size = place->window()->size();
+  return std::min(size.width(), size.height()) >= 600;
+}
 
 namespace {
 

@@ -8,6 +8,9 @@ class AlbumSession;
 
 namespace widgets {
 
+// True when the shorter side of the place's window is 600 logical pixels or more.
+bool isTabletDevice(const QWidget *place);
+
 // Marks the top of the two-pane layout; views below it learn the layout's session.
 class SplitViewScope {
  public:

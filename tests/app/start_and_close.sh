@@ -2,6 +2,9 @@
 # Starts the app, closes it as a desktop session would (SIGTERM), and expects a clean exit.
 set -uo pipefail
 app="$1"
+# A runtime folder of its own, so no other running instance takes the launch over.
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
 log="$(mktemp)"
 "$app" >"$log" 2>&1 &
 pid=$!

@@ -2,6 +2,9 @@
 # A copy of the app with no engine library beside it refuses to start and says why.
 set -uo pipefail
 app="$1"
+# A runtime folder of its own, so no other running instance takes the launch over.
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cp "$app" "$dir/"

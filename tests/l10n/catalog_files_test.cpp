@@ -29,17 +29,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 414);
+  EXPECT_EQ(keys.size(), 415);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
   EXPECT_EQ(messages, 106);
-  EXPECT_EQ(keys.size() - messages, 308);
+  EXPECT_EQ(keys.size() - messages, 309);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 414) << language;
+    EXPECT_EQ(other.size(), 415) << language;
   }
 }
 

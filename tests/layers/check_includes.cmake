@@ -15,7 +15,8 @@ set(rules
   "src/puzzle/game|puzzle/hint_text/,services/,screens/,widgets/,theme/,import/"
   "src/puzzle/hint_text|services/,screens/,widgets/,theme/,import/"
   "src/l10n|puzzle/,models/,services/,screens/,widgets/,theme/,import/,util/,platform/"
-  "src/util|puzzle/,models/,services/,screens/,widgets/,theme/,import/,platform/"
+  # util names the puzzle vocabulary of core in its labels.
+  "src/util|puzzle/binding/,puzzle/solver/,puzzle/game/,puzzle/hints/,puzzle/hint_text/,models/,services/,screens/,widgets/,theme/,import/,platform/"
   "src/platform|puzzle/,models/,services/,screens/,widgets/,theme/,import/,l10n/,util/"
   "src/services|screens/,widgets/"
   "src/import|screens/,widgets/,theme/"

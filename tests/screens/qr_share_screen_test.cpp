@@ -16,7 +16,7 @@
 #include "app_fixture.h"
 #include "screen_test_util.h"
 #include "screens/qr_share_screen.h"
-#include "screens/screen_labels.h"
+#include "util/puzzle_labels.h"
 #include "widgets/floating_message.h"
 #include "widgets/qr_code.h"
 
@@ -151,7 +151,7 @@ TEST(QrShareScreenTest, SwitchingToProgressChangesCodeLinkNoteAndSubjectAndBack)
 
   ASSERT_EQ(page.shared.size(), 2u);
   const QString heading = en().qrShareHeading(
-      en().variantSquare(), detail::difficultyLabel(en(), page.screen->game()->difficulty));
+      en().variantSquare(), util::localized(en(), page.screen->game()->difficulty));
   EXPECT_EQ(page.shared[0].link, QUrl(withProgress));
   EXPECT_EQ(page.shared[0].subject, en().shareSubjectProgress(en().appTitle(), heading));
   EXPECT_EQ(page.shared[1].link, QUrl(bare));

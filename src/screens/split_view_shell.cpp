@@ -1,0 +1,133 @@
+#include "screens/split_view_shell.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "models/album_session.h"
+#include "screens/album_navigator.h"
+#include "screens/game_screen.h"
+#include "theme/app_theme.h"
+#include "widgets/album_handle.h"
+#include "widgets/app_bar.h"
+#include "widgets/empty_hint.h"
+#include "widgets/layout_markers.h"
+#include "widgets/settings_action.h"
+
+namespace screens {
+
+namespace {
+
+void fillWith(QWidget *widget, const QColor &colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+int albumPaneWidth(int windowWidth) {
+  return std::clamp(static_cast<int>(0.38 * windowWidth), 300, 460);
+}
+
+EmptyPane::EmptyPane(QWidget *parent) : QWidget(parent) {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *bar = new widgets::AppBar(this);
+  bar->setBackShown(false);
+  bar->addTrailing(new widgets::SettingsAction(false, bar));
+  layout->addWidget(bar);
+  hint_ = new widgets::EmptyHint(QString(), std::nullopt, nullptr, this);
+  layout->addWidget(hint_, 1);
+  fillWith(this, theme::AppTheme::bg());
+  connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          [this] { fillWith(this, theme::AppTheme::bg()); });
+  retranslate();
+}
+
+void EmptyPane::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void EmptyPane::showEvent(QShowEvent *event) {
+  retranslate();
+  QWidget::showEvent(event);
+}
+
+void EmptyPane::retranslate() {
+  if (const AppLocalizations *catalog = AppLocalizations::of(this)) {
+    static_cast<widgets::EmptyHint *>(hint_)->setTitle(catalog->emptyPanePickAPuzzle());
+  }
+}
+
+SplitViewShell::SplitViewShell(models::AlbumSession &session, models::AppSettings &settings,
+                               widgets::AlbumHandle &handle, QWidget *parent)
+    : QWidget(parent), session_(session), handle_(handle) {
+  widgets::SplitViewScope::mark(this, &session_);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  pane_ = new QWidget(this);
+  widgets::AlbumPane::mark(pane_);
+  auto *paneLayout = new QVBoxLayout(pane_);
+  paneLayout->setContentsMargins(0, 0, 0, 0);
+  navigator_ = new AlbumNavigator(session_, settings, true, pane_);
+  paneLayout->addWidget(navigator_);
+  row->addWidget(pane_);
+  divider_ = new QWidget(this);
+  divider_->setFixedWidth(1);
+  row->addWidget(divider_);
+  gameHolder_ = new QWidget(this);
+  auto *gameLayout = new QVBoxLayout(gameHolder_);
+  gameLayout->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(gameHolder_, 1);
+  handle_.attach(&session_, navigator_->stack());
+  connect(&session_, &models::AlbumSession::changed, this, &SplitViewShell::showGame);
+  connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          &SplitViewShell::restyle);
+  restyle();
+  showGame();
+}
+
+SplitViewShell::~SplitViewShell() { handle_.detach(navigator_->stack()); }
+
+void SplitViewShell::resizeEvent(QResizeEvent *event) {
+  pane_->setFixedWidth(albumPaneWidth(event->size().width()));
+  QWidget::resizeEvent(event);
+}
+
+void SplitViewShell::showGame() {
+  if (session_.disposed()) return;
+  const models::SavedGamePtr game = session_.openGame();
+  const QString key = game ? session_.gameKey() : QString();
+  if (game_ != nullptr && key == gameKey_) return;
+  gameKey_ = key;
+  if (game_ != nullptr) {
+    game_->hide();
+    game_->deleteLater();
+  }
+  if (game) {
+    models::AlbumSession *owner = &session_;
+    game_ = new GameScreen(
+        std::nullopt, game,
+        [owner](models::SavedGamePtr adopted) { owner->adopt(std::move(adopted)); }, nullptr,
+        gameHolder_);
+  } else {
+    game_ = new EmptyPane(gameHolder_);
+  }
+  gameHolder_->layout()->addWidget(game_);
+  game_->show();
+}
+
+void SplitViewShell::restyle() {
+  fillWith(this, theme::AppTheme::bg());
+  fillWith(divider_, theme::AppTheme::gridLine());
+}
+
+}  // namespace screens

@@ -1,0 +1,76 @@
+#include "widgets/settings_action.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QToolButton>
+
+#include "l10n/app_localizations.h"
+#include "widgets/layout_markers.h"
+#include "widgets/page_stack.h"
+
+namespace widgets {
+
+namespace {
+
+SettingsAction::PageBuilder &pageBuilder() {
+  static SettingsAction::PageBuilder builder;
+  return builder;
+}
+
+}  // namespace
+
+void SettingsAction::setPageBuilder(PageBuilder builder) { pageBuilder() = std::move(builder); }
+
+SettingsAction::SettingsAction(bool fromHelp, QWidget *parent)
+    : QWidget(parent), fromHelp_(fromHelp), button_(new QToolButton(this)) {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(button_);
+  button_->setAutoRaise(true);
+  const QIcon gear = QIcon::fromTheme(QStringLiteral("preferences-system"));
+  if (gear.isNull()) {
+    button_->setText(QStringLiteral("\u2699"));
+  } else {
+    button_->setIcon(gear);
+  }
+  connect(button_, &QToolButton::clicked, this, &SettingsAction::open);
+  place();
+}
+
+bool SettingsAction::gearShown() const { return !AlbumPane::of(this); }
+
+void SettingsAction::open() {
+  PageStack *root = PageStack::rootOf(this);
+  if (root == nullptr || !pageBuilder()) return;
+  root->push(pageBuilder()(fromHelp_), QStringLiteral("settings"));
+}
+
+QSize SettingsAction::sizeHint() const { return gearShown() ? QWidget::sizeHint() : QSize(0, 0); }
+
+void SettingsAction::showEvent(QShowEvent *event) {
+  place();
+  QWidget::showEvent(event);
+}
+
+void SettingsAction::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) place();
+  QWidget::changeEvent(event);
+}
+
+void SettingsAction::place() {
+  const bool shown = gearShown();
+  button_->setVisible(shown);
+  if (shown) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    setFixedSize(0, 0);
+  }
+  if (const AppLocalizations *catalog = AppLocalizations::of(this)) {
+    button_->setToolTip(catalog->tooltipSettings());
+  }
+  updateGeometry();
+}
+
+}  // namespace widgets
