@@ -25,6 +25,7 @@
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
 #include "screens/import_screen.h"
+#include "screens/qr_share_screen.h"
 #include "widgets/cached_thumbnail.h"
 #include "widgets/clue_preview.h"
 #include "screen_test_util.h"
@@ -466,4 +467,54 @@ TEST(ImportScreenTest, AFailedSaveKeepsThePageTextAndVerdict) {
   EXPECT_TRUE(page.app.scope().store().games().empty());
   QFile::remove(folder);
   QDir().mkpath(folder);
+}
+
+TEST(ImportScreenTest, ALinkCopiedFromTheSharePageIsPastedAndOpened) {
+  fixture::AppFixture app;
+  app.stack().push(new QWidget, QStringLiteral("home"));
+  app.window().show();
+  const models::SavedGamePtr shared = gameOf(shareLinkOf(kClassic, std::nullopt));
+  pushQrShareScreen(&app.stack(), shared);
+  auto *share = qobject_cast<QrShareScreen *>(app.stack().topPage());
+  ASSERT_TRUE(share);
+  QTest::mouseClick(share->findChild<QPushButton *>(QStringLiteral("copyLinkButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(fixture::waitUntil(
+      [&] { return QGuiApplication::clipboard()->text() == share->link(); }, 2000));
+  app.stack().pop();
+
+  pushImportScreen(&app.stack());
+  auto *screen = qobject_cast<ImportScreen *>(app.stack().topPage());
+  ASSERT_TRUE(screen);
+  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(screen->result());
+  EXPECT_EQ(screen->result()->parsed.format, QStringLiteral("grivelle-web"));
+  EXPECT_EQ(screen->result()->parsed.clues, cellsOf(kClassic));
+  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openButton")), Qt::LeftButton);
+  ASSERT_TRUE(fixture::waitUntil([&] { return app.stack().depth() == 1; }));
+  const models::SavedGamePtr &open = app.scope().session().openGame();
+  ASSERT_TRUE(open);
+  EXPECT_NE(open->uuid, shared->uuid);
+  EXPECT_EQ(open->origin->kind, models::PuzzleOrigin::paste);
+  EXPECT_EQ(open->origin->format, QStringLiteral("grivelle-web"));
+}
+
+TEST(ImportScreenTest, AGameFilePastedIsOpenedAsImported) {
+  fixture::AppFixture app;
+  app.stack().push(new QWidget, QStringLiteral("home"));
+  app.window().show();
+  pushImportScreen(&app.stack());
+  auto *screen = qobject_cast<ImportScreen *>(app.stack().topPage());
+  const QString file = gameFileOf(kClassic);
+  QGuiApplication::clipboard()->setText(file);
+  ASSERT_TRUE(
+      fixture::waitUntil([&] { return QGuiApplication::clipboard()->text() == file; }, 2000));
+  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(screen->result());
+  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openButton")), Qt::LeftButton);
+  ASSERT_TRUE(fixture::waitUntil([&] { return app.stack().depth() == 1; }));
+  ASSERT_TRUE(app.scope().session().openGame());
+  EXPECT_EQ(app.scope().session().openGame()->origin->kind, models::PuzzleOrigin::imported);
 }
