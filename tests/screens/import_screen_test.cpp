@@ -315,6 +315,7 @@ TEST(ImportScreenTest, PasteReadsTextThenAnImage) {
     QString boxAfter;  // the box starts as "old"
     bool cropOpened;
     QStringList rows;
+    bool cropPage = true;  // the crop page is provided
   };
   const QString junk = QStringLiteral("no puzzle here");
   const std::vector<Case> cases = {
@@ -326,6 +327,13 @@ TEST(ImportScreenTest, PasteReadsTextThenAnImage) {
        true,
        {en().importNoFormatDetected()}},
       {"unparsable text alone", junk, false, junk, false, {en().importNoFormatDetected()}},
+      {"unparsable text with an image and no crop page",
+       junk,
+       true,
+       junk,
+       false,
+       {en().importNoFormatDetected()},
+       false},
       {"empty clipboard",
        QString(),
        false,
@@ -336,6 +344,7 @@ TEST(ImportScreenTest, PasteReadsTextThenAnImage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     StandInPages stands;
+    if (!c.cropPage) importPages().photoCrop = nullptr;
     ImportPage page;
     page.setText(QStringLiteral("old"));
     auto *mime = new QMimeData;
