@@ -531,13 +531,17 @@ void ImportScreen::importGame(bool open) {
     self->importing_ = false;
     self->updateButtons();
   };
-  auto fail = [host, l10n, finish](const QString &error) {
+  // The catalog may be replaced while the files are written: look it up when it is used.
+  auto catalog = [host]() -> const AppLocalizations * {
+    return host ? AppLocalizations::of(host.data()) : nullptr;
+  };
+  auto fail = [host, catalog, finish](const QString &error) {
     services::ErrorLog::instance().add(error, std::nullopt, QStringLiteral("import"));
     qCWarning(importLog) << error;
-    if (host)
+    if (const AppLocalizations *now = catalog())
       widgets::showFloatingMessage(
           host, util::failureMessage(
-                    *l10n, std::make_exception_ptr(std::runtime_error(error.toStdString()))));
+                    *now, std::make_exception_ptr(std::runtime_error(error.toStdString()))));
     finish();
   };
 
@@ -554,12 +558,12 @@ void ImportScreen::importGame(bool open) {
       return;
     }
     store.setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid);
-    if (host)
+    if (const AppLocalizations *now = catalog())
       widgets::showFloatingMessage(
           host,
-          l10n->importImportedAs(
-              util::localized(*l10n, game->difficulty),
-              util::localizedVariant(*l10n, game->mapType, game->adjType).value_or(QString())));
+          now->importImportedAs(
+              util::localized(*now, game->difficulty),
+              util::localizedVariant(*now, game->mapType, game->adjType).value_or(QString())));
     if (!open) {
       if (host) handle.showInAlbum(*host, session, *game);
       finish();

@@ -527,3 +527,18 @@ TEST(ImportScreenTest, AGameFilePastedIsOpenedAsImported) {
   ASSERT_TRUE(app.scope().session().openGame());
   EXPECT_EQ(app.scope().session().openGame()->origin->kind, models::PuzzleOrigin::imported);
 }
+
+TEST(ImportScreenTest, ALanguageChangedWhileSavingSpeaksTheNewLanguage) {
+  ImportPage page;
+  page.setText(kClassic);
+  page.click("addButton");
+  page.app.setLanguage(QStringLiteral("de"));
+  page.games(1);
+  const std::shared_ptr<const AppLocalizations> de =
+      lookupAppLocalizations(QLocale(QStringLiteral("de")));
+  ASSERT_TRUE(fixture::waitUntil([&] {
+    return widgets::currentFloatingMessage(&page.app.window()).endsWith(de->variantSquare());
+  }));
+  EXPECT_TRUE(widgets::currentFloatingMessage(&page.app.window())
+                  .startsWith(de->importImportedAs(QString(), QString()).section(u' ', 0, 0)));
+}
