@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -21,6 +23,13 @@ namespace {
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// This thread's processor time: the figure a busy machine does not inflate.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double msSince(const QElapsedTimer &timer) {
@@ -80,16 +89,21 @@ int main(int argc, char **argv) {
     painter.drawImage(QPoint((1280 - 420) / 2, (720 - 420) / 2), code);
   }
   std::vector<double> decode;
+  std::vector<double> decodeCpu;
   int read = 0;
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     const std::optional<QString> text = widgets::readQrCode(frame);
+    decodeCpu.push_back(threadCpuMs() - cpuStart);
     decode.push_back(msSince(timer));
     if (text == link) ++read;
   }
-  std::printf("link: %lld characters, %d modules a side; read back %d of %d\n",
-              static_cast<long long>(link.size()), modules, read, runs);
+  std::printf(
+      "link: %lld characters, %d modules a side; read back %d of %d; decode processor "
+      "time %.2f ms\n",
+      static_cast<long long>(link.size()), modules, read, runs, median(decodeCpu));
   std::printf("qr_render_ms: %.2f qr_decode_ms: %.2f\n", median(render), median(decode));
   return read == runs ? 0 : 1;
 }
