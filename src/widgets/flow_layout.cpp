@@ -3,10 +3,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace widgets {
 
-FlowLayout::FlowLayout(QWidget *parent, int gap) : QLayout(parent), gap_(gap) {
+FlowLayout::FlowLayout(QWidget *parent, int spacing, int runSpacing, bool centred)
+    : QLayout(parent), spacing_(spacing), runSpacing_(runSpacing), centred_(centred) {
   setContentsMargins(0, 0, 0, 0);
 }
 
@@ -16,9 +18,12 @@ FlowLayout::~FlowLayout() {
 
 void FlowLayout::addItem(QLayoutItem *item) { items_.append(item); }
 
+QLayoutItem *FlowLayout::itemAt(int index) const {
+  return index >= 0 && index < items_.size() ? items_[index] : nullptr;
+}
+
 QLayoutItem *FlowLayout::takeAt(int index) {
-  if (index < 0 || index >= items_.size()) return nullptr;
-  return items_.takeAt(index);
+  return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
 int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
@@ -31,13 +36,16 @@ QSize FlowLayout::minimumSize() const {
 }
 
 QSize FlowLayout::sizeHint() const {
-  // One row as wide as all items, the height that width gives.
   int width = 0;
-  for (const QLayoutItem *item : items_) width += item->sizeHint().width() + gap_;
-  width = std::max(0, width - gap_);
+  int height = 0;
+  for (const QLayoutItem *item : items_) {
+    if (item->isEmpty()) continue;
+    if (width > 0) width += spacing_;
+    width += item->sizeHint().width();
+    height = std::max(height, item->sizeHint().height());
+  }
   const QMargins m = contentsMargins();
-  width += m.left() + m.right();
-  return {width, heightForWidth(width)};
+  return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 void FlowLayout::setGeometry(const QRect &rect) {
@@ -47,22 +55,42 @@ void FlowLayout::setGeometry(const QRect &rect) {
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const {
   const QRect area = rect.marginsRemoved(contentsMargins());
-  int x = area.x();
-  int y = area.y();
-  int lineHeight = 0;
+  struct Line {
+    std::vector<QLayoutItem *> items;
+    int width = 0;
+    int height = 0;
+  };
+  std::vector<Line> lines(1);
   for (QLayoutItem *item : items_) {
-    if (item->widget() && item->widget()->isHidden()) continue;
+    if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
-    if (x > area.x() && x + hint.width() > area.right() + 1) {
-      x = area.x();
-      y += lineHeight + gap_;
-      lineHeight = 0;
+    Line &line = lines.back();
+    const int needed = line.items.empty() ? hint.width() : line.width + spacing_ + hint.width();
+    if (!line.items.empty() && needed > area.width()) {
+      lines.push_back({{item}, hint.width(), hint.height()});
+      continue;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-    x += hint.width() + gap_;
-    lineHeight = std::max(lineHeight, hint.height());
+    line.items.push_back(item);
+    line.width = needed;
+    line.height = std::max(line.height, hint.height());
   }
-  return y + lineHeight - rect.y() + contentsMargins().bottom();
+  int y = area.y();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line &line = lines[i];
+    if (line.items.empty()) continue;
+    if (i > 0) y += runSpacing_;
+    int x = area.x() + (centred_ ? std::max(0, (area.width() - line.width) / 2) : 0);
+    for (QLayoutItem *item : line.items) {
+      const QSize hint = item->sizeHint();
+      if (apply)
+        item->setGeometry(
+            QRect(QPoint(x, y), QSize(std::min(hint.width(), area.width()), hint.height())));
+      x += hint.width() + spacing_;
+    }
+    y += line.height;
+  }
+  const QMargins m = contentsMargins();
+  return y - area.y() + m.top() + m.bottom();
 }
 
 }  // namespace widgets

@@ -5,16 +5,17 @@
 
 namespace widgets {
 
-// Lays its items out in rows from the start, wrapping to a new line when the next item
-// does not fit; the gaps between items and between lines are fixed.
+// Lays its items out left to right, starting a new line where the width runs out; each
+// line is aligned left or centred.
 class FlowLayout : public QLayout {
  public:
-  explicit FlowLayout(QWidget *parent = nullptr, int gap = 8);
+  explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8, int runSpacing = 8,
+                      bool centred = false);
   ~FlowLayout() override;
 
   void addItem(QLayoutItem *item) override;
   int count() const override { return static_cast<int>(items_.size()); }
-  QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem *itemAt(int index) const override;
   QLayoutItem *takeAt(int index) override;
   Qt::Orientations expandingDirections() const override { return {}; }
   bool hasHeightForWidth() const override { return true; }
@@ -27,7 +28,9 @@ class FlowLayout : public QLayout {
   int arrange(const QRect &rect, bool apply) const;
 
   QList<QLayoutItem *> items_;
-  int gap_;
+  int spacing_;
+  int runSpacing_;
+  bool centred_;
 };
 
 }  // namespace widgets
