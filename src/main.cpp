@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -109,6 +110,8 @@ int main(int argc, char *argv[]) {
   const int status = QApplication::exec();
   // The app-wide objects go, workers joined, while the engine library is still bound.
   window.reset();
+  // Picture work still running finishes while the engine library is bound.
+  QThreadPool::globalInstance()->waitForDone();
   // Files asked to be written are written before the process ends.
   models::FolderWriter::shared().waitForPending();
   return status;

@@ -59,6 +59,7 @@ GrivelleApp::GrivelleApp(widgets::AppScope::Options options, QWidget *parent)
     : QWidget(parent), scope_(new widgets::AppScope(this, std::move(options))) {
   widgets::SettingsAction::setPageBuilder(
       [](bool fromHelp) -> QWidget * { return new SettingsScreen(fromHelp); });
+  importPages() = appImportPages();
   if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   }

@@ -29,6 +29,8 @@
 #include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
+#include "screens/editable_grid_screen.h"
+#include "screens/grid_crop_screen.h"
 #include "screens/qr_scan_screen.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
@@ -217,6 +219,20 @@ models::PuzzleOrigin originKind(bool fromScan, const QString &format) {
 
 ImportPages &importPages() {
   static ImportPages pages;
+  return pages;
+}
+
+ImportPages appImportPages() {
+  ImportPages pages;
+  pages.editableGrid = [](const EditGridRequest &request) -> QWidget * {
+    std::optional<std::vector<int>> groups;
+    if (request.groups) groups = std::vector<int>(request.groups->begin(), request.groups->end());
+    return new EditableGridScreen(request.clues, request.adjType, request.origin, std::nullopt,
+                                  request.rawText, std::nullopt, groups);
+  };
+  pages.photoCrop = [](const QByteArray &imageBytes) -> QWidget * {
+    return new GridCropScreen(imageBytes);
+  };
   return pages;
 }
 

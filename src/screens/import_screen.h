@@ -38,6 +38,8 @@ struct ImportPages {
 
 // The app-wide page factory of the import page.
 ImportPages &importPages();
+// The app's own pages: the editable grid and the photo crop page.
+ImportPages appImportPages();
 
 // Calls back once the typing has paused; a new start replaces the waiting call.
 class PauseTimer {
