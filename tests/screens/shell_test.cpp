@@ -162,9 +162,10 @@ TEST(LayoutHost, ShowsOnlyTheSchemesBackgroundUntilTheSettingsAreRead) {
   EXPECT_FALSE(fixture.scope().settings().loaded());
   EXPECT_EQ(host.choice(), LayoutHost::Choice::background);
   EXPECT_EQ(host.shown(), nullptr);
-  EXPECT_EQ(host.palette().color(QPalette::Window), theme::AppTheme::bg());
+  host.resize(200, 100);
+  EXPECT_EQ(host.grab().toImage().pixelColor(100, 50), theme::AppTheme::bg());
   theme::AppTheme::select(u"midnight");
-  EXPECT_EQ(host.palette().color(QPalette::Window), theme::AppTheme::bg());
+  EXPECT_EQ(host.grab().toImage().pixelColor(100, 50), theme::AppTheme::bg());
   theme::AppTheme::select(u"earthy");
   release.release(threads);
   EXPECT_TRUE(waitUntil([&] { return host.shown() != nullptr; }));
@@ -562,4 +563,32 @@ TEST(IncomingLinks, UnsavedWorkIsAskedForFirst) {
   }
   EXPECT_EQ(shell.root().depth(), 2);
   EXPECT_NE(dynamic_cast<ImportScreen *>(shell.root().topPage()), nullptr);
+}
+
+TEST(Screenshots, TheEmptyWindowInBothLayouts) {
+  struct Case {
+    QSize size;
+    ColorSchemeChoice scheme;
+    const char *file;
+    bool split;
+  };
+  const Case cases[] = {
+      {QSize(1024, 700), ColorSchemeChoice::earthy, "shell_two_pane_earthy.png", true},
+      {QSize(1024, 700), ColorSchemeChoice::midnight, "shell_two_pane_midnight.png", true},
+      {QSize(1024, 590), ColorSchemeChoice::earthy, "shell_one_pane_earthy.png", false},
+  };
+  for (const Case &c : cases) {
+    Shell shell(c.size);
+    shell.settings().setColorScheme(c.scheme);
+    QTest::qWait(300);  // past the cross-fade
+    EXPECT_EQ(shell.split() != nullptr, c.split) << c.file;
+    const QImage shot = shell.app().grab().toImage();
+    EXPECT_EQ(shot.size(), c.size);
+    // The right pane's empty hint sits on the scheme's background.
+    EXPECT_EQ(shot.pixelColor(c.size.width() - 5, c.size.height() - 5), theme::AppTheme::bg())
+        << c.file;
+    const QString path = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/") + QLatin1String(c.file);
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+  }
+  theme::AppTheme::select(u"earthy");
 }
