@@ -1,4 +1,5 @@
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -72,10 +73,12 @@ bool finished(const QFuture<FileResult> &future) {
 // settings read.
 class Shell {
  public:
-  explicit Shell(QSize size = QSize(1024, 700), bool show = true) {
+  // Without an archive the queues start empty, so workers have puzzles to make.
+  explicit Shell(QSize size = QSize(1024, 700), bool show = true, bool withArchive = true) {
     ensureWidgetApplication();
     theme::AppTheme::select(u"earthy");
-    app_ = std::make_unique<GrivelleApp>(AppScope::Options{dir_.path(), {}, {}});
+    const QString archive = withArchive ? QString() : dir_.path() + QStringLiteral("/none.z");
+    app_ = std::make_unique<GrivelleApp>(AppScope::Options{dir_.path(), {}, archive});
     app_->resize(size);
     if (show) {
       app_->show();
@@ -83,13 +86,16 @@ class Shell {
     }
     EXPECT_TRUE(waitUntil([this] { return settings().loaded(); }));
   }
-  ~Shell() {
+  ~Shell() { quit(); }
+  // Closes the app as quitting does: pages first, then the app-wide objects.
+  void quit() {
     app_.reset();
     FolderWriter::shared().waitForPending();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   GrivelleApp &app() { return *app_; }
+  bool running() const { return app_ != nullptr; }
   AlbumSession &session() { return app_->scope().session(); }
   AppSettings &settings() { return app_->scope().settings(); }
   LayoutHost &host() { return *app_->layoutHost(); }
@@ -563,6 +569,20 @@ TEST(IncomingLinks, UnsavedWorkIsAskedForFirst) {
   }
   EXPECT_EQ(shell.root().depth(), 2);
   EXPECT_NE(dynamic_cast<ImportScreen *>(shell.root().topPage()), nullptr);
+}
+
+TEST(GrivelleApp, QuittingWithBusyWorkersJoinsThemFirst) {
+  Shell shell(QSize(1024, 700), true, false);
+  PuzzleQueueStore &queue = shell.app().scope().queue();
+  ASSERT_TRUE(finished(queue.load()));
+  queue.startWorkers();
+  ASSERT_TRUE(waitUntil([&] { return queue.activeWorkers() > 0; }));
+  QTest::qWait(200);  // generations under way
+  QElapsedTimer clock;
+  clock.start();
+  shell.quit();
+  EXPECT_FALSE(shell.running());
+  EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST(Screenshots, TheEmptyWindowInBothLayouts) {
