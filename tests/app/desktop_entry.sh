@@ -10,7 +10,7 @@ file="$("$installer" "$app")" || { echo "the installer failed"; exit 1; }
 [[ "$file" == "$home/data/applications/grivelle.desktop" ]] || { echo "written to $file"; exit 1; }
 cat "$file"
 desktop-file-validate "$file" || { echo "desktop-file-validate refused the entry"; exit 1; }
-grep -qx "Exec=\"$(realpath "$app")\" %u" "$file" || { echo "no Exec with %u"; exit 1; }
+grep -qx "Exec=$(realpath "$app") %u" "$file" || { echo "no Exec with %u"; exit 1; }
 grep -qx "MimeType=x-scheme-handler/grivelle;" "$file" || { echo "no scheme handler"; exit 1; }
 if command -v xdg-mime >/dev/null; then
   handler="$(xdg-mime query default x-scheme-handler/grivelle)"
