@@ -1,5 +1,6 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -481,6 +482,13 @@ TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
   EXPECT_EQ(cleared.count(), 0);
   shell.settings().setColorScheme(ColorSchemeChoice::midnight);
   EXPECT_EQ(cleared.count(), 1);
+  // The old look fades out over the new one.
+  auto *fade = shell.app().findChild<QLabel *>(QStringLiteral("themeCrossFade"));
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(fade->isVisible());
+  EXPECT_TRUE(waitUntil(
+      [&] { return shell.app().findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
+      1000));
   EXPECT_EQ(QApplication::palette().color(QPalette::Window),
             theme::AppTheme::theme().palette.color(QPalette::Window));
   shell.settings().setSoundEffects(false);
