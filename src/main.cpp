@@ -30,15 +30,17 @@ void onTerminate(int) {
   [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT close the main window like the window manager's close button would,
-// so the app winds down through its normal path.
-void closeOnTerminate(QWidget &window) {
+// SIGTERM and SIGINT close the windows like the window manager's close button would, so
+// the app winds down through its normal path; one that comes during start-up is taken
+// once the event loop runs.
+void closeOnTerminate(QApplication &app) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-  auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+  auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
     char byte;
     [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
-    window.close();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
   });
   struct sigaction action = {};
   action.sa_handler = onTerminate;
@@ -80,6 +82,7 @@ QString startLink() {
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  closeOnTerminate(app);
   services::installErrorLog();
   QApplication::setApplicationName(QStringLiteral("Grivelle"));
   QApplication::setApplicationVersion(appVersionText());
@@ -96,7 +99,6 @@ int main(int argc, char *argv[]) {
 
   auto window = std::make_unique<screens::GrivelleApp>();
   window->resize(1024, 768);
-  closeOnTerminate(*window);
   screens::GrivelleApp *shown = window.get();
   QObject::connect(&instance, &SingleInstance::linkReceived, shown,
                    [shown](const QString &text) { shown->handleIncomingUri(text); });

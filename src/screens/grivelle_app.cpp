@@ -156,6 +156,7 @@ void GrivelleApp::applyTheme(bool animated) {
   QLabel *before = nullptr;
   if (animated) {
     before = new QLabel(this);
+    before->setObjectName(QStringLiteral("themeCrossFade"));
     before->setPixmap(grab());
     before->setGeometry(rect());
     before->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,5 +1,6 @@
 #include "screens/layout_host.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -14,10 +15,8 @@ namespace screens {
 LayoutHost::LayoutHost(widgets::AppScope &scope, QWidget *parent) : QWidget(parent), scope_(scope) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  setAutoFillBackground(true);
-  restyle();
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
-          &LayoutHost::restyle);
+          qOverload<>(&QWidget::update));
   connect(&scope_.settings(), &models::AppSettings::changed, this, &LayoutHost::choose);
   choose();
 }
@@ -55,10 +54,8 @@ void LayoutHost::choose() {
   shown_->show();
 }
 
-void LayoutHost::restyle() {
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, theme::AppTheme::bg());
-  setPalette(palette);
+void LayoutHost::paintEvent(QPaintEvent *) {
+  QPainter(this).fillRect(rect(), theme::AppTheme::bg());
 }
 
 }  // namespace screens

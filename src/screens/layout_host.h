@@ -25,11 +25,11 @@ class LayoutHost : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   Choice wanted() const;
   void choose();
-  void restyle();
 
   widgets::AppScope &scope_;
   Choice choice_ = Choice::background;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -22,12 +23,20 @@ namespace screens {
 
 namespace {
 
-void fillWith(QWidget *widget, const QColor &colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
+// Filled with a colour role of the scheme, repainted when the scheme changes.
+class Filled : public QWidget {
+ public:
+  Filled(QColor (*role)(), QWidget *parent) : QWidget(parent), role_(role) {
+    connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+            qOverload<>(&QWidget::update));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), role_()); }
+
+ private:
+  QColor (*role_)();
+};
 
 }  // namespace
 
@@ -44,15 +53,18 @@ EmptyPane::EmptyPane(QWidget *parent) : QWidget(parent) {
   layout->addWidget(bar);
   hint_ = new widgets::EmptyHint(QString(), std::nullopt, nullptr, this);
   layout->addWidget(hint_, 1);
-  fillWith(this, theme::AppTheme::bg());
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
-          [this] { fillWith(this, theme::AppTheme::bg()); });
+          qOverload<>(&QWidget::update));
   retranslate();
 }
 
 void EmptyPane::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
+}
+
+void EmptyPane::paintEvent(QPaintEvent *) {
+  QPainter(this).fillRect(rect(), theme::AppTheme::bg());
 }
 
 void EmptyPane::showEvent(QShowEvent *event) {
@@ -80,7 +92,7 @@ SplitViewShell::SplitViewShell(models::AlbumSession &session, models::AppSetting
   navigator_ = new AlbumNavigator(session_, settings, true, pane_);
   paneLayout->addWidget(navigator_);
   row->addWidget(pane_);
-  divider_ = new QWidget(this);
+  divider_ = new Filled(&theme::AppTheme::gridLine, this);
   divider_->setFixedWidth(1);
   row->addWidget(divider_);
   gameHolder_ = new QWidget(this);
@@ -90,8 +102,7 @@ SplitViewShell::SplitViewShell(models::AlbumSession &session, models::AppSetting
   handle_.attach(&session_, navigator_->stack());
   connect(&session_, &models::AlbumSession::changed, this, &SplitViewShell::showGame);
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
-          &SplitViewShell::restyle);
-  restyle();
+          qOverload<>(&QWidget::update));
   showGame();
 }
 
@@ -125,9 +136,8 @@ void SplitViewShell::showGame() {
   game_->show();
 }
 
-void SplitViewShell::restyle() {
-  fillWith(this, theme::AppTheme::bg());
-  fillWith(divider_, theme::AppTheme::gridLine());
+void SplitViewShell::paintEvent(QPaintEvent *) {
+  QPainter(this).fillRect(rect(), theme::AppTheme::bg());
 }
 
 }  // namespace screens

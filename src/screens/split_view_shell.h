@@ -28,6 +28,7 @@ class EmptyPane : public QWidget {
 
  protected:
   void changeEvent(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   void showEvent(QShowEvent *event) override;
 
  private:
@@ -52,10 +53,10 @@ class SplitViewShell : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   void showGame();
-  void restyle();
 
   models::AlbumSession &session_;
   widgets::AlbumHandle &handle_;

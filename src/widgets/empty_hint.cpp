@@ -89,9 +89,8 @@ std::optional<QString> EmptyHint::subtitle() const {
 }
 
 void EmptyHint::restyle() {
-  QPalette palette = subtitle_->palette();
-  palette.setColor(QPalette::WindowText, theme::AppTheme::gridLine());
-  subtitle_->setPalette(palette);
+  // A style sheet of its own: the application's sheet re-polishes palettes.
+  subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::AppTheme::gridLine().name()));
 }
 
 }  // namespace widgets

@@ -5,6 +5,8 @@ app="$1"
 # A runtime folder of its own, so no other running instance takes the launch over.
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
+# A home of its own too, so its storage folder is nobody else's.
+export HOME="$(mktemp -d)"
 log="$(mktemp)"
 "$app" >"$log" 2>&1 &
 pid=$!
