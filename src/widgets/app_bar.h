@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QToolBar>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QHBoxLayout;
+
+namespace widgets {
+
+// A page's title bar: a back arrow when the page can be closed, the title, and the
+// page's actions at the right. The back arrow closes the page, never the window.
+class AppBar : public QToolBar {
+  Q_OBJECT
+
+ public:
+  explicit AppBar(QWidget *parent = nullptr);
+
+  void setTitle(const QString &title);
+  QString title() const;
+  // Replaces the title text by a widget the bar then owns.
+  void setTitleWidget(QWidget *widget);
+  // Adds an action widget at the right, after those added before.
+  void addTrailing(QWidget *widget);
+  // Forces the back arrow on or off; nothing restores the default (shown when the bar's
+  // page lies above the first page of its stack).
+  void setBackShown(std::optional<bool> shown);
+  QToolButton *backButton() const { return back_; }
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+ private:
+  void goBack();
+  void updateBack();
+  void retranslate();
+
+  QToolButton *back_;
+  QLabel *title_;
+  QWidget *titleWidget_ = nullptr;
+  QHBoxLayout *trailing_;
+  std::optional<bool> backShown_;
+};
+
+}  // namespace widgets
