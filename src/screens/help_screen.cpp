@@ -20,7 +20,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/help_page.h"
+#include "screens/settings_screen.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
 
 namespace screens {
 
@@ -54,13 +56,13 @@ QVariant HelpBrowser::loadResource(int /*type*/, const QUrl &name) {
   return *bytes;
 }
 
-FlipRoute::FlipRoute(QWidget *cover, QPixmap page, bool opening, std::function<void()> done)
+FlipRoute::FlipRoute(QWidget *cover, QWidget *page, bool opening, std::function<void()> done)
     : QWidget(cover),
-      page_(std::move(page)),
+      source_(page),
       animation_(new QVariantAnimation(this)),
       value_(opening ? 0.0 : 1.0) {
-  setAttribute(Qt::WA_TransparentForMouseEvents, false);
   setGeometry(cover->rect());
+  if (!opening && page != nullptr) page_ = page->grab();
   animation_->setDuration(kDurationMs);
   animation_->setStartValue(opening ? 0.0 : 1.0);
   animation_->setEndValue(opening ? 1.0 : 0.0);
@@ -76,6 +78,11 @@ FlipRoute::FlipRoute(QWidget *cover, QPixmap page, bool opening, std::function<v
   show();
   raise();
   animation_->start();
+}
+
+const QPixmap &FlipRoute::picture() const {
+  if (page_.isNull() && source_ != nullptr) page_ = source_->grab();
+  return page_;
 }
 
 double FlipRoute::angleAt(double t) {
@@ -103,7 +110,8 @@ void FlipRoute::paintFrame(QPainter &painter, double t) const {
     painter.fillRect(QRectF(QPointF(0, 0), size), theme::AppTheme::bg());
   } else {
     painter.setTransform(turn(a - std::numbers::pi, size), true);
-    painter.drawPixmap(QRectF(QPointF(0, 0), size), page_, QRectF(page_.rect()));
+    const QPixmap &page = picture();
+    painter.drawPixmap(QRectF(QPointF(0, 0), size), page, QRectF(page.rect()));
   }
 }
 
@@ -126,26 +134,23 @@ HelpScreen::HelpScreen(std::optional<puzzle::SudokuMapType> mapType, platform::A
     : QWidget(parent),
       mapType_(mapType),
       assets_(std::move(assets)),
-      bar_(new QToolBar(this)),
-      title_(new QLabel(bar_)),
-      back_(new QToolButton(bar_)),
+      bar_(new widgets::AppBar(this)),
+      settings_(new QToolButton(bar_)),
       close_(new QToolButton(bar_)),
       body_(new QStackedWidget(this)),
       browser_(new detail::HelpBrowser(body_)) {
   setObjectName(QStringLiteral("helpScreen"));
   setAutoFillBackground(true);
-  bar_->setMovable(false);
-  back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  back_->setObjectName(QStringLiteral("helpBack"));
+  // The gear opens the settings with their help button leading back here.
+  settings_->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                      style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+  settings_->setObjectName(QStringLiteral("helpSettings"));
+  settings_->setAutoRaise(true);
   close_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   close_->setObjectName(QStringLiteral("helpClose"));
-  title_->setObjectName(QStringLiteral("helpTitle"));
-  bar_->addWidget(back_);
-  bar_->addWidget(title_);
-  auto *spacer = new QWidget(bar_);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  bar_->addWidget(spacer);
-  bar_->addWidget(close_);
+  close_->setAutoRaise(true);
+  bar_->addTrailing(settings_);
+  bar_->addTrailing(close_);
 
   auto *spinnerPage = new QWidget(body_);
   auto *spinnerLayout = new QVBoxLayout(spinnerPage);
@@ -165,8 +170,11 @@ HelpScreen::HelpScreen(std::optional<puzzle::SudokuMapType> mapType, platform::A
   layout->addWidget(bar_);
   layout->addWidget(body_, 1);
 
-  connect(back_, &QAbstractButton::clicked, this, &HelpScreen::goBack);
-  connect(close_, &QAbstractButton::clicked, this, &HelpScreen::closeRequested);
+  connect(settings_, &QAbstractButton::clicked, this, [this] {
+    if (widgets::PageStack *root = widgets::PageStack::rootOf(this))
+      root->push(new SettingsScreen(true), QStringLiteral("settings"));
+  });
+  connect(close_, &QAbstractButton::clicked, this, &HelpScreen::closeHelp);
   connect(browser_, &QTextBrowser::anchorClicked, this, &HelpScreen::followLink);
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
           &HelpScreen::showState);
@@ -175,6 +183,10 @@ HelpScreen::HelpScreen(std::optional<puzzle::SudokuMapType> mapType, platform::A
 }
 
 QTextBrowser *HelpScreen::browser() const { return browser_; }
+
+QAbstractButton *HelpScreen::backButton() const { return bar_->backButton(); }
+QAbstractButton *HelpScreen::settingsButton() const { return settings_; }
+QAbstractButton *HelpScreen::closeButton() const { return close_; }
 
 void HelpScreen::followLink(const QUrl &link) {
   const QString target = link.toString();
@@ -197,6 +209,20 @@ bool HelpScreen::backOrMayClose() {
   if (history_.size() <= 1) return true;
   goBack();
   return false;
+}
+
+bool HelpScreen::mayClose() { return closing_ || backOrMayClose(); }
+
+void HelpScreen::closeHelp() {
+  widgets::PageStack *stack = widgets::PageStack::of(this);
+  if (stack == nullptr) {
+    emit closeRequested();
+    return;
+  }
+  closing_ = true;
+  // The turn runs over the stack while the page below is already in place.
+  new detail::FlipRoute(stack, this, false);
+  if (!stack->pop()) closing_ = false;
 }
 
 void HelpScreen::setAssets(platform::AssetStore assets) {
@@ -241,8 +267,8 @@ void HelpScreen::refreshDependencies() {
 void HelpScreen::retranslate() {
   const AppLocalizations *catalog = AppLocalizations::of(this);
   if (catalog == nullptr) return;
-  title_->setText(catalog->helpTitle());
-  back_->setToolTip(catalog->tooltipBack());
+  bar_->setTitle(catalog->helpTitle());
+  settings_->setToolTip(catalog->tooltipSettings());
   close_->setToolTip(catalog->tooltipCloseHelp());
   showState();
 }
@@ -253,7 +279,7 @@ void HelpScreen::showState() {
   page.setColor(QPalette::Base, theme::AppTheme::bg());
   setPalette(page);
   browser_->setPalette(page);
-  back_->setVisible(history_.size() >= 2);
+  bar_->setBackShown(history_.size() >= 2);
   if (loading_) {
     body_->setCurrentIndex(0);
     return;
@@ -283,6 +309,15 @@ void HelpScreen::showEvent(QShowEvent *event) {
     retranslate();
     refreshDependencies();
   }
+}
+
+void pushHelpScreen(QWidget *place, std::optional<puzzle::SudokuMapType> mapType,
+                    platform::AssetStore assets) {
+  widgets::PageStack *root = widgets::PageStack::rootOf(place);
+  if (root == nullptr) return;
+  auto *screen = new HelpScreen(mapType, std::move(assets));
+  root->push(screen, QStringLiteral("help"));
+  new detail::FlipRoute(root, screen, true);
 }
 
 }  // namespace screens

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
@@ -13,12 +14,17 @@
 
 #include "platform/asset_store.h"
 #include "puzzle/core/puzzle_types.h"
+#include "widgets/page_stack.h"
 
 class QAbstractButton;
 class QLabel;
 class QStackedWidget;
-class QToolBar;
+class QToolButton;
 class QVariantAnimation;
+
+namespace widgets {
+class AppBar;
+}
 
 namespace screens {
 
@@ -49,8 +55,9 @@ class FlipRoute : public QWidget {
  public:
   static constexpr int kDurationMs = 600;
 
-  // Plays over `cover` (which keeps its place); `opening` runs 0 to 1, else 1 to 0.
-  FlipRoute(QWidget *cover, QPixmap page, bool opening, std::function<void()> done = {});
+  // Plays over `cover` (which keeps its place); `opening` runs 0 to 1, else 1 to 0. The
+  // picture of `page` is taken when the turn first shows it.
+  FlipRoute(QWidget *cover, QWidget *page, bool opening, std::function<void()> done = {});
 
   // The turn at animation value t (0 closed, 1 open): the angle after easing, in radians.
   static double angleAt(double t);
@@ -66,7 +73,10 @@ class FlipRoute : public QWidget {
  private:
   void paintFrame(QPainter &painter, double t) const;
 
-  QPixmap page_;
+  const QPixmap &picture() const;
+
+  QPointer<QWidget> source_;
+  mutable QPixmap page_;
   QVariantAnimation *animation_;
   double value_;
 };
@@ -75,7 +85,7 @@ class FlipRoute : public QWidget {
 
 // A small browser over the packaged help pages with its own back history. Pages show only
 // the passages for `mapType` (or those for either map without one).
-class HelpScreen : public QWidget {
+class HelpScreen : public QWidget, public widgets::PageCloseGuard {
   Q_OBJECT
 
  public:
@@ -89,9 +99,10 @@ class HelpScreen : public QWidget {
   const std::optional<QString> &failedPage() const { return failedPage_; }
   const QString &languageCode() const { return languageCode_; }
   QTextBrowser *browser() const;
-  QToolBar *appBar() const { return bar_; }
-  QAbstractButton *backButton() const { return back_; }
-  QAbstractButton *closeButton() const { return close_; }
+  widgets::AppBar *appBar() const { return bar_; }
+  QAbstractButton *backButton() const;
+  QAbstractButton *settingsButton() const;
+  QAbstractButton *closeButton() const;
 
   // Follows a link as a tap in the page does.
   void followLink(const QUrl &link);
@@ -99,10 +110,13 @@ class HelpScreen : public QWidget {
   void goBack();
   // The system's back: back a page, or true when the screen may close.
   bool backOrMayClose();
+  bool mayClose() override;
+  // Leaves help whatever its history, turning the page back.
+  void closeHelp();
   void setAssets(platform::AssetStore assets);
 
  signals:
-  // The close button: leave help whatever its history.
+  // Help was closed outside a page stack.
   void closeRequested();
   // A page finished loading, well or not.
   void pageSettled();
@@ -125,14 +139,19 @@ class HelpScreen : public QWidget {
   std::optional<QString> failedPage_;
   QString languageCode_;
   bool started_ = false;
+  bool closing_ = false;
   int loadSerial_ = 0;
 
-  QToolBar *bar_;
-  QLabel *title_;
-  QAbstractButton *back_;
-  QAbstractButton *close_;
+  widgets::AppBar *bar_;
+  QToolButton *settings_;
+  QToolButton *close_;
   QStackedWidget *body_;
   detail::HelpBrowser *browser_;
 };
+
+// Opens help on the root page stack with the page turn; `mapType` limits the passages to
+// that map's.
+void pushHelpScreen(QWidget *place, std::optional<puzzle::SudokuMapType> mapType = std::nullopt,
+                    platform::AssetStore assets = platform::AssetStore::besideExecutable());
 
 }  // namespace screens

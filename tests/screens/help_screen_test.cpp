@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app_fixture.h"
 #include "l10n/localization_scope.h"
+#include "widgets/page_stack.h"
 #include "screens/help_page.h"
 
 using namespace screens;
@@ -28,29 +30,29 @@ class LinkCatcher : public QObject {
   void take(const QUrl &url) { urls.append(url); }
 };
 
+// Help pushed over a first page of the app's root stack.
 class HelpScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LocalizationScope::install(&host_, lookupAppLocalizations(QLocale(QLocale::English)));
-    host_.resize(480, 640);
+  HelpScreenTest() {
+    app_.stack().push(new QWidget, QStringLiteral("home"));
+    app_.window().show();
   }
 
   HelpScreen *open(std::optional<SudokuMapType> map, platform::AssetStore assets) {
-    auto *screen = new HelpScreen(map, std::move(assets), &host_);
-    screen->resize(host_.size());
-    host_.show();
-    screen->show();
+    pushHelpScreen(&app_.stack(), map, std::move(assets));
+    auto *screen = qobject_cast<HelpScreen *>(app_.stack().topPage());
+    EXPECT_NE(screen, nullptr);
     settle(screen);
     return screen;
   }
   static void settle(HelpScreen *screen) {
-    ASSERT_TRUE(QTest::qWaitFor([screen] { return !screen->loading(); }, 5000));
+    ASSERT_TRUE(fixture::waitUntil([screen] { return !screen->loading(); }, 5000));
   }
   static platform::AssetStore shipped() {
     return platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR));
   }
 
-  QWidget host_;
+  fixture::AppFixture app_{QSize(480, 640)};
 };
 
 TEST_F(HelpScreenTest, TwoLinksAndTwoBacksReturnToTheIndex) {
@@ -75,7 +77,17 @@ TEST_F(HelpScreenTest, TwoLinksAndTwoBacksReturnToTheIndex) {
   EXPECT_EQ(screen->history(), QStringList{QStringLiteral("index.html")});
   EXPECT_FALSE(screen->backButton()->isVisible());
   EXPECT_TRUE(screen->browser()->toPlainText().contains(QStringLiteral("Topics")));
-  EXPECT_TRUE(screen->backOrMayClose());
+  EXPECT_TRUE(app_.stack().pop());
+  EXPECT_EQ(app_.stack().depth(), 1);
+}
+
+TEST_F(HelpScreenTest, CloseButtonLeavesWhateverTheHistory) {
+  HelpScreen *screen = open(std::nullopt, shipped());
+  screen->followLink(QUrl(QStringLiteral("play.html")));
+  settle(screen);
+  QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
+  EXPECT_EQ(app_.stack().depth(), 1);
+  EXPECT_EQ(app_.stack().keys(), QStringList{QStringLiteral("home")});
 }
 
 TEST_F(HelpScreenTest, IgnoredLinksLeaveThePageAndExternalOnesGoToTheSystem) {
@@ -137,7 +149,7 @@ TEST_F(HelpScreenTest, MapTypeChoosesThePassages) {
     const QString text = screen->browser()->toPlainText();
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << c.shown;
     EXPECT_FALSE(text.contains(QString::fromUtf8(c.hidden))) << c.hidden;
-    delete screen;
+    app_.stack().popToFirst();
   }
 }
 
@@ -145,9 +157,7 @@ TEST_F(HelpScreenTest, LanguageChangeReloadsThePageShownInPlace) {
   HelpScreen *screen = open(std::nullopt, shipped());
   screen->followLink(QUrl(QStringLiteral("play.html")));
   settle(screen);
-  LocalizationScope::install(&host_, lookupAppLocalizations(QLocale(QLocale::German)));
-  QEvent change(QEvent::LanguageChange);
-  QApplication::sendEvent(screen, &change);
+  app_.setLanguage(QStringLiteral("de"));
   settle(screen);
   EXPECT_EQ(screen->languageCode(), QStringLiteral("de"));
   EXPECT_EQ(screen->history(),
@@ -156,6 +166,7 @@ TEST_F(HelpScreenTest, LanguageChangeReloadsThePageShownInPlace) {
 }
 
 TEST(HelpBrowserResources, OnlyFromTheHelpFolder) {
+  fixture::ensureWidgetApplication();
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath(QStringLiteral("assets/help")));
   QFile picture(dir.filePath(QStringLiteral("assets/help/board.png")));
