@@ -34,6 +34,12 @@ QString reportTitle() {
   return english->appTitleVersion(english->appTitle(), u'v' + versionText());
 }
 
+QString failureMessage(const AppLocalizations &catalog, const QString &kind) {
+  if (kind == u"timeout") return catalog.failureTimeout();
+  if (kind == u"offline") return catalog.failureOffline();
+  return catalog.failureOther();
+}
+
 bool isTabletDevice(const QWidget *place) {
   const QWidget *window = place->window();
   const QSize size = window->size();

@@ -16,6 +16,8 @@ QString buildNumber();
 QString versionFooter(const AppLocalizations &catalog);
 // The application title with its version, from the English catalog.
 QString reportTitle();
+// The catalog's text for a failure of the kind ("timeout", "offline", anything else).
+QString failureMessage(const AppLocalizations &catalog, const QString &kind);
 // A window whose shorter side is at least 600 logical pixels.
 bool isTabletDevice(const QWidget *place);
 
