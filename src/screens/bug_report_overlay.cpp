@@ -48,12 +48,15 @@ QByteArray encodePng(const QImage &image) {
   return out;
 }
 
-QLabel *pictureLabel(const QByteArray &png, QWidget *parent) {
+QImage preview(QImage image) {
+  if (image.width() > 480) image = image.scaledToWidth(480, Qt::SmoothTransformation);
+  return image;
+}
+
+QLabel *pictureLabel(const QImage &made, const QByteArray &bytes, QWidget *parent) {
   auto *label = new QLabel(parent);
-  QPixmap picture;
-  picture.loadFromData(png);
-  if (picture.width() > 480) picture = picture.scaledToWidth(480, Qt::SmoothTransformation);
-  label->setPixmap(picture);
+  const QImage picture = made.isNull() ? preview(QImage::fromData(bytes)) : made;
+  label->setPixmap(QPixmap::fromImage(picture));
   label->setAlignment(Qt::AlignCenter);
   return label;
 }
@@ -78,6 +81,19 @@ QLabel *heading(const QString &text, QWidget *parent) {
 }
 
 }  // namespace
+
+BugReportPreviews makePreviews(const std::optional<QImage> &screenshot,
+                               const BugReportMaterial &material) {
+  BugReportPreviews out;
+  if (screenshot) {
+    QImage flat = *screenshot;
+    flat.setDevicePixelRatio(1);
+    out.screenshot = preview(flat);
+  }
+  if (material.origin) out.origin = preview(QImage::fromData(*material.origin));
+  if (material.scan) out.scan = preview(QImage::fromData(*material.scan));
+  return out;
+}
 
 double captureRatio(std::optional<double> devicePixelRatio, std::optional<int> limit,
                     QSize logical) {
@@ -162,9 +178,11 @@ std::function<QString()> BugReportForm::deviceLocaleTag = [] {
 };
 
 BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> onClose,
-                             std::function<void(BugReportSender &)> senderSetup, QWidget *parent)
+                             std::function<void(BugReportSender &)> senderSetup, QWidget *parent,
+                             BugReportPreviews previews)
     : QWidget(parent),
       material_(std::move(material)),
+      previews_(std::move(previews)),
       onClose_(std::move(onClose)),
       senderSetup_(std::move(senderSetup)),
       sender_(new BugReportSender(this)),
@@ -255,7 +273,7 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
                      "0, 66); }"));
   auto *shotLayout = new QVBoxLayout(shotBox);
   if (material_.screenshot && !material_.screenshot->isEmpty()) {
-    shotLayout->addWidget(pictureLabel(*material_.screenshot, shotBox));
+    shotLayout->addWidget(pictureLabel(previews_.screenshot, *material_.screenshot, shotBox));
   } else {
     auto *missing = new QLabel(text(&AppLocalizations::bugReportScreenshotUnavailable), shotBox);
     missing->setObjectName(QStringLiteral("bugReportNoScreenshot"));
@@ -267,11 +285,11 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   // report's own.
   if (material_.origin && !material_.origin->isEmpty()) {
     list->addWidget(heading(QStringLiteral("origin"), body));
-    list->addWidget(pictureLabel(*material_.origin, body));
+    list->addWidget(pictureLabel(previews_.origin, *material_.origin, body));
   }
   if (material_.scan && !material_.scan->isEmpty()) {
     list->addWidget(heading(QStringLiteral("scan"), body));
-    list->addWidget(pictureLabel(*material_.scan, body));
+    list->addWidget(pictureLabel(previews_.scan, *material_.scan, body));
   }
   if (material_.grid && !material_.grid->isEmpty()) {
     list->addWidget(heading(QStringLiteral("grid"), body));
@@ -384,27 +402,31 @@ void BugReportForm::send() {
 }
 
 void BugReportForm::finish(const BugReportOutcome &outcome) {
-  const AppLocalizations *catalog = AppLocalizations::of(this);
-  if (catalog == nullptr) return;
   using Kind = BugReportOutcome::Kind;
+  sending_ = false;
+  updateSending();
+  if (outcome.kind != Kind::sent && outcome.kind != Kind::serverError) {
+    services::ErrorLog::instance().add(
+        outcome.kind == Kind::timeout ? QStringLiteral("bug report timed out") : outcome.error,
+        std::nullopt, QStringLiteral("bug report"));
+  }
   if (outcome.kind == Kind::sent) {
-    showMessage(catalog->bugReportSent(), false);
     QTimer::singleShot(900, this, [this] {
       if (onClose_) onClose_();
     });
+  }
+  const AppLocalizations *catalog = AppLocalizations::of(this);
+  if (catalog == nullptr) return;
+  if (outcome.kind == Kind::sent) {
+    showMessage(catalog->bugReportSent(), false);
   } else if (outcome.kind == Kind::serverError) {
     showMessage(catalog->bugReportFailed(catalog->bugReportServerError(outcome.status)), true);
   } else {
     const QString kind = outcome.kind == Kind::timeout   ? QStringLiteral("timeout")
                          : outcome.kind == Kind::offline ? QStringLiteral("offline")
                                                          : QStringLiteral("other");
-    services::ErrorLog::instance().add(
-        outcome.kind == Kind::timeout ? QStringLiteral("bug report timed out") : outcome.error,
-        std::nullopt, QStringLiteral("bug report"));
     showMessage(catalog->bugReportFailed(stand_in::failureMessage(*catalog, kind)), true);
   }
-  sending_ = false;
-  updateSending();
 }
 
 void BugReportForm::updateSending() {
@@ -532,26 +554,39 @@ void BugReportOverlay::openReport() {
   // Drawn here, encoded on the pool.
   std::optional<QImage> full = render(std::nullopt);
   std::optional<QImage> small = render(detail::kThumbnailLimit);
-  auto *watcher = new QFutureWatcher<std::pair<QByteArray, QByteArray>>(this);
+  struct Encoded {
+    QByteArray screenshot;
+    QByteArray thumbnail;
+    detail::BugReportPreviews previews;
+  };
+  auto *watcher = new QFutureWatcher<Encoded>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, gathered]() mutable {
     watcher->deleteLater();
-    const auto [shot, thumb] = watcher->result();
-    if (!shot.isEmpty()) gathered.screenshot = shot;
-    if (!thumb.isEmpty()) gathered.thumbnail = thumb;
+    Encoded encoded = watcher->result();
+    if (!encoded.screenshot.isEmpty()) gathered.screenshot = encoded.screenshot;
+    if (!encoded.thumbnail.isEmpty()) gathered.thumbnail = encoded.thumbnail;
     material_ = std::move(gathered);
     busy_ = false;
     if (!reportingOn()) return;
     form_ = new detail::BugReportForm(
-        material_, [this] { closeReport(); }, senderSetup_, this);
+        material_, [this] { closeReport(); }, senderSetup_, this, std::move(encoded.previews));
     form_->setGeometry(rect());
     form_->show();
     form_->raise();
     place();
     emit reportShown();
   });
-  watcher->setFuture(QtConcurrent::run([full, small] {
-    return std::pair{full ? detail::encodePng(*full) : QByteArray(),
-                     small ? detail::encodePng(*small) : QByteArray()};
+  watcher->setFuture(QtConcurrent::run([full, small, gathered] {
+    // The large picture, its previews and the thumbnail side by side.
+    QFuture<QByteArray> shot =
+        QtConcurrent::run([full] { return full ? detail::encodePng(*full) : QByteArray(); });
+    QFuture<detail::BugReportPreviews> previews =
+        QtConcurrent::run([full, gathered] { return detail::makePreviews(full, gathered); });
+    Encoded encoded;
+    encoded.thumbnail = small ? detail::encodePng(*small) : QByteArray();
+    encoded.screenshot = shot.result();
+    encoded.previews = previews.result();
+    return encoded;
   }));
 }
 

@@ -42,6 +42,17 @@ QPointF defaultButtonPosition(QSize size);
 // Whether every label fits 56 logical pixels on one line.
 bool labelsFitColumn(const QFont &font, const QStringList &labels);
 
+// Small pictures of the report's images for the form, made away from the
+// user-interface thread; a null image is drawn from the bytes instead.
+struct BugReportPreviews {
+  QImage screenshot;
+  QImage origin;
+  QImage scan;
+};
+// Scaled to at most 480 pixels wide.
+BugReportPreviews makePreviews(const std::optional<QImage> &screenshot,
+                               const BugReportMaterial &material);
+
 // The round red button; a drag moves it, a click opens a report.
 class BugButton : public QAbstractButton {
   Q_OBJECT
@@ -69,7 +80,8 @@ class BugReportForm : public QWidget {
   Q_OBJECT
  public:
   BugReportForm(BugReportMaterial material, std::function<void()> onClose,
-                std::function<void(BugReportSender &)> senderSetup, QWidget *parent = nullptr);
+                std::function<void(BugReportSender &)> senderSetup, QWidget *parent = nullptr,
+                BugReportPreviews previews = {});
 
   QPlainTextEdit *description() const { return description_; }
   QCheckBox *includeDiagnostics() const { return include_; }
@@ -101,6 +113,7 @@ class BugReportForm : public QWidget {
   QWidget *row(const QString &label, const QString &value, QWidget *parent);
 
   BugReportMaterial material_;
+  BugReportPreviews previews_;
   std::function<void()> onClose_;
   std::function<void(BugReportSender &)> senderSetup_;
   BugReportSender *sender_;
