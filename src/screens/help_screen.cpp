@@ -1,5 +1,6 @@
 #include "screens/help_screen.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFutureWatcher>
@@ -274,10 +275,8 @@ void HelpScreen::retranslate() {
 }
 
 void HelpScreen::showState() {
-  QPalette page = palette();
-  page.setColor(QPalette::Window, theme::AppTheme::bg());
+  QPalette page = QApplication::palette();
   page.setColor(QPalette::Base, theme::AppTheme::bg());
-  setPalette(page);
   browser_->setPalette(page);
   bar_->setBackShown(history_.size() >= 2);
   if (loading_) {

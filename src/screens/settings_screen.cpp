@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -45,6 +46,19 @@ QScrollArea *sideways(QWidget *content, QWidget *parent) {
 QFont scaled(QFont font, double factor) {
   font.setPointSizeF(font.pointSizeF() * factor);
   return font;
+}
+
+// A white phone outline.
+QIcon phoneIcon() {
+  QPixmap picture(40, 40);
+  picture.setDevicePixelRatio(2);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::white, 1.6));
+  painter.drawRoundedRect(QRectF(5.5, 1.5, 9, 17), 2, 2);
+  painter.drawLine(QPointF(8.5, 15.5), QPointF(11.5, 15.5));
+  return QIcon(picture);
 }
 
 QFrame *divider(QWidget *parent) {
@@ -178,8 +192,10 @@ void LanguageButton::setActive(bool active, const QColor &base) {
                          active ? QStringLiteral("underline") : QStringLiteral("none")));
 }
 
-LanguageBar::LanguageBar(QWidget *parent) : QWidget(parent), device_(new QToolButton) {
+LanguageBar::LanguageBar(QWidget *parent) : QToolBar(parent), device_(new QToolButton) {
   setObjectName(QStringLiteral("languageBar"));
+  setMovable(false);
+  setFloatable(false);
   setFixedHeight(40);
   auto *strip = new QWidget;
   auto *stripLayout = new QHBoxLayout(strip);
@@ -190,8 +206,7 @@ LanguageBar::LanguageBar(QWidget *parent) : QWidget(parent), device_(new QToolBu
   device_->setCheckable(true);
   device_->setAutoRaise(true);
   device_->setIconSize(QSize(20, 20));
-  device_->setText(QString::fromUtf8("\xF0\x9F\x93\xB1"));  // a phone
-  device_->setIcon(QIcon::fromTheme(QStringLiteral("phone")));
+  device_->setIcon(phoneIcon());
   stripLayout->addWidget(device_);
   connect(device_, &QToolButton::clicked, this, [this] { emit chosen(std::nullopt); });
   for (const QLocale &locale : util::appSupportedLocales()) {
@@ -204,9 +219,10 @@ LanguageBar::LanguageBar(QWidget *parent) : QWidget(parent), device_(new QToolBu
   QScrollArea *area = sideways(strip, this);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setFixedHeight(40);
-  auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(area);
+  area->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                     "{ background: transparent; }"));
+  addWidget(area);
 }
 
 void LanguageBar::present(const QString &active, bool followsDevice,
@@ -294,12 +310,14 @@ SettingsScreen::SettingsScreen(bool fromHelp, QWidget *parent)
   setObjectName(QStringLiteral("settingsScreen"));
   setAutoFillBackground(true);
   help_->setObjectName(QStringLiteral("settingsHelp"));
-  help_->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+  help_->setText(QStringLiteral("?"));
+  QFont helpFont = help_->font();
+  helpFont.setBold(true);
+  helpFont.setPointSizeF(helpFont.pointSizeF() * 1.3);
+  help_->setFont(helpFont);
   static_cast<QToolButton *>(help_)->setAutoRaise(true);
   bar_->addTrailing(help_);
   connect(help_, &QAbstractButton::clicked, this, &SettingsScreen::openHelp);
-  // The language strip is the app bar's bottom edge.
-  languages_->setAutoFillBackground(true);
   connect(languages_, &detail::LanguageBar::chosen, this,
           [this](const std::optional<QString> &code) {
             if (AppSettings *s = settings()) s->setLanguage(code);
@@ -420,12 +438,7 @@ void SettingsScreen::bind() {
 }
 
 void SettingsScreen::refresh() {
-  QPalette page = palette();
-  page.setColor(QPalette::Window, theme::AppTheme::bg());
-  setPalette(page);
-  QPalette strip = languages_->palette();
-  strip.setColor(QPalette::Window, bar_->palette().color(QPalette::Window));
-  languages_->setPalette(strip);
+  // The page's background is the scheme's window colour of the application palette.
   tabletRows_->setVisible(stand_in::isTabletDevice(this));
 
   AppSettings *s = settings();

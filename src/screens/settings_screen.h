@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -86,8 +87,9 @@ class LanguageButton : public QToolButton {
   QLocale locale_;
 };
 
-// The device button and one button per catalog language, in a sideways-scrolling strip.
-class LanguageBar : public QWidget {
+// The device button and one button per catalog language, in a sideways-scrolling strip
+// drawn as the app bar's lower edge.
+class LanguageBar : public QToolBar {
   Q_OBJECT
  public:
   explicit LanguageBar(QWidget *parent = nullptr);
