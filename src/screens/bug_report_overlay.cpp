@@ -1,5 +1,6 @@
 #include "screens/bug_report_overlay.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -201,7 +202,7 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
     return catalog != nullptr ? (catalog->*key)() : QString();
   };
   setAutoFillBackground(true);
-  QPalette page = palette();
+  QPalette page = QApplication::palette();
   page.setColor(QPalette::Window, Qt::white);
   page.setColor(QPalette::WindowText, QColor(0, 0, 0, 0xDD));
   page.setColor(QPalette::Base, Qt::white);
@@ -307,7 +308,10 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   list->addWidget(diagnosticsBox_);
   list->addStretch(1);
 
+  body->setAutoFillBackground(true);
+  body->setPalette(page);
   auto *scroll = new QScrollArea(this);
+  scroll->setPalette(page);
   scroll->setWidget(body);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
