@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "app_config.h"
+#include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
 #include "services/error_log.h"

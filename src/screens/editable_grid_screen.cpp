@@ -20,12 +20,14 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "import/import_refusal_label.h"
 #include "import/share_link.h"
 #include "l10n/app_localizations.h"
 #include "screens/editable_grid_body.h"
 #include "screens/editable_grid_panels.h"
 #include "screens/source_image.h"
 #include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
 #include "widgets/album_handle.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
@@ -138,23 +140,6 @@ quintptr nextToken() {
   return ++counter;
 }
 
-QString defaultDifficulty(const AppLocalizations &t, puzzle::SudokuDifficulty d) {
-  using D = puzzle::SudokuDifficulty;
-  switch (d) {
-    case D::quickie: return t.difficultyQuickie();
-    case D::easy: return t.difficultyEasy();
-    case D::moderatelyEasy: return t.difficultyModeratelyEasy();
-    case D::moderate: return t.difficultyModerate();
-    case D::moderatelyHard: return t.difficultyModeratelyHard();
-    case D::hard: return t.difficultyHard();
-    case D::vicious: return t.difficultyVicious();
-    case D::fiendish: return t.difficultyFiendish();
-    case D::hell: return t.difficultyHell();
-    case D::beyondHell: return t.difficultyBeyondHell();
-  }
-  return {};
-}
-
 QString defaultVariant(const AppLocalizations &t, puzzle::SudokuMapType map,
                        puzzle::SudokuAdjType adj) {
   const bool x = adj == puzzle::SudokuAdjType::xSudoku;
@@ -162,20 +147,11 @@ QString defaultVariant(const AppLocalizations &t, puzzle::SudokuMapType map,
   return x ? t.variantIrregularX() : t.variantIrregular();
 }
 
-QString defaultRefusal(const AppLocalizations &t, import::ImportRefusal refusal) {
-  using R = import::ImportRefusal;
-  switch (refusal) {
-    case R::classifierFailed: return t.refusalClassifierFailed();
-    case R::noSolution: return t.refusalNoSolution();
-    case R::multipleSolutions: return t.refusalMultipleSolutions();
-    case R::solverIncomplete: return t.refusalSolverIncomplete();
-  }
-  return t.refusalClassifierFailed();
-}
-
 EditableGridLabels &labels() {
   static EditableGridLabels current{
-      defaultDifficulty, defaultVariant, defaultRefusal,
+      [](const AppLocalizations &t, puzzle::SudokuDifficulty d) { return util::localized(t, d); },
+      defaultVariant,
+      [](const AppLocalizations &t, import::ImportRefusal r) { return import::localized(t, r); },
       [](const AppLocalizations &t, const std::exception *) { return t.failureOther(); }};
   return current;
 }

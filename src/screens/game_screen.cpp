@@ -19,10 +19,17 @@
 #include "models/folder_writer.h"
 #include "models/saved_game_store.h"
 #include "puzzle/game/puzzle_engine.h"
-#include "services/error_log.h"
 #include "screens/game_layout.h"
+#include "screens/help_screen.h"
+#include "screens/import_screen.h"
+#include "screens/new_game_dialog.h"
+#include "screens/qr_share_screen.h"
+#include "services/error_log.h"
 #include "services/game_snapshot.h"
+#include "services/sound_service.h"
 #include "theme/app_theme.h"
+#include "util/failure_message.h"
+#include "util/puzzle_labels.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
 #include "widgets/dot_progress.h"
@@ -32,10 +39,13 @@
 #include "widgets/hint_overlay.h"
 #include "widgets/layout_markers.h"
 #include "widgets/puzzle_grid.h"
+#include "widgets/settings_action.h"
 
 namespace screens {
 
-std::function<void(bool clean)> playWinSound = [](bool) {};
+std::function<void(bool clean)> playWinSound = [](bool clean) {
+  services::SoundService::instance().playWin(clean);
+};
 
 namespace {
 
@@ -55,14 +65,6 @@ models::SavedGamePtr newGameFromEngine(const puzzle::PuzzleEngine &engine,
   fields.created = models::Timestamp::now();
   fields.origin.reset();
   return services::entryFromEngine(engine, models::SavedGame(fields), std::move(*bytes));
-}
-
-QString defaultTitle(const AppLocalizations &l10n, const puzzle::PuzzleEngine &engine) {
-  const auto text = [](std::string_view name) {
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-  };
-  return l10n.gameTitle(text(puzzle::name(engine.difficulty())),
-                        text(puzzle::name(engine.mapType())));
 }
 
 QToolButton *barButton(const QString &name, const QString &glyph, QWidget *parent) {
@@ -144,9 +146,28 @@ GameScreenHooks &gameScreenHooks() {
       if (square) return follow(new widgets::DotProgressGrid(parent));
       return follow(new widgets::DotProgress(parent));
     };
+    h.share = [](QWidget *place, models::SavedGamePtr game) {
+      pushQrShareScreen(place, std::move(game));
+    };
+    h.import = [](QWidget *place) { pushImportScreen(place); };
+    h.help = [](QWidget *place, puzzle::SudokuMapType map) { pushHelpScreen(place, map); };
+    h.settingsButton = [](QWidget *parent) -> QWidget * {
+      return new widgets::SettingsAction(false, parent);
+    };
+    h.newGame = [](QWidget *place, puzzle::PuzzleEngine &engine) {
+      newGameDialogRunner(place)(engine);
+    };
     h.savedGameFromEngine = newGameFromEngine;
-    h.failureMessage = [](const AppLocalizations &, const QString &error) { return error; };
-    h.gameTitle = defaultTitle;
+    // The file error itself goes to the error log; the player reads the general text.
+    h.failureMessage = [](const AppLocalizations &l10n, const QString &) {
+      return util::failureMessage(l10n, util::FailureKind::other);
+    };
+    h.gameTitle = [](const AppLocalizations &l10n, const puzzle::PuzzleEngine &engine) {
+      return util::gameTitle(l10n, engine.difficulty(), engine.mapType(), engine.adjType());
+    };
+    h.preloadWin = [](bool clean) { services::SoundService::instance().preloadWin(clean); };
+    h.preloadTock = [] { services::SoundService::instance().preloadTock(); };
+    h.playTock = [] { services::SoundService::instance().playTock(); };
     return h;
   }();
   return hooks;

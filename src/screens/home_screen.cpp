@@ -69,9 +69,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
   import_->setAutoRaise(true);
   import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   bar_->addTrailing(import_);
-  connect(import_, &QToolButton::clicked, this, [this] {
-    if (widgets::PageStack *stack = widgets::PageStack::rootOf(this)) stack->push(new ImportScreen);
-  });
+  connect(import_, &QToolButton::clicked, this, [this] { pushImportScreen(this); });
   bar_->addTrailing(new widgets::SettingsAction(false, bar_));
   layout->addWidget(bar_);
   auto *body = new QWidget(this);

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
 #include "screens/help_screen.h"
@@ -20,6 +21,7 @@
 #include "util/supported_locales.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
+#include "widgets/layout_markers.h"
 #include "widgets/page_stack.h"
 
 namespace screens {

@@ -21,6 +21,7 @@
 #include "screens/album_add_flow.h"
 #include "screens/album_labels.h"
 #include "screens/paged_view.h"
+#include "screens/qr_share_screen.h"
 #include "screens/slide_geometry.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
@@ -117,6 +118,9 @@ SlideshowScreen::SlideshowScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAd
   share_->setAutoRaise(true);
   share_->setText(QStringLiteral("QR"));
   bar_->addTrailing(share_);
+  connect(share_, &QToolButton::clicked, this, [this] {
+    if (models::SavedGamePtr game = gameOf(slideIndex_)) pushQrShareScreen(this, std::move(game));
+  });
   add_ = new QToolButton(bar_);
   add_->setObjectName(QStringLiteral("add"));
   add_->setAutoRaise(true);
