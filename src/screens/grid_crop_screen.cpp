@@ -23,9 +23,9 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
-#include "widgets/busy_spinner.h"
 #include "widgets/floating_message.h"
 #include "widgets/page_stack.h"
+#include "widgets/spinner.h"
 
 namespace screens {
 
@@ -197,8 +197,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   couldNotOpen_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179);"));
   auto *loadingHost = new QWidget(areaHost);
   auto *loadingLayout = new QVBoxLayout(loadingHost);
-  loading_ = new widgets::BusySpinner(36, 3, loadingHost);
-  loading_->setColor(Qt::white);
+  loading_ = new widgets::Spinner(loadingHost, 36, 3, Qt::white);
   loadingLayout->addWidget(loading_, 0, Qt::AlignCenter);
   canvas_ = new detail::CropCanvas(areaHost);
   area_->addWidget(couldNotOpen_);
@@ -221,8 +220,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
     buttons->addWidget(button);
   }
   buttons->addStretch(1);
-  scanSpinner_ = new widgets::BusySpinner(18, 2, this);
-  scanSpinner_->setColor(Qt::white);
+  scanSpinner_ = new widgets::Spinner(this, 18, 2, Qt::white);
   scanSpinner_->hide();
   buttons->addWidget(scanSpinner_);
   scanButton_ = new QPushButton(this);

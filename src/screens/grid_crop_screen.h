@@ -18,7 +18,7 @@ class QToolButton;
 
 namespace widgets {
 class AppBar;
-class BusySpinner;
+class Spinner;
 }  // namespace widgets
 
 namespace screens {
@@ -135,12 +135,12 @@ class GridCropScreen : public QWidget {
   QLabel *instructions_;
   QStackedLayout *area_;
   QLabel *couldNotOpen_;
-  widgets::BusySpinner *loading_;
+  widgets::Spinner *loading_;
   detail::CropCanvas *canvas_;
   QToolButton *rotateLeft_;
   QToolButton *rotateRight_;
   QPushButton *scanButton_;
-  widgets::BusySpinner *scanSpinner_;
+  widgets::Spinner *scanSpinner_;
 };
 
 }  // namespace screens
