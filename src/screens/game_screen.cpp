@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -271,13 +272,14 @@ void GameScreen::buildPage() {
   bar_ = new widgets::AppBar(this);
   column->addWidget(bar_);
 
-  share_ = barButton(QStringLiteral("share"), QStringLiteral("\u25A3"), bar_);
+  share_ = barButton(QStringLiteral("share"), QStringLiteral("QR"), bar_);
   connect(share_, &QToolButton::clicked, this, [this] {
     if (!game_ || !engine_ || !gameScreenHooks().share) return;
     auto live = services::liveEntry(*engine_, *game_);
     gameScreenHooks().share(this, live ? live : game_);
   });
-  import_ = barButton(QStringLiteral("import"), QStringLiteral("\u2398"), bar_);
+  import_ = barButton(QStringLiteral("import"), QString(), bar_);
+  import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   connect(import_, &QToolButton::clicked, this, [this] {
     if (gameScreenHooks().import) gameScreenHooks().import(this);
   });
