@@ -1,6 +1,7 @@
 #include "screens/album_labels.h"
 
 #include "l10n/app_localizations.h"
+#include "util/puzzle_labels.h"
 
 namespace screens::detail {
 
@@ -9,25 +10,11 @@ using puzzle::SudokuDifficulty;
 using puzzle::SudokuMapType;
 
 QString difficultyLabel(const AppLocalizations &l10n, SudokuDifficulty difficulty) {
-  switch (difficulty) {
-    case SudokuDifficulty::quickie: return l10n.difficultyQuickie();
-    case SudokuDifficulty::easy: return l10n.difficultyEasy();
-    case SudokuDifficulty::moderatelyEasy: return l10n.difficultyModeratelyEasy();
-    case SudokuDifficulty::moderate: return l10n.difficultyModerate();
-    case SudokuDifficulty::moderatelyHard: return l10n.difficultyModeratelyHard();
-    case SudokuDifficulty::hard: return l10n.difficultyHard();
-    case SudokuDifficulty::vicious: return l10n.difficultyVicious();
-    case SudokuDifficulty::fiendish: return l10n.difficultyFiendish();
-    case SudokuDifficulty::hell: return l10n.difficultyHell();
-    case SudokuDifficulty::beyondHell: return l10n.difficultyBeyondHell();
-  }
-  return {};
+  return util::localized(l10n, difficulty);
 }
 
 QString variantLabel(const AppLocalizations &l10n, SudokuMapType map, SudokuAdjType adj) {
-  const bool x = adj == SudokuAdjType::xSudoku;
-  if (map == SudokuMapType::square) return x ? l10n.variantSquareX() : l10n.variantSquare();
-  return x ? l10n.variantIrregularX() : l10n.variantIrregular();
+  return util::localizedVariant(l10n, map, adj).value_or(QString());
 }
 
 QString difficultyLabel(const QObject *place, SudokuDifficulty difficulty) {

@@ -140,17 +140,12 @@ quintptr nextToken() {
   return ++counter;
 }
 
-QString defaultVariant(const AppLocalizations &t, puzzle::SudokuMapType map,
-                       puzzle::SudokuAdjType adj) {
-  const bool x = adj == puzzle::SudokuAdjType::xSudoku;
-  if (map == puzzle::SudokuMapType::square) return x ? t.variantSquareX() : t.variantSquare();
-  return x ? t.variantIrregularX() : t.variantIrregular();
-}
-
 EditableGridLabels &labels() {
   static EditableGridLabels current{
       [](const AppLocalizations &t, puzzle::SudokuDifficulty d) { return util::localized(t, d); },
-      defaultVariant,
+      [](const AppLocalizations &t, puzzle::SudokuMapType map, puzzle::SudokuAdjType adj) {
+        return util::localizedVariant(t, map, adj).value_or(QString());
+      },
       [](const AppLocalizations &t, import::ImportRefusal r) { return import::localized(t, r); },
       [](const AppLocalizations &t, const std::exception *) { return t.failureOther(); }};
   return current;
