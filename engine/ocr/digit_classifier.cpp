@@ -16,8 +16,10 @@ constexpr float kMinConfidence = 0.5f;
 
 }  // namespace
 
-DigitGuess classifyDigit(const DigitPatch &patch) {
-  const auto p = digitProbabilities(kDigitWeights, patch);
+DigitModel compiledDigitModel() { return {kDigitWeights, kMinConfidence}; }
+
+DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model) {
+  const auto p = digitProbabilities(model.weights, patch);
   int best = 0;
   for (int c = 1; c < DigitNetworkShape::kClasses; ++c) {
     if (p[c] > p[best]) best = c;
@@ -25,9 +27,9 @@ DigitGuess classifyDigit(const DigitPatch &patch) {
   return {best, p[best]};
 }
 
-int readDigit(const DigitPatch &patch) {
-  const DigitGuess guess = classifyDigit(patch);
-  return guess.confidence >= kMinConfidence ? guess.digit : 0;
+int readDigit(const DigitPatch &patch, const DigitModel &model) {
+  const DigitGuess guess = classifyDigit(patch, model);
+  return guess.confidence >= model.minConfidence ? guess.digit : 0;
 }
 
 }  // namespace grivelle::ocr

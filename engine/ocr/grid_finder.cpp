@@ -19,6 +19,7 @@ constexpr double kMinGridScore = 0.12;
 constexpr double kCloseScoreShare = 0.6;
 constexpr double kBetterFit = 1.1;
 constexpr double kSameGridShare = 0.75;
+constexpr double kComparableArea = 0.6;
 constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
@@ -208,6 +209,8 @@ Quad orderCorners(const std::vector<cv::Point2f> &points) {
   return Quad{sorted[0], sorted[1], sorted[2], sorted[3]};
 }
 
+cv::Point2f quadCentre(const Quad &quad) { return (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f; }
+
 double quadArea(const Quad &quad) {
   const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
   return cv::contourArea(polygon);
@@ -232,7 +235,7 @@ double gridScore(const cv::Mat &gray, const Quad &quad) {
   return std::min(lineContrast(dark, margin), lineContrast(across, margin)) / (hi - lo);
 }
 
-std::optional<Quad> findGridQuad(const cv::Mat &gray) {
+std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   if (gray.empty() || gray.cols < 27 || gray.rows < 27) return std::nullopt;
   const double scale = std::min(1.0, kWorkSide / std::max(gray.cols, gray.rows));
   cv::Mat small;
@@ -279,8 +282,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
   }
   for (const Quad &quad : cellClusterQuads(binary)) candidates.push_back(quad);
 
-  // Of the plausible grids, the largest whose ruling is nearly as plain as the plainest one's:
-  // a frame around the grid or a block of text is larger but far less regular.
+  // Complete grids are those whose ruling is nearly as plain as the plainest one's: a frame
+  // around a grid or a block of text is larger but far less regular.
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
@@ -290,14 +293,36 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);
   }
+  std::vector<std::pair<Quad, double>> complete;
+  for (const auto &grid : grids) {
+    if (grid.second >= kCloseScoreShare * bestScore) complete.push_back(grid);
+  }
+  std::stable_sort(complete.begin(), complete.end(), [](const auto &a, const auto &b) {
+    return quadArea(a.first) > quadArea(b.first);
+  });
+  // Each grid in view is the largest quad of those whose centres it holds.
+  std::vector<std::pair<Quad, double>> outlines;
+  for (const auto &grid : complete) {
+    const cv::Point2f centre = quadCentre(grid.first);
+    const bool inside = std::any_of(outlines.begin(), outlines.end(), [&](const auto &outline) {
+      const std::vector<cv::Point2f> polygon(outline.first.begin(), outline.first.end());
+      return cv::pointPolygonTest(polygon, centre, false) >= 0;
+    });
+    if (!inside) outlines.push_back(grid);
+  }
   std::optional<Quad> best;
-  double bestArea = 0.0, chosenScore = 0.0;
-  for (const auto &[quad, score] : grids) {
-    const double area = quadArea(quad);
-    if (score >= kCloseScoreShare * bestScore && area > bestArea) {
+  double chosenScore = 0.0;
+  const cv::Point2f middle(static_cast<float>(small.cols) / 2, static_cast<float>(small.rows) / 2);
+  double nearest = 0.0;
+  for (const auto &[quad, score] : outlines) {
+    if (choice == GridChoice::likeliest &&
+        quadArea(quad) < kComparableArea * quadArea(outlines.front().first))
+      continue;
+    const double distance = cv::norm(quadCentre(quad) - middle);
+    if (!best || distance < nearest) {
       best = quad;
-      bestArea = area;
       chosenScore = score;
+      nearest = distance;
     }
   }
   // A slightly smaller quad over the same grid that fits its ruling better wins: the larger
@@ -306,7 +331,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     const std::vector<cv::Point2f> outline(best->begin(), best->end());
     const Quad chosen = *best;
     for (const auto &[quad, score] : grids) {
-      const cv::Point2f centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+      const cv::Point2f centre = quadCentre(quad);
       if (score > kBetterFit * chosenScore && quadArea(quad) >= kSameGridShare * quadArea(chosen) &&
           cv::pointPolygonTest(outline, centre, false) > 0) {
         best = quad;
