@@ -11,7 +11,7 @@ static_assert(sizeof(kDigitWeights) / sizeof(float) == DigitNetworkShape::kWeigh
               "trained weights do not match the network shape");
 
 // Below an even chance the cell reads as unsure; on held-out faces this keeps wrong and
-// missed digits about level.
+// missed digits about level, and each photo fold's training cells chose it too.
 constexpr float kMinConfidence = 0.5f;
 
 }  // namespace
