@@ -6,8 +6,8 @@
 // --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
 // The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
 // Cross-validated on the same folder, each photo read by the weights of its fold, trained
-// without that fold's photos (fold<k>.inc in the weights folder; without one every fold reads
-// with the compiled weights):
+// without that fold's photos (fold<k>.inc in the weights folder, by default those the trainer
+// wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights):
 //   bench_photo --folds <folder> [--weights <dir>]
 // The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
 // worst_fold_perfect_pct: <w>".
@@ -277,7 +277,7 @@ int foldMode(const QString &folder, const QString &weightsDir) {
   const auto photos = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
   std::vector<LoadedModel> loaded(kFolds);
   std::vector<ocr::DigitModel> models(kFolds, ocr::compiledDigitModel());
-  for (int k = 0; k < kFolds && !weightsDir.isEmpty(); ++k) {
+  for (int k = 0; k < kFolds && weightsDir != "compiled"; ++k) {
     const auto model = readWeights(QDir(weightsDir).filePath(QString("fold%1.inc").arg(k)));
     if (!model) {
       std::fprintf(stderr, "no weights for fold %d in %s\n", k, qPrintable(weightsDir));
@@ -346,7 +346,8 @@ int main(int argc, char **argv) {
   }
   if (args.size() >= 2 && args[0] == "--folds") {
     const int w = static_cast<int>(args.indexOf("--weights"));
-    return foldMode(args[1], w >= 0 && w + 1 < args.size() ? args[w + 1] : QString());
+    return foldMode(args[1],
+                    w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS));
   }
   if (args.isEmpty()) {
     std::fprintf(

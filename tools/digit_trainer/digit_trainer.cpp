@@ -16,7 +16,8 @@
 // The committed weights came from "digit_trainer <dir> --photos ../shared/data/sudoku_photos
 // 1500 4 3", carried on from the render-only weights of the first command (four and a half
 // minutes on four cores; 41905 render and 14637 photo samples; every fold's floor 0.5).
-// bench_photo --folds, photos read by the weights of the fold that left them out:
+// Its fold models are in fold_weights/. bench_photo --folds, photos read by the weights of the
+// fold that left them out:
 //   render-only weights (no fold saw a photo): 152 of 160 grids without error, 99.91% of
 //     cells, worst fold 90.6% (folds 93.8, 96.9, 90.6, 96.9, 96.9%);
 //   these folds: 153 of 160, 99.92% of cells, worst fold 93.8% (93.8, 96.9, 93.8, 96.9, 96.9%).
