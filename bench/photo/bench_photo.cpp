@@ -192,7 +192,8 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
   std::mt19937 rng(seed);
   Tally tally;
   int irregular = 0, irregularRight = 0, square = 0, squareRight = 0, xRight = 0;
-  int pairs = 0, meantLocated = 0, otherRead = 0, otherCellsRight = 0;
+  int pairs = 0, meantLocated = 0, otherRead = 0, otherCellsRight = 0, pairRegionsRight = 0,
+      pairXRight = 0;
   for (int i = 0; i < count; ++i) {
     SyntheticStyle style;
     style.irregular = i % 4 == 1 || i % 4 == 3;
@@ -225,21 +226,28 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
       std::fprintf(stderr, "%s: regions %s, X %d of %d\n", qPrintable(name),
                    regionsRight ? "right" : "wrong", road.isX, grid.isX);
     }
+    if (grid.otherDigits) {
+      pairRegionsRight += regionsRight;
+      pairXRight += road.isX == grid.isX;
+      continue;
+    }
     (style.irregular ? irregular : square) += 1;
     (style.irregular ? irregularRight : squareRight) += regionsRight;
     xRight += road.isX == grid.isX;
   }
   tally.print();
   std::printf(
-      "regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X right: %.1f%% (%d "
+      "one grid in view: regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X "
+      "right: %.1f%% (%d "
       "of %d)\n",
       100.0 * irregularRight / std::max(1, irregular), irregularRight, irregular,
       100.0 * squareRight / std::max(1, square), squareRight, square,
-      100.0 * xRight / std::max(1, count), xRight, count);
+      100.0 * xRight / std::max(1, count - pairs), xRight, count - pairs);
   std::printf(
       "two grids in view: meant grid located %d of %d; box on the other reads it without error %d "
-      "of %d, cells right %.2f%%\n",
-      meantLocated, pairs, otherRead, pairs, 100.0 * otherCellsRight / std::max(1, 81 * pairs));
+      "of %d, cells right %.2f%%; meant grid's regions right %d, X right %d\n",
+      meantLocated, pairs, otherRead, pairs, 100.0 * otherCellsRight / std::max(1, 81 * pairs),
+      pairRegionsRight, pairXRight);
   tally.headline();
   return 0;
 }

@@ -20,6 +20,7 @@ constexpr double kCloseScoreShare = 0.6;
 constexpr double kBetterFit = 1.1;
 constexpr double kSameGridShare = 0.75;
 constexpr double kComparableArea = 0.6;
+constexpr double kOtherGridShare = 0.35;
 constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
@@ -282,8 +283,6 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   }
   for (const Quad &quad : cellClusterQuads(binary)) candidates.push_back(quad);
 
-  // Complete grids are those whose ruling is nearly as plain as the plainest one's: a frame
-  // around a grid or a block of text is larger but far less regular.
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
@@ -293,31 +292,48 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
     grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);
   }
-  std::vector<std::pair<Quad, double>> complete;
-  for (const auto &grid : grids) {
-    if (grid.second >= kCloseScoreShare * bestScore) complete.push_back(grid);
-  }
-  std::stable_sort(complete.begin(), complete.end(), [](const auto &a, const auto &b) {
+  // Quads grouped by place: each joins the largest one holding its centre.
+  std::vector<std::pair<Quad, double>> bySize = grids;
+  std::stable_sort(bySize.begin(), bySize.end(), [](const auto &a, const auto &b) {
     return quadArea(a.first) > quadArea(b.first);
   });
-  // Each grid in view is the largest quad of those whose centres it holds.
-  std::vector<std::pair<Quad, double>> outlines;
-  for (const auto &grid : complete) {
+  std::vector<std::vector<std::pair<Quad, double>>> places;
+  for (const auto &grid : bySize) {
     const cv::Point2f centre = quadCentre(grid.first);
-    const bool inside = std::any_of(outlines.begin(), outlines.end(), [&](const auto &outline) {
-      const std::vector<cv::Point2f> polygon(outline.first.begin(), outline.first.end());
+    const auto place = std::find_if(places.begin(), places.end(), [&](const auto &members) {
+      const std::vector<cv::Point2f> polygon(members.front().first.begin(),
+                                             members.front().first.end());
       return cv::pointPolygonTest(polygon, centre, false) >= 0;
     });
-    if (!inside) outlines.push_back(grid);
+    if (place == places.end()) {
+      places.push_back({grid});
+    } else {
+      place->push_back(grid);
+    }
+  }
+  // A place's grid is its largest quad whose ruling is nearly as plain as the plainest one's
+  // there: a frame around a grid or a block of text is larger but far less regular. A place
+  // ruled far less plainly than the plainest in view holds no complete grid.
+  std::vector<std::pair<Quad, double>> outlines;
+  double largest = 0.0;
+  for (const auto &members : places) {
+    double plainest = 0.0;
+    for (const auto &member : members) plainest = std::max(plainest, member.second);
+    if (plainest < kOtherGridShare * bestScore) continue;
+    for (const auto &member : members) {
+      if (member.second >= kCloseScoreShare * plainest) {
+        outlines.push_back(member);
+        largest = std::max(largest, quadArea(member.first));
+        break;
+      }
+    }
   }
   std::optional<Quad> best;
   double chosenScore = 0.0;
   const cv::Point2f middle(static_cast<float>(small.cols) / 2, static_cast<float>(small.rows) / 2);
   double nearest = 0.0;
   for (const auto &[quad, score] : outlines) {
-    if (choice == GridChoice::likeliest &&
-        quadArea(quad) < kComparableArea * quadArea(outlines.front().first))
-      continue;
+    if (choice == GridChoice::likeliest && quadArea(quad) < kComparableArea * largest) continue;
     const double distance = cv::norm(quadCentre(quad) - middle);
     if (!best || distance < nearest) {
       best = quad;

@@ -7,9 +7,10 @@
 // (about half an hour on four cores); the run prints its held-out accuracy and the errors at
 // each confidence floor, from which the classifier's floor was chosen.
 //
-// With the newspaper photos it carries the compiled weights on, on renders and the cells the
-// engine's own road cuts from the photos, augmented, and writes fold0.inc .. fold4.inc (each
-// without one fold of photo_folds.txt, for bench_photo --folds) and digit_weights.inc (all):
+// With the newspaper photos it carries the render-only weights (render_weights.inc) on, on renders
+// and the cells the engine's own road cuts from the photos, augmented, and writes fold0.inc ..
+// fold4.inc (each without one fold of photo_folds.txt, for bench_photo --folds) and
+// digit_weights.inc (all):
 //
 //   digit_trainer <out dir> --photos <folder> [grids=1500] [epochs=4] [rounds=10] [seed=1]
 //
@@ -135,6 +136,13 @@ bool writeWeights(const std::string &path, const std::vector<float> &weights, fl
   return static_cast<bool>(out);
 }
 
+// The weights of the render-only command above, where photo training starts: no fold may start
+// from weights that saw its photos.
+#include "render_weights.inc"
+
+static_assert(sizeof(kRenderWeights) / sizeof(float) == ocr::DigitNetworkShape::kWeightCount,
+              "render weights do not match the network shape");
+
 struct RealPhoto {
   int fold = -1;
   std::vector<Sample> plain, augmented;
@@ -180,7 +188,7 @@ std::pair<int, int> floorErrors(const std::vector<float> &weights,
   return {wrong, missed};
 }
 
-// Five fold models, each carried on from the compiled weights on renders and the real cells of
+// Five fold models, each carried on from the render-only weights on renders and the real cells of
 // the other folds, and one on renders and all photos; each floor is the one with fewest errors
 // on the plain cells it trained on, the lowest among equals.
 int photoMode(const std::string &outDir, const QString &folder, int grids, int epochs, int rounds,
@@ -208,7 +216,7 @@ int photoMode(const std::string &outDir, const QString &folder, int grids, int e
       plain.insert(plain.end(), r.plain.begin(), r.plain.end());
     }
     std::mt19937 rng(seed + static_cast<unsigned>(held) + 17u);
-    NetworkTrainer trainer(ocr::compiledDigitModel().weights);
+    NetworkTrainer trainer(kRenderWeights);
     for (int e = 0; e < epochs; ++e) trainer.epoch(samples, 0.002 * std::pow(0.6, e), rng);
     float bestFloor = 0.5f;
     int fewest = -1;

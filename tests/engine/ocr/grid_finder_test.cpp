@@ -98,6 +98,7 @@ struct TwoGridCase {
   cv::Point originB;
   int cellB;
   char likeliest, nearestCentre;  // the grid each choice takes
+  int thinGreyA = 20;
 };
 
 // Two complete grids in view: the likeliest is the most central of the largest ones, the
@@ -107,11 +108,12 @@ TEST(FindGridQuad, ChoosesAmongSeveralGrids) {
       {"central one of two equal", 1070, {372, 40}, 36, {30, 40}, 36, 'A', 'A'},
       {"larger off centre, small in the middle", 900, {10, 40}, 36, {580, 100}, 24, 'A', 'B'},
       {"slightly smaller in the middle", 1012, {20, 40}, 36, {362, 60}, 32, 'B', 'B'},
+      {"faintly ruled one in the middle", 1070, {372, 40}, 36, {30, 40}, 36, 'A', 'A', 170},
   };
   for (const TwoGridCase &c : cases) {
     SCOPED_TRACE(c.name);
     cv::Mat page(420, c.width, CV_8UC1, cv::Scalar(235));
-    drawGrid(page, c.originA, c.cellA);
+    drawGrid(page, c.originA, c.cellA, c.thinGreyA);
     drawGrid(page, c.originB, c.cellB);
     for (const auto &[choice, expected] :
          {std::pair{ocr::GridChoice::likeliest, c.likeliest},
