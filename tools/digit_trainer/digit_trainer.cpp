@@ -3,7 +3,8 @@
 //
 //   digit_trainer <out.inc> [grids=12000] [epochs=10] [seed=1]
 //
-// The committed engine/ocr/digit_weights.inc came from "digit_trainer digit_weights.inc 12000 7 4"
+// render_weights.inc (the engine's weights before photo training) came from
+// "digit_trainer digit_weights.inc 12000 7 4"
 // (about half an hour on four cores); the run prints its held-out accuracy and the errors at
 // each confidence floor, from which the classifier's floor was chosen.
 //
@@ -14,16 +15,19 @@
 //
 //   digit_trainer <out dir> --photos <folder> [grids=1500] [epochs=4] [rounds=10] [seed=1]
 //
-// The committed weights came from "digit_trainer <dir> --photos ../shared/data/sudoku_photos
-// 1500 4 3", carried on from the render-only weights of the first command (four and a half
-// minutes on four cores; 41905 render and 14637 photo samples; every fold's floor 0.5).
-// Its fold models are in fold_weights/. bench_photo --folds, photos read by the weights of the
-// fold that left them out:
+// The committed engine/ocr/digit_weights.inc came from "digit_trainer <dir> --photos
+// ../shared/data/sudoku_photos 1500 4 3", carried on from the render-only weights of the first
+// command (four and a half minutes on four cores; 41905 render and 14637 photo samples; every
+// fold's floor 0.5). Its fold models are in fold_weights/. bench_photo --folds, photos read by the
+// weights of the fold that left them out:
 //   render-only weights (no fold saw a photo): 152 of 160 grids without error, 99.91% of
 //     cells, worst fold 90.6% (folds 93.8, 96.9, 90.6, 96.9, 96.9%);
 //   these folds: 153 of 160, 99.92% of cells, worst fold 93.8% (93.8, 96.9, 93.8, 96.9, 96.9%).
 // The same command with 10 rounds and floors down to 0.3 chosen on the cells trained on gave
 // 150 of 160 (a fold lost its 4s to the other folds' faces), so photo cells stay a minority.
+// "... 4000 3 3" (more renders) gave 152 of 160, 99.91%, worst fold 93.8%, so it was not kept.
+// On the same 200 single-grid renders of bench_photo --synthetic the committed weights read 159
+// grids without error (99.15% of cells) against 153 (99.02%) for the render-only ones.
 // Of the 7 grids still wrong, 5 miss digits the patch cutter finds no mark for (faint or bent
 // print at the grid's edge); the classifier cannot mend those.
 
