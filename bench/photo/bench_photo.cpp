@@ -1,10 +1,16 @@
 // Recognition benchmark. On a folder of photos with .dat files it runs the app's road (locate on
 // the whole photo, square crop 1.04 times the box, digits, regions and X on the crop):
 //   bench_photo <folder> [--dump <dir>]
-// On synthetic renders of square, irregular and X grids:
+// On synthetic renders of square, irregular and X grids, every fifth with a second grid beside:
 //   bench_photo --synthetic <count> [seed] [--dump <dir>]
 // --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
 // The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
+// Cross-validated on the same folder, each photo read by the weights of its fold, trained
+// without that fold's photos (fold<k>.inc in the weights folder, by default those the trainer
+// wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights):
+//   bench_photo --folds <folder> [--weights <dir>]
+// The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
+// worst_fold_perfect_pct: <w>".
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +24,10 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include "digit_network.h"
 #include "font_catalog.h"
+#include "photo_set.h"
+#include "sudoku_ocr.h"
 #include "grid_rectifier.h"
 #include "photo_road.h"
 #include "sudoku_engine.h"
@@ -55,12 +64,13 @@ struct Tally {
     return errors;
   }
 
-  void print() const {
+  void print(bool timed = true) const {
     const double n = std::max(1, grids);
     std::printf("located: %d of %d\n", located, grids);
     std::printf(
         "grids without error: %.1f%%, cells right: %.2f%%, wrong digits: %d, missed digits: %d\n",
         100.0 * perfect / n, 100.0 * right / std::max(1, cells), wrong, missed);
+    if (!timed) return;
     std::printf("time per photo: locate %.1f ms (worst %.1f), crop calls %.1f ms (worst %.1f)\n",
                 locateMs / n, worstLocateMs, cropMs / n, worstCropMs);
   }
@@ -100,6 +110,29 @@ std::pair<double, double> twelveMegapixelMs(const QImage &photo) {
   std::sort(locate.begin(), locate.end());
   std::sort(crop.begin(), crop.end());
   return {locate[locate.size() / 2], crop[crop.size() / 2]};
+}
+
+std::array<int, 4> boundingBox(const grivelle::ocr::Quad &quad) {
+  float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
+  for (const auto &p : quad) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+          static_cast<int>(bottom)};
+}
+
+// Whether a located box is the grid's own: its edges within 3% of the grid's side of the grid's
+// bounding box.
+bool boxOnGrid(const std::array<int, 4> &box, const grivelle::ocr::Quad &corners) {
+  const auto truth = boundingBox(corners);
+  const double slack = 0.03 * std::max(truth[2] - truth[0], truth[3] - truth[1]);
+  for (int i = 0; i < 4; ++i) {
+    if (std::abs(box[i] - truth[i]) > slack) return false;
+  }
+  return true;
 }
 
 void dump(const QString &dir, const QString &name, const RoadResult &road) {
@@ -159,13 +192,31 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
   std::mt19937 rng(seed);
   Tally tally;
   int irregular = 0, irregularRight = 0, square = 0, squareRight = 0, xRight = 0;
+  int pairs = 0, meantLocated = 0, otherRead = 0, otherCellsRight = 0, pairRegionsRight = 0,
+      pairXRight = 0;
   for (int i = 0; i < count; ++i) {
     SyntheticStyle style;
     style.irregular = i % 4 == 1 || i % 4 == 3;
     style.x = i % 4 >= 2;
+    style.secondGrid = i % 5 == 4;
     const SyntheticGrid grid = renderSyntheticGrid(rng, fonts, style);
     const RoadResult road = runPhotoRoad(grid.photo);
     tally.add(grid.digits, road);
+    if (grid.otherDigits) {
+      ++pairs;
+      const bool meant = road.located && boxOnGrid(road.box, grid.corners);
+      meantLocated += meant;
+      // The box moved onto the other grid reads that one.
+      RoadResult moved;
+      readCrop(grid.photo, boundingBox(grid.otherCorners), moved);
+      otherRead += moved.digits == grid.otherDigits;
+      for (int c = 0; c < 81; ++c)
+        otherCellsRight += (moved.digits ? (*moved.digits)[c] : 0) == (*grid.otherDigits)[c];
+      if (!meant || moved.digits != grid.otherDigits)
+        std::fprintf(stderr, "synthetic%d: two grids, meant grid %s, other grid %s\n", i,
+                     meant ? "located" : "missed",
+                     moved.digits == grid.otherDigits ? "read" : "misread");
+    }
     const bool regionsRight = road.regions == grid.regions;
     if (!dumpDir.isEmpty() && (!regionsRight || road.isX != grid.isX ||
                                road.digits != std::optional<Cells>(grid.digits))) {
@@ -175,18 +226,117 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
       std::fprintf(stderr, "%s: regions %s, X %d of %d\n", qPrintable(name),
                    regionsRight ? "right" : "wrong", road.isX, grid.isX);
     }
+    if (grid.otherDigits) {
+      pairRegionsRight += regionsRight;
+      pairXRight += road.isX == grid.isX;
+      continue;
+    }
     (style.irregular ? irregular : square) += 1;
     (style.irregular ? irregularRight : squareRight) += regionsRight;
     xRight += road.isX == grid.isX;
   }
   tally.print();
   std::printf(
-      "regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X right: %.1f%% (%d "
+      "one grid in view: regions exact: irregular %.1f%% (%d of %d), square %.1f%% (%d of %d); X "
+      "right: %.1f%% (%d "
       "of %d)\n",
       100.0 * irregularRight / std::max(1, irregular), irregularRight, irregular,
       100.0 * squareRight / std::max(1, square), squareRight, square,
-      100.0 * xRight / std::max(1, count), xRight, count);
+      100.0 * xRight / std::max(1, count - pairs), xRight, count - pairs);
+  std::printf(
+      "two grids in view: meant grid located %d of %d; box on the other reads it without error %d "
+      "of %d, cells right %.2f%%; meant grid's regions right %d, X right %d\n",
+      meantLocated, pairs, otherRead, pairs, 100.0 * otherCellsRight / std::max(1, 81 * pairs),
+      pairRegionsRight, pairXRight);
   tally.headline();
+  return 0;
+}
+
+// Weights as the trainer writes them, with the confidence floor from its "// floor" line.
+struct LoadedModel {
+  std::vector<float> weights;
+  float floor = 0.5f;
+};
+
+std::optional<LoadedModel> readWeights(const QString &path) {
+  std::ifstream in(path.toStdString());
+  if (!in) return std::nullopt;
+  LoadedModel model;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("// floor ", 0) == 0) model.floor = std::stof(line.substr(9));
+    if (line.empty() || line[0] == '/' || line.find('{') != std::string::npos || line[0] == '}')
+      continue;
+    std::size_t at = 0;
+    while (at < line.size()) {
+      std::size_t used = 0;
+      model.weights.push_back(std::stof(line.substr(at), &used));
+      at += used;
+      while (at < line.size() && (line[at] == 'f' || line[at] == ',')) ++at;
+    }
+  }
+  if (model.weights.size() != grivelle::ocr::DigitNetworkShape::kWeightCount) return std::nullopt;
+  return model;
+}
+
+int foldMode(const QString &folder, const QString &weightsDir) {
+  namespace ocr = grivelle::ocr;
+  constexpr int kFolds = 5;
+  const auto photos = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
+  std::vector<LoadedModel> loaded(kFolds);
+  std::vector<ocr::DigitModel> models(kFolds, ocr::compiledDigitModel());
+  for (int k = 0; k < kFolds && weightsDir != "compiled"; ++k) {
+    const auto model = readWeights(QDir(weightsDir).filePath(QString("fold%1.inc").arg(k)));
+    if (!model) {
+      std::fprintf(stderr, "no weights for fold %d in %s\n", k, qPrintable(weightsDir));
+      return 1;
+    }
+    loaded[k] = *model;
+    models[k] = {loaded[k].weights.data(), loaded[k].floor};
+  }
+  std::vector<Tally> folds(kFolds);
+  Tally pooled;
+  for (const PhotoCase &photo : photos) {
+    if (photo.fold < 0 || photo.fold >= kFolds) {
+      std::fprintf(stderr, "%s: in no fold\n", qPrintable(photo.name));
+      continue;
+    }
+    const QImage rgba = loadStoredPixels(photo.path);
+    RoadResult road;
+    if (const auto grid = rectifiedAsTheAppCuts(rgba)) {
+      road.located = true;
+      road.digits = ocr::readDigits(*grid, models[photo.fold]);
+      if (std::all_of(road.digits->begin(), road.digits->end(), [](int d) { return d == 0; }))
+        road.digits.reset();
+    }
+    const int errors = folds[photo.fold].add(photo.digits, road);
+    pooled.add(photo.digits, road);
+    if (errors > 0) {
+      std::fprintf(stderr, "%s (fold %d): %d cells wrong%s", qPrintable(photo.name), photo.fold,
+                   errors, road.located ? ":" : " (not located)");
+      for (int c = 0; c < 81 && road.digits; ++c) {
+        if ((*road.digits)[c] != photo.digits[c])
+          std::fprintf(stderr, " r%dc%d %d for %d", c / 9 + 1, c % 9 + 1, (*road.digits)[c],
+                       photo.digits[c]);
+      }
+      std::fprintf(stderr, "\n");
+    }
+  }
+  double worst = 100.0;
+  for (int k = 0; k < kFolds; ++k) {
+    const Tally &t = folds[k];
+    const double perfectPct = 100.0 * t.perfect / std::max(1, t.grids);
+    worst = std::min(worst, perfectPct);
+    std::printf("fold %d: grids %d, without error %d (%.1f%%), cells right %.2f%%, floor %.2f\n", k,
+                t.grids, t.perfect, perfectPct, 100.0 * t.right / std::max(1, t.cells),
+                static_cast<double>(models[k].minConfidence));
+  }
+  std::printf("pooled: ");
+  pooled.print(false);
+  std::printf(
+      "folds: %d grids: %d perfect: %d cells_right_pct: %.2f worst_fold_perfect_pct: %.1f\n",
+      kFolds, pooled.grids, pooled.perfect, 100.0 * pooled.right / std::max(1, pooled.cells),
+      worst);
   return 0;
 }
 
@@ -202,10 +352,16 @@ int main(int argc, char **argv) {
     const bool seeded = args.size() > 2 && args[2] != "--dump";
     return syntheticMode(args[1].toInt(), seeded ? args[2].toUInt() : 1u, dumpDir);
   }
+  if (args.size() >= 2 && args[0] == "--folds") {
+    const int w = static_cast<int>(args.indexOf("--weights"));
+    return foldMode(args[1],
+                    w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS));
+  }
   if (args.isEmpty()) {
     std::fprintf(
         stderr,
-        "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>]\n");
+        "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
+        "--folds <folder> [--weights <dir>]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

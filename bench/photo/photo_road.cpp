@@ -25,12 +25,18 @@ std::optional<std::array<int, 81>> cellsOf(int32_t ok, const std::array<int32_t,
 RoadResult runPhotoRoad(const QImage &photo) {
   RoadResult result;
   const QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
-  auto start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   int32_t box[4] = {};
   const int32_t found = sudoku_ocr_locate(rgba.constBits(), rgba.width(), rgba.height(), 4, box);
   result.locateMs = msSince(start);
   if (found == 0 || box[2] - box[0] < 27 || box[3] - box[1] < 27) return result;
   result.located = true;
+  result.box = {box[0], box[1], box[2], box[3]};
+  readCrop(rgba, result.box, result);
+  return result;
+}
+
+void readCrop(const QImage &rgba, const std::array<int, 4> &box, RoadResult &result) {
   // A square centred on the box, 1.04 times its longer side, cut to the photo.
   const double side = 1.04 * std::max(box[2] - box[0], box[3] - box[1]);
   const double cx = (box[0] + box[2]) / 2.0, cy = (box[1] + box[3]) / 2.0;
@@ -40,7 +46,7 @@ RoadResult runPhotoRoad(const QImage &photo) {
   const int bottom = std::min(rgba.height(), static_cast<int>(std::lround(cy + side / 2)));
   result.crop = rgba.copy(left, top, right - left, bottom - top);
 
-  start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   const uint8_t *pixels = result.crop.constBits();
   const int w = result.crop.width(), h = result.crop.height();
   std::array<int32_t, 81> cells{};
@@ -53,5 +59,4 @@ RoadResult runPhotoRoad(const QImage &photo) {
   result.regions = cellsOf(sudoku_ocr_regions(pixels, w, h, 4, cells.data()), cells);
   result.isX = sudoku_ocr_detect_x(pixels, w, h, 4) != 0;
   result.cropMs = msSince(start);
-  return result;
 }

@@ -8,6 +8,7 @@
 // What the app reads from one photo: located box, then digits, regions and X from the crop.
 struct RoadResult {
   bool located = false;
+  std::array<int, 4> box{};  // left, top, right, bottom of the located grid
   std::optional<std::array<int, 81>> digits, regions;
   bool isX = false;
   double locateMs = 0, cropMs = 0;
@@ -15,3 +16,7 @@ struct RoadResult {
 };
 
 RoadResult runPhotoRoad(const QImage &photo);
+
+// Digits, regions and X read from the square crop 1.04 times the box's longer side around the
+// box's centre, cut to the photo, as the app cuts it.
+void readCrop(const QImage &rgba, const std::array<int, 4> &box, RoadResult &result);

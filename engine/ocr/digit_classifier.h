@@ -9,10 +9,19 @@ struct DigitGuess {
   float confidence = 0.0f;
 };
 
-// The digit a patch shows under the trained weights compiled into the library.
-DigitGuess classifyDigit(const DigitPatch &patch);
+// Trained network weights and the confidence below which a cell reads as unsure.
+struct DigitModel {
+  const float *weights = nullptr;
+  float minConfidence = 0.5f;
+};
+
+// The weights compiled into the library.
+DigitModel compiledDigitModel();
+
+// The digit a patch shows under the model.
+DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model = compiledDigitModel());
 
 // The digit, or 0 when the classifier is unsure or sees no digit.
-int readDigit(const DigitPatch &patch);
+int readDigit(const DigitPatch &patch, const DigitModel &model = compiledDigitModel());
 
 }  // namespace grivelle::ocr

@@ -19,6 +19,8 @@ constexpr double kMinGridScore = 0.12;
 constexpr double kCloseScoreShare = 0.6;
 constexpr double kBetterFit = 1.1;
 constexpr double kSameGridShare = 0.75;
+constexpr double kComparableArea = 0.6;
+constexpr double kOtherGridShare = 0.35;
 constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
@@ -208,6 +210,8 @@ Quad orderCorners(const std::vector<cv::Point2f> &points) {
   return Quad{sorted[0], sorted[1], sorted[2], sorted[3]};
 }
 
+cv::Point2f quadCentre(const Quad &quad) { return (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f; }
+
 double quadArea(const Quad &quad) {
   const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
   return cv::contourArea(polygon);
@@ -232,7 +236,7 @@ double gridScore(const cv::Mat &gray, const Quad &quad) {
   return std::min(lineContrast(dark, margin), lineContrast(across, margin)) / (hi - lo);
 }
 
-std::optional<Quad> findGridQuad(const cv::Mat &gray) {
+std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   if (gray.empty() || gray.cols < 27 || gray.rows < 27) return std::nullopt;
   const double scale = std::min(1.0, kWorkSide / std::max(gray.cols, gray.rows));
   cv::Mat small;
@@ -279,8 +283,6 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
   }
   for (const Quad &quad : cellClusterQuads(binary)) candidates.push_back(quad);
 
-  // Of the plausible grids, the largest whose ruling is nearly as plain as the plainest one's:
-  // a frame around the grid or a block of text is larger but far less regular.
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
@@ -290,14 +292,53 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);
   }
+  // Quads grouped by place: each joins the largest one holding its centre.
+  std::vector<std::pair<Quad, double>> bySize = grids;
+  std::stable_sort(bySize.begin(), bySize.end(), [](const auto &a, const auto &b) {
+    return quadArea(a.first) > quadArea(b.first);
+  });
+  std::vector<std::vector<std::pair<Quad, double>>> places;
+  for (const auto &grid : bySize) {
+    const cv::Point2f centre = quadCentre(grid.first);
+    const auto place = std::find_if(places.begin(), places.end(), [&](const auto &members) {
+      const std::vector<cv::Point2f> polygon(members.front().first.begin(),
+                                             members.front().first.end());
+      return cv::pointPolygonTest(polygon, centre, false) >= 0;
+    });
+    if (place == places.end()) {
+      places.push_back({grid});
+    } else {
+      place->push_back(grid);
+    }
+  }
+  // A place's grid is its largest quad whose ruling is nearly as plain as the plainest one's
+  // there: a frame around a grid or a block of text is larger but far less regular. A place
+  // ruled far less plainly than the plainest in view holds no complete grid.
+  std::vector<std::pair<Quad, double>> outlines;
+  double largest = 0.0;
+  for (const auto &members : places) {
+    double plainest = 0.0;
+    for (const auto &member : members) plainest = std::max(plainest, member.second);
+    if (plainest < kOtherGridShare * bestScore) continue;
+    for (const auto &member : members) {
+      if (member.second >= kCloseScoreShare * plainest) {
+        outlines.push_back(member);
+        largest = std::max(largest, quadArea(member.first));
+        break;
+      }
+    }
+  }
   std::optional<Quad> best;
-  double bestArea = 0.0, chosenScore = 0.0;
-  for (const auto &[quad, score] : grids) {
-    const double area = quadArea(quad);
-    if (score >= kCloseScoreShare * bestScore && area > bestArea) {
+  double chosenScore = 0.0;
+  const cv::Point2f middle(static_cast<float>(small.cols) / 2, static_cast<float>(small.rows) / 2);
+  double nearest = 0.0;
+  for (const auto &[quad, score] : outlines) {
+    if (choice == GridChoice::likeliest && quadArea(quad) < kComparableArea * largest) continue;
+    const double distance = cv::norm(quadCentre(quad) - middle);
+    if (!best || distance < nearest) {
       best = quad;
-      bestArea = area;
       chosenScore = score;
+      nearest = distance;
     }
   }
   // A slightly smaller quad over the same grid that fits its ruling better wins: the larger
@@ -306,7 +347,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray) {
     const std::vector<cv::Point2f> outline(best->begin(), best->end());
     const Quad chosen = *best;
     for (const auto &[quad, score] : grids) {
-      const cv::Point2f centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+      const cv::Point2f centre = quadCentre(quad);
       if (score > kBetterFit * chosenScore && quadArea(quad) >= kSameGridShare * quadArea(chosen) &&
           cv::pointPolygonTest(outline, centre, false) > 0) {
         best = quad;

@@ -6,8 +6,12 @@
 
 namespace grivelle::ocr {
 
-// The corners of the largest ruled nine-by-nine grid in a grey image, in its pixels.
-std::optional<Quad> findGridQuad(const cv::Mat &gray);
+// Which of several complete grids in view to take: the one a user most likely means (the most
+// central of the largest ones), or the one nearest the image's centre.
+enum class GridChoice { likeliest, nearestCentre };
+
+// The corners of a ruled nine-by-nine grid in a grey image, in its pixels.
+std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice = GridChoice::likeliest);
 
 // How plainly the inside of a quad shows ten ruled lines each way: the contrast share by which
 // the line positions are darker than the cell middles (0 or less for no grid).
@@ -17,5 +21,7 @@ double gridScore(const cv::Mat &gray, const Quad &quad);
 Quad orderCorners(const std::vector<cv::Point2f> &points);
 
 double quadArea(const Quad &quad);
+
+cv::Point2f quadCentre(const Quad &quad);
 
 }  // namespace grivelle::ocr

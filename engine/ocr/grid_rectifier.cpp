@@ -150,7 +150,7 @@ std::optional<cv::Mat> findAndRectify(const cv::Mat &gray) {
     const double shrink = static_cast<double>(kMaxWorkSide) / longest;
     cv::resize(gray, work, cv::Size(), shrink, shrink, cv::INTER_AREA);
   }
-  const auto quad = findGridQuad(work);
+  const auto quad = findGridQuad(work, GridChoice::nearestCentre);
   if (!quad) return std::nullopt;
   return rectifyGrid(work, *quad);
 }

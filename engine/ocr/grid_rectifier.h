@@ -13,7 +13,7 @@ inline constexpr int kGridSide = 9 * kCellSide;
 // lines followed where the paper bends.
 cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad);
 
-// The grid of a crop found and rectified, or nothing when no grid is found.
+// The complete grid nearest a crop's centre found and rectified, or nothing when no grid is found.
 std::optional<cv::Mat> findAndRectify(const cv::Mat &gray);
 
 inline cv::Rect cellRect(int row, int col) {

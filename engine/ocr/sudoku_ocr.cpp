@@ -30,22 +30,26 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray) {
   return box;
 }
 
-CellValues readDigits(const cv::Mat &grid) {
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model) {
   const InkLevels levels = measureInk(grid);
   CellValues digits{};
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
       const auto patch = extractDigitPatch(grid(cellRect(r, c)), levels);
-      digits[r * 9 + c] = patch ? readDigit(*patch) : 0;
+      digits[r * 9 + c] = patch ? readDigit(*patch, model) : 0;
     }
   }
   return digits;
 }
 
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
+  return recognizeDigits(gray, compiledDigitModel());
+}
+
+std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model) {
   const auto grid = findAndRectify(gray);
   if (!grid) return std::nullopt;
-  return readDigits(*grid);
+  return readDigits(*grid, model);
 }
 
 std::optional<CellValues> detectRegions(const cv::Mat &gray) {

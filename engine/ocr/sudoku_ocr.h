@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "digit_classifier.h"
 #include "ocr_image.h"
 #include "region_detector.h"
 
@@ -21,6 +22,9 @@ std::optional<CellValues> detectRegions(const cv::Mat &gray);
 bool detectX(const cv::Mat &gray);
 
 // The digits of an already rectified grid.
-CellValues readDigits(const cv::Mat &grid);
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledDigitModel());
+
+// The digits under other weights than the compiled ones.
+std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model);
 
 }  // namespace grivelle::ocr

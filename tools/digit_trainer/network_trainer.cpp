@@ -36,6 +36,11 @@ NetworkTrainer::NetworkTrainer(std::mt19937 &rng)
   }
 }
 
+NetworkTrainer::NetworkTrainer(const float *start)
+    : weights_(start, start + DigitNetworkShape::kWeightCount),
+      gradient_(weights_.size()),
+      velocity_(weights_.size()) {}
+
 void NetworkTrainer::accumulate(const Sample &sample, double &loss) {
   std::vector<float> act[4];
   act[0].assign(sample.patch.begin(), sample.patch.end());

@@ -14,6 +14,8 @@ struct Sample {
 class NetworkTrainer {
  public:
   explicit NetworkTrainer(std::mt19937 &rng);
+  // Training carried on from earlier weights.
+  explicit NetworkTrainer(const float *start);
 
   // One pass over the samples in random order; returns the mean loss.
   double epoch(std::vector<Sample> &samples, double rate, std::mt19937 &rng);

@@ -30,7 +30,7 @@ cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality) {
 }
 
 cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng,
-                       double amount) {
+                       double amount, grivelle::ocr::Quad *others) {
   using grivelle::ocr::Quad;
   const double gridSide = cv::norm(corners[1] - corners[0]);
   // The photo shows the grid between about 180 and 900 pixels wide.
@@ -55,6 +55,7 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
                  centre;
     }
     std::vector<cv::Point2f> in(corners.begin(), corners.end()), out;
+    if (others != nullptr) in.insert(in.end(), others->begin(), others->end());
     cv::perspectiveTransform(in, out, cv::getPerspectiveTransform(pageCorners, moved));
     const cv::Rect2f inside(2, 2, outSize.width - 4.0f, outSize.height - 4.0f);
     if (std::all_of(out.begin(), out.end(),
@@ -90,6 +91,11 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
   std::vector<cv::Point2f> in(corners.begin(), corners.end()), out;
   cv::perspectiveTransform(in, out, toPhoto);
   std::copy(out.begin(), out.end(), corners.begin());
+  if (others != nullptr) {
+    std::vector<cv::Point2f> otherIn(others->begin(), others->end()), otherOut;
+    cv::perspectiveTransform(otherIn, otherOut, toPhoto);
+    std::copy(otherOut.begin(), otherOut.end(), others->begin());
+  }
 
   // Uneven light: a linear fall-off in a random direction and a soft vignette.
   cv::Mat light(outSize, CV_32F);

@@ -8,9 +8,10 @@
 
 // A camera's view of a flat-lying page: perspective, slight rotation and bending of the paper
 // (zero at the grid's corners), then uneven light, blur, sensor noise and JPEG loss.
-// `corners` are the grid's corners on the page; they come back in the photo's pixels.
+// `corners` are the grid's corners on the page, and `others` another grid's which the bending
+// leaves alone; both come back in the photo's pixels.
 cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng,
-                       double amount);
+                       double amount, grivelle::ocr::Quad *others = nullptr);
 
 // JPEG compression at the given quality, decoded again.
 cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality);

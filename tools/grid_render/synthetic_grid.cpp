@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <optional>
 
 #include <QFont>
 #include <QPainter>
@@ -79,6 +80,90 @@ void drawSurroundings(QPainter &p, std::mt19937 &rng, const QRectF &grid, const 
   }
 }
 
+// One printed grid in `grid`, its digits drawn at random into `digits`; the inks are drawn at
+// random too unless an earlier grid on the page chose them.
+void drawGrid(QPainter &p, std::mt19937 &rng, const QStringList &fonts, const QString &family,
+              std::optional<Ink> &colors, const QColor &paperColor, int paperTone,
+              const QRectF &grid, const std::array<int, 81> &regions, const SyntheticStyle &style,
+              std::array<int, 81> &digits) {
+  const double cell = grid.width() / 9;
+  // Printed grids keep a little white around them.
+  const double clear = cell * uniform(rng, 0.3, 0.6);
+  p.fillRect(grid.adjusted(-clear, -clear, clear, clear), paperColor);
+  if (!colors) {
+    const int ink = pick(rng, 0, 70);
+    colors = Ink{QColor(ink, ink, ink), QColor(ink, ink, ink + pick(rng, 0, 30)),
+                 QColor(pick(rng, 60, 150), pick(rng, 60, 150), pick(rng, 60, 170))};
+  }
+  auto cellBox = [&](int c) {
+    return QRectF(grid.left() + (c % 9) * cell, grid.top() + (c / 9) * cell, cell, cell);
+  };
+
+  const bool shade = style.x && chance(rng, 0.5);
+  if (shade) {
+    const int tone = paperTone - pick(rng, 35, 80);
+    for (int i = 0; i < 9; ++i) {
+      p.fillRect(cellBox(i * 10), QColor(tone, tone, tone));
+      p.fillRect(cellBox(i * 8 + 8), QColor(tone, tone, tone));
+    }
+  } else if (style.x) {
+    QPen pen(colors->lines, cell * uniform(rng, 0.02, 0.06));
+    if (chance(rng, 0.3)) pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(grid.topLeft(), grid.bottomRight());
+    p.drawLine(grid.topRight(), grid.bottomLeft());
+  }
+
+  const double thin = std::max(1.0, cell * uniform(rng, 0.015, 0.04));
+  const double thick = thin * uniform(rng, 2.5, 4.5);
+  auto line = [&](QPointF a, QPointF b, double width) {
+    p.setPen(QPen(colors->lines, width, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(a, b);
+  };
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) {
+      const QRectF box = cellBox(r * 9 + c);
+      if (c < 8)
+        line(box.topRight(), box.bottomRight(),
+             regions[r * 9 + c] == regions[r * 9 + c + 1] ? thin : thick);
+      if (r < 8)
+        line(box.bottomLeft(), box.bottomRight(),
+             regions[r * 9 + c] == regions[r * 9 + c + 9] ? thin : thick);
+    }
+  }
+  p.setPen(QPen(colors->lines, thick, Qt::SolidLine, Qt::SquareCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(grid);
+
+  QFont digitFont(family);
+  digitFont.setPixelSize(static_cast<int>(cell * uniform(rng, 0.45, 0.88)));
+  digitFont.setWeight(chance(rng, 0.5) ? QFont::Bold
+                                       : (chance(rng, 0.5) ? QFont::Normal : QFont::DemiBold));
+  const int clues = pick(rng, 17, 36);
+  std::vector<int> order(81);
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int i = 0; i < clues; ++i) digits[order[i]] = pick(rng, 1, 9);
+  for (int c = 0; c < 81; ++c) {
+    const QRectF box = cellBox(c);
+    if (digits[c] != 0) {
+      const QPointF jitter(uniform(rng, -0.05, 0.05) * cell, uniform(rng, -0.05, 0.05) * cell);
+      drawText(p, box.translated(jitter), QString::number(digits[c]), digitFont, colors->digits);
+    } else if (style.pencilMarks && chance(rng, 0.2)) {
+      // Small marks in the corners of the cell's three-by-three layout.
+      QFont small(fonts.isEmpty() ? QString()
+                                  : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)]);
+      small.setPixelSize(std::max(6, static_cast<int>(cell * uniform(rng, 0.16, 0.27))));
+      for (int k = pick(rng, 1, 4); k > 0; --k) {
+        const int slot = pick(rng, 0, 8);
+        const QRectF sub(box.left() + (slot % 3) * cell / 3, box.top() + (slot / 3) * cell / 3,
+                         cell / 3, cell / 3);
+        drawText(p, sub, QString::number(pick(rng, 1, 9)), small, colors->pencil);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::array<int, 81> randomRegions(std::mt19937 &rng) {
@@ -135,10 +220,26 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
 
   const double cell = uniform(rng, 40, 80);
   const double side = 9 * cell;
-  const QSize page(static_cast<int>(side * uniform(rng, 1.15, 1.8)),
-                   static_cast<int>(side * uniform(rng, 1.15, 1.8)));
-  const QRectF grid(uniform(rng, 0.05, 0.95) * (page.width() - side),
-                    uniform(rng, 0.05, 0.95) * (page.height() - side), side, side);
+  QSize page;
+  QRectF grid, other;
+  if (style.secondGrid) {
+    // The grid meant stands about in the middle, one of about its size beside it.
+    const double otherSide = side * uniform(rng, 0.85, 1.15), gap = cell * uniform(rng, 0.8, 3.0);
+    const double margin = side * uniform(rng, 0.05, 0.3);
+    page = QSize(static_cast<int>(side + 2 * (gap + otherSide + margin)),
+                 static_cast<int>(side * uniform(rng, 1.15, 1.5)));
+    const double left = (page.width() - side) / 2 + uniform(rng, -0.1, 0.1) * side;
+    grid = QRectF(left, uniform(rng, 0.05, 0.95) * (page.height() - side), side, side);
+    const double otherTop =
+        std::clamp(grid.top() + uniform(rng, -0.1, 0.1) * side, 0.0, page.height() - otherSide);
+    other = chance(rng, 0.5) ? QRectF(grid.left() - gap - otherSide, otherTop, otherSide, otherSide)
+                             : QRectF(grid.right() + gap, otherTop, otherSide, otherSide);
+  } else {
+    page = QSize(static_cast<int>(side * uniform(rng, 1.15, 1.8)),
+                 static_cast<int>(side * uniform(rng, 1.15, 1.8)));
+    grid = QRectF(uniform(rng, 0.05, 0.95) * (page.width() - side),
+                  uniform(rng, 0.05, 0.95) * (page.height() - side), side, side);
+  }
   QImage image(page, QImage::Format_RGB888);
   const int paperTone = pick(rng, 200, 255);
   image.fill(QColor(paperTone, paperTone - pick(rng, 0, 12), paperTone - pick(rng, 0, 25)));
@@ -148,78 +249,17 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
   const QString family =
       fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
   drawSurroundings(p, rng, grid, page, family);
-  // Printed grids keep a little white around them.
-  const double clear = cell * uniform(rng, 0.3, 0.6);
-  p.fillRect(grid.adjusted(-clear, -clear, clear, clear), image.pixelColor(0, 0));
-  const int ink = pick(rng, 0, 70);
-  const Ink colors{QColor(ink, ink, ink), QColor(ink, ink, ink + pick(rng, 0, 30)),
-                   QColor(pick(rng, 60, 150), pick(rng, 60, 150), pick(rng, 60, 170))};
-  auto cellBox = [&](int c) {
-    return QRectF(grid.left() + (c % 9) * cell, grid.top() + (c / 9) * cell, cell, cell);
-  };
-
-  const bool shade = style.x && chance(rng, 0.5);
-  if (shade) {
-    const int tone = paperTone - pick(rng, 35, 80);
-    for (int i = 0; i < 9; ++i) {
-      p.fillRect(cellBox(i * 10), QColor(tone, tone, tone));
-      p.fillRect(cellBox(i * 8 + 8), QColor(tone, tone, tone));
-    }
-  } else if (style.x) {
-    QPen pen(colors.lines, cell * uniform(rng, 0.02, 0.06));
-    if (chance(rng, 0.3)) pen.setStyle(Qt::DashLine);
-    p.setPen(pen);
-    p.drawLine(grid.topLeft(), grid.bottomRight());
-    p.drawLine(grid.topRight(), grid.bottomLeft());
-  }
-
-  const double thin = std::max(1.0, cell * uniform(rng, 0.015, 0.04));
-  const double thick = thin * uniform(rng, 2.5, 4.5);
-  auto line = [&](QPointF a, QPointF b, double width) {
-    p.setPen(QPen(colors.lines, width, Qt::SolidLine, Qt::SquareCap));
-    p.drawLine(a, b);
-  };
-  for (int r = 0; r < 9; ++r) {
-    for (int c = 0; c < 9; ++c) {
-      const QRectF box = cellBox(r * 9 + c);
-      if (c < 8)
-        line(box.topRight(), box.bottomRight(),
-             out.regions[r * 9 + c] == out.regions[r * 9 + c + 1] ? thin : thick);
-      if (r < 8)
-        line(box.bottomLeft(), box.bottomRight(),
-             out.regions[r * 9 + c] == out.regions[r * 9 + c + 9] ? thin : thick);
-    }
-  }
-  p.setPen(QPen(colors.lines, thick, Qt::SolidLine, Qt::SquareCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(grid);
-
-  QFont digitFont(family);
-  digitFont.setPixelSize(static_cast<int>(cell * uniform(rng, 0.45, 0.88)));
-  digitFont.setWeight(chance(rng, 0.5) ? QFont::Bold
-                                       : (chance(rng, 0.5) ? QFont::Normal : QFont::DemiBold));
-  const int clues = pick(rng, 17, 36);
-  std::vector<int> order(81);
-  std::iota(order.begin(), order.end(), 0);
-  std::shuffle(order.begin(), order.end(), rng);
-  for (int i = 0; i < clues; ++i) out.digits[order[i]] = pick(rng, 1, 9);
-  for (int c = 0; c < 81; ++c) {
-    const QRectF box = cellBox(c);
-    if (out.digits[c] != 0) {
-      const QPointF jitter(uniform(rng, -0.05, 0.05) * cell, uniform(rng, -0.05, 0.05) * cell);
-      drawText(p, box.translated(jitter), QString::number(out.digits[c]), digitFont, colors.digits);
-    } else if (style.pencilMarks && chance(rng, 0.2)) {
-      // Small marks in the corners of the cell's three-by-three layout.
-      QFont small(fonts.isEmpty() ? QString()
-                                  : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)]);
-      small.setPixelSize(std::max(6, static_cast<int>(cell * uniform(rng, 0.16, 0.27))));
-      for (int k = pick(rng, 1, 4); k > 0; --k) {
-        const int slot = pick(rng, 0, 8);
-        const QRectF sub(box.left() + (slot % 3) * cell / 3, box.top() + (slot / 3) * cell / 3,
-                         cell / 3, cell / 3);
-        drawText(p, sub, QString::number(pick(rng, 1, 9)), small, colors.pencil);
-      }
-    }
+  const QColor paper = image.pixelColor(0, 0);
+  std::optional<Ink> colors;
+  drawGrid(p, rng, fonts, family, colors, paper, paperTone, grid, out.regions, style, out.digits);
+  if (style.secondGrid) {
+    SyntheticStyle plain = style;
+    plain.irregular = plain.x = false;
+    std::array<int, 81> boxes{};
+    for (int c = 0; c < 81; ++c) boxes[c] = (c / 27) * 3 + (c % 9) / 3;
+    out.otherDigits.emplace();
+    drawGrid(p, rng, fonts, family, colors, paper, paperTone, other, boxes, plain,
+             *out.otherDigits);
   }
   p.end();
 
@@ -227,9 +267,15 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
                     static_cast<std::size_t>(image.bytesPerLine()));
   cv::Mat bgr;
   cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-  out.corners = {cv::Point2f(grid.left(), grid.top()), cv::Point2f(grid.right(), grid.top()),
-                 cv::Point2f(grid.right(), grid.bottom()), cv::Point2f(grid.left(), grid.bottom())};
-  const cv::Mat photo = photographPage(bgr, out.corners, rng, style.distortion);
+  auto cornersOf = [](const QRectF &box) {
+    return grivelle::ocr::Quad{
+        cv::Point2f(box.left(), box.top()), cv::Point2f(box.right(), box.top()),
+        cv::Point2f(box.right(), box.bottom()), cv::Point2f(box.left(), box.bottom())};
+  };
+  out.corners = cornersOf(grid);
+  out.otherCorners = cornersOf(other);
+  const cv::Mat photo = photographPage(bgr, out.corners, rng, style.distortion,
+                                       style.secondGrid ? &out.otherCorners : nullptr);
   cv::Mat rgba;
   cv::cvtColor(photo, rgba, cv::COLOR_BGR2RGBA);
   out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),

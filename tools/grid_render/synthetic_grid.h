@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <random>
 
 #include <QImage>
@@ -13,6 +14,7 @@ struct SyntheticStyle {
   bool x = false;
   bool pencilMarks = true;
   double distortion = 1.0;  // 0 renders a clean scan, 1 a typical phone photo
+  bool secondGrid = false;  // a square grid of about its size stands beside the one meant
 };
 
 struct SyntheticGrid {
@@ -21,6 +23,9 @@ struct SyntheticGrid {
   std::array<int, 81> regions{};
   bool isX = false;
   grivelle::ocr::Quad corners{};  // the grid's corners in the photo
+  // The grid beside it, when there is one.
+  std::optional<std::array<int, 81>> otherDigits;
+  grivelle::ocr::Quad otherCorners{};
 };
 
 // A printed grid with random clues in one random font, drawn on newspaper-like paper and

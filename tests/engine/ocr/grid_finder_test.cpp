@@ -90,6 +90,44 @@ TEST(FindGridQuad, TakesTheWholeGridWhenItsThinLinesAreFaint) {
   }
 }
 
+struct TwoGridCase {
+  const char *name;
+  int width;
+  cv::Point originA;
+  int cellA;
+  cv::Point originB;
+  int cellB;
+  char likeliest, nearestCentre;  // the grid each choice takes
+  int thinGreyA = 20;
+};
+
+// Two complete grids in view: the likeliest is the most central of the largest ones, the
+// other choice simply the one nearest the middle.
+TEST(FindGridQuad, ChoosesAmongSeveralGrids) {
+  const TwoGridCase cases[] = {
+      {"central one of two equal", 1070, {372, 40}, 36, {30, 40}, 36, 'A', 'A'},
+      {"larger off centre, small in the middle", 900, {10, 40}, 36, {580, 100}, 24, 'A', 'B'},
+      {"slightly smaller in the middle", 1012, {20, 40}, 36, {362, 60}, 32, 'B', 'B'},
+      {"faintly ruled one in the middle", 1070, {372, 40}, 36, {30, 40}, 36, 'A', 'A', 170},
+  };
+  for (const TwoGridCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat page(420, c.width, CV_8UC1, cv::Scalar(235));
+    drawGrid(page, c.originA, c.cellA, c.thinGreyA);
+    drawGrid(page, c.originB, c.cellB);
+    for (const auto &[choice, expected] :
+         {std::pair{ocr::GridChoice::likeliest, c.likeliest},
+          std::pair{ocr::GridChoice::nearestCentre, c.nearestCentre}}) {
+      SCOPED_TRACE(expected);
+      const auto quad = ocr::findGridQuad(page, choice);
+      ASSERT_TRUE(quad.has_value());
+      const cv::Point origin = expected == 'A' ? c.originA : c.originB;
+      const int side = 9 * (expected == 'A' ? c.cellA : c.cellB);
+      EXPECT_LT(cornerError(*quad, origin, side), 0.03 * side);
+    }
+  }
+}
+
 TEST(CellClusterQuads, SeparatesGridsAGapApart) {
   cv::Mat strokes(400, 760, CV_8UC1, cv::Scalar(0));
   const int cell = 36, side = 9 * cell;

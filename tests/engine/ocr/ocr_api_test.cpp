@@ -34,11 +34,12 @@ class OcrApiTest : public ::testing::Test {
     app_.reset();  // before static destruction, which Qt does not survive
   }
 
-  static SyntheticGrid render(unsigned seed, bool irregular, bool x) {
+  static SyntheticGrid render(unsigned seed, bool irregular, bool x, bool secondGrid = false) {
     std::mt19937 rng(seed);
     SyntheticStyle style;
     style.irregular = irregular;
     style.x = x;
+    style.secondGrid = secondGrid;
     style.distortion = 0.4;
     return renderSyntheticGrid(rng, *fonts_, style);
   }
@@ -128,6 +129,46 @@ TEST_F(OcrApiTest, ReadsSyntheticPhotos) {
   }
   // A few misread cells in all are within what the classifier does on unseen faces.
   EXPECT_GE(right, 81 * 6 - 6);
+}
+
+std::array<int, 4> boundingBox(const grivelle::ocr::Quad &quad) {
+  float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
+  for (const auto &p : quad) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+          static_cast<int>(bottom)};
+}
+
+// A grid in the middle of the photo with one of about its size beside it: locate takes the
+// middle one, and a box moved onto the other grid reads that one.
+TEST_F(OcrApiTest, TwoGridsInViewReadTheOneMeant) {
+  int right = 0, otherRight = 0;
+  const unsigned seeds[] = {21, 22, 23, 24};
+  for (const unsigned seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const SyntheticGrid grid = render(seed, seed % 2 == 1, seed == 24, true);
+    ASSERT_TRUE(grid.otherDigits.has_value());
+    const RoadResult road = runPhotoRoad(grid.photo);
+    ASSERT_TRUE(road.located);
+    const auto truth = boundingBox(grid.corners);
+    const double slack = 0.03 * (truth[2] - truth[0]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(road.box[i], truth[i], slack);
+    right += cellsRight(grid.digits, road.digits);
+    EXPECT_EQ(road.regions, std::optional<Cells>(grid.regions));
+    EXPECT_EQ(road.isX, seed == 24);
+
+    RoadResult moved;
+    readCrop(grid.photo, boundingBox(grid.otherCorners), moved);
+    otherRight += cellsRight(*grid.otherDigits, moved.digits);
+    EXPECT_EQ(moved.regions, std::optional<Cells>(boxMap()));
+    EXPECT_FALSE(moved.isX);
+  }
+  EXPECT_GE(right, 81 * 4 - 4);
+  EXPECT_GE(otherRight, 81 * 4 - 4);
 }
 
 std::optional<Cells> readTruth(const std::string &path) {
