@@ -119,6 +119,7 @@ AlbumNavigator::AlbumNavigator(models::AlbumSession &session, models::AppSetting
   if (!inPane_) sharedElements_ = std::make_unique<widgets::SharedElementController>(stack_);
   connect(stack_, &widgets::PageStack::popped, this,
           [this](const QString &, QWidget *page) { albumPageRemoved(session_, page); });
+  connect(stack_, &widgets::PageStack::changed, this, &AlbumNavigator::followStack);
   connect(&session_, &models::AlbumSession::changed, this, &AlbumNavigator::rebuild);
   connect(&settings_, &models::AppSettings::changed, this, [this] {
     if (settings_.values().albumSlideshow == slideshow_) return;
@@ -130,10 +131,21 @@ AlbumNavigator::AlbumNavigator(models::AlbumSession &session, models::AppSetting
 
 AlbumNavigator::~AlbumNavigator() = default;
 
+bool AlbumNavigator::mayLeave() const { return stack_->depth() == 1 && !innerCanPop_; }
+
 bool AlbumNavigator::back() {
-  if (stack_->depth() < 2) return false;
+  if (mayLeave()) return false;
   stack_->pop();
   return true;
+}
+
+void AlbumNavigator::followStack() {
+  const bool canPop = stack_->depth() > 1;
+  if (canPop != innerCanPop_) {
+    innerCanPop_ = canPop;
+    emit innerCanPopChanged(innerCanPop_);
+  }
+  emit navigated();
 }
 
 void AlbumNavigator::rebuild() {

@@ -51,17 +51,29 @@ class AlbumNavigator : public QWidget {
 
   widgets::PageStack *stack() const { return stack_; }
   bool inPane() const { return inPane_; }
-  // A back action: closes the top album page (which may refuse); false when only the
-  // first page is left, so the enclosing page may take the action.
+  // The album stack's last answer to whether it can close a page.
+  bool innerCanPop() const { return innerCanPop_; }
+  // True when a back action may close the page that holds the album: one page is left
+  // and the stack last said it could not close one.
+  bool mayLeave() const;
+  // A back action: false when the enclosing page may take it; otherwise the album stack
+  // is asked to close its top page, which may refuse, and the action is taken.
   bool back();
+
+ signals:
+  // The album stack opened or closed pages.
+  void navigated();
+  void innerCanPopChanged(bool canPop);
 
  private:
   void rebuild();
+  void followStack();
 
   models::AlbumSession &session_;
   models::AppSettings &settings_;
   bool inPane_;
   bool slideshow_;
+  bool innerCanPop_ = false;
   widgets::PageStack *stack_;
   std::unique_ptr<widgets::SharedElementController> sharedElements_;
 };

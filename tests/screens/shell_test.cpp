@@ -103,11 +103,12 @@ class Shell {
   PageStack &root() { return *app_->rootStack(); }
   SplitViewShell *split() { return dynamic_cast<SplitViewShell *>(host().shown()); }
   PhoneShell *phone() { return dynamic_cast<PhoneShell *>(host().shown()); }
-  // The album page stack of whichever layout shows.
-  PageStack &album() {
-    if (split() != nullptr) return *split()->navigator()->stack();
-    return *phone()->navigator()->stack();
+  // The album navigator and its page stack of whichever layout shows.
+  AlbumNavigator &navigator() {
+    if (split() != nullptr) return *split()->navigator();
+    return *phone()->navigator();
   }
+  PageStack &album() { return *navigator().stack(); }
   void resize(QSize size) {
     app_->resize(size);
     QCoreApplication::processEvents();
@@ -124,6 +125,16 @@ class Shell {
 class UnsavedPage : public QWidget, public PageCloseGuard {
  public:
   bool hasUnsavedWork() const override { return true; }
+};
+
+// A page that never lets itself be closed.
+class RefusingPage : public QWidget, public PageCloseGuard {
+ public:
+  bool mayClose() override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
 };
 
 QStringList keysOf(const std::vector<AlbumPage> &pages) {
@@ -333,6 +344,117 @@ TEST(AlbumNavigator, BackOnTheGamePageLeavesTheGameThroughTheSession) {
   ASSERT_TRUE(finished(shell.session().leave()));
   EXPECT_TRUE(waitUntil([&] { return !shell.album().keys().last().startsWith("game/"); }));
   EXPECT_EQ(shell.session().openGame(), nullptr);
+}
+
+TEST(AlbumNavigator, ABackClosesOnlyTheTopAlbumPageAndAtHomeGoesToTheEnclosingPage) {
+  struct Case {
+    const char *layout;
+    QSize size;
+  };
+  for (const Case &c : {Case{"one pane", QSize(1024, 590)}, Case{"two panes", QSize(1024, 700)}}) {
+    SCOPED_TRACE(c.layout);
+    Shell shell(c.size);
+    AlbumNavigator &navigator = shell.navigator();
+    EXPECT_FALSE(navigator.innerCanPop());
+    EXPECT_TRUE(navigator.mayLeave());
+    QSignalSpy turns(&navigator, &AlbumNavigator::innerCanPopChanged);
+    QSignalSpy moves(&navigator, &AlbumNavigator::navigated);
+
+    shell.session().goTo(AlbumPath(SudokuMapType::square, SudokuAdjType::normal));
+    shell.session().goTo(
+        AlbumPath(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard));
+    ASSERT_EQ(shell.album().depth(), 3);
+    EXPECT_TRUE(navigator.innerCanPop());
+    EXPECT_FALSE(navigator.mayLeave());
+
+    for (int depth : {2, 1}) {
+      EXPECT_TRUE(shell.app().back());
+      EXPECT_EQ(shell.album().depth(), depth);
+      EXPECT_EQ(shell.root().depth(), 1);
+      EXPECT_EQ(shell.root().topPage(), &shell.host());
+    }
+    EXPECT_EQ(shell.session().path(), AlbumPath());
+    EXPECT_FALSE(navigator.innerCanPop());
+    EXPECT_TRUE(navigator.mayLeave());
+    // Told only when the answer turned: on at the second page, off back at home.
+    ASSERT_EQ(turns.count(), 2);
+    EXPECT_TRUE(turns.at(0).at(0).toBool());
+    EXPECT_FALSE(turns.at(1).at(0).toBool());
+    EXPECT_EQ(moves.count(), 4);
+
+    // Home: the action is left to the enclosing page, the root's first, which stays.
+    EXPECT_FALSE(shell.app().back());
+    EXPECT_EQ(shell.album().keys(), QStringList{QStringLiteral("album")});
+    EXPECT_EQ(shell.root().depth(), 1);
+    EXPECT_EQ(shell.root().topPage(), &shell.host());
+    EXPECT_TRUE(shell.app().isVisible());
+  }
+}
+
+TEST(AlbumNavigator, APageOverTheAlbumTakesTheBackBeforeTheAlbumDoes) {
+  Shell shell(QSize(1024, 590));
+  const AlbumPath variant(SudokuMapType::irregular, SudokuAdjType::xSudoku);
+  shell.session().goTo(variant);
+  ASSERT_EQ(shell.album().depth(), 2);
+  shell.root().push(new QWidget, QStringLiteral("over"));
+  EXPECT_TRUE(shell.app().back());
+  EXPECT_EQ(shell.root().depth(), 1);
+  EXPECT_EQ(shell.album().depth(), 2);
+  EXPECT_EQ(shell.session().path(), variant);
+}
+
+TEST(AlbumNavigator, TheMouseBackButtonClosesTheTopAlbumPage) {
+  Shell shell(QSize(1024, 590));
+  shell.session().goTo(AlbumPath(SudokuMapType::square, SudokuAdjType::normal));
+  ASSERT_EQ(shell.album().depth(), 2);
+  QTest::mouseClick(&shell.app(), Qt::BackButton);
+  EXPECT_EQ(shell.album().keys(), QStringList{QStringLiteral("album")});
+  EXPECT_EQ(shell.session().path(), AlbumPath());
+  QTest::mouseClick(&shell.app(), Qt::BackButton);
+  EXPECT_EQ(shell.album().depth(), 1);
+  EXPECT_EQ(shell.root().depth(), 1);
+  EXPECT_TRUE(shell.app().isVisible());
+}
+
+TEST(AlbumNavigator, ARefusingTopPageKeepsTheAlbumAndTheRoot) {
+  struct Case {
+    const char *layout;
+    QSize size;
+  };
+  for (const Case &c : {Case{"one pane", QSize(1024, 590)}, Case{"two panes", QSize(1024, 700)}}) {
+    SCOPED_TRACE(c.layout);
+    Shell shell(c.size);
+    const AlbumPath variant(SudokuMapType::square, SudokuAdjType::xSudoku);
+    shell.session().goTo(variant);
+    auto *refusing = new RefusingPage;
+    shell.album().push(refusing, QStringLiteral("refusing"));
+    const QStringList keys = shell.album().keys();
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(shell.app().back());
+    EXPECT_EQ(refusing->asked, 2);
+    EXPECT_EQ(shell.album().keys(), keys);
+    EXPECT_EQ(shell.album().topPage(), refusing);
+    EXPECT_EQ(shell.root().depth(), 1);
+    EXPECT_EQ(shell.session().path(), variant);
+    EXPECT_TRUE(shell.navigator().innerCanPop());
+  }
+}
+
+TEST(AlbumNavigator, TheGamePageRefusesTheBackAndOnlyItGoesWhenTheGameIsLeft) {
+  Shell shell(QSize(1024, 590));
+  const AlbumPath list(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard);
+  shell.session().goTo(list);
+  shell.open(gameOf(3));
+  ASSERT_TRUE(waitUntil([&] { return shell.album().keys().last().startsWith("game/"); }));
+  QStringList keys = shell.album().keys();
+  QWidget *game = shell.album().topPage();
+  EXPECT_TRUE(shell.app().back());
+  EXPECT_EQ(shell.album().keys(), keys);
+  EXPECT_EQ(shell.album().topPage(), game);
+  EXPECT_EQ(shell.root().depth(), 1);
+  ASSERT_TRUE(finished(shell.session().leave()));
+  keys.removeLast();
+  EXPECT_TRUE(waitUntil([&] { return shell.album().keys() == keys; }));
+  EXPECT_EQ(shell.root().depth(), 1);
 }
 
 TEST(LayoutSwitch, AResizeAcross600WithAGameOpenKeepsPathAndGame) {
