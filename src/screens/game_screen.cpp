@@ -41,6 +41,7 @@
 #include "widgets/layout_markers.h"
 #include "widgets/puzzle_grid.h"
 #include "widgets/settings_action.h"
+#include "widgets/shared_element.h"
 
 namespace screens {
 
@@ -337,6 +338,8 @@ void GameScreen::buildPage() {
   keys.scheduler = &scheduler_;
   body_ = new detail::GameBody(*engine_, *settings_, hooks.views, keys, scheduler_, holder);
   bodies_->addWidget(body_);
+  // A game opened from a slide: its picture flies into the board.
+  if (boardTag_) widgets::setSharedElementTag(body_->board(), *boardTag_);
 
   retranslate();
   bar_->setBackShown(!twoPane());

@@ -29,6 +29,7 @@
 #include "widgets/empty_hint.h"
 #include "widgets/live_thumbnail.h"
 #include "widgets/settings_action.h"
+#include "widgets/shared_element.h"
 #include "widgets/spinner.h"
 
 namespace screens {
@@ -41,11 +42,17 @@ SlidePage::SlidePage(widgets::AppScope &scope, SavedGamePtr game, QWidget *paren
     : QWidget(parent), game_(game) {
   picture_ = new widgets::LiveThumbnail(scope.session(), scope.engine(), scope.thumbnails(),
                                         std::move(game), this);
+  tagPicture();
+}
+
+void SlidePage::tagPicture() {
   picture_->setObjectName(QStringLiteral("slide_grid_") + game_->uuid);
+  widgets::setSharedElementTag(picture_, picture_->objectName());
 }
 
 void SlidePage::setGame(SavedGamePtr game) {
   game_ = game;
+  tagPicture();
   static_cast<widgets::LiveThumbnail *>(picture_)->setStoredGame(std::move(game));
 }
 

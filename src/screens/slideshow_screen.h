@@ -39,6 +39,9 @@ class SlidePage : public QWidget {
   void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // The picture carries the game's tag, under which it flies into the game's board.
+  void tagPicture();
+
   models::SavedGamePtr game_;
   QWidget *picture_;
 };

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -11,11 +12,14 @@
 #include "models/puzzle_queue_store.h"
 #include "models/saved_game_store.h"
 #include "screens/album_add_flow.h"
+#include "screens/game_body.h"
+#include "screens/game_screen.h"
 #include "screens/new_game_dialog.h"
 #include "screens/paged_view.h"
 #include "screens/slide_geometry.h"
 #include "screens/slideshow_screen.h"
 #include "widgets/page_stack.h"
+#include "widgets/shared_element.h"
 
 using namespace screens;
 using namespace puzzle;
@@ -173,4 +177,48 @@ TEST_F(Slideshow, AnAddedGameTurnsTheViewToIt) {
   const int index = static_cast<int>(at - page->games().begin());
   EXPECT_TRUE(fixture::waitUntil([&] { return page->pagedView()->currentPage() == index; }));
   EXPECT_EQ(page->slideIndex(), index);
+}
+
+// The slideshow at the second of two games, with a controller over the stack.
+class SlideToGame : public Slideshow {
+ protected:
+  void SetUp() override {
+    Slideshow::SetUp();
+    const auto games = addGames(2);
+    show = pushShow(games[1]->uuid);
+    game = show->games()[show->slideIndex()];
+    tag = QStringLiteral("slide_grid_") + game->uuid;
+    controller = new widgets::SharedElementController(&app.stack(), std::chrono::milliseconds(60));
+  }
+
+  QRect inStack(QWidget *w) { return QRect(w->mapTo(&app.stack(), QPoint()), w->size()); }
+
+  SlideshowScreen *show = nullptr;
+  SavedGamePtr game;
+  QString tag;
+  widgets::SharedElementController *controller = nullptr;
+};
+
+TEST_F(SlideToGame, TheSlidesPictureFliesIntoTheTaggedBoard) {
+  QWidget *picture = widgets::findSharedElement(show, tag);
+  ASSERT_NE(picture, nullptr);
+  const QRect slidePlace = inStack(picture);
+  ASSERT_FALSE(slidePlace.isEmpty());
+  QSignalSpy landed(controller, &widgets::SharedElementController::landed);
+
+  auto *screen = new GameScreen(tag, game, {}, nullptr);
+  app.stack().push(screen, "game");
+  ASSERT_TRUE(controller->lastFlight().has_value());
+  EXPECT_EQ(controller->lastFlight()->tag, tag);
+  EXPECT_EQ(controller->lastFlight()->from, slidePlace);
+  ASSERT_TRUE(fixture::waitUntil([&] { return landed.count() == 1; }, 3000));
+  EXPECT_EQ(controller->lastFlight()->to, inStack(screen->body()->board()));
+  EXPECT_NE(controller->lastFlight()->to, slidePlace);
+}
+
+TEST_F(SlideToGame, AGamePageWithoutATagOpensWithoutAFlight) {
+  app.stack().push(new GameScreen(std::nullopt, game, {}, nullptr), "game");
+  QTest::qWait(20);
+  EXPECT_FALSE(controller->lastFlight().has_value());
+  EXPECT_FALSE(controller->flying());
 }
