@@ -48,7 +48,7 @@ TEST(EngineCancel, AGenerationCancelledFromAnotherThreadFails) {
   for (const auto &[map, adj] : {std::pair{0, 0}, {1, 1}}) {
     // On a busy machine the canceller may not get to run before the search is over.
     bool landed = false;
-    for (int attempt = 0; attempt < 20 && !landed; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !landed; ++attempt) {
       const CancelledRun run = generateWhileCancelling(map, adj);
       if (run.cancelsDuring < 3) continue;
       landed = true;
