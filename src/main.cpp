@@ -17,6 +17,7 @@
 #include "puzzle/binding/puzzle_ffi_generation.h"
 #include "screens/grivelle_app.h"
 #include "services/error_log.h"
+#include "util/picture_allocation.h"
 
 using namespace puzzle;
 using namespace platform;
@@ -82,6 +83,7 @@ QString startLink() {
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  util::setPictureAllocationLimit();
   closeOnTerminate(app);
   services::installErrorLog();
   QApplication::setApplicationName(QStringLiteral("Grivelle"));

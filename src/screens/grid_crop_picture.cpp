@@ -16,7 +16,6 @@ namespace {
 constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
 constexpr qint64 kMaxPixels = 64LL * 1000 * 1000;
 constexpr qint64 kJpegScaledPixels = 24LL * 1000 * 1000;
-constexpr int kAllocationLimitMb = 512;
 constexpr int kLocateSide = 2048;
 
 bool isJpeg(const QByteArray &format) { return format == "jpeg" || format == "jpg"; }
@@ -31,7 +30,6 @@ bool jpegComplete(const QByteArray &bytes) {
 
 std::optional<QImage> decodePicture(const QByteArray &bytes) {
   if (bytes.isEmpty() || bytes.size() > kMaxBytes) return std::nullopt;
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);

@@ -20,7 +20,8 @@ struct RgbaPixels {
 
 // The first frame, turned upright by its orientation tag. None for undecodable or
 // truncated data, over 64 MiB of bytes, or a picture over the pixel cap; a JPEG over
-// 24 megapixels decodes scaled down to that.
+// 24 megapixels decodes scaled down to that. Reads within the allocation limit the app
+// sets at start-up (util::setPictureAllocationLimit).
 std::optional<QImage> decodePicture(const QByteArray &bytes);
 
 // The picture turned a quarter to the left (counter-clockwise) or to the right.

@@ -1,9 +1,7 @@
 #include "screens/source_image.h"
 
-#include <QBuffer>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -15,6 +13,7 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "screens/grid_crop_picture.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/page_stack.h"
@@ -27,9 +26,6 @@ namespace {
 
 using theme::AppTheme;
 
-// Enough for a large phone photo; more is refused rather than risked.
-constexpr int kAllocationLimitMb = 256;
-
 QColor withOpacity(QColor color, qreal opacity) {
   color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
   return color;
@@ -37,25 +33,11 @@ QColor withOpacity(QColor color, qreal opacity) {
 
 }  // namespace
 
-QImage SourcePicture::decode(const QByteArray &bytes) {
-  if (bytes.isEmpty()) return {};
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  const int previousLimit = QImageReader::allocationLimit();
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
-  QImage image = reader.read();
-  QImageReader::setAllocationLimit(previousLimit);
-  return image;
-}
-
 const QImage &SourcePicture::imageFor(const QByteArray &bytes) {
   if (!decoded_ || bytes != bytes_) {
     decoded_ = true;
     bytes_ = bytes;
-    image_ = decode(bytes);
+    image_ = decodePicture(bytes).value_or(QImage());
     scaled_ = {};
     scaledSize_ = {};
   }

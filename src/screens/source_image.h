@@ -16,12 +16,10 @@ namespace screens {
 
 namespace detail {
 
-// A picture decoded once from its bytes: the first frame, turned as its orientation says,
-// within an allocation limit. Undecodable bytes give a null image.
+// A picture decoded once from its bytes, as the crop page decodes it (decodePicture);
+// bytes it refuses give a null image.
 class SourcePicture {
  public:
-  static QImage decode(const QByteArray &bytes);
-
   // The same bytes give the cached image; new bytes decode once more.
   const QImage &imageFor(const QByteArray &bytes);
   // Scaled to fit `size`, cached until the size or the bytes change.

@@ -20,10 +20,12 @@
 #include <QToolButton>
 
 #include "app_fixture.h"
+#include "picture_bytes.h"
 #include "l10n/app_localizations.h"
 #include "puzzle/core/puzzle_line.h"
 #include "screens/editable_grid_body.h"
 #include "screens/editable_grid_panels.h"
+#include "screens/grid_crop_picture.h"
 #include "screens/source_image.h"
 #include "theme/app_theme.h"
 #include "widgets/floating_message.h"
@@ -446,14 +448,6 @@ TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
 
 namespace {
 
-QByteArray encoded(const QImage &image, const char *format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
-}
-
 QImage photo() {
   QImage image(160, 100, QImage::Format_RGB32);
   image.fill(QColor(70, 110, 160));
@@ -467,7 +461,7 @@ QImage photo() {
 TEST(SourcePictureTest, DecodesOnceAndTurnsByOrientation) {
   fixture::ensureWidgetApplication();
   detail::SourcePicture picture;
-  const QByteArray png = encoded(photo(), "PNG");
+  const QByteArray png = fixture::encodePicture(photo(), "png");
   const qint64 key = picture.imageFor(png).cacheKey();
   EXPECT_EQ(picture.imageFor(png).size(), QSize(160, 100));
   EXPECT_EQ(picture.imageFor(png).cacheKey(), key);
@@ -483,7 +477,7 @@ TEST(SourcePictureTest, DecodesOnceAndTurnsByOrientation) {
     GTEST_SKIP() << "this JPEG writer stores no orientation";
   writer.setTransformation(QImageIOHandler::TransformationRotate90);
   ASSERT_TRUE(writer.write(photo()));
-  EXPECT_EQ(detail::SourcePicture::decode(turned).size(), QSize(100, 160));
+  EXPECT_EQ(picture.imageFor(turned).size(), QSize(100, 160));
 }
 
 TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
@@ -495,7 +489,7 @@ TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
   for (const Case &c : cases) {
     PageArgs args;
     args.clues = cluesOf(kSquare);
-    args.image = encoded(photo(), "PNG");
+    args.image = fixture::encodePicture(photo(), "png");
     open(args, c.window);
     auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
     ASSERT_TRUE(panel->isVisible());
@@ -514,7 +508,7 @@ TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
 
 TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
   PageArgs args;
-  args.image = encoded(photo(), "PNG");
+  args.image = fixture::encodePicture(photo(), "png");
   open(args);
   auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
   QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
@@ -543,20 +537,52 @@ TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
   EXPECT_TRUE(app_->stack().pop());
 }
 
-TEST_F(PageTest, UndecodableSourceShowsNoPicture) {
-  PageArgs args;
-  args.image = QByteArray("\xff\xd8 broken", 9);
-  open(args, QSize(640, 760));
-  auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
-  EXPECT_TRUE(panel->isVisible());
-  EXPECT_FALSE(panel->showsPicture());
-  EXPECT_EQ(panel->height(), 64);
+TEST_F(PageTest, TheSourceShowsWhatTheCropPageWouldOpen) {
+  const QByteArray jpeg = fixture::encodePicture(photo(), "jpeg");
+  QImage huge(6400, 4000, QImage::Format_RGB32);
+  huge.fill(QColor(70, 110, 160));
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool shown;
+  } cases[] = {
+      {"undecodable", QByteArray("\xff\xd8 broken", 9), false},
+      {"truncated jpeg", jpeg.chopped(16), false},
+      {"png declaring 40000x40000", fixture::pngDeclaring(40000, 40000), false},
+      {"good jpeg", jpeg, true},
+      {"25 megapixel jpeg", fixture::encodePicture(huge, "jpeg"), true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PageArgs args;
+    args.image = c.bytes;
+    open(args, QSize(640, 760));
+    auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->showsPicture(), c.shown);
+    EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible(),
+              !c.shown);
+    EXPECT_EQ(panel->height(), c.shown ? 108 : 64);
+    // Only a shown picture opens the viewer.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+    ASSERT_EQ(app_->stack().depth(), c.shown ? 3 : 2);
+    if (c.shown) {
+      auto *view =
+          app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
+      ASSERT_NE(view, nullptr);
+      const QSizeF seen = view->scene()->itemsBoundingRect().size();
+      EXPECT_LE(seen.width() * seen.height(), 24e6);
+      EXPECT_NEAR(seen.width() / seen.height(), 1.6, 0.01);
+      EXPECT_TRUE(app_->stack().pop());
+    }
+    TearDown();
+  }
 }
 
 TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {
   open({}, QSize(640, 760));
   int asked = 0;
-  const QByteArray picked = encoded(photo(), "PNG");
+  const QByteArray picked = fixture::encodePicture(photo(), "png");
   EditableGridScreen::setImageChooser(
       [&](QWidget *, std::function<void(std::optional<QByteArray>)> done) {
         ++asked;
@@ -575,7 +601,7 @@ TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {
   page_->attachSource();
   EXPECT_EQ(asked, 2);
   ASSERT_TRUE(page_->sourceImage());
-  EXPECT_EQ(detail::SourcePicture::decode(*page_->sourceImage()).size(), QSize(30, 20));
+  EXPECT_EQ(decodePicture(*page_->sourceImage()).value_or(QImage()).size(), QSize(30, 20));
   EditableGridScreen::setImageChooser({});
   QGuiApplication::clipboard()->clear();
 }

@@ -1,14 +1,12 @@
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "picture_bytes.h"
 #include "screens/editable_grid_screen.h"
 #include "screens/grid_crop_picture.h"
 #include "screens/grid_crop_screen.h"
@@ -40,34 +38,6 @@ std::array<int, 81> digitsOf(const QString &datPath) {
     }
   }
   return digits;
-}
-
-QByteArray encode(const QImage &image, const char *format, int turned = 0) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  if (turned == 90) writer.setTransformation(QImageIOHandler::TransformationRotate90);
-  writer.write(image);
-  return bytes;
-}
-
-quint32 crc32(const char *data, int size) {
-  quint32 crc = 0xFFFFFFFFu;
-  for (int i = 0; i < size; ++i) {
-    crc ^= uchar(data[i]);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// A valid PNG whose header declares the size; the pixels never follow.
-QByteArray pngDeclaring(quint32 width, quint32 height) {
-  QByteArray png = encode(QImage(4, 4, QImage::Format_RGB32), "png");
-  qToBigEndian(width, png.data() + 16);
-  qToBigEndian(height, png.data() + 20);
-  qToBigEndian(crc32(png.constData() + 12, 17), png.data() + 29);
-  return png;
 }
 
 QImage landscape() {
@@ -108,7 +78,7 @@ struct Page {
 
 TEST(CropPicture, DecodingRefusesWhatItCannotOpenSafely) {
   ensureWidgetApplication();
-  const QByteArray jpeg = encode(landscape(), "jpeg");
+  const QByteArray jpeg = encodePicture(landscape(), "jpeg");
   struct Case {
     const char *name;
     QByteArray bytes;
@@ -125,7 +95,7 @@ TEST(CropPicture, DecodingRefusesWhatItCannotOpenSafely) {
 
 TEST(CropPicture, AnOrientationTagIsApplied) {
   ensureWidgetApplication();
-  std::optional<QImage> upright = decodePicture(encode(landscape(), "jpeg", 90));
+  std::optional<QImage> upright = decodePicture(encodePicture(landscape(), "jpeg", 90));
   ASSERT_TRUE(upright);
   EXPECT_EQ(upright->size(), QSize(200, 300));
   // Turned right: the black left half is now on top.
@@ -202,7 +172,7 @@ TEST(GridCropScreen, FailuresShowAndNeverLeaveThePageBusy) {
     // A tiny picture: the default box, and a scan that reads nothing still opens the editor.
     QImage tiny(20, 20, QImage::Format_RGB32);
     tiny.fill(Qt::white);
-    Page page(encode(tiny, "png"));
+    Page page(encodePicture(tiny, "png"));
     ASSERT_TRUE(page.settled());
     ASSERT_TRUE(page.screen->cropPx());
     page.screen->scan();
