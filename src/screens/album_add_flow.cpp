@@ -11,9 +11,9 @@
 #include "models/app_settings.h"
 #include "models/puzzle_queue_store.h"
 #include "models/saved_game_store.h"
-#include "screens/album_labels.h"
 #include "services/error_log.h"
 #include "util/failure_message.h"
+#include "util/puzzle_labels.h"
 #include "widgets/app_scope.h"
 #include "widgets/floating_message.h"
 
@@ -88,9 +88,9 @@ void AlbumAddFlow::addToAlbum() {
               const Kind got{game->mapType, game->adjType, game->difficulty};
               if (!(got == noted)) {
                 self->tell([got](const AppLocalizations &l10n) {
-                  return l10n.gameListAddedElsewhere(
-                      l10n.albumSectionTitle(detail::variantLabel(l10n, got.mapType, got.adjType),
-                                             detail::difficultyLabel(l10n, got.difficulty)));
+                  return l10n.gameListAddedElsewhere(l10n.albumSectionTitle(
+                      util::localizedVariant(l10n, got.mapType, got.adjType).value_or(QString()),
+                      util::localized(l10n, got.difficulty)));
                 });
               } else if (self->shown() && self->showNew_) {
                 self->showNew_(game);

@@ -11,8 +11,8 @@
 #include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
-#include "screens/album_labels.h"
 #include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
 #include "widgets/album_row.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
@@ -71,7 +71,8 @@ void DifficultyScreen::rebuild() {
   if (scope_ == nullptr) return;
   const AppLocalizations *l10n = AppLocalizations::of(this);
   if (l10n != nullptr) {
-    bar_->setTitle(l10n->difficultyScreenTitle(detail::variantLabel(*l10n, mapType_, adjType_)));
+    bar_->setTitle(l10n->difficultyScreenTitle(
+        util::localizedVariant(*l10n, mapType_, adjType_).value_or(QString())));
   }
   while (QLayoutItem *item = list_->takeAt(0)) {
     if (QWidget *w = item->widget()) w->deleteLater();
@@ -97,7 +98,7 @@ void DifficultyScreen::rebuild() {
                                               g->difficulty == difficulty;
                                      });
     if (l10n != nullptr) {
-      row->setTexts(detail::difficultyLabel(*l10n, difficulty),
+      row->setTexts(util::localized(*l10n, difficulty),
                     l10n->savedCountLabel(static_cast<int>(count)));
     }
     row->setSelected(selected_ == difficulty);

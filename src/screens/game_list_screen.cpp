@@ -23,10 +23,10 @@
 #include "models/saved_game_store.h"
 #include "models/thumbnail_cache.h"
 #include "screens/album_add_flow.h"
-#include "screens/album_labels.h"
 #include "screens/card_geometry.h"
 #include "screens/import_screen.h"
 #include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
 #include "widgets/empty_hint.h"
@@ -172,8 +172,9 @@ void GameListScreen::resizeEvent(QResizeEvent *event) {
 void GameListScreen::retranslate() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   if (l10n == nullptr) return;
-  bar_->setTitle(l10n->albumSectionTitle(detail::variantLabel(*l10n, mapType_, adjType_),
-                                         detail::difficultyLabel(*l10n, difficulty_)));
+  bar_->setTitle(
+      l10n->albumSectionTitle(util::localizedVariant(*l10n, mapType_, adjType_).value_or(QString()),
+                              util::localized(*l10n, difficulty_)));
   import_->setToolTip(l10n->tooltipImportPuzzle());
   add_->setToolTip(l10n->tooltipNewGame());
   empty_->setTitle(l10n->gameListNoGamesYet());

@@ -16,10 +16,10 @@
 #include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/saved_game_store.h"
-#include "screens/album_labels.h"
 #include "screens/import_screen.h"
 #include "screens/startup.h"
 #include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
 #include "widgets/album_row.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
@@ -129,7 +129,7 @@ void HomeScreen::rebuildRows() {
                                        return g->mapType == map && g->adjType == adj;
                                      });
     if (l10n != nullptr) {
-      row->setTexts(detail::variantLabel(*l10n, map, adj),
+      row->setTexts(util::localizedVariant(*l10n, map, adj).value_or(QString()),
                     l10n->gameListSavedGamesCount(static_cast<int>(count)));
     }
     row->setSelected(selected_ == Variant(map, adj));

@@ -18,9 +18,9 @@
 
 #include "l10n/app_localizations.h"
 #include "models/puzzle_queue_store.h"
-#include "screens/album_labels.h"
 #include "puzzle/binding/puzzle_ffi.h"
 #include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
 #include "widgets/flow_layout.h"
 #include "widgets/spinner.h"
 
@@ -183,7 +183,7 @@ void NewGameDialog::rebuild() {
   for (SudokuDifficulty d : kDifficulties) {
     auto *chip = findChild<QPushButton *>(QStringLiteral("chip_%1").arg(static_cast<int>(d)));
     const bool selected = d == difficulty_;
-    chip->setText(detail::difficultyLabel(this, d));
+    chip->setText(l10n ? util::localized(*l10n, d) : QString());
     chip->setChecked(selected);
     chip->setStyleSheet(
         selected ? QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none;"

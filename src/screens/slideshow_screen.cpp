@@ -19,11 +19,11 @@
 #include "models/saved_game_store.h"
 #include "models/thumbnail_cache.h"
 #include "screens/album_add_flow.h"
-#include "screens/album_labels.h"
 #include "screens/paged_view.h"
 #include "screens/qr_share_screen.h"
 #include "screens/slide_geometry.h"
 #include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
 #include "widgets/empty_hint.h"
@@ -299,8 +299,9 @@ void SlideshowScreen::refresh() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   const bool any = !games_.empty();
   if (l10n != nullptr) {
-    bar_->setTitle(l10n->albumSectionTitle(detail::variantLabel(*l10n, mapType_, adjType_),
-                                           detail::difficultyLabel(*l10n, difficulty_)));
+    bar_->setTitle(l10n->albumSectionTitle(
+        util::localizedVariant(*l10n, mapType_, adjType_).value_or(QString()),
+        util::localized(*l10n, difficulty_)));
     position_->setText(
         any ? l10n->slideshowPosition(slideIndex_ + 1, static_cast<int>(games_.size()))
             : QString());
