@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPromise>
 
@@ -7,10 +6,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "app_fixture.h"
 #include "game_fixture.h"
 #include "held_renderer.h"
 #include "models/album_session.h"
@@ -39,14 +38,6 @@ void ensureApplication() {
   static char *argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QApplication(argc, argv);
   fixture::ensureApplication();
-}
-
-bool waitUntil(const std::function<bool()> &done) {
-  QDeadlineTimer deadline(10000);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QCoreApplication::processEvents();
-  return done();
 }
 
 QString uuidFor(int n) {
@@ -97,7 +88,7 @@ TEST_F(WidgetTest, PlaceholderThenPictureThenANewStateKeepsTheOldPicture) {
   view.resize(100, 60);
   EXPECT_EQ(centreOf(view), theme::AppTheme::bg());
   fake.release();
-  ASSERT_TRUE(waitUntil([&] { return view.image().has_value(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return view.image().has_value(); }));
   EXPECT_EQ(centreOf(view), QColor(Qt::red));
   // Scaled to fit: a square picture in a wide box leaves its sides in the background.
   EXPECT_NE(view.grab().toImage().pixelColor(5, 30), QColor(Qt::red));
@@ -107,28 +98,28 @@ TEST_F(WidgetTest, PlaceholderThenPictureThenANewStateKeepsTheOldPicture) {
   QCoreApplication::processEvents();
   EXPECT_EQ(centreOf(view), QColor(Qt::red));  // the old picture stays
   fake.release();
-  ASSERT_TRUE(waitUntil([&] { return centreOf(view) == QColor(Qt::blue); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return centreOf(view) == QColor(Qt::blue); }));
 
   // Another game starts from the placeholder.
   fake.hold();
   view.setGame(classicGame(2));
   EXPECT_EQ(centreOf(view), theme::AppTheme::bg());
   fake.release();
-  ASSERT_TRUE(waitUntil([&] { return view.image().has_value(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return view.image().has_value(); }));
 }
 
 TEST_F(WidgetTest, ClearingTheCacheMakesEveryViewAskAgain) {
   CachedThumbnail view(cache, classicGame(1));
   CachedThumbnail other(cache, classicGame(1));
   view.resize(50, 50);
-  ASSERT_TRUE(waitUntil([&] { return view.image() && other.image(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return view.image() && other.image(); }));
   EXPECT_EQ(fake.renders, 1);
   fake.hold();
   cache.clearAll();
   QCoreApplication::processEvents();
   EXPECT_EQ(centreOf(view), QColor(Qt::red));  // kept while the new one renders
   fake.release();
-  ASSERT_TRUE(waitUntil([&] { return cache.hasFresh(*classicGame(1)); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return cache.hasFresh(*classicGame(1)); }));
   EXPECT_EQ(fake.renders, 2);  // both views, one render
   EXPECT_EQ(view.image()->cacheKey(), cache.imageFor(*classicGame(1))->cacheKey());
   EXPECT_EQ(other.image()->cacheKey(), cache.imageFor(*classicGame(1))->cacheKey());
@@ -145,7 +136,7 @@ TEST_F(WidgetTest, LiveGameFollowsTheEngineOnlyWhileItsGameIsOpen) {
   LiveGame liveA(session, engine, a, childA, [&](const SavedGamePtr &g) { handed.push_back(g); });
   LiveThumbnail liveB(session, engine, cache, b);
 
-  ASSERT_TRUE(waitUntil([&] { return session.open(a).isFinished(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return session.open(a).isFinished(); }));
   ASSERT_EQ(handed.size(), 1u);  // opened: the live record
   EXPECT_EQ(liveB.rebuilds(), 0);
   engine.setUserAnswer(2, 4);
@@ -180,7 +171,7 @@ TEST_F(WidgetTest, LiveGameFollowsTheEngineOnlyWhileItsGameIsOpen) {
 
   // Leaving hands back the stored game, then engine changes pass it by.
   session.adopt(a);
-  ASSERT_TRUE(waitUntil([&] { return session.leave().isFinished(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return session.leave().isFinished(); }));
   const size_t count = handed.size();
   EXPECT_EQ(handed.back(), a);
   engine.notifyListeners();
@@ -194,12 +185,12 @@ TEST_F(WidgetTest, LiveThumbnailShowsTheMovesAsTheyAreMade) {
   AlbumSession session(steps);
   const SavedGamePtr game = classicGame(1);
   LiveThumbnail live(session, engine, cache, game);
-  ASSERT_TRUE(waitUntil([&] { return live.thumbnail()->image().has_value(); }));
-  ASSERT_TRUE(waitUntil([&] { return session.open(game).isFinished(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return live.thumbnail()->image().has_value(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return session.open(game).isFinished(); }));
   engine.setUserAnswer(2, 4);
   const SavedGamePtr now = services::liveEntry(engine, *game);
   EXPECT_EQ(live.thumbnail()->game()->thumbSig, now->thumbSig);
-  ASSERT_TRUE(waitUntil([&] { return cache.hasFresh(*now); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return cache.hasFresh(*now); }));
   EXPECT_EQ(live.thumbnail()->image()->cacheKey(), cache.imageFor(*now)->cacheKey());
 }
 
@@ -218,14 +209,14 @@ TEST(ThumbnailScheme, ASchemeChangeRepaintsWithTheNewColours) {
   theme::AppTheme::select(u"earthy");
   ThumbnailCache cache;  // the real drawing
   CachedThumbnail view(cache, classicGame(1));
-  ASSERT_TRUE(waitUntil([&] { return view.image().has_value(); }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return view.image().has_value(); }));
   const auto corner = [&] { return view.image()->pixelColor(2 * 512 / 9 + 6, 6); };
   EXPECT_EQ(corner(), QColor::fromRgba(schemeNamed("earthy").groupColor(0)));
   // What the root view does on a change of scheme.
   ASSERT_TRUE(theme::AppTheme::select(u"midnight"));
   cache.clearAll();
   EXPECT_TRUE(view.image().has_value());  // kept until the new one is there
-  ASSERT_TRUE(waitUntil(
+  ASSERT_TRUE(fixture::waitUntil(
       [&] { return corner() == QColor::fromRgba(schemeNamed("midnight").groupColor(0)); }));
   theme::AppTheme::select(u"earthy");
 }
