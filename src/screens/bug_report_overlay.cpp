@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +28,7 @@
 #include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
+#include "screens/run_off_thread.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
@@ -395,14 +395,10 @@ void BugReportForm::send() {
   sending_ = true;
   updateSending();
   const BugReportTexts t = texts();
-  auto *watcher = new QFutureWatcher<QByteArray>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-    watcher->deleteLater();
-    sender_->send(watcher->result());
-  });
   // Images are re-encoded away from the user-interface thread.
-  watcher->setFuture(
-      QtConcurrent::run([t, material = material_] { return bugReportBody(t, material); }));
+  runOffThread(
+      this, [t, material = material_] { return bugReportBody(t, material); },
+      [this](const QByteArray &body) { sender_->send(body); });
 }
 
 void BugReportForm::finish(const BugReportOutcome &outcome) {
@@ -563,10 +559,19 @@ void BugReportOverlay::openReport() {
     QByteArray thumbnail;
     detail::BugReportPreviews previews;
   };
-  auto *watcher = new QFutureWatcher<Encoded>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, gathered]() mutable {
-    watcher->deleteLater();
-    Encoded encoded = watcher->result();
+  const auto encode = [full, small, gathered] {
+    // The large picture, its previews and the thumbnail side by side.
+    QFuture<QByteArray> shot =
+        QtConcurrent::run([full] { return full ? detail::encodePng(*full) : QByteArray(); });
+    QFuture<detail::BugReportPreviews> previews =
+        QtConcurrent::run([full, gathered] { return detail::makePreviews(full, gathered); });
+    Encoded encoded;
+    encoded.thumbnail = small ? detail::encodePng(*small) : QByteArray();
+    encoded.screenshot = shot.result();
+    encoded.previews = previews.result();
+    return encoded;
+  };
+  detail::runOffThread(this, encode, [this, gathered](Encoded encoded) mutable {
     if (!encoded.screenshot.isEmpty()) gathered.screenshot = encoded.screenshot;
     if (!encoded.thumbnail.isEmpty()) gathered.thumbnail = encoded.thumbnail;
     material_ = std::move(gathered);
@@ -580,18 +585,6 @@ void BugReportOverlay::openReport() {
     place();
     emit reportShown();
   });
-  watcher->setFuture(QtConcurrent::run([full, small, gathered] {
-    // The large picture, its previews and the thumbnail side by side.
-    QFuture<QByteArray> shot =
-        QtConcurrent::run([full] { return full ? detail::encodePng(*full) : QByteArray(); });
-    QFuture<detail::BugReportPreviews> previews =
-        QtConcurrent::run([full, gathered] { return detail::makePreviews(full, gathered); });
-    Encoded encoded;
-    encoded.thumbnail = small ? detail::encodePng(*small) : QByteArray();
-    encoded.screenshot = shot.result();
-    encoded.previews = previews.result();
-    return encoded;
-  }));
 }
 
 void BugReportOverlay::closeReport() {

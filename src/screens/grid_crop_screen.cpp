@@ -1,7 +1,6 @@
 #include "screens/grid_crop_screen.h"
 
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,12 +12,12 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "l10n/app_localizations.h"
 #include "screens/editable_grid_screen.h"
 #include "screens/grid_crop_geometry.h"
 #include "screens/grid_crop_picture.h"
+#include "screens/run_off_thread.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
@@ -56,18 +55,6 @@ std::optional<ScanRead> scanQuietly(const QImage &image, const QRectF &px) {
     qWarning("crop: scan failed: %s", error.what());
     return std::nullopt;
   }
-}
-
-// Runs `work` on the thread pool and `done` with its result on this page's thread,
-// only while the page lives.
-template <typename T>
-void runOffThread(QObject *page, std::function<T()> work, std::function<void(T)> done) {
-  auto *watcher = new QFutureWatcher<T>(page);
-  QObject::connect(watcher, &QFutureWatcher<T>::finished, page, [watcher, done] {
-    watcher->deleteLater();
-    done(watcher->result());
-  });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 QWidget *openEditableGrid(const ScannedGrid &grid) {
@@ -241,7 +228,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   refresh();
 
   const QByteArray bytes = imageBytes_;
-  runOffThread<Shown>(
+  detail::runOffThread(
       this,
       [bytes] {
         Shown shown;
@@ -265,7 +252,7 @@ void GridCropScreen::rotate(bool left) {
   if (image_.isNull() || busy_) return;
   setBusy(true);
   const QImage image = image_;
-  runOffThread<Shown>(
+  detail::runOffThread(
       this,
       [image, left] {
         Shown shown;
@@ -284,7 +271,7 @@ void GridCropScreen::scan() {
   setBusy(true);
   const QImage image = image_;
   const QRectF px = *cropPx_;
-  runOffThread<std::optional<ScanRead>>(
+  detail::runOffThread(
       this, [image, px] { return scanQuietly(image, px); },
       [this, px](std::optional<ScanRead> read) {
         const AppLocalizations *l10n = AppLocalizations::of(this);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +20,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/help_page.h"
+#include "screens/run_off_thread.h"
 #include "screens/settings_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
@@ -236,23 +236,20 @@ void HelpScreen::loadPage(const QString &page) {
   loading_ = true;
   showState();
   const int serial = ++loadSerial_;
-  auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial, page] {
-    watcher->deleteLater();
-    if (serial != loadSerial_) return;  // a later load took over
-    const std::optional<QString> text = watcher->result();
-    if (text) {
-      if (history_.isEmpty() || history_.last() != page) history_.append(page);
-      html_ = selectMapBlocks(*text, mapType_);
-      failedPage_.reset();
-    } else {
-      failedPage_ = page;
-    }
-    loading_ = false;
-    showState();
-    emit pageSettled();
-  });
-  watcher->setFuture(loadHelpPage(assets_, page, languageCode_));
+  detail::whenReady(this, loadHelpPage(assets_, page, languageCode_),
+                    [this, serial, page](const std::optional<QString> &text) {
+                      if (serial != loadSerial_) return;  // a later load took over
+                      if (text) {
+                        if (history_.isEmpty() || history_.last() != page) history_.append(page);
+                        html_ = selectMapBlocks(*text, mapType_);
+                        failedPage_.reset();
+                      } else {
+                        failedPage_ = page;
+                      }
+                      loading_ = false;
+                      showState();
+                      emit pageSettled();
+                    });
 }
 
 void HelpScreen::refreshDependencies() {

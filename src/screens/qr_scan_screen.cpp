@@ -9,9 +9,9 @@
 #include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "l10n/app_localizations.h"
+#include "screens/run_off_thread.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/page_stack.h"
@@ -21,26 +21,19 @@ namespace screens {
 
 using theme::AppTheme;
 
-QrFrameReader::QrFrameReader(QObject *parent) : QObject(parent) {
-  connect(&watcher_, &QFutureWatcher<std::vector<QString>>::finished, this, [this] {
-    busy_ = false;
-    if (watcher_.isCanceled()) return;
-    const std::vector<QString> texts = watcher_.result();
-    if (texts.empty() || texts == last_) return;
-    last_ = texts;
-    emit captured(texts);
-  });
-}
-
-QrFrameReader::~QrFrameReader() {
-  watcher_.disconnect(this);
-  watcher_.waitForFinished();
-}
+QrFrameReader::QrFrameReader(QObject *parent) : QObject(parent) {}
 
 void QrFrameReader::read(const QImage &frame) {
   if (busy_) return;
   busy_ = true;
-  watcher_.setFuture(QtConcurrent::run([frame] { return widgets::readQrCodes(frame); }));
+  detail::runOffThread(
+      this, [frame] { return widgets::readQrCodes(frame); },
+      [this](const std::vector<QString> &texts) {
+        busy_ = false;
+        if (texts.empty() || texts == last_) return;
+        last_ = texts;
+        emit captured(texts);
+      });
 }
 
 namespace detail {

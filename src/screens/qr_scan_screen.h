@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -24,7 +23,6 @@ class QrFrameReader : public QObject {
 
  public:
   explicit QrFrameReader(QObject *parent = nullptr);
-  ~QrFrameReader() override;
 
   void read(const QImage &frame);
   bool busy() const { return busy_; }
@@ -34,7 +32,6 @@ class QrFrameReader : public QObject {
   void captured(const std::vector<QString> &texts);
 
  private:
-  QFutureWatcher<std::vector<QString>> watcher_;
   bool busy_ = false;
   std::vector<QString> last_;
 };
