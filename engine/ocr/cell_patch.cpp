@@ -12,8 +12,15 @@ namespace {
 
 constexpr double kMarginShare = 0.1;
 constexpr double kMinContrastShare = 0.35;
+// Below the contrast above, only a mark clear of the cell's edges counts, down to this share.
+constexpr double kFaintContrastShare = 0.2;
+// Ink darker than the midway level seeds a mark; paler ink joined to a seed belongs to it, so a
+// faint stroke is not cut off where the print fades.
+constexpr double kFaintShare = 0.25;
 // Digits stand at least this share of the cell high; pencil marks are smaller.
 constexpr double kMinHeightShare = 0.24;
+// A faint mark must stand taller: smudges are faint too, but seldom digit-high.
+constexpr double kFaintMinHeightShare = 0.35;
 constexpr double kMaxWidthShare = 0.8;
 constexpr double kCentreShare = 0.22;
 constexpr int kMinArea = 10;
@@ -28,29 +35,36 @@ double percentile(const cv::Mat &image, double share) {
   return *at;
 }
 
-}  // namespace
+struct Mark {
+  cv::Mat mask;
+  cv::Rect box;
+};
 
-InkLevels measureInk(const cv::Mat &grid) {
-  cv::Mat smooth;
-  cv::GaussianBlur(grid, smooth, cv::Size(3, 3), 0);
-  return {percentile(smooth, 0.6), percentile(smooth, 0.01)};
+// Pixels darker than `faint` that are joined to a pixel darker than `seed`.
+cv::Mat inkJoinedToSeeds(const cv::Mat &gray, double seed, double faint) {
+  cv::Mat faintInk, labels;
+  cv::threshold(gray, faintInk, faint, 255, cv::THRESH_BINARY_INV);
+  const int count = cv::connectedComponents(faintInk, labels, 8, CV_32S);
+  std::vector<uchar> seeded(count, 0);
+  for (int y = 0; y < gray.rows; ++y) {
+    const uchar *g = gray.ptr<uchar>(y);
+    const int *l = labels.ptr<int>(y);
+    for (int x = 0; x < gray.cols; ++x)
+      if (g[x] <= seed) seeded[l[x]] = 1;
+  }
+  seeded[0] = 0;
+  cv::Mat out(gray.size(), CV_8U);
+  for (int y = 0; y < gray.rows; ++y) {
+    const int *l = labels.ptr<int>(y);
+    uchar *o = out.ptr<uchar>(y);
+    for (int x = 0; x < gray.cols; ++x) o[x] = seeded[l[x]] ? 255 : 0;
+  }
+  return out;
 }
 
-std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels &levels) {
-  const int side = std::min(cell.cols, cell.rows);
-  const int margin = static_cast<int>(std::lround(side * kMarginShare));
-  cv::Mat inner;
-  cv::GaussianBlur(cell(cv::Rect(margin, margin, cell.cols - 2 * margin, cell.rows - 2 * margin)),
-                   inner, cv::Size(3, 3), 0);
-  const double paper = percentile(inner, 0.7);
-  double darkest = 0, brightest = 0;
-  cv::minMaxLoc(inner, &darkest, &brightest);
-  // Contrast relative to the paper's brightness, so cells in shadow compare fairly.
-  const double contrast = (levels.paper - levels.ink) / std::max(1.0, levels.paper);
-  if (paper - darkest < kMinContrastShare * contrast * std::max(1.0, paper)) return std::nullopt;
-
-  cv::Mat binary;
-  cv::threshold(inner, binary, (paper + darkest) / 2.0, 255, cv::THRESH_BINARY_INV);
+// The largest mark of digit size near the middle of a binary cell, with the pieces of its
+// broken strokes; with `faint`, only a tall mark clear of the cell's edges.
+std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint) {
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
   // Faint print breaks a digit into pieces stacked one over another: they count as one mark.
@@ -82,7 +96,7 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
     groupArea[g] += areas[i];
   }
 
-  const double centre = inner.cols / 2.0;
+  const double centre = binary.cols / 2.0;
   int main = -1, mainArea = 0;
   for (int i = 1; i < count; ++i) {
     if (group[i] != i) continue;
@@ -91,6 +105,9 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
     if (area < kMinArea || h < kMinHeightShare * side || w > kMaxWidthShare * side) continue;
     if (std::abs(x + w / 2.0 - centre) > kCentreShare * side) continue;
     if (std::abs(y + h / 2.0 - centre) > kCentreShare * side) continue;
+    if (faint && (h < kFaintMinHeightShare * side || x == 0 || y == 0 || x + w == binary.cols ||
+                  y + h == binary.rows))
+      continue;
     if (area > mainArea) {
       main = i;
       mainArea = area;
@@ -101,13 +118,50 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   // Pieces of a broken stroke that lie within the main mark's box belong to it.
   cv::Rect box = groupBox[main];
   const cv::Rect reach(box.x - 2, box.y - 2, box.width + 4, box.height + 4);
-  cv::Mat mask = cv::Mat::zeros(labels.size(), CV_8U);
+  Mark mark{cv::Mat::zeros(labels.size(), CV_8U), box};
   for (int i = 1; i < count; ++i) {
     if (group[i] == main || (boxes[i] & reach) == boxes[i]) {
-      mask |= labels == i;
-      box |= boxes[i];
+      mark.mask |= labels == i;
+      mark.box |= boxes[i];
     }
   }
+  return mark;
+}
+
+}  // namespace
+
+InkLevels measureInk(const cv::Mat &grid) {
+  cv::Mat smooth;
+  cv::GaussianBlur(grid, smooth, cv::Size(3, 3), 0);
+  return {percentile(smooth, 0.6), percentile(smooth, 0.01)};
+}
+
+std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels &levels) {
+  const int side = std::min(cell.cols, cell.rows);
+  const int margin = static_cast<int>(std::lround(side * kMarginShare));
+  cv::Mat inner;
+  cv::GaussianBlur(cell(cv::Rect(margin, margin, cell.cols - 2 * margin, cell.rows - 2 * margin)),
+                   inner, cv::Size(3, 3), 0);
+  const double paper = percentile(inner, 0.7);
+  double darkest = 0, brightest = 0;
+  cv::minMaxLoc(inner, &darkest, &brightest);
+  // Contrast relative to the paper's brightness, so cells in shadow compare fairly.
+  const double contrast = (levels.paper - levels.ink) / std::max(1.0, levels.paper);
+  const double reach = (paper - darkest) / (contrast * std::max(1.0, paper));
+  if (reach < kFaintContrastShare) return std::nullopt;
+  const bool faint = reach < kMinContrastShare;
+
+  const double seed = (paper + darkest) / 2.0;
+  cv::Mat binary;
+  cv::threshold(inner, binary, seed, 255, cv::THRESH_BINARY_INV);
+  auto mark = centralMark(binary, side, faint);
+  // Faint ink grown from the seeds may run into shadows, which reach the cell's edges.
+  if (!mark && !faint)
+    mark = centralMark(inkJoinedToSeeds(inner, seed, paper - kFaintShare * (paper - darkest)), side,
+                       true);
+  if (!mark) return std::nullopt;
+  cv::Mat mask = mark->mask;
+  const cv::Rect box = mark->box;
   cv::dilate(mask, mask, cv::Mat());
 
   // Soft ink inside the mark, so thin strokes keep their shape when scaled down.

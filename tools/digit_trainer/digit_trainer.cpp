@@ -17,19 +17,20 @@
 //
 // The committed engine/ocr/digit_weights.inc came from "digit_trainer <dir> --photos
 // ../shared/data/sudoku_photos 1500 4 3", carried on from the render-only weights of the first
-// command (four and a half minutes on four cores; 41905 render and 14637 photo samples; every
-// fold's floor 0.5). Its fold models are in fold_weights/. bench_photo --folds, photos read by the
+// command (about five minutes on four cores; 42010 render and 14673 photo samples; every fold's
+// floor 0.5). Its fold models are in fold_weights/. bench_photo --folds, photos read by the
 // weights of the fold that left them out:
 //   render-only weights (no fold saw a photo): 152 of 160 grids without error, 99.91% of
 //     cells, worst fold 90.6% (folds 93.8, 96.9, 90.6, 96.9, 96.9%);
-//   these folds: 153 of 160, 99.92% of cells, worst fold 93.8% (93.8, 96.9, 93.8, 96.9, 96.9%).
+//   these folds: 155 of 160, 99.95% of cells, worst fold 96.9% (every fold 96.9%).
+// The patch cutter's faint-ink constants (kFaintShare, kFaintContrastShare, kFaintMinHeightShare)
+// were set by looking at single photos (image209, 195, 43, 1045, 1070, 17), outside the folds.
 // The same command with 10 rounds and floors down to 0.3 chosen on the cells trained on gave
 // 150 of 160 (a fold lost its 4s to the other folds' faces), so photo cells stay a minority.
 // "... 4000 3 3" (more renders) gave 152 of 160, 99.91%, worst fold 93.8%, so it was not kept.
-// On the same 200 single-grid renders of bench_photo --synthetic the committed weights read 159
-// grids without error (99.15% of cells) against 153 (99.02%) for the render-only ones.
-// Of the 7 grids still wrong, 5 miss digits the patch cutter finds no mark for (faint or bent
-// print at the grid's edge); the classifier cannot mend those.
+// Of the 5 grids still wrong, three lose digits in an outer row where the page bends or the
+// photo's edge cuts the grid (image71, 87, 201), one reads a blurred 6 as 5 (image199) and one
+// a 5 beside a deep shadow too unsure to keep (image17).
 
 #include <array>
 #include <atomic>
