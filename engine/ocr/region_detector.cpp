@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <limits>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -15,6 +16,17 @@ namespace {
 
 constexpr int kReach = 6;
 constexpr int kEndSkip = 8;
+constexpr int kBorders = static_cast<int>(std::tuple_size_v<BorderWidths>);
+constexpr double kClearlyThicker = 1.15;
+
+// The two cells a border lies between: 72 vertical borders row by row, then 72 horizontal ones.
+std::pair<int, int> cellsBeside(int border) {
+  if (border < 72) {
+    const int left = (border / 8) * 9 + border % 8;
+    return {left, left + 1};
+  }
+  return {border - 72, border - 72 + 9};
+}
 
 // Median over the border's length of the ink summed across it. `strip` runs along the border
 // in its rows and across it in its columns.
@@ -108,6 +120,47 @@ std::optional<CellValues> firstValidSplit(const BorderWidths &widths) {
   return std::nullopt;
 }
 
+// Joins cells across borders from the thinnest up, never past nine cells to a region: a border
+// misread somewhat thin then costs only itself, where one threshold for all would fail.
+std::optional<CellValues> cappedJoins(const BorderWidths &widths) {
+  std::array<int, kBorders> order{};
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return widths[a] < widths[b]; });
+  std::array<int, 81> parent{}, size{};
+  std::iota(parent.begin(), parent.end(), 0);
+  size.fill(1);
+  for (const int border : order) {
+    const auto [a, b] = cellsBeside(border);
+    const int ra = findRoot(parent, a), rb = findRoot(parent, b);
+    if (ra == rb || size[ra] + size[rb] > 9) continue;
+    parent[ra] = rb;
+    size[rb] += size[ra];
+  }
+  CellValues labels{};
+  std::array<int, 81> labelOfRoot{};
+  labelOfRoot.fill(-1);
+  int next = 0;
+  for (int cell = 0; cell < 81; ++cell) {
+    const int root = findRoot(parent, cell);
+    if (size[root] != 9) return std::nullopt;
+    if (labelOfRoot[root] < 0) labelOfRoot[root] = next++;
+    labels[cell] = labelOfRoot[root];
+  }
+  // Trusted only when every border left between regions stands clearly above the joined ones.
+  std::vector<double> joined;
+  double thinnestKept = std::numeric_limits<double>::max();
+  for (int border = 0; border < kBorders; ++border) {
+    const auto [a, b] = cellsBeside(border);
+    if (labels[a] == labels[b]) {
+      joined.push_back(widths[border]);
+    } else {
+      thinnestKept = std::min(thinnestKept, widths[border]);
+    }
+  }
+  if (thinnestKept < kClearlyThicker * median(joined)) return std::nullopt;
+  return labels;
+}
+
 }  // namespace
 
 BorderWidths measureBorders(const cv::Mat &grid) {
@@ -135,7 +188,9 @@ BorderWidths measureBorders(const cv::Mat &grid) {
 std::optional<CellValues> regionsFromBorders(const BorderWidths &widths) {
   // Even light first; failing that, widths relative to their neighbourhood.
   if (auto labels = firstValidSplit(widths)) return labels;
-  return firstValidSplit(relativeWidths(widths));
+  const BorderWidths relative = relativeWidths(widths);
+  if (auto labels = firstValidSplit(relative)) return labels;
+  return cappedJoins(relative);
 }
 
 }  // namespace grivelle::ocr

@@ -1,5 +1,7 @@
 #include "region_detector.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace ocr = grivelle::ocr;
@@ -51,6 +53,8 @@ struct RegionCase {
   ocr::CellValues map;
   double thick, thin;
   bool uneven;
+  // Thin borders under a digit's stroke or a diagonal, so they read thicker than any border.
+  std::vector<int> inked = {};
 };
 
 TEST(RegionsFromBorders, ThickBordersGiveTheirRegions) {
@@ -59,10 +63,14 @@ TEST(RegionsFromBorders, ThickBordersGiveTheirRegions) {
       {"box map, uneven light", boxMap(), 3.0, 1.0, true},
       {"irregular", kIrregular, 2.5, 1.0, false},
       {"irregular, uneven light", kIrregular, 2.5, 1.0, true},
+      {"box map, ink on two thin borders", boxMap(), 3.0, 1.0, false, {0, 72 + 4 * 9 + 4}},
+      {"irregular, ink on two thin borders", kIrregular, 2.5, 1.0, true, {0, 6 * 8 + 3}},
   };
   for (const RegionCase &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto regions = ocr::regionsFromBorders(bordersOf(c.map, c.thick, c.thin, c.uneven));
+    ocr::BorderWidths widths = bordersOf(c.map, c.thick, c.thin, c.uneven);
+    for (const int border : c.inked) widths[border] = 4.0 * c.thick;
+    const auto regions = ocr::regionsFromBorders(widths);
     ASSERT_TRUE(regions.has_value());
     EXPECT_EQ(*regions, c.map);
   }
