@@ -18,7 +18,10 @@
 #include "game_fixture.h"
 #include "models/album_session.h"
 #include "models/folder_writer.h"
+#include "models/thumbnail_cache.h"
+#include "puzzle/game/puzzle_engine.h"
 #include "screens/album_navigator.h"
+#include "screens/game_keypads.h"
 #include "screens/game_list_screen.h"
 #include "screens/game_screen.h"
 #include "screens/grivelle_app.h"
@@ -713,6 +716,32 @@ TEST(GrivelleApp, QuittingWithBusyWorkersJoinsThemFirst) {
   shell.quit();
   EXPECT_FALSE(shell.running());
   EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(GrivelleApp, QuittingMidGenerationRenderAndHintLeavesNoCallerWaiting) {
+  Shell shell(QSize(1024, 700), true, false);
+  PuzzleQueueStore &queue = shell.app().scope().queue();
+  ASSERT_TRUE(finished(queue.load()));
+  queue.startWorkers();
+  shell.open(gameOf(1));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<GameScreen *>(shell.split()->gamePane()); }));
+  ASSERT_TRUE(waitUntil([&] { return queue.activeWorkers() > 0; }));
+  // More board pictures than the cache renders at once.
+  std::vector<QFuture<QImage>> pictures;
+  for (int n = 10; n < 22; ++n) pictures.push_back(shell.app().scope().thumbnails().get(gameOf(n)));
+  // The hint is asked for through the key, as the player does.
+  screens::detail::Keypad *keypad = nullptr;
+  for (auto *pad : shell.split()->gamePane()->findChildren<screens::detail::Keypad *>())
+    if (pad->isVisible()) keypad = pad;
+  ASSERT_NE(keypad, nullptr);
+  ASSERT_TRUE(keypad->hintKey()->isEnabled());
+  QTest::mouseClick(keypad->hintKey(), Qt::LeftButton);
+  EXPECT_TRUE(shell.app().scope().engine().hintsUsed());
+  QElapsedTimer clock;
+  clock.start();
+  shell.quit();
+  EXPECT_LT(clock.elapsed(), 10000);
+  for (const auto &picture : pictures) EXPECT_TRUE(picture.isFinished());
 }
 
 TEST(Screenshots, TheEmptyWindowInBothLayouts) {
