@@ -602,11 +602,16 @@ TEST(GrivelleApp, GermanRetranslatesTheAppAndQtsOwnStandardButtons) {
 TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
   Shell shell;
   ThumbnailCache &thumbnails = shell.app().scope().thumbnails();
-  QSignalSpy cleared(&thumbnails, &ThumbnailCache::changed);
+  // A clear leaves the cache empty; a render of the album's pictures landing meanwhile
+  // notifies with its picture in.
+  auto clears = std::make_shared<int>(0);
+  QObject::connect(&thumbnails, &ThumbnailCache::changed, &thumbnails, [&thumbnails, clears] {
+    if (thumbnails.size() == 0) ++*clears;
+  });
   shell.settings().setColorScheme(ColorSchemeChoice::earthy);  // already in use
-  EXPECT_EQ(cleared.count(), 0);
+  EXPECT_EQ(*clears, 0);
   shell.settings().setColorScheme(ColorSchemeChoice::midnight);
-  EXPECT_EQ(cleared.count(), 1);
+  EXPECT_EQ(*clears, 1);
   // The old look fades out over the new one.
   auto *fade = shell.app().findChild<QLabel *>(QStringLiteral("themeCrossFade"));
   ASSERT_NE(fade, nullptr);
@@ -617,7 +622,7 @@ TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
   EXPECT_EQ(QApplication::palette().color(QPalette::Window),
             theme::AppTheme::theme().palette.color(QPalette::Window));
   shell.settings().setSoundEffects(false);
-  EXPECT_EQ(cleared.count(), 1);
+  EXPECT_EQ(*clears, 1);
   shell.settings().setColorScheme(ColorSchemeChoice::earthy);
 }
 
