@@ -128,7 +128,7 @@ Keypad::Keypad(puzzle::PuzzleEngine &engine, models::AppSettings &settings, Keyp
   if (!hooks_.scheduler) hooks_.scheduler = &util::Scheduler::system();
   auto &scheduler = *hooks_.scheduler;
   for (int d = 1; d <= 9; ++d) {
-    auto *key = new DigitKey(d, this);
+    auto *key = new DigitKey(d, scheduler, this);
     digits_[d - 1] = key;
     connect(key, &QAbstractButton::clicked, this,
             [this, key] { keypadOnDigit(engine_, key->digit(), keypadCandidateMode(engine_)); });

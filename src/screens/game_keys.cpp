@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <memory>
 
 #include "puzzle/game/puzzle_engine.h"
@@ -17,16 +18,28 @@ using theme::AppTheme;
 
 namespace {
 
-void paintSurface(QPainter &p, const QRectF &rect, bool forfeited) {
+void paintSurface(QPainter &p, const QRectF &rect, const KeySurface &surface) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(AppTheme::keypadBg());
+  p.setBrush(surface.fill);
   p.drawRoundedRect(rect, 6, 6);
-  if (forfeited) {
+  if (surface.ring.alpha() > 0) {
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(AppTheme::hintRed(), 2));
+    p.setPen(QPen(surface.ring, 2));
     p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 6, 6);
   }
+}
+
+QColor blend(const QColor &from, const QColor &to, double t) {
+  const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                          mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+KeySurface keySurface(bool forfeited) {
+  QColor ring = AppTheme::hintRed();
+  if (!forfeited) ring.setAlpha(0);
+  return {AppTheme::keypadBg(), ring};
 }
 
 // An arrow along an arc, for undo (pointing left) and redo (mirrored).
@@ -90,10 +103,48 @@ void paintIcon(QPainter &p, KeyIcon icon, const QRectF &r, const QColor &color) 
 
 }  // namespace
 
-DigitKey::DigitKey(int digit, QWidget *parent) : QAbstractButton(parent), digit_(digit) {
+void SurfaceFade::setTarget(const KeySurface &target) {
+  if (set_ && target == to_) return;
+  if (!set_) {
+    set_ = true;
+    from_ = to_ = target;
+    key_.update();
+    return;
+  }
+  from_ = current();
+  to_ = target;
+  start_ = scheduler_.now();
+  frames_.cancel();
+  frames_ = scheduler_.onFrame(
+      [this](std::chrono::milliseconds) {
+        if (progress() >= 1) frames_.cancel();
+        key_.update();
+      },
+      &key_);
+  key_.update();
+}
+
+double SurfaceFade::progress() const {
+  const auto since = scheduler_.now() - start_;
+  return std::clamp(double(since.count()) / double(surfaceFadeTime.count()), 0.0, 1.0);
+}
+
+KeySurface SurfaceFade::current() const {
+  const double t = progress();
+  if (t >= 1) return to_;
+  return {blend(from_.fill, to_.fill, t), blend(from_.ring, to_.ring, t)};
+}
+
+DigitKey::DigitKey(int digit, util::Scheduler &scheduler, QWidget *parent)
+    : QAbstractButton(parent), surface_(*this, scheduler), digit_(digit) {
   setText(QString::number(digit));
   setFocusPolicy(Qt::NoFocus);
+  followScheme();
+  connect(&AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          &DigitKey::followScheme);
 }
+
+void DigitKey::followScheme() { surface_.setTarget(keySurface(false)); }
 
 void DigitKey::setState(int remaining, bool candidateMode, double scale) {
   if (remaining == remaining_ && candidateMode == candidateMode_ && scale == scale_) return;
@@ -106,7 +157,7 @@ void DigitKey::setState(int remaining, bool candidateMode, double scale) {
 void DigitKey::paintEvent(QPaintEvent *) {
   QPainter p(this);
   if (maxed()) p.setOpacity(0.45);
-  paintSurface(p, rect(), false);
+  paintSurface(p, rect(), surface_.current());
   QFont font = this->font();
   font.setWeight(QFont::DemiBold);
   font.setPixelSize(std::max(1, qRound((candidateMode_ ? 13 : 18) * scale_)));
@@ -123,9 +174,14 @@ void DigitKey::paintEvent(QPaintEvent *) {
 }
 
 ActionKey::ActionKey(KeyIcon icon, util::Scheduler &scheduler, QWidget *parent)
-    : QAbstractButton(parent), scheduler_(scheduler), icon_(icon) {
+    : QAbstractButton(parent), scheduler_(scheduler), surface_(*this, scheduler), icon_(icon) {
   setFocusPolicy(Qt::NoFocus);
+  followLook();
+  connect(&AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          &ActionKey::followLook);
 }
+
+void ActionKey::followLook() { surface_.setTarget(keySurface(forfeited_)); }
 
 void ActionKey::setLabel(const QString &label) {
   setToolTip(label);
@@ -137,6 +193,7 @@ void ActionKey::setLook(bool active, bool forfeited, double scale) {
   active_ = active;
   forfeited_ = forfeited;
   scale_ = scale;
+  followLook();
   update();
 }
 
@@ -144,7 +201,7 @@ void ActionKey::paintEvent(QPaintEvent *) { paintFace(isEnabled()); }
 
 void ActionKey::paintFace(bool enabled) {
   QPainter p(this);
-  paintSurface(p, rect(), forfeited_);
+  paintSurface(p, rect(), surface_.current());
   const double side = 22 * scale_;
   const QRectF box(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2),
                    QSizeF(side, side));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QPointer>
 
 #include <chrono>
@@ -14,23 +15,64 @@ class PuzzleEngine;
 
 namespace screens::detail {
 
+// How long a key's surface takes to change.
+inline constexpr std::chrono::milliseconds surfaceFadeTime{200};
+
+// What a key's surface shows: its fill and its outline (transparent for none).
+struct KeySurface {
+  QColor fill;
+  QColor ring;
+  bool operator==(const KeySurface &) const = default;
+};
+
+// A key's surface on its way to the last one asked for: a new target starts a linear
+// fade from whatever shows at that moment, repainting the key on each frame.
+class SurfaceFade {
+ public:
+  SurfaceFade(QWidget &key, util::Scheduler &scheduler) : key_(key), scheduler_(scheduler) {}
+  ~SurfaceFade() { frames_.cancel(); }
+  SurfaceFade(const SurfaceFade &) = delete;
+  SurfaceFade &operator=(const SurfaceFade &) = delete;
+
+  // The first target shows at once.
+  void setTarget(const KeySurface &target);
+  const KeySurface &target() const { return to_; }
+  KeySurface current() const;
+
+ private:
+  double progress() const;
+
+  QWidget &key_;
+  util::Scheduler &scheduler_;
+  bool set_ = false;
+  KeySurface from_;
+  KeySurface to_;
+  std::chrono::milliseconds start_{0};
+  util::TaskHandle frames_;
+};
+
 // A digit key: the digit and, in the corner, how many of it are still missing.
 class DigitKey : public QAbstractButton {
   Q_OBJECT
 
  public:
-  explicit DigitKey(int digit, QWidget *parent = nullptr);
+  DigitKey(int digit, util::Scheduler &scheduler, QWidget *parent = nullptr);
 
   int digit() const { return digit_; }
   int remaining() const { return remaining_; }
   bool candidateMode() const { return candidateMode_; }
   bool maxed() const { return remaining_ == 0; }
   void setState(int remaining, bool candidateMode, double scale);
+  // The surface as painted now.
+  KeySurface surface() const { return surface_.current(); }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  void followScheme();
+
+  SurfaceFade surface_;
   int digit_;
   int remaining_ = 9;
   bool candidateMode_ = false;
@@ -52,6 +94,8 @@ class ActionKey : public QAbstractButton {
   void setLook(bool active, bool forfeited, double scale);
   bool active() const { return active_; }
   bool forfeited() const { return forfeited_; }
+  // The surface as painted now.
+  KeySurface surface() const { return surface_.current(); }
   void setOnLongPress(std::function<void()> action) { onLongPress_ = std::move(action); }
 
  protected:
@@ -65,6 +109,9 @@ class ActionKey : public QAbstractButton {
   util::Scheduler &scheduler_;
 
  private:
+  void followLook();
+
+  SurfaceFade surface_;
   KeyIcon icon_;
   bool active_ = false;
   bool forfeited_ = false;

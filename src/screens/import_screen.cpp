@@ -410,7 +410,8 @@ void ImportScreen::rebuildVerdict() {
     connect(add_, &QPushButton::clicked, this, [this] { importGame(false); });
     layout->addWidget(actions);
   }
-  column_->replaceWidget(verdict_, fresh);
+  // The layout hands back the old widget's item.
+  delete column_->replaceWidget(verdict_, fresh);
   // A button of the old verdict may be running its click: take it out now, delete it later.
   verdict_->hide();
   verdict_->setParent(nullptr);

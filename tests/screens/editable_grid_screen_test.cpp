@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 #include "app_fixture.h"
 #include "picture_bytes.h"
@@ -172,10 +173,10 @@ TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   EXPECT_FALSE(redo->isEnabled());
 
   // Touch selects and keeps the keypad under the grid.
-  QPointingDevice *touch = QTest::createTouchDevice();
+  const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
   const QPoint inWindow = grid()->mapTo(&app_->window(), at(12));
-  QTest::touchEvent(&app_->window(), touch).press(0, inWindow);
-  QTest::touchEvent(&app_->window(), touch).release(0, inWindow);
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, inWindow);
+  QTest::touchEvent(&app_->window(), touch.get()).release(0, inWindow);
   QCoreApplication::processEvents();
   EXPECT_EQ(state().selected(), 12);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -211,8 +212,9 @@ TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   EXPECT_FALSE(redo->isEnabled());
 
   // Later touch taps select without any keypad.
-  QTest::touchEvent(&app_->window(), touch).press(0, grid()->mapTo(&app_->window(), at(40)));
-  QTest::touchEvent(&app_->window(), touch).release(0, grid()->mapTo(&app_->window(), at(40)));
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, grid()->mapTo(&app_->window(), at(40)));
+  QTest::touchEvent(&app_->window(), touch.get())
+      .release(0, grid()->mapTo(&app_->window(), at(40)));
   QCoreApplication::processEvents();
   EXPECT_EQ(state().selected(), 40);
   EXPECT_FALSE(keypadShown());

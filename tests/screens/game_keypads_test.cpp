@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "models/app_settings.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "screens/game_keypads.h"
+#include "theme/app_theme.h"
 
 using namespace screens;
 using namespace screens::detail;
@@ -77,6 +79,33 @@ class KeypadTest : public testing::Test {
 
 void click(QWidget *key, Qt::MouseButton button = Qt::LeftButton) {
   QTest::mouseClick(key, button, {}, key->rect().center());
+}
+
+// Selects a scheme for one test.
+struct SchemeGuard {
+  explicit SchemeGuard(const char16_t *name) { theme::AppTheme::select(name); }
+  ~SchemeGuard() { theme::AppTheme::select(u"earthy"); }
+};
+
+QColor pixel(QWidget *key, QPoint at) { return key->grab().toImage().pixelColor(at); }
+
+bool near(const QColor &a, const QColor &b) {
+  return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+         std::abs(a.blue() - b.blue()) <= 2 && std::abs(a.alpha() - b.alpha()) <= 2;
+}
+
+// Each channel of c lies strictly between those of a and b wherever they differ.
+bool between(const QColor &c, const QColor &a, const QColor &b) {
+  const auto inside = [](int v, int x, int y) {
+    return x == y ? v == x : std::min(x, y) < v && v < std::max(x, y);
+  };
+  return inside(c.red(), a.red(), b.red()) && inside(c.green(), a.green(), b.green()) &&
+         inside(c.blue(), a.blue(), b.blue()) && inside(c.alpha(), a.alpha(), b.alpha());
+}
+
+QColor transparent(QColor c) {
+  c.setAlpha(0);
+  return c;
 }
 
 }  // namespace
@@ -262,6 +291,102 @@ TEST_F(KeypadTest, CheckErrorGivesTheRedRing) {
   click(pad->checkKey(), Qt::RightButton);
   EXPECT_TRUE(engine.hadCheckError());
   EXPECT_TRUE(pad->checkKey()->forfeited());
+}
+
+TEST_F(KeypadTest, KeySurfacesCrossFadeToANewSchemeAsPainted) {
+  theme::AppTheme::select(u"earthy");
+  auto *pad = makeKeypad();
+  const QColor before = theme::AppTheme::keypadBg();
+  SchemeGuard scheme(u"midnight");
+  const QColor after = theme::AppTheme::keypadBg();
+  ASSERT_NE(before, after);
+  for (QWidget *key : std::vector<QWidget *>{pad->digitKey(5), pad->undoKey()}) {
+    // Left of the face's middle, clear of the digit, the icon and the corner count.
+    const QPoint fill(key->width() / 5, key->height() / 2);
+    SCOPED_TRACE(key->metaObject()->className());
+    timers.runPending();
+    EXPECT_TRUE(near(pixel(key, fill), before));
+    timers.advance(surfaceFadeTime / 2);
+    const QColor midway = pixel(key, fill);
+    EXPECT_TRUE(between(midway, before, after)) << midway.name().toStdString();
+    timers.advance(surfaceFadeTime / 2);
+    EXPECT_TRUE(near(pixel(key, fill), after));
+    // Back for the next key.
+    theme::AppTheme::select(u"earthy");
+    timers.advance(surfaceFadeTime);
+    theme::AppTheme::select(u"midnight");
+  }
+  timers.advance(surfaceFadeTime);
+  EXPECT_EQ(pad->digitKey(5)->surface().fill, after);
+}
+
+TEST_F(KeypadTest, TheRedRingFadesInOnACheckError) {
+  auto *pad = makeKeypad();
+  auto *check = pad->checkKey();
+  const QPoint ring(1, check->height() / 2);
+  const QColor red = theme::AppTheme::hintRed();
+  const QColor bg = theme::AppTheme::keypadBg();
+  engine.selectCell(2);
+  click(pad->digitKey(1));  // wrong: the solution is 4
+  click(check, Qt::RightButton);
+  ASSERT_TRUE(check->forfeited());
+  EXPECT_TRUE(near(pixel(check, ring), bg)) << "the ring has not begun to show";
+  timers.advance(surfaceFadeTime / 2);
+  EXPECT_TRUE(between(check->surface().ring, transparent(red), red));
+  EXPECT_FALSE(near(pixel(check, ring), bg));
+  EXPECT_FALSE(near(pixel(check, ring), red));
+  timers.advance(surfaceFadeTime / 2);
+  EXPECT_TRUE(near(pixel(check, ring), red));
+  EXPECT_EQ(check->surface().ring, red);
+}
+
+TEST(KeySurface, AChangeMidwayEndsAtTheLatestSurface) {
+  fixture::ensureWidgetApplication();
+  theme::AppTheme::select(u"earthy");
+  const QColor earthyRed = theme::AppTheme::hintRed();
+  const QColor earthyBg = theme::AppTheme::keypadBg();
+  theme::AppTheme::select(u"midnight");
+  const QColor midnightRed = theme::AppTheme::hintRed();
+  const QColor midnightBg = theme::AppTheme::keypadBg();
+  theme::AppTheme::select(u"earthy");
+
+  struct Case {
+    const char *name;
+    bool forfeitedAfter;
+    const char16_t *schemeAfter;
+    KeySurface end;
+  };
+  const Case cases[] = {
+      {"ring taken back", false, u"earthy", {earthyBg, transparent(earthyRed)}},
+      {"scheme switched", true, u"midnight", {midnightBg, midnightRed}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    util::ManualScheduler timers;
+    ActionKey key(KeyIcon::hint, timers);
+    key.resize(60, 40);
+    key.setLook(false, true, 1);
+    timers.advance(surfaceFadeTime / 2);
+    const KeySurface halfway = key.surface();
+    key.setLook(false, c.forfeitedAfter, 1);
+    theme::AppTheme::select(c.schemeAfter);
+    EXPECT_EQ(key.surface(), halfway) << "the new fade starts from what shows";
+    timers.advance(surfaceFadeTime / 2);
+    EXPECT_NE(key.surface(), c.end) << "the new fade takes its own time";
+    timers.advance(surfaceFadeTime / 2);
+    EXPECT_EQ(key.surface(), c.end);
+    timers.advance(util::Scheduler::kFramePeriod);
+    EXPECT_EQ(timers.pendingCount(), 0) << "no frames once settled";
+    theme::AppTheme::select(u"earthy");
+  }
+
+  // A key that goes mid-fade leaves nothing behind to run.
+  util::ManualScheduler timers;
+  auto key = std::make_unique<ActionKey>(KeyIcon::undo, timers);
+  key->setLook(false, true, 1);
+  key.reset();
+  timers.advance(surfaceFadeTime);
+  EXPECT_EQ(timers.pendingCount(), 0);
 }
 
 TEST_F(KeypadTest, HintKeyShowsAHintAndSelectsItsTarget) {

@@ -26,6 +26,7 @@
 #include "models/saved_game_store.h"
 #include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
+#include "screens/game_keys.h"
 #include "screens/game_layout.h"
 #include "screens/game_screen.h"
 #include "services/error_log.h"
@@ -567,6 +568,7 @@ TEST_F(GameScreenTest, ScreenshotsOfTheArrangementsAndStates) {
   shoot("landscape_left", {1200, 600});
   for (const char *scheme : {"marine", "classic", "midnight", "earthy"}) {
     theme::AppTheme::select(QString::fromLatin1(scheme));
+    clock.advance(screens::detail::surfaceFadeTime);
     shoot(QStringLiteral("scheme_%1").arg(scheme), {1000, 800});
   }
   delete screen.data();

@@ -18,7 +18,10 @@
 #include "game_fixture.h"
 #include "models/album_session.h"
 #include "models/folder_writer.h"
+#include "models/thumbnail_cache.h"
+#include "puzzle/game/puzzle_engine.h"
 #include "screens/album_navigator.h"
+#include "screens/game_keypads.h"
 #include "screens/game_list_screen.h"
 #include "screens/game_screen.h"
 #include "screens/grivelle_app.h"
@@ -599,11 +602,16 @@ TEST(GrivelleApp, GermanRetranslatesTheAppAndQtsOwnStandardButtons) {
 TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
   Shell shell;
   ThumbnailCache &thumbnails = shell.app().scope().thumbnails();
-  QSignalSpy cleared(&thumbnails, &ThumbnailCache::changed);
+  // A clear leaves the cache empty; a render of the album's pictures landing meanwhile
+  // notifies with its picture in.
+  auto clears = std::make_shared<int>(0);
+  QObject::connect(&thumbnails, &ThumbnailCache::changed, &thumbnails, [&thumbnails, clears] {
+    if (thumbnails.size() == 0) ++*clears;
+  });
   shell.settings().setColorScheme(ColorSchemeChoice::earthy);  // already in use
-  EXPECT_EQ(cleared.count(), 0);
+  EXPECT_EQ(*clears, 0);
   shell.settings().setColorScheme(ColorSchemeChoice::midnight);
-  EXPECT_EQ(cleared.count(), 1);
+  EXPECT_EQ(*clears, 1);
   // The old look fades out over the new one.
   auto *fade = shell.app().findChild<QLabel *>(QStringLiteral("themeCrossFade"));
   ASSERT_NE(fade, nullptr);
@@ -614,7 +622,7 @@ TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
   EXPECT_EQ(QApplication::palette().color(QPalette::Window),
             theme::AppTheme::theme().palette.color(QPalette::Window));
   shell.settings().setSoundEffects(false);
-  EXPECT_EQ(cleared.count(), 1);
+  EXPECT_EQ(*clears, 1);
   shell.settings().setColorScheme(ColorSchemeChoice::earthy);
 }
 
@@ -713,6 +721,32 @@ TEST(GrivelleApp, QuittingWithBusyWorkersJoinsThemFirst) {
   shell.quit();
   EXPECT_FALSE(shell.running());
   EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(GrivelleApp, QuittingMidGenerationRenderAndHintLeavesNoCallerWaiting) {
+  Shell shell(QSize(1024, 700), true, false);
+  PuzzleQueueStore &queue = shell.app().scope().queue();
+  ASSERT_TRUE(finished(queue.load()));
+  queue.startWorkers();
+  shell.open(gameOf(1));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<GameScreen *>(shell.split()->gamePane()); }));
+  ASSERT_TRUE(waitUntil([&] { return queue.activeWorkers() > 0; }));
+  // More board pictures than the cache renders at once.
+  std::vector<QFuture<QImage>> pictures;
+  for (int n = 10; n < 22; ++n) pictures.push_back(shell.app().scope().thumbnails().get(gameOf(n)));
+  // The hint is asked for through the key, as the player does.
+  screens::detail::Keypad *keypad = nullptr;
+  for (auto *pad : shell.split()->gamePane()->findChildren<screens::detail::Keypad *>())
+    if (pad->isVisible()) keypad = pad;
+  ASSERT_NE(keypad, nullptr);
+  ASSERT_TRUE(keypad->hintKey()->isEnabled());
+  QTest::mouseClick(keypad->hintKey(), Qt::LeftButton);
+  EXPECT_TRUE(shell.app().scope().engine().hintsUsed());
+  QElapsedTimer clock;
+  clock.start();
+  shell.quit();
+  EXPECT_LT(clock.elapsed(), 10000);
+  for (const auto &picture : pictures) EXPECT_TRUE(picture.isFinished());
 }
 
 TEST(Screenshots, TheEmptyWindowInBothLayouts) {

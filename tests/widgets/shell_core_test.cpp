@@ -162,7 +162,8 @@ TEST(AppScope, ObjectsAreMadeOnFirstRequestAndFoundFromAnyWidget) {
   EXPECT_EQ(&app.scope().session(), &session);
   EXPECT_EQ(&app.scope().engine(), &AppScope::of(child)->engine());
   EXPECT_TRUE(waitUntil([&] { return app.scope().settings().loaded(); }));
-  EXPECT_EQ(AppScope::of(new QObject), nullptr);
+  QObject loose;
+  EXPECT_EQ(AppScope::of(&loose), nullptr);
 }
 
 TEST(AlbumHandle, ADetachOfAnOlderLayoutLeavesTheNewerAttached) {
