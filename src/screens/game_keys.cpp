@@ -18,11 +18,21 @@ using theme::AppTheme;
 
 namespace {
 
-void paintSurface(QPainter &p, const QRectF &rect, const KeySurface &surface) {
+// How strongly a held key's ink shades its surface.
+constexpr float pressedInkAlpha = 0.12f;
+
+void paintSurface(QPainter &p, const QRectF &rect, const KeySurface &surface, bool pressed) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(surface.fill);
   p.drawRoundedRect(rect, 6, 6);
+  if (pressed) {
+    // The ink darkens a light surface and lights up a dark one.
+    QColor ink = AppTheme::clueText();
+    ink.setAlphaF(pressedInkAlpha);
+    p.setBrush(ink);
+    p.drawRoundedRect(rect, 6, 6);
+  }
   if (surface.ring.alpha() > 0) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(surface.ring, 2));
@@ -157,7 +167,7 @@ void DigitKey::setState(int remaining, bool candidateMode, double scale) {
 void DigitKey::paintEvent(QPaintEvent *) {
   QPainter p(this);
   if (maxed()) p.setOpacity(0.45);
-  paintSurface(p, rect(), surface_.current());
+  paintSurface(p, rect(), surface_.current(), isDown() && isEnabled());
   QFont font = this->font();
   font.setWeight(QFont::DemiBold);
   font.setPixelSize(std::max(1, qRound((candidateMode_ ? 13 : 18) * scale_)));
@@ -171,6 +181,17 @@ void DigitKey::paintEvent(QPaintEvent *) {
   p.setPen(remaining_ == 0 ? AppTheme::gridLine() : QColor(Qt::white));
   p.drawText(rect().adjusted(0, 0, -3, -3), Qt::AlignRight | Qt::AlignBottom,
              QString::number(remaining_));
+}
+
+bool DigitKey::event(QEvent *event) {
+  // A modal window takes the pointer: the release never comes here.
+  if (event->type() == QEvent::WindowBlocked) setDown(false);
+  return QAbstractButton::event(event);
+}
+
+void DigitKey::hideEvent(QHideEvent *event) {
+  setDown(false);
+  QAbstractButton::hideEvent(event);
 }
 
 ActionKey::ActionKey(KeyIcon icon, util::Scheduler &scheduler, QWidget *parent)
@@ -201,7 +222,7 @@ void ActionKey::paintEvent(QPaintEvent *) { paintFace(isEnabled()); }
 
 void ActionKey::paintFace(bool enabled) {
   QPainter p(this);
-  paintSurface(p, rect(), surface_.current());
+  paintSurface(p, rect(), surface_.current(), enabled && isDown());
   const double side = 22 * scale_;
   const QRectF box(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2),
                    QSizeF(side, side));
@@ -225,9 +246,9 @@ void ActionKey::mousePressEvent(QMouseEvent *event) {
     hold_ = scheduler_.after(
         hold,
         [this] {
+          // The key stays down, and shaded, until the release.
           hold_ = {};
           held_ = true;
-          setDown(false);
           if (onLongPress_) onLongPress_();
         },
         this);
@@ -246,14 +267,24 @@ void ActionKey::mouseReleaseEvent(QMouseEvent *event) {
   QAbstractButton::mouseReleaseEvent(event);
 }
 
+bool ActionKey::event(QEvent *event) {
+  if (event->type() == QEvent::WindowBlocked) cutPress();
+  return QAbstractButton::event(event);
+}
+
 void ActionKey::hideEvent(QHideEvent *event) {
-  cancelHold();
+  cutPress();
   QAbstractButton::hideEvent(event);
 }
 
 void ActionKey::cancelHold() {
   hold_.cancel();
   hold_ = {};
+}
+
+void ActionKey::cutPress() {
+  cancelHold();
+  setDown(false);
 }
 
 CheckKey::CheckKey(puzzle::PuzzleEngine &engine, util::Scheduler &scheduler, Sound sound,
@@ -302,11 +333,6 @@ void CheckKey::mouseReleaseEvent(QMouseEvent *event) {
   if (!pressed_) return;
   pressed_ = false;
   if (!latched_) engine_.setCheckAnswer(false);
-}
-
-void CheckKey::hideEvent(QHideEvent *event) {
-  pointerCancel();
-  QAbstractButton::hideEvent(event);
 }
 
 void CheckKey::pointerCancel() {

@@ -51,7 +51,8 @@ class SurfaceFade {
   util::TaskHandle frames_;
 };
 
-// A digit key: the digit and, in the corner, how many of it are still missing.
+// A digit key: the digit and, in the corner, how many of it are still missing. While
+// pressed, the key's ink shades its surface.
 class DigitKey : public QAbstractButton {
   Q_OBJECT
 
@@ -67,7 +68,9 @@ class DigitKey : public QAbstractButton {
   KeySurface surface() const { return surface_.current(); }
 
  protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
 
  private:
   void followScheme();
@@ -83,7 +86,8 @@ enum class KeyIcon { undo, redo, assist, check, hint };
 
 // An action key: an icon; gold when its mode is on, a red ring when its help was used. A
 // long press (held for the style's press-and-hold interval) or a secondary click runs the
-// long-press action instead of the tap.
+// long-press action instead of the tap. While an enabled key is held down, its ink shades
+// its surface.
 class ActionKey : public QAbstractButton {
   Q_OBJECT
 
@@ -99,6 +103,7 @@ class ActionKey : public QAbstractButton {
   void setOnLongPress(std::function<void()> action) { onLongPress_ = std::move(action); }
 
  protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -106,6 +111,8 @@ class ActionKey : public QAbstractButton {
 
   void paintFace(bool enabled);
   void cancelHold();
+  // Ends a press whose release will not come: the key is hidden or a modal window took over.
+  virtual void cutPress();
   util::Scheduler &scheduler_;
 
  private:
@@ -143,7 +150,7 @@ class CheckKey : public ActionKey {
  protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
+  void cutPress() override { pointerCancel(); }
 
  private:
   void latch();

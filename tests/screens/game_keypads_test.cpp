@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,18 @@ bool between(const QColor &c, const QColor &a, const QColor &b) {
 QColor transparent(QColor c) {
   c.setAlpha(0);
   return c;
+}
+
+// A point of a key's face clear of its digit, icon and corner count.
+QColor faceOf(QWidget *key) { return pixel(key, QPoint(key->width() / 5, key->height() / 2)); }
+// The key's corner, outside its rounded shape.
+QColor cornerOf(QWidget *key) { return pixel(key, QPoint(0, 0)); }
+
+void press(QWidget *key) { QTest::mousePress(key, Qt::LeftButton, {}, key->rect().center()); }
+void release(QWidget *key) { QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center()); }
+
+std::chrono::milliseconds holdInterval() {
+  return std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
 }
 
 }  // namespace
@@ -534,4 +548,141 @@ TEST(KeypadGeometry, PortraitRowsShareTheHeightElevenToTen) {
   const auto four = portraitKeypad(QSizeF(567, 189), 4);
   EXPECT_GT(four.actions[0].width(), g.actions[0].width());
   EXPECT_NEAR(four.actions[3].right(), 561, 1e-9);
+}
+
+TEST_F(KeypadTest, AHeldKeyIsShadedByItsInkInsideItsRoundedShape) {
+  auto *pad = makeKeypad();
+  struct Case {
+    const char16_t *scheme;
+    bool darker;
+  };
+  for (const Case &c : {Case{u"earthy", true}, Case{u"midnight", false}}) {
+    SchemeGuard scheme(c.scheme);
+    timers.advance(surfaceFadeTime);
+    for (QWidget *key :
+         std::vector<QWidget *>{pad->digitKey(5), pad->assistKey(), pad->checkKey()}) {
+      SCOPED_TRACE(QString::fromUtf16(c.scheme).toStdString() + " " +
+                   key->metaObject()->className());
+      const QColor face = faceOf(key), corner = cornerOf(key);
+      ASSERT_TRUE(near(face, theme::AppTheme::keypadBg()));
+      press(key);
+      const QColor shaded = faceOf(key);
+      EXPECT_FALSE(near(shaded, face));
+      EXPECT_EQ(shaded.lightness() < face.lightness(), c.darker) << shaded.name().toStdString();
+      EXPECT_EQ(cornerOf(key), corner) << "the shade keeps to the rounded shape";
+      if (key == pad->digitKey(5))
+        pad->grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/keypad_pressed_%1.png")
+                             .arg(QString::fromUtf16(c.scheme)));
+      release(key);
+      EXPECT_TRUE(near(faceOf(key), face)) << "plain again once released";
+      EXPECT_EQ(cornerOf(key), corner);
+      // Undo the assistant and the highlight for the next scheme.
+      if (key != pad->checkKey()) click(key);
+    }
+  }
+}
+
+TEST_F(KeypadTest, ADisabledKeyPressedStaysPlain) {
+  auto *pad = makeKeypad();
+  auto *undo = pad->undoKey();
+  ASSERT_FALSE(undo->isEnabled());
+  const QImage plain = undo->grab().toImage();
+  press(undo);
+  EXPECT_EQ(undo->grab().toImage(), plain);
+  timers.advance(holdInterval());
+  EXPECT_EQ(undo->grab().toImage(), plain);
+  release(undo);
+
+  // Disabled while held, as when the last move is undone another way.
+  engine.selectCell(2);
+  click(pad->digitKey(4));
+  ASSERT_TRUE(undo->isEnabled());
+  press(undo);
+  ASSERT_FALSE(near(faceOf(undo), theme::AppTheme::keypadBg()));
+  while (engine.hasUndo()) engine.undo();
+  ASSERT_FALSE(undo->isEnabled());
+  EXPECT_EQ(undo->grab().toImage(), plain);
+  release(undo);
+}
+
+TEST_F(KeypadTest, APressStillActsOnceOnReleaseByMouseOrTouch) {
+  auto *pad = makeKeypad();
+  const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+  auto *four = pad->digitKey(4);
+  const QPoint inWindow = four->mapTo(window.get(), four->rect().center());
+  struct Input {
+    const char *name;
+    std::function<void()> down, up;
+  };
+  const Input inputs[] = {
+      {"mouse", [&] { press(four); }, [&] { release(four); }},
+      {"touch", [&] { QTest::touchEvent(window.get(), touch.get()).press(0, inWindow); },
+       [&] { QTest::touchEvent(window.get(), touch.get()).release(0, inWindow); }},
+  };
+  for (const auto &input : inputs) {
+    SCOPED_TRACE(input.name);
+    engine.selectCell(2);
+    engine.setUserAnswer(2, 0);
+    const QColor face = faceOf(four);
+    input.down();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(near(faceOf(four), face));
+    EXPECT_EQ(userDigit(2), 0) << "nothing happens before the release";
+    input.up();
+    QCoreApplication::processEvents();
+    // Twice would clear it again: pressing a cell's own digit clears it.
+    EXPECT_EQ(userDigit(2), 4);
+    EXPECT_TRUE(near(faceOf(four), face));
+  }
+
+  auto *assist = pad->assistKey();
+  press(assist);
+  EXPECT_FALSE(engine.digitAssistant());
+  release(assist);
+  EXPECT_TRUE(engine.digitAssistant()) << "toggled once";
+}
+
+TEST_F(KeypadTest, TheShadeLastsThroughALongPressAndGoesWithThePointer) {
+  auto *pad = makeKeypad();
+  auto *check = pad->checkKey();
+  const QColor face = faceOf(check);
+
+  // Held past the latch: shaded until the release.
+  press(check);
+  timers.advance(checkLatchDelay + 100ms);
+  ASSERT_TRUE(check->latched());
+  EXPECT_FALSE(near(faceOf(check), face));
+  release(check);
+  EXPECT_TRUE(near(faceOf(check), face));
+
+  // The pointer leaving takes the shade; coming back brings it back.
+  auto *five = pad->digitKey(5);
+  press(five);
+  QTest::mouseMove(five, QPoint(five->width() + 20, five->height() / 2));
+  EXPECT_TRUE(near(faceOf(five), face));
+  QTest::mouseMove(five, five->rect().center());
+  EXPECT_FALSE(near(faceOf(five), face));
+  QTest::mouseMove(five, QPoint(five->width() + 20, five->height() / 2));
+  QTest::mouseRelease(five, Qt::LeftButton, {}, QPoint(five->width() + 20, five->height() / 2));
+  EXPECT_EQ(engine.highlightedDigit(), 0) << "released outside: no tap";
+
+  // Hidden mid-press, a key comes back plain.
+  press(five);
+  pad->hide();
+  pad->show();
+  EXPECT_TRUE(near(faceOf(five), face));
+  release(five);
+
+  // A long press that opens a dialog ends the press: the key is plain behind the dialog.
+  auto *assist = pad->assistKey();
+  press(assist);
+  timers.advance(holdInterval() - 1ms);
+  EXPECT_FALSE(near(faceOf(assist), face)) << "shaded while held";
+  timers.advance(1ms);
+  ASSERT_EQ(openDialogs(), 1);
+  EXPECT_TRUE(near(faceOf(assist), face));
+  release(assist);
+  EXPECT_FALSE(engine.digitAssistant()) << "the long press is not also a tap";
+  click(window->findChild<QDialog *>()->findChild<QPushButton *>("cancel"));
+  EXPECT_TRUE(near(faceOf(assist), face));
 }
