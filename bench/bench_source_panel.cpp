@@ -113,6 +113,8 @@ int main(int argc, char *argv[]) {
     }
     panel->repaint();
     shown.push_back(double(clock.nsecsElapsed()) / 1e6);
+    // The meter ticks at least once after the last of the work, even where none was waited for.
+    waitFor([&] { return clock.elapsed() > shown.back() + 20; });
     worst = std::max(worst, stalls.worst());
   }
   scope->dispose();
