@@ -328,6 +328,7 @@ void EditableGridScreen::build() {
   grid_->setObjectName(QStringLiteral("gridBody"));
   sourcePanel_ = new detail::SourcePanel([this] { attachSource(); });
   sourcePanel_->setObjectName(QStringLiteral("sourcePanel"));
+  connect(sourcePanel_, &detail::SourcePanel::decoded, this, &EditableGridScreen::arrangeSource);
   gridArea_ = new detail::GridArea(grid_, sourcePanel_, this);
   column->addWidget(gridArea_, 1);
   detail::GridCallbacks callbacks;
@@ -486,12 +487,15 @@ void EditableGridScreen::refresh() {
   inputs.swept = state_.swept();
   grid_->setPainter(inputs);
 
-  const std::optional<QByteArray> image = sourceImage();
-  sourcePanel_->setImage(image);
-  const bool anyClue = state_.clueCount() > 0;
-  gridArea_->setPanel(image.has_value() || anyClue, sourcePanel_->showsPicture());
+  sourcePanel_->setImage(sourceImage());
+  arrangeSource();
 
   rebuildBottomPanel();
+}
+
+void EditableGridScreen::arrangeSource() {
+  gridArea_->setPanel(sourceImage().has_value() || state_.clueCount() > 0,
+                      sourcePanel_->showsPicture() || sourcePanel_->decoding());
 }
 
 void EditableGridScreen::rebuildBottomPanel() {

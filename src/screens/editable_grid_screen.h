@@ -97,6 +97,8 @@ class EditableGridScreen : public QWidget {
  private:
   void build();
   void refresh();
+  // The source panel's place, by whether it shows (or decodes) a picture.
+  void arrangeSource();
   void rebuildBottomPanel();
   void placeToggles(bool restyle);
   void applyTheme();

@@ -14,9 +14,11 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/grid_crop_picture.h"
+#include "screens/run_off_thread.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/page_stack.h"
+#include "widgets/spinner.h"
 
 namespace screens {
 
@@ -33,31 +35,73 @@ QColor withOpacity(QColor color, qreal opacity) {
 
 }  // namespace
 
-const QImage &SourcePicture::imageFor(const QByteArray &bytes) {
-  if (!decoded_ || bytes != bytes_) {
-    decoded_ = true;
-    bytes_ = bytes;
-    image_ = decodePicture(bytes).value_or(QImage());
-    scaled_ = {};
-    scaledSize_ = {};
-  }
-  return image_;
+void SourcePicture::setBytes(const QByteArray &bytes) {
+  if (hasBytes_ && bytes == bytes_) return;
+  hasBytes_ = true;
+  bytes_ = bytes;
+  image_ = {};
+  scaled_ = {};
+  scaling_ = false;
+  ++scaleSerial_;
+  decoding_ = true;
+  const quint64 serial = ++decodeSerial_;
+  runOffThread(
+      this, [bytes] { return decodePicture(bytes).value_or(QImage()); },
+      [this, serial](QImage image) {
+        if (serial != decodeSerial_) return;
+        decoding_ = false;
+        image_ = std::move(image);
+        scale();
+        emit decoded();
+      });
 }
 
-const QPixmap &SourcePicture::scaledFor(const QByteArray &bytes, QSize size) {
-  const QImage &image = imageFor(bytes);
-  if (size != scaledSize_) {
-    scaledSize_ = size;
-    scaled_ =
-        image.isNull() || size.isEmpty()
-            ? QPixmap()
-            : QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  }
-  return scaled_;
+void SourcePicture::clear() {
+  hasBytes_ = false;
+  bytes_ = {};
+  image_ = {};
+  scaled_ = {};
+  decoding_ = false;
+  scaling_ = false;
+  ++decodeSerial_;
+  ++scaleSerial_;
+}
+
+void SourcePicture::fitTo(QSize size) {
+  if (size == fit_) return;
+  fit_ = size;
+  scale();
+}
+
+void SourcePicture::scale() {
+  const quint64 serial = ++scaleSerial_;
+  scaling_ = !image_.isNull() && !fit_.isEmpty();
+  if (!scaling_) return;
+  runOffThread(
+      this,
+      [image = image_, size = fit_] {
+        return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      },
+      [this, serial](const QImage &copy) {
+        if (serial != scaleSerial_) return;
+        scaling_ = false;
+        scaled_ = QPixmap::fromImage(copy);
+        emit scaledChanged();
+      });
 }
 
 SourcePanel::SourcePanel(std::function<void()> onAttach, QWidget *parent)
     : QWidget(parent), onAttach_(std::move(onAttach)) {
+  picture_ = new SourcePicture(this);
+  connect(picture_, &SourcePicture::decoded, this, [this] {
+    showState();
+    update();
+    emit decoded();
+  });
+  connect(picture_, &SourcePicture::scaledChanged, this, [this] {
+    showState();
+    update();
+  });
   attach_ = new QPushButton(this);
   attach_->setObjectName(QStringLiteral("attachSource"));
   connect(attach_, &QPushButton::clicked, this, [this] {
@@ -65,6 +109,8 @@ SourcePanel::SourcePanel(std::function<void()> onAttach, QWidget *parent)
   });
   caption_ = new QLabel(this);
   caption_->setObjectName(QStringLiteral("sourceCaption"));
+  spinner_ = new widgets::Spinner(this, 20, 2, AppTheme::groupBorder());
+  spinner_->setObjectName(QStringLiteral("sourceSpinner"));
   retranslate();
   setImage(std::nullopt);
 }
@@ -85,12 +131,23 @@ void SourcePanel::setImage(std::optional<QByteArray> bytes) {
   if (same && initialised_) return;
   initialised_ = true;
   bytes_ = std::move(bytes);
-  hasPicture_ = bytes_ && !picture_.imageFor(*bytes_).isNull();
-  attach_->setVisible(!hasPicture_);
-  caption_->setVisible(hasPicture_);
-  setCursor(hasPicture_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (bytes_)
+    picture_->setBytes(*bytes_);
+  else
+    picture_->clear();
+  showState();
   resizeEvent(nullptr);
   update();
+}
+
+void SourcePanel::showState() {
+  const bool shown = showsPicture();
+  const bool pending = decoding();
+  attach_->setVisible(!shown && !pending);
+  caption_->setVisible(shown || pending);
+  // Until the first copy is drawn.
+  spinner_->setVisible(pending || (picture_->scaling() && picture_->scaled().isNull()));
+  setCursor(shown ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QRect SourcePanel::pictureFrame() const {
@@ -103,32 +160,41 @@ void SourcePanel::resizeEvent(QResizeEvent *) {
   attach_->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2, hint.width(),
                        hint.height());
   caption_->setGeometry(8, 8, width() - 16, caption_->sizeHint().height());
+  const QRect frame = pictureFrame();
+  const QSize spin = spinner_->sizeHint();
+  spinner_->setGeometry(QRect(frame.center() - QPoint(spin.width() / 2, spin.height() / 2), spin));
+  picture_->fitTo(frame.size() - QSize(2, 2));
 }
 
 void SourcePanel::paintEvent(QPaintEvent *) {
-  if (!hasPicture_) return;
-  QPainter painter(this);
+  const QImage &image = picture_->image();
+  const QPixmap &pixmap = picture_->scaled();
+  if (image.isNull() || pixmap.isNull()) return;
   const QRect frame = pictureFrame();
-  const QPixmap &pixmap = picture_.scaledFor(*bytes_, frame.size() - QSize(2, 2));
-  if (pixmap.isNull()) return;
-  const QRect target(frame.x() + (frame.width() - pixmap.width()) / 2,
-                     frame.y() + (frame.height() - pixmap.height()) / 2, pixmap.width(),
-                     pixmap.height());
+  const QSize room = frame.size() - QSize(2, 2);
+  if (room.isEmpty()) return;
+  // The copy for an older size stretches until the one for this size is made.
+  const QSize fitted = image.size().scaled(room, Qt::KeepAspectRatio);
+  const QRect target(frame.x() + (frame.width() - fitted.width()) / 2,
+                     frame.y() + (frame.height() - fitted.height()) / 2, fitted.width(),
+                     fitted.height());
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, pixmap.size() != fitted);
   painter.drawPixmap(target, pixmap);
   painter.setPen(QPen(withOpacity(AppTheme::gridLine(), 0.5), 1));
   painter.drawRect(target.adjusted(0, 0, -1, -1));
 }
 
 void SourcePanel::mouseReleaseEvent(QMouseEvent *event) {
-  if (hasPicture_ && event->button() == Qt::LeftButton && pictureFrame().contains(event->pos()))
+  if (showsPicture() && event->button() == Qt::LeftButton && pictureFrame().contains(event->pos()))
     openViewer();
 }
 
 void SourcePanel::openViewer() {
   widgets::PageStack *stack = widgets::PageStack::of(this);
   const AppLocalizations *texts = AppLocalizations::of(this);
-  if (stack == nullptr || texts == nullptr || !bytes_) return;
-  stack->push(new SourceImagePage(picture_.imageFor(*bytes_), texts->editableGridSourceImage()),
+  if (stack == nullptr || texts == nullptr || !showsPicture()) return;
+  stack->push(new SourceImagePage(picture_->image(), texts->editableGridSourceImage()),
               QStringLiteral("sourceImage"));
 }
 

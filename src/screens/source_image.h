@@ -12,35 +12,69 @@
 class QLabel;
 class QPushButton;
 
+namespace widgets {
+class Spinner;
+}
+
 namespace screens {
 
 namespace detail {
 
-// A picture decoded once from its bytes, as the crop page decodes it (decodePicture);
-// bytes it refuses give a null image.
-class SourcePicture {
+// A picture decoded from its bytes on the thread pool, as the crop page decodes it
+// (decodePicture), with a copy scaled to fit where it is shown, made there too. Bytes it
+// refuses give a null image. Results come back on the UI thread while this lives; one for
+// bytes or a size since replaced is dropped.
+class SourcePicture : public QObject {
+  Q_OBJECT
  public:
-  // The same bytes give the cached image; new bytes decode once more.
-  const QImage &imageFor(const QByteArray &bytes);
-  // Scaled to fit `size`, cached until the size or the bytes change.
-  const QPixmap &scaledFor(const QByteArray &bytes, QSize size);
+  using QObject::QObject;
+  // New bytes start a decode and drop the image held; the bytes held change nothing.
+  void setBytes(const QByteArray &bytes);
+  void clear();
+  bool decoding() const { return decoding_; }
+  // Null while decoding, without bytes, or for refused bytes.
+  const QImage &image() const { return image_; }
+  // Makes the copy scaled to fit `size`, now and for each image to come.
+  void fitTo(QSize size);
+  bool scaling() const { return scaling_; }
+  // The copy made last, for this image; null before the first.
+  const QPixmap &scaled() const { return scaled_; }
+
+ signals:
+  void decoded();
+  void scaledChanged();
 
  private:
-  bool decoded_ = false;
+  void scale();
+
+  bool hasBytes_ = false;
   QByteArray bytes_;
+  bool decoding_ = false;
+  bool scaling_ = false;
+  quint64 decodeSerial_ = 0;
+  quint64 scaleSerial_ = 0;
   QImage image_;
-  QSize scaledSize_;
+  QSize fit_;
   QPixmap scaled_;
 };
 
 // The source image beside or above the grid: an attach button, or the captioned picture.
+// While the picture decodes the panel keeps the picture's layout with a spinner in its frame.
 class SourcePanel : public QWidget {
   Q_OBJECT
  public:
   SourcePanel(std::function<void()> onAttach, QWidget *parent = nullptr);
   void setImage(std::optional<QByteArray> bytes);
-  bool showsPicture() const { return hasPicture_; }
+  // A decoded picture, which opens the viewer when tapped.
+  bool showsPicture() const { return !picture_->image().isNull(); }
+  bool decoding() const { return picture_->decoding(); }
+  // Decoding, or making the copy for the panel's size.
+  bool loading() const { return picture_->decoding() || picture_->scaling(); }
   void retranslate();
+
+ signals:
+  // The decode for the bytes set ended: the picture shows, or the attach button.
+  void decoded();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -49,15 +83,16 @@ class SourcePanel : public QWidget {
 
  private:
   QRect pictureFrame() const;
+  void showState();
   void openViewer();
 
   std::function<void()> onAttach_;
   std::optional<QByteArray> bytes_;
-  bool hasPicture_ = false;
   bool initialised_ = false;
-  SourcePicture picture_;
+  SourcePicture *picture_;
   QPushButton *attach_;
   QLabel *caption_;
+  widgets::Spinner *spinner_;
 };
 
 // A full-window page that shows a picture to pan and zoom.

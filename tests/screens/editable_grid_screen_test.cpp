@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <memory>
 
@@ -460,16 +461,38 @@ QImage photo() {
 
 }  // namespace
 
-TEST(SourcePictureTest, DecodesOnceAndTurnsByOrientation) {
+TEST(SourcePictureTest, DecodesOnceOffTheUiThreadAndTurnsByOrientation) {
   fixture::ensureWidgetApplication();
   detail::SourcePicture picture;
+  int decoded = 0;
+  QObject::connect(&picture, &detail::SourcePicture::decoded, [&] { ++decoded; });
   const QByteArray png = fixture::encodePicture(photo(), "png");
-  const qint64 key = picture.imageFor(png).cacheKey();
-  EXPECT_EQ(picture.imageFor(png).size(), QSize(160, 100));
-  EXPECT_EQ(picture.imageFor(png).cacheKey(), key);
-  EXPECT_TRUE(picture.imageFor(QByteArray("not a picture")).isNull());
-  EXPECT_TRUE(picture.scaledFor(QByteArray("not a picture"), QSize(50, 50)).isNull());
-  EXPECT_EQ(picture.scaledFor(png, QSize(80, 80)).size(), QSize(80, 50));
+  picture.setBytes(png);
+  EXPECT_TRUE(picture.decoding());
+  EXPECT_TRUE(picture.image().isNull());
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.decoding(); }));
+  EXPECT_EQ(picture.image().size(), QSize(160, 100));
+  const qint64 key = picture.image().cacheKey();
+  picture.setBytes(QByteArray(png.constData(), png.size()));  // equal bytes
+  EXPECT_FALSE(picture.decoding());
+  EXPECT_EQ(picture.image().cacheKey(), key);
+  EXPECT_EQ(decoded, 1);
+
+  // A copy for each size asked; one asked for meanwhile wins.
+  picture.fitTo(QSize(80, 80));
+  EXPECT_TRUE(picture.scaling());
+  picture.fitTo(QSize(40, 40));
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.scaling(); }));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picture.scaled().size(), QSize(40, 25));
+
+  picture.setBytes(QByteArray("not a picture"));
+  EXPECT_TRUE(picture.scaled().isNull());
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.decoding(); }));
+  EXPECT_TRUE(picture.image().isNull());
+  EXPECT_FALSE(picture.scaling());
+  EXPECT_TRUE(picture.scaled().isNull());
 
   QByteArray turned;
   QBuffer buffer(&turned);
@@ -479,7 +502,12 @@ TEST(SourcePictureTest, DecodesOnceAndTurnsByOrientation) {
     GTEST_SKIP() << "this JPEG writer stores no orientation";
   writer.setTransformation(QImageIOHandler::TransformationRotate90);
   ASSERT_TRUE(writer.write(photo()));
-  EXPECT_EQ(picture.imageFor(turned).size(), QSize(100, 160));
+  picture.setBytes(turned);
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.decoding(); }));
+  EXPECT_EQ(picture.image().size(), QSize(100, 160));
+  // Made for the size asked before.
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.scaling(); }));
+  EXPECT_EQ(picture.scaled().size(), QSize(25, 40));
 }
 
 TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
@@ -495,6 +523,7 @@ TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
     open(args, c.window);
     auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
     ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
     EXPECT_TRUE(panel->showsPicture());
     if (c.beside) {
       EXPECT_EQ(panel->width(), grid()->width());
@@ -513,6 +542,7 @@ TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
   args.image = fixture::encodePicture(photo(), "png");
   open(args);
   auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+  ASSERT_TRUE(fixture::waitUntil([&] { return panel->showsPicture(); }));
   QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
   ASSERT_EQ(app_->stack().depth(), 3);
   auto *view =
@@ -561,6 +591,7 @@ TEST_F(PageTest, TheSourceShowsWhatTheCropPageWouldOpen) {
     open(args, QSize(640, 760));
     auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
     EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(fixture::waitUntil([&] { return !panel->decoding(); }));
     EXPECT_EQ(panel->showsPicture(), c.shown);
     EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible(),
               !c.shown);
@@ -579,6 +610,62 @@ TEST_F(PageTest, TheSourceShowsWhatTheCropPageWouldOpen) {
     }
     TearDown();
   }
+}
+
+TEST_F(PageTest, WhileDecodingThePanelWaitsAndTheNewestBytesWin) {
+  open({}, QSize(640, 760));
+  auto *host = new QWidget;
+  auto *panel = new detail::SourcePanel({}, host);
+  panel->setGeometry(0, 0, 600, 300);
+  app_->stack().push(host, QStringLiteral("host"));
+  QImage wide(1200, 300, QImage::Format_RGB32);
+  wide.fill(Qt::darkGreen);
+  panel->setImage(fixture::encodePicture(wide, "jpeg"));
+  panel->setImage(fixture::encodePicture(photo(), "png"));
+  // Neither has come back yet: the frame waits, without the attach button or the viewer.
+  EXPECT_TRUE(panel->decoding());
+  EXPECT_FALSE(panel->showsPicture());
+  EXPECT_FALSE(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible());
+  EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  EXPECT_EQ(app_->stack().depth(), 3);
+
+  ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel->showsPicture());
+  EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  ASSERT_EQ(app_->stack().depth(), 4);
+  auto *view =
+      app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->scene()->itemsBoundingRect().size(), QSizeF(160, 100));
+}
+
+TEST_F(PageTest, APanelGoneMidDecodeHearsNothing) {
+  PageArgs args;
+  args.image = fixture::encodePicture(photo(), "jpeg");
+  open(args, QSize(640, 760));
+  auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+  ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
+  // A new picture, then the page goes before it comes back.
+  QImage other(800, 500, QImage::Format_RGB32);
+  other.fill(Qt::darkRed);
+  EditableGridScreen::setImageChooser(
+      [&](QWidget *, std::function<void(std::optional<QByteArray>)> done) {
+        done(fixture::encodePicture(other, "jpeg"));
+      });
+  QGuiApplication::clipboard()->clear();
+  page_->attachSource();
+  EditableGridScreen::setImageChooser({});
+  ASSERT_TRUE(panel->decoding());
+  EXPECT_TRUE(app_->stack().pop());
+  delete page_;
+  page_ = nullptr;
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->stack().depth(), 1);
 }
 
 TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {

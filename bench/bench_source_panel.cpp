@@ -1,0 +1,123 @@
+// The editable grid's source panel on a large photo: setting a 12-megapixel JPEG made from
+// the given photo until the panel draws it, and the longest stall of the UI thread meanwhile.
+//
+//   bench_source_panel <photo.jpg> [runs=5]
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "screens/source_image.h"
+#include "widgets/app_scope.h"
+
+using namespace screens;
+
+namespace {
+
+QByteArray jpegOf(const QImage &image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(90);
+  writer.write(image);
+  return bytes;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The longest gap between ticks of a 2 ms timer, less the interval.
+class StallMeter {
+ public:
+  StallMeter() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const double gap = double(clock_.nsecsElapsed()) / 1e6;
+      clock_.restart();
+      worst_ = std::max(worst_, gap - 2);
+    });
+    timer_.start(2);
+    clock_.start();
+  }
+  double worst() const { return worst_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double worst_ = 0;
+};
+
+bool waitFor(const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+  return done();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_source_panel <photo.jpg> [runs]\n");
+    return 2;
+  }
+  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  QImage photo(QString::fromLocal8Bit(argv[1]));
+  if (photo.isNull()) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const QByteArray jpeg12 =
+      jpegOf(photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+  QWidget window;
+  window.resize(512, 700);
+  auto *scope = new widgets::AppScope(&window);
+  LocalizationScope::install(&window, lookupAppLocalizations(QLocale(QStringLiteral("en"))));
+  auto *layout = new QVBoxLayout(&window);
+  auto *panel = new detail::SourcePanel({}, &window);
+  layout->addWidget(panel);
+  window.show();
+  QCoreApplication::processEvents();
+
+  std::vector<double> shown;
+  double worst = 0;
+  for (int run = 0; run < runs; ++run) {
+    panel->setImage(std::nullopt);
+    QCoreApplication::processEvents();
+    // A fresh copy of the bytes each run, so that none is taken for the last.
+    const QByteArray bytes(jpeg12.constData(), jpeg12.size());
+    StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    panel->setImage(bytes);
+    panel->repaint();
+    if (!waitFor([&] { return !panel->loading(); }) || !panel->showsPicture()) {
+      std::fprintf(stderr, "the photo did not show\n");
+      return 1;
+    }
+    panel->repaint();
+    shown.push_back(double(clock.nsecsElapsed()) / 1e6);
+    // The meter ticks at least once after the last of the work, even where none was waited for.
+    waitFor([&] { return clock.elapsed() > shown.back() + 20; });
+    worst = std::max(worst, stalls.worst());
+  }
+  scope->dispose();
+  std::printf("shown12_ms: %.0f max_stall_ms: %.0f\n", median(shown), worst);
+  return 0;
+}
