@@ -4,16 +4,15 @@
 //   bench_source_panel <photo.jpg> [runs=5]
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImageWriter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "picture_bench_support.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -22,52 +21,10 @@
 
 using namespace screens;
 
-namespace {
-
-QByteArray jpegOf(const QImage &image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(90);
-  writer.write(image);
-  return bytes;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The longest gap between ticks of a 2 ms timer, less the interval.
-class StallMeter {
- public:
-  StallMeter() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const double gap = double(clock_.nsecsElapsed()) / 1e6;
-      clock_.restart();
-      worst_ = std::max(worst_, gap - 2);
-    });
-    timer_.start(2);
-    clock_.start();
-  }
-  double worst() const { return worst_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  double worst_ = 0;
-};
-
-bool waitFor(const std::function<bool()> &done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-  return done();
-}
-
-}  // namespace
+using bench::jpegOf;
+using bench::median;
+using bench::StallMeter;
+using bench::waitFor;
 
 int main(int argc, char *argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
