@@ -26,7 +26,6 @@
 
 using namespace screens;
 
-using bench::jpegOf;
 using bench::median;
 using bench::StallMeter;
 using bench::waitFor;
@@ -34,20 +33,11 @@ using bench::waitFor;
 int main(int argc, char *argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_photo_crop <photo.jpg> [runs]\n");
-    return 2;
-  }
-  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-  QImage photo(QString::fromLocal8Bit(argv[1]));
-  if (photo.isNull()) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
-  const QByteArray jpeg12 =
-      jpegOf(photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-  const QByteArray jpeg48 =
-      jpegOf(photo.scaled(8000, 6000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  const auto args = bench::photoArguments(argc, argv, "bench_photo_crop");
+  if (!args) return 2;
+  const int runs = args->runs;
+  const QByteArray jpeg12 = bench::jpegAt(args->photo, 4000, 3000);
+  const QByteArray jpeg48 = bench::jpegAt(args->photo, 8000, 6000);
 
   QWidget window;
   window.resize(1024, 700);

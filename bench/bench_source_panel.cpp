@@ -21,7 +21,6 @@
 
 using namespace screens;
 
-using bench::jpegOf;
 using bench::median;
 using bench::StallMeter;
 using bench::waitFor;
@@ -29,18 +28,10 @@ using bench::waitFor;
 int main(int argc, char *argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_source_panel <photo.jpg> [runs]\n");
-    return 2;
-  }
-  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-  QImage photo(QString::fromLocal8Bit(argv[1]));
-  if (photo.isNull()) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
-  const QByteArray jpeg12 =
-      jpegOf(photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  const auto args = bench::photoArguments(argc, argv, "bench_source_panel");
+  if (!args) return 2;
+  const int runs = args->runs;
+  const QByteArray jpeg12 = bench::jpegAt(args->photo, 4000, 3000);
 
   QWidget window;
   window.resize(512, 700);

@@ -10,7 +10,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace bench {
@@ -23,6 +26,31 @@ inline QByteArray jpegOf(const QImage &image) {
   writer.setQuality(90);
   writer.write(image);
   return bytes;
+}
+
+// The photo stretched to `width` x `height`, as a JPEG of quality 90.
+inline QByteArray jpegAt(const QImage &photo, int width, int height) {
+  return jpegOf(photo.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+struct PhotoArguments {
+  QImage photo;
+  int runs = 5;
+};
+
+// "<name> <photo.jpg> [runs]": the photo and the run count, or nothing once the fault is told.
+inline std::optional<PhotoArguments> photoArguments(int argc, char **argv, const char *name) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <photo.jpg> [runs]\n", name);
+    return std::nullopt;
+  }
+  PhotoArguments out{QImage(QString::fromLocal8Bit(argv[1])),
+                     argc > 2 ? std::max(1, std::atoi(argv[2])) : 5};
+  if (out.photo.isNull()) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return std::nullopt;
+  }
+  return out;
 }
 
 inline double median(std::vector<double> v) {
