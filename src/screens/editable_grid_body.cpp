@@ -20,10 +20,7 @@ namespace {
 
 constexpr qreal kPadding = 12;
 
-QColor withOpacity(QColor color, qreal opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
+using theme::withOpacity;
 
 const theme::AppScheme &classicScheme() {
   for (const theme::AppScheme &scheme : theme::appSchemes)

@@ -20,10 +20,7 @@ namespace {
 
 using theme::AppTheme;
 
-QColor withOpacity(QColor color, qreal opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
+using theme::withOpacity;
 
 void paintBox(QPainter &painter, QRectF rect, QColor fill, bool strong) {
   const qreal border = strong ? 3 : 1;

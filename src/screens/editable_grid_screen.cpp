@@ -121,10 +121,7 @@ using detail::PointerKind;
 using detail::Symmetry;
 using theme::AppTheme;
 
-QColor withOpacity(QColor color, qreal opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
+using theme::withOpacity;
 
 QString colorName(const QColor &color) { return color.name(QColor::HexArgb); }
 

@@ -118,9 +118,8 @@ QWidget *verdictRow(QStyle::StandardPixmap icon, const QColor &color, const QStr
   return row;
 }
 
-QString rgba(QColor color, double opacity = 1.0) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color.name(QColor::HexArgb);
+QString rgba(const QColor &color, double opacity = 1.0) {
+  return theme::withOpacity(color, opacity).name(QColor::HexArgb);
 }
 
 QWidget *factLine(const QString &label, const QString &value, const AppLocalizations &l10n) {

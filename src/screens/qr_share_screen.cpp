@@ -36,9 +36,8 @@ using theme::AppTheme;
 
 constexpr int kPadding = 24;
 
-QString rgba(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color.name(QColor::HexArgb);
+QString rgba(const QColor &color, double opacity) {
+  return theme::withAlpha(color, opacity).name(QColor::HexArgb);
 }
 
 std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) {

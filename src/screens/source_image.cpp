@@ -28,10 +28,7 @@ namespace {
 
 using theme::AppTheme;
 
-QColor withOpacity(QColor color, qreal opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
+using theme::withOpacity;
 
 }  // namespace
 

@@ -31,6 +31,18 @@ struct ToolkitTheme {
   QString styleSheet;
 };
 
+// `color` with its alpha multiplied by `opacity`.
+inline QColor withOpacity(QColor color, qreal opacity) {
+  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+  return color;
+}
+
+// `color` with its alpha set to `alpha`.
+inline QColor withAlpha(QColor color, qreal alpha) {
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}
+
 // A push button with this dynamic property set to true is drawn as a filled button.
 inline constexpr char filledButtonProperty[] = "filled";
 

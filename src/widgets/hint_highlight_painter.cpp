@@ -39,10 +39,7 @@ bool validCandidate(const HintCandidate &c) {
   return validCell(c.cell) && c.digit >= 1 && c.digit <= 9;
 }
 
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(static_cast<float>(alpha));
-  return color;
-}
+using theme::withAlpha;
 
 QRectF cellRect(const QSizeF &board, int cell) {
   return widgets::cellRect(QRectF(QPointF(0, 0), board), cell);

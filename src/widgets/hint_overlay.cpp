@@ -40,10 +40,7 @@ QFont fontOf(double pixels, int weight) {
   return font;
 }
 
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(static_cast<float>(alpha));
-  return color;
-}
+using theme::withAlpha;
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size) {
   QPixmap pixmap(size * 2, size * 2);
