@@ -112,18 +112,6 @@ std::pair<double, double> twelveMegapixelMs(const QImage &photo) {
   return {locate[locate.size() / 2], crop[crop.size() / 2]};
 }
 
-std::array<int, 4> boundingBox(const grivelle::ocr::Quad &quad) {
-  float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
-  for (const auto &p : quad) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-          static_cast<int>(bottom)};
-}
-
 // Whether a located box is the grid's own: its edges within 3% of the grid's side of the grid's
 // bounding box.
 bool boxOnGrid(const std::array<int, 4> &box, const grivelle::ocr::Quad &corners) {

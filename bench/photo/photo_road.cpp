@@ -60,3 +60,15 @@ void readCrop(const QImage &rgba, const std::array<int, 4> &box, RoadResult &res
   result.isX = sudoku_ocr_detect_x(pixels, w, h, 4) != 0;
   result.cropMs = msSince(start);
 }
+
+std::array<int, 4> boundingBox(const grivelle::ocr::Quad &quad) {
+  float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
+  for (const auto &p : quad) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+          static_cast<int>(bottom)};
+}

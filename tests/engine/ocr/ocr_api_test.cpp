@@ -131,18 +131,6 @@ TEST_F(OcrApiTest, ReadsSyntheticPhotos) {
   EXPECT_GE(right, 81 * 6 - 6);
 }
 
-std::array<int, 4> boundingBox(const grivelle::ocr::Quad &quad) {
-  float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
-  for (const auto &p : quad) {
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-          static_cast<int>(bottom)};
-}
-
 // A grid in the middle of the photo with one of about its size beside it: locate takes the
 // middle one, and a box moved onto the other grid reads that one.
 TEST_F(OcrApiTest, TwoGridsInViewReadTheOneMeant) {
