@@ -53,20 +53,8 @@ int findRoot(std::array<int, 81> &parent, int a) {
   return a;
 }
 
-std::optional<CellValues> regionsBelow(const BorderWidths &widths, double threshold) {
-  std::array<int, 81> parent{};
-  std::iota(parent.begin(), parent.end(), 0);
-  auto join = [&](int a, int b) { parent[findRoot(parent, a)] = findRoot(parent, b); };
-  for (int r = 0; r < 9; ++r) {
-    for (int c = 0; c < 8; ++c) {
-      if (widths[r * 8 + c] < threshold) join(r * 9 + c, r * 9 + c + 1);
-    }
-  }
-  for (int r = 0; r < 8; ++r) {
-    for (int c = 0; c < 9; ++c) {
-      if (widths[72 + r * 9 + c] < threshold) join(r * 9 + c, r * 9 + c + 9);
-    }
-  }
+// Labels 0..8 in order of first cell, when the joins have left nine regions of nine cells.
+std::optional<CellValues> nineRegionsOfNine(std::array<int, 81> &parent) {
   CellValues labels{};
   std::array<int, 81> labelOfRoot{};
   labelOfRoot.fill(-1);
@@ -83,6 +71,17 @@ std::optional<CellValues> regionsBelow(const BorderWidths &widths, double thresh
   }
   if (next != 9) return std::nullopt;
   return labels;
+}
+
+std::optional<CellValues> regionsBelow(const BorderWidths &widths, double threshold) {
+  std::array<int, 81> parent{};
+  std::iota(parent.begin(), parent.end(), 0);
+  for (int border = 0; border < kBorders; ++border) {
+    if (widths[border] >= threshold) continue;
+    const auto [a, b] = cellsBeside(border);
+    parent[findRoot(parent, a)] = findRoot(parent, b);
+  }
+  return nineRegionsOfNine(parent);
 }
 
 // Each width over a low quantile of the parallel borders up to two cells away, most of which
@@ -136,22 +135,14 @@ std::optional<CellValues> cappedJoins(const BorderWidths &widths) {
     parent[ra] = rb;
     size[rb] += size[ra];
   }
-  CellValues labels{};
-  std::array<int, 81> labelOfRoot{};
-  labelOfRoot.fill(-1);
-  int next = 0;
-  for (int cell = 0; cell < 81; ++cell) {
-    const int root = findRoot(parent, cell);
-    if (size[root] != 9) return std::nullopt;
-    if (labelOfRoot[root] < 0) labelOfRoot[root] = next++;
-    labels[cell] = labelOfRoot[root];
-  }
+  const auto labels = nineRegionsOfNine(parent);
+  if (!labels) return std::nullopt;
   // Trusted only when every border left between regions stands clearly above the joined ones.
   std::vector<double> joined;
   double thinnestKept = std::numeric_limits<double>::max();
   for (int border = 0; border < kBorders; ++border) {
     const auto [a, b] = cellsBeside(border);
-    if (labels[a] == labels[b]) {
+    if ((*labels)[a] == (*labels)[b]) {
       joined.push_back(widths[border]);
     } else {
       thinnestKept = std::min(thinnestKept, widths[border]);
