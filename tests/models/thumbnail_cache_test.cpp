@@ -40,9 +40,7 @@ QImage resultOf(const QFuture<QImage> &future) {
   return future.isFinished() ? future.result() : QImage();
 }
 
-QString uuidFor(int n) {
-  return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
+using fixture::uuidFor;
 
 SavedGamePtr gameNumber(int n, int variant = 0) {
   SavedGameFields f;

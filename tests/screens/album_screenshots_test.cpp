@@ -33,11 +33,7 @@ class AlbumScreenshots : public ::testing::TestWithParam<const char *> {
  protected:
   void SetUp() override {
     theme::AppTheme::select(QString::fromLatin1(GetParam()));
-    models::PuzzleQueueStore::WorkerSetup setup;
-    setup.startDelayMs = 600000;
-    app.scope().queue().setWorkerSetup(setup);
-    ASSERT_TRUE(fixture::waitFor(app.scope().store().load().then([](auto) { return true; })));
-    ASSERT_TRUE(fixture::waitFor(app.scope().queue().load().then([](auto) { return true; })));
+    ASSERT_TRUE(app.loadAlbumWithHeldWorkers());
     app.window().show();
   }
   void TearDown() override { theme::AppTheme::select(u"earthy"); }

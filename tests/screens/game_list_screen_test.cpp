@@ -46,19 +46,13 @@ models::PuzzleQueueEntry entryOf(SudokuMapType map, SudokuAdjType adj, SudokuDif
   return {fixture::stateFromClues(fixture::kClassicPuzzle), std::vector<int>(9, 1), map, adj, d};
 }
 
-QString uuidOf(int n) {
-  return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
+using fixture::uuidFor;
 
 // An album over a temporary folder whose workers never start, with a page stack shown.
 class AlbumPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    models::PuzzleQueueStore::WorkerSetup setup;
-    setup.startDelayMs = 600000;
-    app.scope().queue().setWorkerSetup(setup);
-    ASSERT_TRUE(fixture::waitFor(app.scope().store().load().then([](auto) { return true; })));
-    ASSERT_TRUE(fixture::waitFor(app.scope().queue().load().then([](auto) { return true; })));
+    ASSERT_TRUE(app.loadAlbumWithHeldWorkers());
     app.stack().push(new QWidget, "root");
     app.window().show();
   }
@@ -68,7 +62,7 @@ class AlbumPages : public ::testing::Test {
     std::vector<SavedGamePtr> made;
     for (int i = 0; i < n; ++i) {
       SavedGamePtr game =
-          savedGameFromEntry(entryOf(kSquare, kNormal, d), uuidOf(100 * int(d) + i));
+          savedGameFromEntry(entryOf(kSquare, kNormal, d), uuidFor(100 * int(d) + i));
       EXPECT_TRUE(fixture::waitFor(
           app.scope().store().save(game).then([](models::FileResult r) { return r.ok(); })));
       made.push_back(game);
@@ -210,7 +204,7 @@ TEST_F(AlbumPages, InTwoPanesATapOpensTheGameAndConfirmedDeleteEmptiesThePane) {
 
 TEST_F(AlbumPages, BadgesShowTheCountTheCheckAndTheOrigin) {
   models::SavedGameFields won = addGames(1)[0]->fields();
-  won.uuid = uuidOf(900);
+  won.uuid = uuidFor(900);
   won.userHasWon = true;
   won.origin =
       models::PuzzleOriginInfo{models::PuzzleOrigin::qrCode, {}, {}, models::Timestamp::now(), {}};
@@ -218,8 +212,8 @@ TEST_F(AlbumPages, BadgesShowTheCountTheCheckAndTheOrigin) {
       app.scope().store().save(models::SavedGame::make(won)).then([](auto) { return true; }));
   GameListScreen *page = pushList();
   ASSERT_EQ(page->cards().size(), 2u);
-  widgets::GameCard *plain = cardOf(*page, uuidOf(500));
-  widgets::GameCard *gold = cardOf(*page, uuidOf(900));
+  widgets::GameCard *plain = cardOf(*page, uuidFor(500));
+  widgets::GameCard *gold = cardOf(*page, uuidFor(900));
   EXPECT_FALSE(plain->badge()->showsCheck());
   EXPECT_EQ(plain->badge()->distance(), 51);
   EXPECT_EQ(plain->originBadge(), nullptr);

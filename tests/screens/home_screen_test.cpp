@@ -42,13 +42,6 @@ widgets::AppScope::Options optionsFor(const QString &folder, Folders folders) {
   return {games, queues, folder + "/no_archive.z"};
 }
 
-// The workers start, but wait far longer than a test lasts.
-void holdWorkers(widgets::AppScope &scope) {
-  models::PuzzleQueueStore::WorkerSetup setup;
-  setup.startDelayMs = 600000;
-  scope.queue().setWorkerSetup(setup);
-}
-
 std::set<QString> loggedStartupSteps(size_t from) {
   std::set<QString> steps;
   const auto entries = services::ErrorLog::instance().entries();
@@ -92,7 +85,7 @@ TEST_P(StartupRun, LogsEachFailedStepAndShowsOneMessage) {
   const StartupCase &c = GetParam();
   fixture::AppFixture app(QSize(800, 600),
                           [&c](const QString &folder) { return optionsFor(folder, c.folders); });
-  holdWorkers(app.scope());
+  app.holdWorkers();
   const std::set<QString> injected = c.injected;
   screens::detail::Startup::setFailureHook(
       [injected](const QString &step) -> std::optional<QString> {
@@ -188,7 +181,7 @@ TEST(StartupMessages, AlbumFirstAndThePuzzleTextOnce) {
 TEST(HomeStartup, AnEarlyClosedPageLeavesTheMessageToTheNextOnce) {
   fixture::AppFixture app(QSize(800, 600),
                           [](const QString &folder) { return optionsFor(folder, Folders::fine); });
-  holdWorkers(app.scope());
+  app.holdWorkers();
   screens::detail::Startup::setFailureHook([](const QString &step) -> std::optional<QString> {
     if (step == "queues") return QStringLiteral("injected failure");
     return std::nullopt;
@@ -230,7 +223,7 @@ TEST(HomeStartup, AnEarlyClosedPageLeavesTheMessageToTheNextOnce) {
 TEST(HomeScreen, FourVariantRowsWithCountsAndATapMovesThePath) {
   fixture::AppFixture app(QSize(800, 600),
                           [](const QString &folder) { return optionsFor(folder, Folders::fine); });
-  holdWorkers(app.scope());
+  app.holdWorkers();
   auto *home = pushHome(app);
   app.window().show();
   ASSERT_TRUE(fixture::waitUntil([&] { return app.scope().store().loaded(); }));
@@ -262,7 +255,7 @@ TEST(HomeStartup, AFirstStartSeedsTwoGamesOfEveryKindOnce) {
   };
   {
     fixture::AppFixture app(QSize(800, 600), options);
-    holdWorkers(app.scope());
+    app.holdWorkers();
     auto *home = pushHome(app);
     app.window().show();
     ASSERT_TRUE(fixture::waitUntil(
@@ -293,7 +286,7 @@ TEST(HomeStartup, AFirstStartSeedsTwoGamesOfEveryKindOnce) {
     EXPECT_EQ(widgets::currentFloatingMessage(&app.window()), QString());
   }
   fixture::AppFixture again(QSize(800, 600), options);
-  holdWorkers(again.scope());
+  again.holdWorkers();
   pushHome(again);
   again.window().show();
   ASSERT_TRUE(fixture::waitUntil(

@@ -50,7 +50,7 @@ SavedGamePtr gameOf(int n, SudokuMapType map = SudokuMapType::square,
                     SudokuAdjType adj = SudokuAdjType::normal,
                     SudokuDifficulty difficulty = SudokuDifficulty::hard) {
   SavedGameFields fields;
-  fields.uuid = QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+  fields.uuid = fixture::uuidFor(n);
   fields.mapType = map;
   fields.adjType = adj;
   fields.difficulty = difficulty;

@@ -36,18 +36,12 @@ models::PuzzleQueueEntry hardEntry() {
           kNormal, kHard};
 }
 
-QString uuidOf(int n) {
-  return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
+using fixture::uuidFor;
 
 class Slideshow : public ::testing::Test {
  protected:
   void SetUp() override {
-    models::PuzzleQueueStore::WorkerSetup setup;
-    setup.startDelayMs = 600000;
-    app.scope().queue().setWorkerSetup(setup);
-    ASSERT_TRUE(fixture::waitFor(app.scope().store().load().then([](auto) { return true; })));
-    ASSERT_TRUE(fixture::waitFor(app.scope().queue().load().then([](auto) { return true; })));
+    ASSERT_TRUE(app.loadAlbumWithHeldWorkers());
     app.stack().push(new QWidget, "root");
     app.window().show();
   }
@@ -55,7 +49,7 @@ class Slideshow : public ::testing::Test {
   std::vector<SavedGamePtr> addGames(int n) {
     std::vector<SavedGamePtr> made;
     for (int i = 0; i < n; ++i) {
-      SavedGamePtr game = savedGameFromEntry(hardEntry(), uuidOf(i));
+      SavedGamePtr game = savedGameFromEntry(hardEntry(), uuidFor(i));
       EXPECT_TRUE(fixture::waitFor(
           app.scope().store().save(game).then([](models::FileResult r) { return r.ok(); })));
       made.push_back(game);
@@ -132,7 +126,7 @@ TEST_F(Slideshow, OneGameHasNoArrowsAndNoGamesTheHint) {
   EXPECT_FALSE(empty->nextArrow()->isVisible());
   app.stack().pop();
   addGames(1);
-  SlideshowScreen *one = pushShow(uuidOf(0));
+  SlideshowScreen *one = pushShow(uuidFor(0));
   EXPECT_TRUE(one->positionLabel()->isVisible());
   EXPECT_FALSE(one->previousArrow()->isVisible());
   EXPECT_FALSE(one->nextArrow()->isVisible());
@@ -165,7 +159,7 @@ TEST_F(Slideshow, APageChangeRecordsExemplarAndSlideAnUnknownSlideNothing) {
 
 TEST_F(Slideshow, AnAddedGameTurnsTheViewToIt) {
   addGames(2);
-  SlideshowScreen *page = pushShow(uuidOf(0));
+  SlideshowScreen *page = pushShow(uuidFor(0));
   app.scope().queue().file({hardEntry()});
   QTest::mouseClick(page->addButton(), Qt::LeftButton);
   ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }));

@@ -45,9 +45,7 @@ void resultOfVoid(const QFuture<void> &future) {
   EXPECT_TRUE(future.isFinished());
 }
 
-QString uuidFor(int n) {
-  return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
+using fixture::uuidFor;
 
 // A stored game of the classic puzzle, of square normal hard, with its own colours.
 SavedGamePtr classicGame(int n) {

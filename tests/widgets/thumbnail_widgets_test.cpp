@@ -40,9 +40,7 @@ void ensureApplication() {
   fixture::ensureApplication();
 }
 
-QString uuidFor(int n) {
-  return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
+using fixture::uuidFor;
 
 // The classic puzzle as a stored game; `variant` changes its state.
 SavedGamePtr classicGame(int n, int variant = 0) {
