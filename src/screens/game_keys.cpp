@@ -11,6 +11,7 @@
 
 #include "puzzle/game/puzzle_engine.h"
 #include "theme/app_theme.h"
+#include "widgets/cell_flags.h"
 
 namespace screens::detail {
 
@@ -38,12 +39,6 @@ void paintSurface(QPainter &p, const QRectF &rect, const KeySurface &surface, bo
     p.setPen(QPen(surface.ring, 2));
     p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 6, 6);
   }
-}
-
-QColor blend(const QColor &from, const QColor &to, double t) {
-  const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
-  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                          mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
 }
 
 KeySurface keySurface(bool forfeited) {
@@ -142,7 +137,7 @@ double SurfaceFade::progress() const {
 KeySurface SurfaceFade::current() const {
   const double t = progress();
   if (t >= 1) return to_;
-  return {blend(from_.fill, to_.fill, t), blend(from_.ring, to_.ring, t)};
+  return {widgets::mixColors(from_.fill, to_.fill, t), widgets::mixColors(from_.ring, to_.ring, t)};
 }
 
 DigitKey::DigitKey(int digit, util::Scheduler &scheduler, QWidget *parent)
