@@ -73,6 +73,7 @@ std::list<ThumbnailCache::Entry>::const_iterator ThumbnailCache::find(const QStr
 
 QFuture<QImage> ThumbnailCache::get(const SavedGamePtr &game) {
   if (!game || disposed_) return ready({});
+  latest_.insert(game->uuid, game->thumbSig);
   auto at = find(game->uuid);
   if (at != order_.end() && at->signature == game->thumbSig) {
     order_.splice(order_.end(), order_, at);
@@ -131,10 +132,12 @@ void ThumbnailCache::finishRender(const QString &key, const std::shared_ptr<Rend
     answer({});
     return;
   }
-  if (current) {
-    while (static_cast<int>(order_.size()) >= kCapacity) order_.pop_front();
-    auto old = find(game->uuid);
+  auto old = find(game->uuid);
+  // A render of an older state that ends after a newer one's leaves the newer picture.
+  const bool newest = latest_.value(game->uuid) == game->thumbSig;
+  if (current && (newest || old == order_.end())) {
     if (old != order_.end()) order_.erase(old);
+    while (static_cast<int>(order_.size()) >= kCapacity) order_.pop_front();
     order_.push_back({game->uuid, image, game->thumbSig});
     emit changed();
   }
@@ -165,6 +168,7 @@ void ThumbnailCache::evict(const QString &uuid) {
 void ThumbnailCache::clearAll() {
   order_.clear();
   rendering_.clear();
+  latest_.clear();
   if (!disposed_) emit changed();
 }
 
@@ -172,6 +176,7 @@ void ThumbnailCache::dispose() {
   disposed_ = true;
   order_.clear();
   rendering_.clear();
+  latest_.clear();
 }
 
 // --- drawing

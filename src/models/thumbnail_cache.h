@@ -86,6 +86,7 @@ class ThumbnailCache : public QObject {
   std::list<Entry> order_;  // least recently requested first
   QHash<QString, std::shared_ptr<Render>> rendering_;
   QHash<QString, bool> failed_;
+  QHash<QString, int64_t> latest_;  // each game's most recently requested state
   bool disposed_ = false;
   int rendersStarted_ = 0;
 };

@@ -83,6 +83,32 @@ TEST_F(CacheTest, TwoRequestsShareOneRender) {
   EXPECT_FALSE(cache.hasFresh(*gameNumber(1, 7)));  // a new state is stale
 }
 
+TEST(ThumbnailCacheOrder, AnOlderStateRenderedLastLeavesTheNewerPicture) {
+  ensureGuiApplication();
+  // The first state draws slowly; the game moves on meanwhile.
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool slowGoes = false;
+  ThumbnailCache cache{[&](const SavedGame &game, const theme::AppScheme &, const QString &) {
+    if (game.puzzleBytes.front() == 0) {
+      std::unique_lock lock(mutex);
+      opened.wait(lock, [&] { return slowGoes; });
+    }
+    return redOrFailure(game);
+  }};
+  const SavedGamePtr older = gameNumber(1), newer = gameNumber(1, 7);
+  QFuture<QImage> first = cache.get(older);
+  EXPECT_FALSE(resultOf(cache.get(newer)).isNull());
+  {
+    std::lock_guard lock(mutex);
+    slowGoes = true;
+  }
+  opened.notify_all();
+  EXPECT_FALSE(resultOf(first).isNull());  // its caller is answered
+  EXPECT_TRUE(cache.hasFresh(*newer));
+  EXPECT_EQ(cache.size(), 1);
+}
+
 TEST_F(CacheTest, TheSixtyFirstGameEvictsTheLeastRecentlyRequested) {
   for (int n = 0; n < ThumbnailCache::kCapacity; ++n) resultOf(cache.get(gameNumber(n)));
   EXPECT_TRUE(cache.imageFor(*gameNumber(0)).has_value());  // not a request
