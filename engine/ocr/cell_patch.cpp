@@ -22,6 +22,8 @@ constexpr double kMinHeightShare = 0.24;
 // A faint mark must stand taller: smudges are faint too, but seldom digit-high.
 constexpr double kFaintMinHeightShare = 0.35;
 constexpr double kMaxWidthShare = 0.8;
+// Deeper levels, as shares of the way from paper to the darkest ink, tried on a cell in shade.
+constexpr double kShadedLevels[] = {0.65, 0.8};
 constexpr double kCentreShare = 0.22;
 constexpr int kMinArea = 10;
 constexpr int kStackGap = 3;  // pixels between stacked pieces of one digit
@@ -63,8 +65,10 @@ cv::Mat inkJoinedToSeeds(const cv::Mat &gray, double seed, double faint) {
 }
 
 // The largest mark of digit size near the middle of a binary cell, with the pieces of its
-// broken strokes; with `faint`, only a tall mark clear of the cell's edges.
-std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint) {
+// broken strokes; with `faint`, only a tall mark clear of the cell's edges. `shaded` tells
+// whether a mark was passed over for filling the cell up to three of its edges.
+std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
+                                bool *shaded = nullptr) {
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
   // Faint print breaks a digit into pieces stacked one over another: they count as one mark.
@@ -105,9 +109,13 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint) {
     if (area < kMinArea || h < kMinHeightShare * side || w > kMaxWidthShare * side) continue;
     if (std::abs(x + w / 2.0 - centre) > kCentreShare * side) continue;
     if (std::abs(y + h / 2.0 - centre) > kCentreShare * side) continue;
-    if (faint && (h < kFaintMinHeightShare * side || x == 0 || y == 0 || x + w == binary.cols ||
-                  y + h == binary.rows))
+    const int edges = (x == 0) + (y == 0) + (x + w == binary.cols) + (y + h == binary.rows);
+    if (faint && (h < kFaintMinHeightShare * side || edges > 0)) continue;
+    // Shade in a corner of the photo fills the cell up to three of its edges; a digit does not.
+    if (edges >= 3) {
+      if (shaded != nullptr) *shaded = true;
       continue;
+    }
     if (area > mainArea) {
       main = i;
       mainArea = area;
@@ -154,7 +162,16 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   const double seed = (paper + darkest) / 2.0;
   cv::Mat binary;
   cv::threshold(inner, binary, seed, 255, cv::THRESH_BINARY_INV);
-  auto mark = centralMark(binary, side, faint);
+  bool shaded = false;
+  auto mark = centralMark(binary, side, faint, &shaded);
+  // A digit in shade joins the shade at the midway level; only its darker strokes stand apart,
+  // clear of the cell's edges as a faint mark must be.
+  for (const double share : kShadedLevels) {
+    if (mark || !shaded) break;
+    shaded = false;
+    cv::threshold(inner, binary, paper - share * (paper - darkest), 255, cv::THRESH_BINARY_INV);
+    mark = centralMark(binary, side, true, &shaded);
+  }
   // Faint ink grown from the seeds may run into shadows, which reach the cell's edges.
   if (!mark && !faint)
     mark = centralMark(inkJoinedToSeeds(inner, seed, paper - kFaintShare * (paper - darkest)), side,

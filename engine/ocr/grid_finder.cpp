@@ -19,6 +19,7 @@ constexpr double kMinGridScore = 0.12;
 constexpr double kCloseScoreShare = 0.6;
 constexpr double kBetterFit = 1.1;
 constexpr double kSameGridShare = 0.75;
+constexpr double kSharedCorner = 1.0 / 18;  // half a cell of the grid's side
 constexpr double kComparableArea = 0.6;
 constexpr double kOtherGridShare = 0.35;
 constexpr int kScoreCell = 32;
@@ -342,14 +343,18 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
     }
   }
   // A slightly smaller quad over the same grid that fits its ruling better wins: the larger
-  // one has swallowed some print at a corner.
+  // one has swallowed some print at one corner, so the two share the other three. A part of the
+  // grid cut along a line of cells can fit better where the paper bends, but shares fewer.
   if (best) {
     const std::vector<cv::Point2f> outline(best->begin(), best->end());
     const Quad chosen = *best;
+    const double near = kSharedCorner * std::sqrt(quadArea(chosen));
     for (const auto &[quad, score] : grids) {
       const cv::Point2f centre = quadCentre(quad);
+      int shared = 0;
+      for (int i = 0; i < 4; ++i) shared += cv::norm(quad[i] - chosen[i]) <= near;
       if (score > kBetterFit * chosenScore && quadArea(quad) >= kSameGridShare * quadArea(chosen) &&
-          cv::pointPolygonTest(outline, centre, false) > 0) {
+          shared >= 3 && cv::pointPolygonTest(outline, centre, false) > 0) {
         best = quad;
         chosenScore = score;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +15,15 @@ constexpr int kMargin = kCellSide / 2;
 constexpr int kMaxWorkSide = 1400;
 constexpr int kSearch = kCellSide * 3 / 10;
 constexpr int kStrokeRun = kCellSide * 3 / 8;
+constexpr int kSideReach = kCellSide * 9 / 20;
+constexpr int kThinLine = kCellSide / 4;
+constexpr double kInkedShare = 0.5;
+constexpr int kMinLineInk = 8;
+
+const cv::Point2f kWarpedCorners[4] = {{kMargin, kMargin},
+                                       {kMargin + kGridSide, kMargin},
+                                       {kMargin + kGridSide, kMargin + kGridSide},
+                                       {kMargin, kMargin + kGridSide}};
 
 // The grid warped by its corners alone, with a margin of half a cell around it.
 cv::Mat warpByCorners(const cv::Mat &gray, const Quad &quad) {
@@ -26,14 +36,87 @@ cv::Mat warpByCorners(const cv::Mat &gray, const Quad &quad) {
     cv::resize(gray, source, cv::Size(), shrink, shrink, cv::INTER_AREA);
     for (auto &c : corners) c *= static_cast<float>(shrink);
   }
-  const float lo = kMargin, hi = kMargin + kGridSide;
-  const cv::Point2f target[4] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
-  const cv::Mat transform = cv::getPerspectiveTransform(corners.data(), target);
+  const cv::Mat transform = cv::getPerspectiveTransform(corners.data(), kWarpedCorners);
   cv::Mat warped;
   cv::warpPerspective(source, warped, transform,
                       cv::Size(kGridSide + 2 * kMargin, kGridSide + 2 * kMargin), cv::INTER_LINEAR,
                       cv::BORDER_REPLICATE);
   return warped;
+}
+
+// Thin strokes running one way: darker than what lies a quarter cell across them, and longer
+// than a stroke run. Wide dark areas beyond the paper drop out.
+cv::Mat thinLines(const cv::Mat &dark, bool horizontal) {
+  const cv::Size across = horizontal ? cv::Size(1, kThinLine) : cv::Size(kThinLine, 1);
+  const cv::Size along = horizontal ? cv::Size(kStrokeRun, 1) : cv::Size(1, kStrokeRun);
+  cv::Mat hat, lines;
+  cv::morphologyEx(dark, hat, cv::MORPH_TOPHAT, cv::getStructuringElement(cv::MORPH_RECT, across));
+  cv::morphologyEx(hat, lines, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, along));
+  return horizontal ? lines : cv::Mat(lines.t());
+}
+
+// Line ink under the straight line from `nominal + d0` to `nominal + d1` across `lines`.
+std::vector<uchar> inkAlong(const cv::Mat &lines, int nominal, int d0, int d1) {
+  std::vector<uchar> ink;
+  for (int t = 0; t <= kGridSide; t += 2) {
+    ink.push_back(lines.at<uchar>(nominal + d0 + (d1 - d0) * t / kGridSide, kMargin + t));
+  }
+  return ink;
+}
+
+// The straight line along the most ink near the edge at `nominal` (rows of `lines` run along it),
+// as its offsets at the edge's two ends. A line inked along under half its length, such as one
+// through the tops of digits where the photo cuts the outline off, leaves the edge where it is.
+std::array<int, 2> edgeOffsets(const cv::Mat &lines, int nominal) {
+  std::array<int, 2> best{0, 0};
+  double bestInk = -1.0;
+  for (int d0 = -kSideReach; d0 <= kSideReach; ++d0) {
+    for (int d1 = -kSideReach; d1 <= kSideReach; ++d1) {
+      const auto ink = inkAlong(lines, nominal, d0, d1);
+      // Prefer the nominal place among equals.
+      const double score =
+          std::accumulate(ink.begin(), ink.end(), 0.0) - 1e-3 * (std::abs(d0) + std::abs(d1));
+      if (score > bestInk) {
+        bestInk = score;
+        best = {d0, d1};
+      }
+    }
+  }
+  auto ink = inkAlong(lines, nominal, best[0], best[1]);
+  std::sort(ink.begin(), ink.end());
+  const uchar typical = ink[ink.size() / 2], strong = ink[ink.size() * 9 / 10];
+  if (typical < kInkedShare * strong || typical < kMinLineInk) return {0, 0};
+  return best;
+}
+
+cv::Point2f crossing(cv::Point2f a, cv::Point2f b, cv::Point2f c, cv::Point2f d) {
+  const cv::Point2f r = b - a, s = d - c;
+  const float denom = r.cross(s);
+  if (std::abs(denom) < 1e-6f) return a;
+  return a + r * ((c - a).cross(s) / denom);
+}
+
+// The quad with each side moved onto the straight ruled line nearest it, end by end, so a
+// corner found a little off the grid's outline is mended before the lines are followed.
+Quad fittedToOutline(const cv::Mat &gray, const Quad &quad) {
+  const cv::Mat warped = warpByCorners(gray, quad);
+  cv::Mat dark;
+  cv::subtract(cv::Scalar(255), warped, dark);
+  const cv::Mat across = thinLines(dark, true), down = thinLines(dark, false);
+  const int far = kMargin + kGridSide;
+  const auto top = edgeOffsets(across, kMargin), bottom = edgeOffsets(across, far);
+  const auto left = edgeOffsets(down, kMargin), right = edgeOffsets(down, far);
+  const float lo = kMargin, hi = static_cast<float>(far);
+  // Each side as two points in the warped image.
+  const cv::Point2f t0(lo, lo + top[0]), t1(hi, lo + top[1]);
+  const cv::Point2f b0(lo, hi + bottom[0]), b1(hi, hi + bottom[1]);
+  const cv::Point2f l0(lo + left[0], lo), l1(lo + left[1], hi);
+  const cv::Point2f r0(hi + right[0], lo), r1(hi + right[1], hi);
+  const std::vector<cv::Point2f> corners = {crossing(t0, t1, l0, l1), crossing(t0, t1, r0, r1),
+                                            crossing(b0, b1, r0, r1), crossing(b0, b1, l0, l1)};
+  std::vector<cv::Point2f> back;
+  cv::perspectiveTransform(corners, back, cv::getPerspectiveTransform(kWarpedCorners, quad.data()));
+  return Quad{back[0], back[1], back[2], back[3]};
 }
 
 // Offset of the darkest line near `nominal` along one axis, summing darkness over a window.
@@ -92,7 +175,7 @@ std::array<double, 10> smoothLine(const std::array<int, 10> &raw) {
 }  // namespace
 
 cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
-  const cv::Mat warped = warpByCorners(gray, quad);
+  const cv::Mat warped = warpByCorners(gray, fittedToOutline(gray, quad));
   cv::Mat dark, across, down, acrossSums, downSums;
   cv::subtract(cv::Scalar(255), warped, dark);
   // Each search sees only strokes running its way, so the ends of crossing borders and the

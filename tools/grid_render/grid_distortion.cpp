@@ -44,7 +44,8 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
   const cv::Point2f pageCorners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   cv::Point2f moved[4];
   const cv::Point2f centre(outSize.width / 2.0f, outSize.height / 2.0f);
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  bool framed = false;
+  for (int attempt = 0; attempt < 20 && !framed; ++attempt) {
     const double turn = uniform(rng, -6, 6) * amount * CV_PI / 180.0;
     for (int i = 0; i < 4; ++i) {
       cv::Point2f p = pageCorners[i] * static_cast<float>(zoom) - centre;
@@ -58,9 +59,12 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
     if (others != nullptr) in.insert(in.end(), others->begin(), others->end());
     cv::perspectiveTransform(in, out, cv::getPerspectiveTransform(pageCorners, moved));
     const cv::Rect2f inside(2, 2, outSize.width - 4.0f, outSize.height - 4.0f);
-    if (std::all_of(out.begin(), out.end(),
-                    [&](const cv::Point2f &q) { return inside.contains(q); }))
-      break;
+    framed = std::all_of(out.begin(), out.end(),
+                         [&](const cv::Point2f &q) { return inside.contains(q); });
+  }
+  // Failing that, the page is shot square on, which keeps every grid on it in view.
+  if (!framed) {
+    for (int i = 0; i < 4; ++i) moved[i] = pageCorners[i] * static_cast<float>(zoom);
   }
   const cv::Mat toPhoto = cv::getPerspectiveTransform(pageCorners, moved);
   const cv::Mat toPage = toPhoto.inv();

@@ -25,6 +25,18 @@ cv::Mat shadowedCell() {
   return cell;
 }
 
+// A cell under shade of grey `shade` over the columns from `fromX`.
+cv::Mat shadeFrom(int fromX, int shade) {
+  cv::Mat cell(kSide, kSide, CV_8U, cv::Scalar(kPaper));
+  cell.colRange(fromX, kSide).setTo(cv::Scalar(shade));
+  return cell;
+}
+
+cv::Mat withStroke(cv::Mat cell, cv::Point from, cv::Point to, int ink) {
+  cv::line(cell, from, to, cv::Scalar(ink), 3);
+  return cell;
+}
+
 struct PatchCase {
   const char *name;
   cv::Mat cell;
@@ -42,6 +54,9 @@ TEST(ExtractDigitPatch, FindsDigitsAndSkipsMarksThatAreNot) {
       {"pale short smudge", cellWith({{{13, 17}, {27, 24}, 160}}), false},
       {"pencil mark", cellWith({{{9, 9}, {9, 13}, 40}}), false},
       {"shadow from the edge", shadowedCell(), false},
+      // Shade filling a cell to three of its edges, as in a dark corner of a photo.
+      {"shade along one side", shadeFrom(18, 110), false},
+      {"one against shade", withStroke(shadeFrom(21, 110), {20, 9}, {20, 31}, 40), true},
       {"empty", cellWith({}), false},
   };
   for (const auto &c : cases) {
