@@ -19,6 +19,9 @@ constexpr double kMinGridScore = 0.12;
 constexpr double kCloseScoreShare = 0.6;
 constexpr double kBetterFit = 1.1;
 constexpr double kSameGridShare = 0.75;
+constexpr double kMaxSideRatio = 1.6;
+constexpr double kGapSearch = 0.3;          // the cut lies within this share of either end
+constexpr double kGapShare = 0.35;          // strokes across the cut, against the outline's median
 constexpr double kSharedCorner = 1.0 / 18;  // half a cell of the grid's side
 constexpr double kComparableArea = 0.6;
 constexpr double kOtherGridShare = 0.35;
@@ -151,6 +154,51 @@ Quad snappedToLines(const cv::Mat &gray, const Quad &quad) {
   return Quad{back[0], back[1], back[2], back[3]};
 }
 
+// A grid is square on the page: seen at a slant its sides stay within this ratio, while two
+// grids side by side taken for one are twice as long as they are high.
+bool squareEnough(const Quad &quad) {
+  const double across = cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3]);
+  const double down = cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]);
+  return std::max(across, down) <= kMaxSideRatio * std::min(across, down);
+}
+
+// Two grids standing close are joined by the print between them into one long outline. Such an
+// outline is cut across its long side where the fewest strokes cross, near its middle.
+std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
+                                               const std::vector<cv::Point> &contour,
+                                               double minArea) {
+  const cv::Rect box = cv::boundingRect(contour);
+  if (box.area() < 2 * minArea) return {};
+  const bool wide = box.width >= box.height;
+  const int length = wide ? box.width : box.height, breadth = wide ? box.height : box.width;
+  if (length <= kMaxSideRatio * breadth) return {};
+  cv::Mat counts;
+  cv::reduce(binary(box) / 255, counts, wide ? 0 : 1, cv::REDUCE_SUM, CV_32S);
+  if (!wide) counts = counts.t();
+  int cut = -1, fewest = 0;
+  for (int i = static_cast<int>(kGapSearch * length); i < (1 - kGapSearch) * length; ++i) {
+    const int count = counts.at<int>(0, i);
+    if (cut < 0 || count < fewest) {
+      cut = i;
+      fewest = count;
+    }
+  }
+  std::vector<double> all(counts.begin<int>(), counts.end<int>());
+  if (cut < 0 || fewest > kGapShare * median(all)) return {};
+  std::vector<std::vector<cv::Point>> parts(2);
+  for (const cv::Point &p : contour) {
+    const int along = wide ? p.x - box.x : p.y - box.y;
+    parts[along < cut ? 0 : 1].push_back(p);
+  }
+  // Each part must be about square, as a grid is.
+  for (const auto &part : parts) {
+    if (part.size() < 3) return {};
+    const cv::Rect r = cv::boundingRect(part);
+    if (std::max(r.width, r.height) > kMaxSideRatio * std::min(r.width, r.height)) return {};
+  }
+  return parts;
+}
+
 // A grid whose thin lines print faintly can be found as one of its boxes alone. When the ruling
 // carries on outward, the quad three times larger holding it as one box has strong box lines all
 // along its thirds and is taken instead.
@@ -263,6 +311,10 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
   const double minArea = kMinAreaShare * small.cols * small.rows;
+  const std::size_t found = contours.size();
+  for (std::size_t i = 0; i < found; ++i) {
+    for (auto &part : splitAtGap(binary, contours[i], minArea)) contours.push_back(std::move(part));
+  }
   std::vector<std::pair<double, std::vector<cv::Point>>> hulls;
   for (const auto &contour : contours) {
     std::vector<cv::Point> hull;
@@ -287,7 +339,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
-    if (quadArea(quad) < minArea) continue;
+    if (quadArea(quad) < minArea || !squareEnough(quad)) continue;
     const double score = gridScore(small, quad);
     if (score < kMinGridScore) continue;
     grids.emplace_back(quad, score);

@@ -33,16 +33,20 @@ double cornerError(const ocr::Quad &found, cv::Point origin, int side) {
 
 struct PageCase {
   const char *name;
-  bool frameLine;   // a long rule of the page runs into the grid's side
-  bool blob;        // a dark patch of print touches a corner
-  bool secondGrid;  // another grid of the same cells stands close beside it
+  bool frameLine;       // a long rule of the page runs into the grid's side
+  bool blob;            // a dark patch of print touches a corner
+  bool secondGrid;      // another grid of the same cells stands close beside it
+  bool bridge = false;  // rules of the page join the two grids
 };
 
 TEST(FindGridQuad, FindsTheGridAmongOtherPrint) {
   const PageCase cases[] = {
-      {"plain", false, false, false},           {"frame line", true, false, false},
-      {"blob at a corner", false, true, false}, {"second grid beside", false, false, true},
+      {"plain", false, false, false},
+      {"frame line", true, false, false},
+      {"blob at a corner", false, true, false},
+      {"second grid beside", false, false, true},
       {"all together", true, true, true},
+      {"second grid joined by rules", false, false, true, true},
   };
   const cv::Point origin(60, 50);
   const int cell = 36, side = 9 * cell;
@@ -56,6 +60,10 @@ TEST(FindGridQuad, FindsTheGridAmongOtherPrint) {
       cv::rectangle(page, {origin.x - 40, origin.y + side - 8},
                     {origin.x + 2, origin.y + side + 30}, cv::Scalar(30), cv::FILLED);
     if (c.secondGrid) drawGrid(page, origin + cv::Point(side + cell / 2, 0), cell);
+    if (c.bridge) {
+      for (const int y : {origin.y + side / 3, origin.y + 2 * side / 3})
+        cv::line(page, {origin.x + side, y}, {origin.x + side + cell / 2, y}, cv::Scalar(20), 2);
+    }
     const auto quad = ocr::findGridQuad(page);
     ASSERT_TRUE(quad.has_value());
     // Of two equal grids either will do.
