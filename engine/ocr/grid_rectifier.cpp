@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include <opencv2/imgproc.hpp>
 
@@ -55,34 +54,30 @@ cv::Mat thinLines(const cv::Mat &dark, bool horizontal) {
   return horizontal ? lines : cv::Mat(lines.t());
 }
 
-// Line ink under the straight line from `nominal + d0` to `nominal + d1` across `lines`.
-std::vector<uchar> inkAlong(const cv::Mat &lines, int nominal, int d0, int d1) {
-  std::vector<uchar> ink;
-  for (int t = 0; t <= kGridSide; t += 2) {
-    ink.push_back(lines.at<uchar>(nominal + d0 + (d1 - d0) * t / kGridSide, kMargin + t));
-  }
-  return ink;
-}
-
 // The straight line along the most ink near the edge at `nominal` (rows of `lines` run along it),
 // as its offsets at the edge's two ends. A line inked along under half its length, such as one
 // through the tops of digits where the photo cuts the outline off, leaves the edge where it is.
 std::array<int, 2> edgeOffsets(const cv::Mat &lines, int nominal) {
+  // Ink under the line through the given offsets, at `t` along the edge.
+  auto inkAt = [&](const std::array<int, 2> &d, int t) {
+    return lines.at<uchar>(nominal + d[0] + (d[1] - d[0]) * t / kGridSide, kMargin + t);
+  };
   std::array<int, 2> best{0, 0};
   double bestInk = -1.0;
   for (int d0 = -kSideReach; d0 <= kSideReach; ++d0) {
     for (int d1 = -kSideReach; d1 <= kSideReach; ++d1) {
-      const auto ink = inkAlong(lines, nominal, d0, d1);
+      int ink = 0;
+      for (int t = 0; t <= kGridSide; t += 2) ink += inkAt({d0, d1}, t);
       // Prefer the nominal place among equals.
-      const double score =
-          std::accumulate(ink.begin(), ink.end(), 0.0) - 1e-3 * (std::abs(d0) + std::abs(d1));
+      const double score = ink - 1e-3 * (std::abs(d0) + std::abs(d1));
       if (score > bestInk) {
         bestInk = score;
         best = {d0, d1};
       }
     }
   }
-  auto ink = inkAlong(lines, nominal, best[0], best[1]);
+  std::vector<uchar> ink;
+  for (int t = 0; t <= kGridSide; t += 2) ink.push_back(inkAt(best, t));
   std::sort(ink.begin(), ink.end());
   const uchar typical = ink[ink.size() / 2], strong = ink[ink.size() * 9 / 10];
   if (typical < kInkedShare * strong || typical < kMinLineInk) return {0, 0};
