@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <sys/resource.h>
 
@@ -18,10 +17,7 @@
 
 #include "picture_bench_support.h"
 
-#include "l10n/app_localizations.h"
-#include "l10n/localization_scope.h"
 #include "screens/grid_crop_screen.h"
-#include "widgets/app_scope.h"
 #include "widgets/page_stack.h"
 
 using namespace screens;
@@ -39,15 +35,11 @@ int main(int argc, char *argv[]) {
   const QByteArray jpeg12 = bench::jpegAt(args->photo, 4000, 3000);
   const QByteArray jpeg48 = bench::jpegAt(args->photo, 8000, 6000);
 
-  QWidget window;
-  window.resize(1024, 700);
-  auto *scope = new widgets::AppScope(&window);
-  LocalizationScope::install(&window, lookupAppLocalizations(QLocale(QStringLiteral("en"))));
-  auto *layout = new QVBoxLayout(&window);
-  auto *stack = new widgets::PageStack(&window);
-  layout->addWidget(stack);
+  bench::AppWindow shell(QSize(1024, 700));
+  auto *stack = new widgets::PageStack(&shell.window);
+  shell.layout->addWidget(stack);
   stack->push(new QWidget);
-  window.show();
+  shell.window.show();
 
   StallMeter stalls;
   std::vector<double> open12, open48, scans;
@@ -77,7 +69,7 @@ int main(int argc, char *argv[]) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  scope->dispose();
+  shell.scope->dispose();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("open12_ms: %.0f open48_ms: %.0f scan_ms: %.0f max_stall_ms: %.0f peak_mb: %.0f\n",

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,10 +13,7 @@
 
 #include "picture_bench_support.h"
 
-#include "l10n/app_localizations.h"
-#include "l10n/localization_scope.h"
 #include "screens/source_image.h"
-#include "widgets/app_scope.h"
 
 using namespace screens;
 
@@ -33,14 +29,10 @@ int main(int argc, char *argv[]) {
   const int runs = args->runs;
   const QByteArray jpeg12 = bench::jpegAt(args->photo, 4000, 3000);
 
-  QWidget window;
-  window.resize(512, 700);
-  auto *scope = new widgets::AppScope(&window);
-  LocalizationScope::install(&window, lookupAppLocalizations(QLocale(QStringLiteral("en"))));
-  auto *layout = new QVBoxLayout(&window);
-  auto *panel = new detail::SourcePanel({}, &window);
-  layout->addWidget(panel);
-  window.show();
+  bench::AppWindow shell(QSize(512, 700));
+  auto *panel = new detail::SourcePanel({}, &shell.window);
+  shell.layout->addWidget(panel);
+  shell.window.show();
   QCoreApplication::processEvents();
 
   std::vector<double> shown;
@@ -65,7 +57,7 @@ int main(int argc, char *argv[]) {
     waitFor([&] { return clock.elapsed() > shown.back() + 20; });
     worst = std::max(worst, stalls.worst());
   }
-  scope->dispose();
+  shell.scope->dispose();
   std::printf("shown12_ms: %.0f max_stall_ms: %.0f\n", median(shown), worst);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,10 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "widgets/app_scope.h"
 
 namespace bench {
 
@@ -86,5 +92,20 @@ inline bool waitFor(const std::function<bool()> &done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
   return done();
 }
+
+// A window dressed as the app dresses its own: the app-wide objects in an AppScope and the
+// English catalog. Pages go into `layout`; `scope` is disposed before the window closes.
+struct AppWindow {
+  explicit AppWindow(QSize size) {
+    window.resize(size);
+    scope = new widgets::AppScope(&window);
+    LocalizationScope::install(&window, lookupAppLocalizations(QLocale(QStringLiteral("en"))));
+    layout = new QVBoxLayout(&window);
+  }
+
+  QWidget window;
+  widgets::AppScope *scope = nullptr;
+  QVBoxLayout *layout = nullptr;
+};
 
 }  // namespace bench
