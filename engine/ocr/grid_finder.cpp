@@ -154,12 +154,15 @@ Quad snappedToLines(const cv::Mat &gray, const Quad &quad) {
   return Quad{back[0], back[1], back[2], back[3]};
 }
 
-// A grid is square on the page: seen at a slant its sides stay within this ratio, while two
+// A grid is square on the page: seen at a slant its sides stay within kMaxSideRatio, while two
 // grids side by side taken for one are twice as long as they are high.
-bool squareEnough(const Quad &quad) {
-  const double across = cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3]);
-  const double down = cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]);
+bool squareEnough(double across, double down) {
   return std::max(across, down) <= kMaxSideRatio * std::min(across, down);
+}
+
+bool squareEnough(const Quad &quad) {
+  return squareEnough(cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3]),
+                      cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]));
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
@@ -169,9 +172,9 @@ std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
                                                double minArea) {
   const cv::Rect box = cv::boundingRect(contour);
   if (box.area() < 2 * minArea) return {};
+  if (squareEnough(box.width, box.height)) return {};
   const bool wide = box.width >= box.height;
-  const int length = wide ? box.width : box.height, breadth = wide ? box.height : box.width;
-  if (length <= kMaxSideRatio * breadth) return {};
+  const int length = wide ? box.width : box.height;
   cv::Mat counts;
   cv::reduce(binary(box) / 255, counts, wide ? 0 : 1, cv::REDUCE_SUM, CV_32S);
   if (!wide) counts = counts.t();
@@ -194,7 +197,7 @@ std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
   for (const auto &part : parts) {
     if (part.size() < 3) return {};
     const cv::Rect r = cv::boundingRect(part);
-    if (std::max(r.width, r.height) > kMaxSideRatio * std::min(r.width, r.height)) return {};
+    if (!squareEnough(r.width, r.height)) return {};
   }
   return parts;
 }
