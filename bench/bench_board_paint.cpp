@@ -23,8 +23,8 @@
 #include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "sample_puzzles.h"
-#include "widgets/hint_highlight_painter.h"
-#include "widgets/puzzle_grid.h"
+#include "widgets/board/hint_highlight_painter.h"
+#include "widgets/board/puzzle_grid.h"
 
 using namespace puzzle;
 

@@ -19,10 +19,10 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "screens/bug_report_overlay.h"
-#include "screens/settings_screen.h"
-#include "widgets/app_scope.h"
-#include "widgets/page_stack.h"
+#include "screens/bug_report/bug_report_overlay.h"
+#include "screens/settings/settings_screen.h"
+#include "widgets/shell/app_scope.h"
+#include "widgets/shell/page_stack.h"
 
 namespace {
 

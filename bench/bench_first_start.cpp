@@ -16,11 +16,11 @@
 #include "l10n/localization_scope.h"
 #include "models/puzzle_queue_store.h"
 #include "models/saved_game_store.h"
-#include "screens/game_list_screen.h"
-#include "screens/new_game_dialog.h"
-#include "screens/startup.h"
-#include "widgets/app_scope.h"
-#include "widgets/page_stack.h"
+#include "screens/album/game_list_screen.h"
+#include "screens/album/startup.h"
+#include "screens/game/new_game_dialog.h"
+#include "widgets/shell/app_scope.h"
+#include "widgets/shell/page_stack.h"
 
 namespace {
 

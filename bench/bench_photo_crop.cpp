@@ -17,8 +17,8 @@
 
 #include "picture_bench_support.h"
 
-#include "screens/grid_crop_screen.h"
-#include "widgets/page_stack.h"
+#include "screens/crop/grid_crop_screen.h"
+#include "widgets/shell/page_stack.h"
 
 using namespace screens;
 

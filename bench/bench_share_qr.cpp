@@ -16,7 +16,7 @@
 #include "import/puzzle_progress.h"
 #include "import/share_link.h"
 #include "puzzle_file.h"
-#include "widgets/qr_code.h"
+#include "widgets/common/qr_code.h"
 
 namespace {
 

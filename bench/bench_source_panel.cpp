@@ -13,7 +13,7 @@
 
 #include "picture_bench_support.h"
 
-#include "screens/source_image.h"
+#include "screens/editable_grid/source_image.h"
 
 using namespace screens;
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/single_instance.h"
-#include "screens/grivelle_app.h"
-#include "screens/import_screen.h"
-#include "widgets/page_stack.h"
+#include "screens/sharing/import_screen.h"
+#include "screens/shell/grivelle_app.h"
+#include "widgets/shell/page_stack.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "widgets/app_scope.h"
+#include "widgets/shell/app_scope.h"
 
 namespace bench {
 

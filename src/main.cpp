@@ -15,7 +15,7 @@
 #include "platform/single_instance.h"
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
-#include "screens/grivelle_app.h"
+#include "screens/shell/grivelle_app.h"
 #include "services/error_log.h"
 #include "util/picture_allocation.h"
 

@@ -4,6 +4,11 @@
 # Each rule: a folder (relative to ROOT) and the include prefixes its files may not use.
 # "<Q" stands for any Qt header.
 set(above_core "puzzle/binding/,puzzle/game/,puzzle/hints/,puzzle/hint_text/,models/,services/,screens/,widgets/,theme/,import/,l10n/,util/,platform/")
+# The screens' feature folders above the game screen, above sharing, and apart from them.
+set(above_game "screens/shell/,screens/album/")
+set(above_sharing "${above_game},screens/game/")
+set(pictures "screens/editable_grid/,screens/crop/")
+set(apart "screens/settings/,screens/help/,screens/bug_report/")
 set(rules
   "engine|<Q,${above_core}"
   "src/puzzle/core|<Q,puzzle/solver/,${above_core}"
@@ -21,7 +26,24 @@ set(rules
   "src/services|screens/,widgets/"
   "src/import|screens/,widgets/,theme/"
   "src/theme|screens/,widgets/"
-  "src/widgets|screens/")
+  "src/widgets|screens/"
+  # The views: common pieces, then the app's frame, then the board and the album's views,
+  # which never include each other.
+  "src/widgets/common|widgets/shell/,widgets/board/,widgets/album/"
+  "src/widgets/shell|widgets/board/,widgets/album/"
+  "src/widgets/board|widgets/album/"
+  "src/widgets/album|widgets/board/"
+  # The screens: the shell above the album, the album above the game screen, the game
+  # screen above sharing and help, sharing above the editable grid, that above the crop
+  # page; settings above help; the bug report beside them all.
+  "src/screens/album|screens/shell/"
+  "src/screens/game|${above_game},screens/settings/,screens/bug_report/"
+  "src/screens/sharing|${above_sharing},${apart}"
+  "src/screens/editable_grid|${above_sharing},screens/sharing/,${apart}"
+  "src/screens/crop|${above_sharing},screens/sharing/,screens/editable_grid/,${apart}"
+  "src/screens/settings|${above_sharing},screens/sharing/,${pictures},screens/bug_report/"
+  "src/screens/help|${above_sharing},screens/sharing/,${pictures},screens/settings/,screens/bug_report/"
+  "src/screens/bug_report|${above_sharing},screens/sharing/,${pictures},screens/settings/,screens/help/")
 
 set(violations 0)
 foreach(rule ${rules})

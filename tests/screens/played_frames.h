@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "screens/frame_source.h"
-#include "widgets/qr_code.h"
+#include "screens/sharing/frame_source.h"
+#include "widgets/common/qr_code.h"
 
 namespace screen_test {
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFuture>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class AppLocalizations;
+
+namespace models {
+class PuzzleQueueStore;
+class SavedGameStore;
+}  // namespace models
+
+namespace screens {
+
+// The texts for the player of the failed start-up steps: the album text, then the puzzles
+// text once.
+QStringList startupMessages(const std::set<QString> &failed, const AppLocalizations &l10n);
+
+namespace detail {
+
+struct StartupOutcome {
+  std::set<QString> failed;
+  bool showStorageNote = false;
+};
+
+// The start-up run of the process: loads the games and the queues, repairs duplicates,
+// starts the queue workers and seeds the album, one step after another. A failed step is
+// logged and the run goes on.
+class Startup {
+ public:
+  // Fails a named step: an error text makes the step fail without running it.
+  using FailureHook = std::function<std::optional<QString>(const QString &step)>;
+
+  // The remembered run when it was made over these very stores; else a new run, started
+  // at once, which becomes the remembered one.
+  static std::shared_ptr<Startup> of(models::SavedGameStore &store,
+                                     models::PuzzleQueueStore &queue, FailureHook failStep = {});
+
+  QFuture<StartupOutcome> done() const { return done_; }
+  bool reported = false;
+
+ private:
+  Startup(models::SavedGameStore &store, models::PuzzleQueueStore &queue);
+  void run(FailureHook failStep);
+
+  QPointer<models::SavedGameStore> store_;
+  QPointer<models::PuzzleQueueStore> queue_;
+  QFuture<StartupOutcome> done_;
+};
+
+}  // namespace detail
+
+}  // namespace screens

@@ -1,0 +1,601 @@
+#include "screens/sharing/import_screen.h"
+
+#include <QBuffer>
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+#include "import/import_refusal_label.h"
+#include "l10n/app_localizations.h"
+#include "models/album_session.h"
+#include "models/saved_game_store.h"
+#include "screens/crop/grid_crop_screen.h"
+#include "screens/editable_grid/editable_grid_screen.h"
+#include "screens/sharing/qr_scan_screen.h"
+#include "services/error_log.h"
+#include "theme/app_theme.h"
+#include "util/failure_message.h"
+#include "util/puzzle_labels.h"
+#include "widgets/album/cached_thumbnail.h"
+#include "widgets/board/clue_preview.h"
+#include "widgets/common/flow_layout.h"
+#include "widgets/shell/album_handle.h"
+#include "widgets/shell/app_bar.h"
+#include "widgets/shell/app_scope.h"
+#include "widgets/shell/floating_message.h"
+#include "widgets/shell/page_stack.h"
+
+Q_LOGGING_CATEGORY(importLog, "import")
+
+namespace screens {
+
+namespace {
+
+using import::ImportResult;
+using theme::AppTheme;
+
+class QtPauseTimer : public PauseTimer {
+ public:
+  explicit QtPauseTimer(std::chrono::milliseconds pause) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(pause);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (fire_) fire_();
+    });
+  }
+  void start(std::function<void()> fire) override {
+    fire_ = std::move(fire);
+    timer_.start();
+  }
+  void stop() override { timer_.stop(); }
+  bool pending() const override { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+  std::function<void()> fire_;
+};
+
+void chooseImageFile(QWidget *parent, std::function<void(std::optional<QString>)> chosen) {
+  auto *dialog = new QFileDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int code) {
+    const QStringList files = dialog->selectedFiles();
+    if (code == QDialog::Accepted && !files.isEmpty())
+      chosen(files.first());
+    else
+      chosen(std::nullopt);
+  });
+  dialog->open();
+}
+
+QPixmap tintedIcon(QStyle::StandardPixmap which, const QColor &color, int size) {
+  QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(size, size);
+  QPainter painter(&pixmap);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(pixmap.rect(), color);
+  return pixmap;
+}
+
+// An icon and a wrapping text in one colour, top-aligned.
+QWidget *verdictRow(QStyle::StandardPixmap icon, const QColor &color, const QString &text) {
+  auto *row = new QWidget;
+  row->setObjectName(QStringLiteral("verdictRow"));
+  row->setProperty("text", text);
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto *iconLabel = new QLabel;
+  iconLabel->setPixmap(tintedIcon(icon, color, 18));
+  iconLabel->setAlignment(Qt::AlignTop);
+  auto *textLabel = new QLabel(text);
+  textLabel->setWordWrap(true);
+  textLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  textLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+  layout->addWidget(iconLabel, 0, Qt::AlignTop);
+  layout->addWidget(textLabel, 1);
+  return row;
+}
+
+QString rgba(const QColor &color, double opacity = 1.0) {
+  return theme::withOpacity(color, opacity).name(QColor::HexArgb);
+}
+
+QWidget *factLine(const QString &label, const QString &value, const AppLocalizations &l10n) {
+  auto *line = new QLabel;
+  line->setObjectName(QStringLiteral("fact"));
+  line->setProperty("name", label);
+  line->setProperty("value", value);
+  line->setTextFormat(Qt::RichText);
+  line->setWordWrap(true);
+  line->setText(QStringLiteral("<span style=\"color:%1; font-size:12pt;\">%2&nbsp;&nbsp;</span>"
+                               "<b style=\"color:%3; font-size:12pt;\">%4</b>")
+                    .arg(AppTheme::gridLine().name(), l10n.importFactLabel(label).toHtmlEscaped(),
+                         AppTheme::clueText().name(), value.toHtmlEscaped()));
+  return line;
+}
+
+// The preview card: the picture and the facts of a verdict.
+QWidget *previewCard(const ImportResult &result, const AppLocalizations &l10n, QWidget *place) {
+  auto *card = new QFrame;
+  card->setObjectName(QStringLiteral("previewCard"));
+  card->setStyleSheet(QStringLiteral("#previewCard { background: %1; border-radius: 12px; }")
+                          .arg(AppTheme::clueCell().name()));
+  auto *layout = new QHBoxLayout(card);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(16);
+  const import::ParsedPuzzle &parsed = result.parsed;
+  if (parsed.savedGame) {
+    if (widgets::AppScope *scope = widgets::AppScope::of(place)) {
+      auto *thumb = new widgets::CachedThumbnail(scope->thumbnails(), parsed.savedGame);
+      thumb->setObjectName(QStringLiteral("previewThumbnail"));
+      thumb->setFixedSize(140, 140);
+      layout->addWidget(thumb, 0, Qt::AlignTop);
+    }
+  } else {
+    auto *preview = new widgets::CluePreview;
+    preview->setObjectName(QStringLiteral("cluePreview"));
+    widgets::detail::CluePreviewPainter painter;
+    painter.clues = std::make_shared<const import::Cells>(parsed.clues);
+    painter.groupMap = std::make_shared<const import::Cells>(parsed.groupMap);
+    painter.isX = parsed.adjType == puzzle::SudokuAdjType::xSudoku;
+    if (parsed.progress)
+      painter.progress = std::make_shared<const import::PuzzleProgress>(*parsed.progress);
+    preview->setPainter(std::move(painter));
+    layout->addWidget(preview, 0, Qt::AlignTop);
+  }
+  auto *facts = new QVBoxLayout;
+  facts->setSpacing(2);
+  auto add = [&](const QString &label, const QString &value) {
+    facts->addWidget(factLine(label, value, l10n));
+  };
+  add(l10n.importFactFormat(), util::importFormatLabel(l10n, parsed.format));
+  add(l10n.importFactVariant(),
+      util::localizedVariant(l10n, parsed.mapType, parsed.adjType).value_or(QString()));
+  const auto &classification = result.classification;
+  if (parsed.savedGame) {
+    add(l10n.importFactDifficulty(), util::localized(l10n, parsed.savedGame->difficulty));
+  } else if (result.difficulty) {
+    add(l10n.importFactDifficulty(),
+        classification
+            ? util::importDifficultyLabel(l10n, *result.difficulty, classification->solveLevel)
+            : util::localized(l10n, *result.difficulty));
+  }
+  if (!parsed.savedGame) add(l10n.importFactClues(), QString::number(parsed.nClues()));
+  if (parsed.progress) {
+    const QString digits = l10n.importProgressDigits(parsed.progress->digitsPlaced());
+    add(l10n.importFactProgress(),
+        parsed.progress->hasPencilMarks() ? l10n.importProgressWithMarks(digits) : digits);
+  }
+  if (classification) {
+    add(l10n.importFactUniqueSolution(),
+        classification->unique ? l10n.importValueYes() : l10n.importValueNo());
+    if (classification->unique)
+      add(l10n.importFactSolvableNoGuessing(),
+          classification->solvableWithoutGuessing() ? l10n.importValueYes() : l10n.importValueNo());
+  }
+  facts->addStretch(1);
+  layout->addLayout(facts, 1);
+  return card;
+}
+
+QPushButton *button(QStyle::StandardPixmap icon, bool filled, const QString &name) {
+  auto *b = new QPushButton;
+  b->setObjectName(name);
+  b->setIcon(QApplication::style()->standardIcon(icon));
+  if (filled) b->setProperty(theme::filledButtonProperty, true);
+  return b;
+}
+
+models::PuzzleOrigin originKind(bool fromScan, const QString &format) {
+  if (fromScan) return models::PuzzleOrigin::qrCode;
+  if (format == u"gvljson") return models::PuzzleOrigin::imported;
+  return models::PuzzleOrigin::paste;
+}
+
+}  // namespace
+
+ImportPages appImportPages() {
+  ImportPages pages;
+  pages.editableGrid = [](const EditGridRequest &request) -> QWidget * {
+    std::optional<std::vector<int>> groups;
+    if (request.groups) groups = std::vector<int>(request.groups->begin(), request.groups->end());
+    return new EditableGridScreen(request.clues, request.adjType, request.origin, std::nullopt,
+                                  request.rawText, std::nullopt, groups);
+  };
+  pages.photoCrop = [](const QByteArray &imageBytes) -> QWidget * {
+    return new GridCropScreen(imageBytes, editableGridForScan);
+  };
+  return pages;
+}
+
+std::unique_ptr<PauseTimer> makePauseTimer(std::chrono::milliseconds pause) {
+  return std::make_unique<QtPauseTimer>(pause);
+}
+
+ImportScreen::ImportScreen(std::optional<QString> initialText, QWidget *parent,
+                           ImportScreenHooks hooks)
+    : QWidget(parent),
+      initialText_(std::move(initialText)),
+      hooks_(std::move(hooks)),
+      pages_(hooks_.pages ? *hooks_.pages : appImportPages()) {
+  if (!hooks_.pause) hooks_.pause = makePauseTimer(std::chrono::milliseconds(150));
+  if (!hooks_.chooseImage) hooks_.chooseImage = chooseImageFile;
+  if (!hooks_.scan) {
+    hooks_.scan = [](QWidget *place, std::function<void(std::optional<QString>)> done) {
+      scanQrPuzzle(place, std::move(done));
+    };
+  }
+  build();
+  connect(&AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          [this] { retranslate(); });
+  if (initialText_) {
+    QTimer::singleShot(0, this, [this] { setTextAndReparse(*initialText_, false, false); });
+  }
+}
+
+ImportScreen::~ImportScreen() { hooks_.pause->stop(); }
+
+bool ImportScreen::reparsePending() const { return hooks_.pause->pending(); }
+
+void ImportScreen::build() {
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto *bar = new widgets::AppBar;
+  appBar_ = bar;
+  outer->addWidget(bar);
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll, 1);
+  auto *content = new QWidget;
+  content->setObjectName(QStringLiteral("importContent"));
+  scroll->setWidget(content);
+  column_ = new QVBoxLayout(content);
+  column_->setContentsMargins(16, 16, 16, 16);
+  column_->setSpacing(12);
+
+  auto *buttons = new QWidget;
+  auto *flow = new widgets::FlowLayout(buttons, 8, 8);
+  paste_ = button(QStyle::SP_DialogOpenButton, true, QStringLiteral("pasteButton"));
+  scan_ = button(QStyle::SP_FileDialogContentsView, false, QStringLiteral("scanButton"));
+  image_ = button(QStyle::SP_FileDialogDetailedView, false, QStringLiteral("imageButton"));
+  edit_ = button(QStyle::SP_FileDialogListView, false, QStringLiteral("editButton"));
+  for (QPushButton *b : {paste_, scan_, image_, edit_}) flow->addWidget(b);
+  column_->addWidget(buttons);
+  connect(paste_, &QPushButton::clicked, this, &ImportScreen::pasteFromClipboard);
+  connect(scan_, &QPushButton::clicked, this, &ImportScreen::scanQr);
+  connect(image_, &QPushButton::clicked, this, &ImportScreen::pickImage);
+  connect(edit_, &QPushButton::clicked, this, &ImportScreen::editInGrid);
+
+  auto *helper = new QLabel;
+  helper->setObjectName(QStringLiteral("formatsHelper"));
+  helper->setWordWrap(true);
+  helper_ = helper;
+  column_->addWidget(helper);
+
+  box_ = new QPlainTextEdit;
+  box_->setObjectName(QStringLiteral("textBox"));
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSize(13);
+  box_->setFont(mono);
+  column_->addWidget(box_);
+  connect(box_, &QPlainTextEdit::textChanged, this, &ImportScreen::onTextEdited);
+
+  verdict_ = new QWidget;
+  column_->addWidget(verdict_);
+  column_->addStretch(1);
+  retranslate();
+}
+
+bool ImportScreen::event(QEvent *event) {
+  // Built before it is placed, the page reads its texts once it has a catalog above it.
+  if (event->type() == QEvent::ParentChange) retranslate();
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+    QTimer::singleShot(0, this, [this] { fitBoxHeight(); });
+  return QWidget::event(event);
+}
+
+void ImportScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void ImportScreen::retranslate() {
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  setStyleSheet(QStringLiteral("#importContent { background: %1; }").arg(AppTheme::bg().name()));
+  box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2;"
+                                     " border: 1px solid %3; border-radius: 8px; }")
+                          .arg(AppTheme::clueCell().name(), AppTheme::clueText().name(),
+                               AppTheme::gridLine().name()));
+  auto *helper = static_cast<QLabel *>(helper_);
+  helper->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 11pt;").arg(rgba(AppTheme::gridLine(), 0.9)));
+  fitBoxHeight();
+  updateButtons();
+  if (!l10n) return;
+  static_cast<widgets::AppBar *>(appBar_)->setTitle(l10n->importTitle());
+  paste_->setText(l10n->importPasteClipboard());
+  scan_->setText(l10n->importScanQr());
+  image_->setText(l10n->importFromImage());
+  helper->setText(l10n->importFormatsHelper());
+  box_->setPlaceholderText(l10n->importPasteHint());
+  rebuildVerdict();
+}
+
+void ImportScreen::fitBoxHeight() {
+  int shown = 0;
+  for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next())
+    shown += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+  const int lines = std::clamp(shown, 3, 6);
+  const QMargins m = box_->contentsMargins();
+  const int frame = 2 * box_->frameWidth() + m.top() + m.bottom() +
+                    static_cast<int>(2 * box_->document()->documentMargin());
+  box_->setFixedHeight(lines * box_->fontMetrics().lineSpacing() + frame);
+}
+
+void ImportScreen::rebuildVerdict() {
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  if (!l10n) return;
+  auto *fresh = new QWidget;
+  fresh->setObjectName(QStringLiteral("verdict"));
+  auto *layout = new QVBoxLayout(fresh);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  open_ = nullptr;
+  add_ = nullptr;
+  edit_->setText(result_ ? l10n->importFixInEditor() : l10n->importEnterManually());
+  if (!result_) {
+    if (!box_->toPlainText().trimmed().isEmpty())
+      layout->addWidget(verdictRow(QStyle::SP_MessageBoxQuestion, AppTheme::errorText(),
+                                   l10n->importNoFormatDetected()));
+  } else {
+    const import::ParsedPuzzle &parsed = result_->parsed;
+    layout->addWidget(previewCard(*result_, *l10n, this));
+    if (result_->refusal)
+      layout->addWidget(verdictRow(QStyle::SP_BrowserStop, AppTheme::errorText(),
+                                   import::localized(*l10n, *result_->refusal)));
+    if (!parsed.savedGame && parsed.adjType == puzzle::SudokuAdjType::normal) {
+      QPushButton *tryX =
+          button(QStyle::SP_DialogCloseButton, false, QStringLiteral("tryAsXButton"));
+      tryX->setText(l10n->importTryAsX());
+      connect(tryX, &QPushButton::clicked, this,
+              [this] { setTextAndReparse(box_->toPlainText(), true, fromScan_); });
+      layout->addWidget(tryX, 0, Qt::AlignLeft);
+    }
+    if (asX_ && parsed.adjType == puzzle::SudokuAdjType::xSudoku) {
+      QPushButton *notX = button(QStyle::SP_ArrowBack, false, QStringLiteral("notAnXButton"));
+      notX->setText(l10n->importNotAnX());
+      connect(notX, &QPushButton::clicked, this,
+              [this] { setTextAndReparse(box_->toPlainText(), false, false); });
+      layout->addWidget(notX, 0, Qt::AlignLeft);
+    }
+    if (asX_ && !result_->refusal && result_->difficulty)
+      layout->addWidget(verdictRow(QStyle::SP_MessageBoxInformation, AppTheme::userText(),
+                                   l10n->importInterpretedAsX()));
+    auto *actions = new QWidget;
+    auto *flow = new widgets::FlowLayout(actions, 8, 8);
+    open_ = button(QStyle::SP_MediaPlay, true, QStringLiteral("openButton"));
+    open_->setText(l10n->importOpenPuzzle());
+    add_ = button(QStyle::SP_FileDialogNewFolder, false, QStringLiteral("addButton"));
+    add_->setText(l10n->importAddToAlbum());
+    flow->addWidget(open_);
+    flow->addWidget(add_);
+    connect(open_, &QPushButton::clicked, this, [this] { importGame(true); });
+    connect(add_, &QPushButton::clicked, this, [this] { importGame(false); });
+    layout->addWidget(actions);
+  }
+  // The layout hands back the old widget's item.
+  delete column_->replaceWidget(verdict_, fresh);
+  // A button of the old verdict may be running its click: take it out now, delete it later.
+  verdict_->hide();
+  verdict_->setParent(nullptr);
+  verdict_->deleteLater();
+  verdict_ = fresh;
+  updateButtons();
+}
+
+void ImportScreen::updateButtons() {
+  const ImportPages &pages = pages_;
+  scan_->setEnabled(static_cast<bool>(hooks_.scan));
+  image_->setEnabled(static_cast<bool>(pages.photoCrop));
+  edit_->setEnabled(static_cast<bool>(pages.editableGrid));
+  const bool ready = result_ && result_->accepted() && !importing_ && !reparsePending();
+  if (open_) open_->setEnabled(ready);
+  if (add_) add_->setEnabled(ready);
+}
+
+void ImportScreen::onTextEdited() {
+  // The box lays its lines out after this change: measure them afterwards.
+  QTimer::singleShot(0, this, [this] { fitBoxHeight(); });
+  if (settingText_) return;
+  hooks_.pause->start([this] { reparse(box_->toPlainText()); });
+  updateButtons();
+}
+
+void ImportScreen::setTextAndReparse(const QString &text, bool asX, bool fromScan) {
+  hooks_.pause->stop();
+  if (box_->toPlainText() != text) {
+    settingText_ = true;
+    box_->setPlainText(text);
+    settingText_ = false;
+  }
+  reparse(text, asX, fromScan);
+}
+
+void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
+  std::optional<import::ParsedPuzzle> parsed = detector_.parse(text);
+  if (parsed && asX && parsed->adjType == puzzle::SudokuAdjType::normal)
+    parsed = parsed->asXSudoku();
+  asX_ = asX;
+  if (!asX) fromScan_ = fromScan;
+  result_.reset();
+  if (parsed) result_ = import::classifyParsed(*parsed);
+  rebuildVerdict();
+}
+
+void ImportScreen::pasteFromClipboard() {
+  const QClipboard *clipboard = QGuiApplication::clipboard();
+  const QString text = clipboard->text();
+  if (!text.isEmpty() && detector_.parse(text)) {
+    setTextAndReparse(text, false, false);
+    return;
+  }
+  QByteArray bytes;
+  if (const QMimeData *mime = clipboard->mimeData()) {
+    if (mime->hasFormat(QStringLiteral("image/png"))) {
+      bytes = mime->data(QStringLiteral("image/png"));
+    } else if (mime->hasImage()) {
+      const QImage image = qvariant_cast<QImage>(mime->imageData());
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.isNull()) image.save(&buffer, "PNG");
+    }
+  }
+  const ImportPages &pages = pages_;
+  if (!bytes.isEmpty() && pages.photoCrop) {
+    if (QWidget *crop = pages.photoCrop(bytes))
+      widgets::PageStack::rootOf(this)->push(crop, QStringLiteral("crop"));
+    return;
+  }
+  if (!text.isEmpty()) setTextAndReparse(text, false, false);
+}
+
+void ImportScreen::scanQr() {
+  if (!hooks_.scan) return;
+  QPointer<ImportScreen> self(this);
+  hooks_.scan(this, [self](std::optional<QString> text) {
+    if (!self || !text || text->isEmpty()) return;
+    self->setTextAndReparse(*text, false, true);
+  });
+}
+
+void ImportScreen::pickImage() {
+  if (!pages_.photoCrop) return;
+  QPointer<ImportScreen> self(this);
+  hooks_.chooseImage(this, [self](std::optional<QString> path) {
+    if (!path || !self) return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    if (!self || !self->pages_.photoCrop) return;
+    if (QWidget *crop = self->pages_.photoCrop(bytes))
+      widgets::PageStack::rootOf(self)->push(crop, QStringLiteral("crop"));
+  });
+}
+
+void ImportScreen::editInGrid() {
+  const ImportPages &pages = pages_;
+  if (!pages.editableGrid) return;
+  EditGridRequest request;
+  request.origin = models::PuzzleOrigin::imported;
+  if (result_) {
+    request.clues = result_->parsed.clues;
+    request.adjType = result_->parsed.adjType;
+    if (result_->parsed.mapType == puzzle::SudokuMapType::irregular)
+      request.groups = result_->parsed.groupMap;
+  }
+  const QString text = box_->toPlainText();
+  if (!text.isEmpty()) request.rawText = text;
+  if (QWidget *page = pages.editableGrid(request))
+    widgets::PageStack::rootOf(this)->push(page, QStringLiteral("editGrid"));
+}
+
+void ImportScreen::importGame(bool open) {
+  if (!result_ || !result_->accepted() || importing_ || reparsePending()) return;
+  widgets::AppScope *scope = widgets::AppScope::of(this);
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  widgets::PageStack *stack = widgets::PageStack::of(this);
+  widgets::PageStack *root = widgets::PageStack::rootOf(this);
+  if (!scope || !l10n || !stack || !root) return;
+  importing_ = true;
+  updateButtons();
+  models::SavedGameStore &store = scope->store();
+  models::AlbumSession &session = scope->session();
+  widgets::AlbumHandle &handle = scope->handle();
+  QPointer<ImportScreen> self(this);
+  QPointer<widgets::PageStack> host(root);
+  QPointer<widgets::PageStack> ownStack(stack);
+
+  auto finish = [self] {
+    if (!self) return;
+    self->importing_ = false;
+    self->updateButtons();
+  };
+  // The catalog may be replaced while the files are written: look it up when it is used.
+  auto catalog = [host]() -> const AppLocalizations * {
+    return host ? AppLocalizations::of(host.data()) : nullptr;
+  };
+  auto fail = [host, catalog, finish](const QString &error) {
+    services::ErrorLog::instance().add(error, std::nullopt, QStringLiteral("import"));
+    qCWarning(importLog) << error;
+    if (const AppLocalizations *now = catalog())
+      widgets::showFloatingMessage(
+          host, util::failureMessage(
+                    *now, std::make_exception_ptr(std::runtime_error(error.toStdString()))));
+    finish();
+  };
+
+  const models::SavedGamePtr game = import::buildImportedGame(
+      *result_, originKind(fromScan_, result_->parsed.format), box_->toPlainText());
+  if (!game) {
+    widgets::showFloatingMessage(root, l10n->importBuildFailed());
+    finish();
+    return;
+  }
+  store.save(game).then(&store, [=, &store, &session, &handle](models::FileResult saved) {
+    if (!saved.ok()) {
+      fail(saved.error);
+      return;
+    }
+    store.setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid);
+    if (const AppLocalizations *now = catalog())
+      widgets::showFloatingMessage(
+          host,
+          now->importImportedAs(
+              util::localized(*now, game->difficulty),
+              util::localizedVariant(*now, game->mapType, game->adjType).value_or(QString())));
+    if (!open) {
+      if (host) handle.showInAlbum(*host, session, *game);
+      finish();
+      return;
+    }
+    session.open(game).then(&session, [=](models::FileResult opened) {
+      if (!opened.ok()) {
+        fail(opened.error);
+        return;
+      }
+      finish();
+      if (self && ownStack && ownStack->topPage() == self) ownStack->pop();
+    });
+  });
+}
+
+void pushImportScreen(QWidget *context) {
+  if (widgets::PageStack *root = widgets::PageStack::rootOf(context))
+    root->push(new ImportScreen, QStringLiteral("import"));
+}
+
+}  // namespace screens

@@ -1,0 +1,262 @@
+#include "screens/sharing/qr_share_screen.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "import/puzzle_progress.h"
+#include "import/share_link.h"
+#include "l10n/app_localizations.h"
+#include "models/puzzle_state.h"
+#include "theme/app_theme.h"
+#include "util/puzzle_labels.h"
+#include "util/system_share.h"
+#include "widgets/common/flow_layout.h"
+#include "widgets/common/qr_code.h"
+#include "widgets/shell/app_bar.h"
+#include "widgets/shell/floating_message.h"
+#include "widgets/shell/page_stack.h"
+
+namespace screens {
+
+namespace {
+
+using theme::AppTheme;
+
+constexpr int kPadding = 24;
+
+QString rgba(const QColor &color, double opacity) {
+  return theme::withAlpha(color, opacity).name(QColor::HexArgb);
+}
+
+std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) {
+  return import::PuzzleProgress::fromBytes(game.puzzleBytes);
+}
+
+}  // namespace
+
+int qrSideFor(int availableWidth) {
+  return std::max(0, std::min(std::clamp(availableWidth - 32, 200, 420), availableWidth - 32));
+}
+
+QrShareScreen::QrShareScreen(models::SavedGamePtr game, QWidget *parent, LinkSharer share)
+    : QWidget(parent), game_(std::move(game)), share_(std::move(share)) {
+  if (!share_) {
+    share_ = [](const QUrl &url, const QString &subject, std::optional<QRect> origin) {
+      util::shareLink(url, subject, origin);
+    };
+  }
+  const std::optional<import::PuzzleProgress> progress = progressOf(*game_);
+  choiceOffered_ = !game_->userHasWon && progress && !progress->isEmpty();
+  build();
+  connect(&AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          [this] { refresh(); });
+}
+
+void QrShareScreen::setIncludeProgress(bool include) {
+  includeProgress_ = include;
+  refresh();
+}
+
+QString QrShareScreen::link() const {
+  const CluesAndRegions cells = cluesAndRegions(game_->puzzleBytes);
+  std::optional<import::PuzzleProgress> progress;
+  if (choiceOffered_ && includeProgress_) progress = progressOf(*game_);
+  return import::encodeSharePayload(cells.clues, cells.regions, game_->mapType, game_->adjType,
+                                    progress);
+}
+
+QString QrShareScreen::heading() const {
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  if (!l10n) return {};
+  return l10n->qrShareHeading(
+      util::localizedVariant(*l10n, game_->mapType, game_->adjType).value_or(QString()),
+      util::localized(*l10n, game_->difficulty));
+}
+
+QString QrShareScreen::shareSubject() const {
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  if (!l10n) return {};
+  return choiceOffered_ && includeProgress_
+             ? l10n->shareSubjectProgress(l10n->appTitle(), heading())
+             : l10n->shareSubject(l10n->appTitle(), heading());
+}
+
+void QrShareScreen::build() {
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  appBar_ = new widgets::AppBar;
+  outer->addWidget(appBar_);
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->viewport()->installEventFilter(this);
+  viewport_ = scroll->viewport();
+  outer->addWidget(scroll, 1);
+  column_ = new QWidget;
+  column_->setObjectName(QStringLiteral("shareContent"));
+  scroll->setWidget(column_);
+  auto *layout = new QVBoxLayout(column_);
+  layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  layout->setSpacing(12);
+  layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+  heading_ = new QLabel;
+  heading_->setAlignment(Qt::AlignCenter);
+  heading_->setWordWrap(true);
+  instructions_ = new QLabel;
+  instructions_->setAlignment(Qt::AlignCenter);
+  instructions_->setWordWrap(true);
+  layout->addWidget(heading_);
+  layout->addWidget(instructions_);
+
+  choice_ = new QWidget;
+  auto *choiceRow = new QHBoxLayout(choice_);
+  choiceRow->setContentsMargins(0, 0, 0, 0);
+  choiceRow->setSpacing(0);
+  puzzleOnly_ = new QPushButton;
+  puzzleOnly_->setObjectName(QStringLiteral("sharePuzzleChoice"));
+  withProgress_ = new QPushButton;
+  withProgress_->setObjectName(QStringLiteral("shareProgressChoice"));
+  auto *group = new QButtonGroup(choice_);
+  group->setExclusive(true);
+  for (QPushButton *b : {puzzleOnly_, withProgress_}) {
+    b->setCheckable(true);
+    group->addButton(b);
+    choiceRow->addWidget(b);
+  }
+  puzzleOnly_->setChecked(true);
+  connect(puzzleOnly_, &QPushButton::clicked, this, [this] { setIncludeProgress(false); });
+  connect(withProgress_, &QPushButton::clicked, this, [this] { setIncludeProgress(true); });
+  layout->addWidget(choice_, 0, Qt::AlignHCenter);
+  choice_->setVisible(choiceOffered_);
+  note_ = new QLabel;
+  note_->setObjectName(QStringLiteral("progressNote"));
+  note_->setAlignment(Qt::AlignCenter);
+  note_->setWordWrap(true);
+  layout->addWidget(note_);
+
+  panel_ = new QFrame;
+  panel_->setObjectName(QStringLiteral("qrPanel"));
+  auto *panelLayout = new QVBoxLayout(panel_);
+  panelLayout->setContentsMargins(16, 16, 16, 16);
+  qr_ = new widgets::QrCodeView;
+  qr_->setObjectName(QStringLiteral("qrCode"));
+  panelLayout->addWidget(qr_);
+  layout->addWidget(panel_, 0, Qt::AlignHCenter);
+
+  auto *buttons = new QWidget;
+  auto *flow = new widgets::FlowLayout(buttons, 12, 8, true);
+  copy_ = new QPushButton;
+  copy_->setObjectName(QStringLiteral("copyLinkButton"));
+  copy_->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  shareButton_ = new QPushButton;
+  shareButton_->setObjectName(QStringLiteral("shareLinkButton"));
+  shareButton_->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowForward));
+  flow->addWidget(copy_);
+  flow->addWidget(shareButton_);
+  connect(copy_, &QPushButton::clicked, this, &QrShareScreen::copyLink);
+  connect(shareButton_, &QPushButton::clicked, this, &QrShareScreen::shareCurrentLink);
+  layout->addWidget(buttons);
+
+  linkText_ = new QLabel;
+  linkText_->setObjectName(QStringLiteral("linkText"));
+  linkText_->setAlignment(Qt::AlignCenter);
+  linkText_->setWordWrap(true);
+  linkText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSize(11);
+  linkText_->setFont(mono);
+  layout->addWidget(linkText_);
+  layout->addStretch(1);
+  refresh();
+}
+
+void QrShareScreen::refresh() {
+  const QString current = link();
+  qr_->setText(current);
+  // A long link has no spaces to wrap at: let it break anywhere.
+  QString breakable;
+  for (QChar c : current) breakable += QString(c) + QChar(0x200B);
+  linkText_->setText(breakable);
+  linkText_->setProperty("link", current);
+  note_->setVisible(choiceOffered_ && includeProgress_);
+  puzzleOnly_->setChecked(!includeProgress_);
+  withProgress_->setChecked(includeProgress_);
+  setStyleSheet(QStringLiteral("#shareContent { background: %1; }"
+                               " #qrPanel { background: #ffffff; border-radius: 12px; }"
+                               " #sharePuzzleChoice:checked, #shareProgressChoice:checked"
+                               " { background: %2; color: #ffffff; }")
+                    .arg(AppTheme::bg().name(), AppTheme::groupBorder().name()));
+  heading_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt; color: %1;")
+                              .arg(AppTheme::clueText().name()));
+  instructions_->setStyleSheet(
+      QStringLiteral("font-size: 12pt; color: %1;").arg(rgba(AppTheme::gridLine(), 0.9)));
+  note_->setStyleSheet(
+      QStringLiteral("font-size: 12pt; color: %1;").arg(AppTheme::clueText().name()));
+  linkText_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(AppTheme::gridLine(), 0.8)));
+  if (const AppLocalizations *l10n = AppLocalizations::of(this)) {
+    static_cast<widgets::AppBar *>(appBar_)->setTitle(l10n->sharePuzzleTitle());
+    heading_->setText(heading());
+    instructions_->setText(l10n->qrShareScanInstructions());
+    puzzleOnly_->setText(l10n->shareWhatPuzzle());
+    withProgress_->setText(l10n->shareWhatProgress());
+    note_->setText(l10n->shareProgressNote());
+    copy_->setText(l10n->buttonCopyLink());
+    shareButton_->setText(l10n->buttonShareLink());
+  }
+  fitCode();
+}
+
+void QrShareScreen::fitCode() {
+  const int available = viewport_->width() - 2 * kPadding;
+  if (available <= 0) return;
+  qr_->setSide(qrSideFor(available));
+}
+
+bool QrShareScreen::event(QEvent *event) {
+  if (event->type() == QEvent::ParentChange) refresh();
+  return QWidget::event(event);
+}
+
+void QrShareScreen::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) refresh();
+  QWidget::changeEvent(event);
+}
+
+bool QrShareScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == viewport_ && event->type() == QEvent::Resize) fitCode();
+  return QWidget::eventFilter(watched, event);
+}
+
+void QrShareScreen::copyLink() {
+  QGuiApplication::clipboard()->setText(link());
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  if (l10n && isVisible()) widgets::showFloatingMessage(this, l10n->linkCopied());
+}
+
+void QrShareScreen::shareCurrentLink() {
+  std::optional<QRect> origin;
+  if (shareButton_->isVisible() && !shareButton_->rect().isEmpty())
+    origin = QRect(shareButton_->mapToGlobal(QPoint(0, 0)), shareButton_->size());
+  share_(QUrl(link()), shareSubject(), origin);
+}
+
+void pushQrShareScreen(QWidget *context, models::SavedGamePtr game) {
+  if (widgets::PageStack *root = widgets::PageStack::rootOf(context))
+    root->push(new QrShareScreen(std::move(game)), QStringLiteral("share"));
+}
+
+}  // namespace screens

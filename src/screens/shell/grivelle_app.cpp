@@ -1,0 +1,204 @@
+#include "screens/shell/grivelle_app.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "import/text_format_detector.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_delegate.h"
+#include "l10n/localization_scope.h"
+#include "screens/bug_report/bug_report_overlay.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/sharing/import_screen.h"
+#include "screens/shell/album_navigator.h"
+#include "screens/shell/layout_host.h"
+#include "screens/shell/phone_shell.h"
+#include "screens/shell/split_view_shell.h"
+#include "theme/app_theme.h"
+#include "widgets/shell/page_stack.h"
+#include "widgets/shell/settings_action.h"
+
+namespace screens {
+
+namespace {
+
+constexpr int kFadeMs = 200;
+constexpr int kFrameMs = 16;
+
+// The root page stack's pages above the first that would lose work; an import page is
+// replaced without asking.
+bool workWouldBeLost(const widgets::PageStack &stack) {
+  for (int i = 1; i < stack.depth(); ++i) {
+    QWidget *page = stack.widget(i);
+    if (dynamic_cast<ImportScreen *>(page) != nullptr) continue;
+    if (auto *guard = dynamic_cast<widgets::PageCloseGuard *>(page);
+        guard != nullptr && guard->hasUnsavedWork()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+GrivelleApp::GrivelleApp(widgets::AppScope::Options options, QWidget *parent)
+    : QWidget(parent), scope_(new widgets::AppScope(this, std::move(options))) {
+  scope_->setSettingsPage([](bool fromHelp) -> QWidget * { return new SettingsScreen(fromHelp); });
+  if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  }
+  applyLanguage();
+  root_ = new widgets::PageStack;
+  host_ = new LayoutHost(*scope_);
+  root_->push(host_, QStringLiteral("root"));
+  overlay_ = new BugReportOverlay(root_, this);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(overlay_);
+  applyTheme(false);
+  connect(&scope_->settings(), &models::AppSettings::changed, this, &GrivelleApp::applySettings);
+  for (const QKeySequence &keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)}) {
+    auto *shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this] { back(); });
+  }
+}
+
+GrivelleApp::~GrivelleApp() {
+  // The pages go first: they still talk to the app-wide objects as they close.
+  delete overlay_;
+  scope_->dispose();
+}
+
+bool GrivelleApp::back() {
+  if (root_->depth() > 1) return root_->pop();
+  QWidget *shown = host_->shown();
+  AlbumNavigator *navigator = nullptr;
+  if (auto *phone = dynamic_cast<PhoneShell *>(shown)) navigator = phone->navigator();
+  if (auto *split = dynamic_cast<SplitViewShell *>(shown)) navigator = split->navigator();
+  return navigator != nullptr && navigator->back();
+}
+
+void GrivelleApp::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::BackButton && back()) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+bool GrivelleApp::rootReady() const {
+  return isVisible() && windowHandle() != nullptr && windowHandle()->isExposed();
+}
+
+void GrivelleApp::handleIncomingUri(const QString &link, int retries) {
+  ++linkTries_;
+  if (!import::TextFormatDetector().parse(link)) return;
+  if (rootReady()) {
+    openLink(link);
+    return;
+  }
+  if (retries <= 0) return;
+  QTimer::singleShot(kFrameMs, this,
+                     [this, link, retries] { handleIncomingUri(link, retries - 1); });
+}
+
+void GrivelleApp::openLink(const QString &text) {
+  auto open = [this, text] {
+    root_->popToFirst();
+    root_->push(new ImportScreen(text), QStringLiteral("import"));
+    raise();
+    activateWindow();
+  };
+  if (!workWouldBeLost(*root_)) {
+    open();
+    return;
+  }
+  if (question_) question_->deleteLater();
+  const AppLocalizations *catalog = AppLocalizations::of(this);
+  auto *question = new QMessageBox(QMessageBox::Question, catalog->appTitle(),
+                                   catalog->linkDiscardWorkQuestion(), QMessageBox::NoButton, this);
+  question->setAttribute(Qt::WA_DeleteOnClose);
+  question->addButton(catalog->gameCancel(), QMessageBox::RejectRole);
+  QPushButton *accept = question->addButton(catalog->importOpenPuzzle(), QMessageBox::AcceptRole);
+  connect(question, &QMessageBox::finished, this, [question, accept, open] {
+    if (question->clickedButton() == accept) open();
+  });
+  question_ = question;
+  question->open();
+}
+
+void GrivelleApp::applySettings() {
+  const QString scheme = QString::fromLatin1(name(scope_->settings().values().colorScheme));
+  if (theme::AppTheme::select(scheme)) {
+    scope_->thumbnails().clearAll();
+    applyTheme(isVisible());
+  }
+  applyLanguage();
+}
+
+void GrivelleApp::applyTheme(bool animated) {
+  QLabel *before = nullptr;
+  if (animated) {
+    before = new QLabel(this);
+    before->setObjectName(QStringLiteral("themeCrossFade"));
+    before->setPixmap(grab());
+    before->setGeometry(rect());
+    before->setAttribute(Qt::WA_TransparentForMouseEvents);
+    before->show();
+    before->raise();
+  }
+  const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
+  QApplication::setPalette(toolkit.palette);
+  qApp->setStyleSheet(toolkit.styleSheet);
+  if (before == nullptr) return;
+  auto *fade = new QGraphicsOpacityEffect(before);
+  before->setGraphicsEffect(fade);
+  auto *animation = new QPropertyAnimation(fade, "opacity", before);
+  animation->setDuration(kFadeMs);
+  animation->setStartValue(1.0);
+  animation->setEndValue(0.0);
+  connect(animation, &QPropertyAnimation::finished, before, &QObject::deleteLater);
+  animation->start();
+}
+
+void GrivelleApp::applyLanguage() {
+  const std::optional<QString> &chosen = scope_->settings().values().language;
+  QLocale locale = chosen ? QLocale(*chosen) : QLocale::system();
+  // A language outside the catalog's falls back to English.
+  if (!appLocalizationsDelegate.isSupported(locale)) locale = QLocale(QLocale::English);
+  std::shared_ptr<const AppLocalizations> catalog = lookupAppLocalizations(locale);
+  if (catalog->localeName == language_) return;
+  const bool first = language_.isEmpty();
+  language_ = catalog->localeName;
+  LocalizationScope::install(this, catalog);
+  setWindowTitle(catalog->appTitle());
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+  qtTranslator_ = std::make_unique<QTranslator>();
+  if (qtTranslator_->load(QLocale(language_), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qtTranslator_.get());
+  } else {
+    qtTranslator_.reset();
+  }
+  if (first) return;
+  // Also when Qt has no translation of its own to install: the pages read the new catalog.
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(this, &change);
+  for (QWidget *child : findChildren<QWidget *>()) QCoreApplication::sendEvent(child, &change);
+}
+
+}  // namespace screens

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "widgets/shell/app_scope.h"
+
+class QTranslator;
+
+namespace widgets {
+class PageStack;
+}
+
+namespace screens {
+
+class LayoutHost;
+
+// The root view: owns the app-wide objects, shows the root page stack with the layout
+// host as its first page, and applies the colour scheme and the language of the settings
+// on each change. Application links open the import page.
+class GrivelleApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GrivelleApp(widgets::AppScope::Options options = {}, QWidget *parent = nullptr);
+  ~GrivelleApp() override;
+
+  widgets::AppScope &scope() { return *scope_; }
+  widgets::PageStack *rootStack() const { return root_; }
+  LayoutHost *layoutHost() const { return host_; }
+
+  // Handles one application link: a text no import format reads is ignored; until the
+  // window shows its first frame it is tried again after each frame, `retries` times.
+  void handleIncomingUri(const QString &link, int retries = 120);
+  // How often links were tried so far.
+  int linkTries() const { return linkTries_; }
+  // The question asked before a link discards work, while it is open.
+  QMessageBox *linkQuestion() const { return question_; }
+  // A back action from the keyboard or the mouse: the top root page closes, else the
+  // album's top page.
+  bool back();
+
+ protected:
+  void mousePressEvent(QMouseEvent *event) override;
+
+ private:
+  bool rootReady() const;
+  void openLink(const QString &text);
+  void applySettings();
+  void applyTheme(bool animated);
+  void applyLanguage();
+
+  widgets::AppScope *scope_;
+  widgets::PageStack *root_;
+  LayoutHost *host_;
+  QWidget *overlay_;
+  QString language_;
+  std::unique_ptr<QTranslator> qtTranslator_;
+  QPointer<QMessageBox> question_;
+  int linkTries_ = 0;
+};
+
+}  // namespace screens

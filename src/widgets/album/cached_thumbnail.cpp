@@ -1,0 +1,99 @@
+#include "widgets/album/cached_thumbnail.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <utility>
+
+#include "theme/app_theme.h"
+
+namespace widgets {
+
+namespace {
+
+QString keyOf(const models::SavedGame &game) {
+  return game.uuid + QLatin1Char('#') + QString::number(game.thumbSig);
+}
+
+}  // namespace
+
+CachedThumbnail::CachedThumbnail(models::ThumbnailCache &cache, models::SavedGamePtr game,
+                                 QWidget *parent)
+    : QWidget(parent), cache_(cache), game_(std::move(game)) {
+  connect(&cache_, &models::ThumbnailCache::changed, this, &CachedThumbnail::lookAgain);
+  connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+          qOverload<>(&QWidget::update));
+  resolve(false);
+}
+
+void CachedThumbnail::setGame(models::SavedGamePtr game) {
+  if (!game) return;
+  const bool sameGame = game_ && game_->uuid == game->uuid;
+  const bool sameState = sameGame && game_->thumbSig == game->thumbSig;
+  game_ = std::move(game);
+  if (!sameState) resolve(sameGame);
+}
+
+void CachedThumbnail::resolve(bool sameGame) {
+  if (!game_) return;
+  if (std::optional<QImage> fresh = cache_.imageFor(*game_)) {
+    pendingKey_.reset();
+    shownSignature_ = game_->thumbSig;
+    show(*fresh);
+    return;
+  }
+  if (!sameGame) {
+    image_.reset();
+    shownSignature_.reset();
+    update();
+  }
+  const QString key = keyOf(*game_);
+  if (pendingKey_ == key) return;
+  pendingKey_ = key;
+  QPointer<CachedThumbnail> self(this);
+  const int64_t signature = game_->thumbSig;
+  cache_.get(game_).then(this, [self, key, signature](QImage image) {
+    if (!self || self->pendingKey_ != key) return;
+    self->pendingKey_.reset();
+    if (image.isNull()) return;  // failed: the placeholder or the old picture stays
+    self->shownSignature_ = signature;
+    self->show(image);
+  });
+}
+
+void CachedThumbnail::lookAgain() {
+  if (!game_) return;
+  std::optional<QImage> fresh = cache_.imageFor(*game_);
+  if (fresh) {
+    // A new picture of the same state (new colours) replaces the one shown.
+    if (!image_ || fresh->cacheKey() != image_->cacheKey()) {
+      pendingKey_.reset();
+      shownSignature_ = game_->thumbSig;
+      show(*fresh);
+    }
+    return;
+  }
+  // Cleared or evicted: ask again, keeping the picture meanwhile.
+  resolve(true);
+}
+
+void CachedThumbnail::show(const QImage &image) {
+  image_ = image;  // the handle shown before goes with the assignment, after its frame
+  update();
+}
+
+void CachedThumbnail::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  if (!image_) {
+    painter.fillRect(rect(), theme::AppTheme::bg());
+    return;
+  }
+  QSize fitted = image_->size().scaled(size(), Qt::KeepAspectRatio);
+  QRect target(QPoint(0, 0), fitted);
+  target.moveCenter(rect().center());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, *image_);
+}
+
+}  // namespace widgets

@@ -1,0 +1,87 @@
+#include "widgets/shell/floating_message.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+namespace widgets {
+
+namespace {
+
+constexpr char messageName[] = "grivelleFloatingMessage";
+
+// The label over the window's content; follows the window's size.
+class FloatingLabel : public QLabel {
+ public:
+  explicit FloatingLabel(QWidget *window) : QLabel(window) {
+    setObjectName(QLatin1String(messageName));
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setMargin(12);
+    setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(40, 40, 40, 230); color: white; border-radius: 6px; }"));
+    window->installEventFilter(this);
+    connect(&timer_, &QTimer::timeout, this, &FloatingLabel::dismiss);
+    timer_.setSingleShot(true);
+  }
+
+  void showFor(const QString &text, std::chrono::milliseconds shown) {
+    setText(text);
+    place();
+    show();
+    raise();
+    timer_.start(shown);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return QLabel::eventFilter(watched, event);
+  }
+  void mousePressEvent(QMouseEvent *) override { dismiss(); }
+
+ private:
+  void dismiss() {
+    setObjectName(QString());
+    hide();
+    deleteLater();
+  }
+
+  void place() {
+    QWidget *window = parentWidget();
+    const int width = std::min(560, window->width() - 32);
+    setFixedWidth(std::max(width, 80));
+    adjustSize();
+    move((window->width() - this->width()) / 2, window->height() - height() - 24);
+  }
+
+  QTimer timer_;
+};
+
+FloatingLabel *labelOf(const QWidget *place) {
+  if (place == nullptr) return nullptr;
+  QWidget *window = place->window();
+  auto *label = window->findChild<QLabel *>(QLatin1String(messageName), Qt::FindDirectChildrenOnly);
+  return static_cast<FloatingLabel *>(label);
+}
+
+}  // namespace
+
+void showFloatingMessage(QWidget *place, const QString &text, std::chrono::milliseconds shown) {
+  if (place == nullptr) return;
+  if (FloatingLabel *old = labelOf(place)) {
+    old->setObjectName(QString());
+    old->hide();
+    old->deleteLater();
+  }
+  auto *label = new FloatingLabel(place->window());
+  label->showFor(text, shown);
+}
+
+QString currentFloatingMessage(const QWidget *place) {
+  FloatingLabel *label = labelOf(place);
+  return label != nullptr && !label->isHidden() ? label->text() : QString();
+}
+
+}  // namespace widgets

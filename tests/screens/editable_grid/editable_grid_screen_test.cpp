@@ -1,0 +1,796 @@
+#include "screens/editable_grid/editable_grid_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImageWriter>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThreadPool>
+#include <QToolButton>
+#include <memory>
+
+#include "app_fixture.h"
+#include "l10n/app_localizations.h"
+#include "picture_bytes.h"
+#include "puzzle/core/puzzle_line.h"
+#include "screens/crop/grid_crop_picture.h"
+#include "screens/editable_grid/editable_grid_body.h"
+#include "screens/editable_grid/editable_grid_panels.h"
+#include "screens/editable_grid/source_image.h"
+#include "theme/app_theme.h"
+#include "widgets/shell/floating_message.h"
+
+using namespace screens;
+using screens::detail::EditMode;
+using screens::detail::GridBody;
+using screens::detail::Symmetry;
+
+namespace {
+
+// One solution each.
+constexpr std::string_view kIrregular =
+    "4....2.....8..1...........7...94.7.....1..8...5...3.........9...2......654....... "
+    "004422211004421111300422211300445221330445577333355557888356577866666667888886777";
+constexpr std::string_view kSquare =
+    ".................1.....2.3......3.2...1.4......5....6..3......4.7..8...962...7...";
+
+import::Cells cluesOf(std::string_view text){
+    const puzzle::PuzzleLine line = *puzzle::parsePuzzleLine(text);
+import::Cells clues{};
+for (int i = 0; i < 81; ++i) clues[i] = line.clues[i];
+return clues;
+}  // namespace
+
+std::vector<int> groupsOf(std::string_view text) {
+  const puzzle::PuzzleLine line = *puzzle::parsePuzzleLine(text);
+  return {line.groups.begin(), line.groups.end()};
+}
+
+QString shotPath(const QString &name) {
+  return QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png");
+}
+
+struct PageArgs {
+  import::Cells clues{};
+  puzzle::SudokuAdjType adj = puzzle::SudokuAdjType::normal;
+  models::PuzzleOrigin origin = models::PuzzleOrigin::imported;
+  std::optional<QString> rawText;
+  std::optional<QByteArray> image;
+  std::optional<std::vector<int>> groups;
+};
+
+// The page pushed over a first page in a shown window.
+class PageTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+
+  void open(PageArgs args = {}, QSize size = QSize(1024, 760)) {
+    app_ = std::make_unique<fixture::AppFixture>(size);
+    app_->stack().push(new QWidget, QStringLiteral("home"));
+    page_ = new EditableGridScreen(args.clues, args.adj, args.origin, std::nullopt, args.rawText,
+                                   args.image, args.groups);
+    app_->stack().push(page_, QStringLiteral("editableGrid"));
+    app_->window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->window()));
+    QCoreApplication::processEvents();
+  }
+
+  void TearDown() override {
+    if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+    QCoreApplication::processEvents();
+    app_.reset();
+  }
+
+  GridBody *grid() { return page_->gridBody(); }
+  QPoint at(int cell) { return grid()->cellCentre(cell); }
+  const detail::EditableGridState &state() { return page_->state(); }
+  const AppLocalizations &en() { return *AppLocalizations::of(&app_->window()); }
+
+  void click(int cell) { QTest::mouseClick(grid(), Qt::LeftButton, {}, at(cell)); }
+
+  void rightDrag(const std::vector<int> &cells) {
+    QTest::mousePress(grid(), Qt::RightButton, {}, at(cells.front()));
+    for (int cell : cells) {
+      QMouseEvent move(QEvent::MouseMove, at(cell), grid()->mapToGlobal(at(cell)), Qt::NoButton,
+                       Qt::RightButton, {});
+      QApplication::sendEvent(grid(), &move);
+    }
+    QTest::mouseRelease(grid(), Qt::RightButton, {}, at(cells.back()));
+    QCoreApplication::processEvents();
+  }
+
+  QMenu *openMenu(const QString &name) {
+    fixture::waitUntil(
+        [&] {
+          auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+          return menu != nullptr && menu->objectName() == name;
+        },
+        2000);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->objectName() == name ? menu : nullptr;
+  }
+
+  void closeMenu(QMenu *menu, bool choose) {
+    if (choose) {
+      QTest::mouseClick(menu, Qt::LeftButton, {},
+                        menu->actionGeometry(menu->actions().front()).center());
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+    QCoreApplication::processEvents();
+  }
+
+  bool keypadShown() {
+    auto *keypad = page_->findChild<QWidget *>(QStringLiteral("editorKeypad"));
+    return keypad != nullptr && keypad->isVisible();
+  }
+
+  QStringList gameFiles() {
+    return QDir(app_->folder()).entryList({QStringLiteral("*.gvljson")}, QDir::Files);
+  }
+
+  void pressAdd() { page_->findChild<QPushButton *>(QStringLiteral("addButton"))->click(); }
+
+  QString errorLine() {
+    auto *line = page_->findChild<QWidget *>(QStringLiteral("errorLine"));
+    return line->isVisible() ? page_->findChild<QLabel *>(QStringLiteral("errorText"))->text()
+                             : QString();
+  }
+
+  // The window with an open pop-up menu drawn where it stands.
+  void shoot(const QString &name) {
+    QCoreApplication::processEvents();
+    QPixmap shot = app_->window().grab();
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+      QPainter painter(&shot);
+      painter.drawPixmap(app_->window().mapFromGlobal(popup->pos()), popup->grab());
+    }
+    shot.save(shotPath(name));
+  }
+
+  std::unique_ptr<fixture::AppFixture> app_;
+  EditableGridScreen *page_ = nullptr;
+};
+
+TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
+  open();
+  EXPECT_TRUE(keypadShown());
+  auto *undo = page_->findChild<QToolButton *>(QStringLiteral("undoButton"));
+  auto *redo = page_->findChild<QToolButton *>(QStringLiteral("redoButton"));
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+
+  // Touch selects and keeps the keypad under the grid.
+  const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+  const QPoint inWindow = grid()->mapTo(&app_->window(), at(12));
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, inWindow);
+  QTest::touchEvent(&app_->window(), touch.get()).release(0, inWindow);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state().selected(), 12);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(keypadShown());
+  page_->findChild<QPushButton *>(QStringLiteral("editorKey7"))->click();
+  EXPECT_EQ(state().clues()[12], 7);
+
+  // A mouse click opens the pop-up keypad; a key sets the clue; the bottom keypad goes.
+  click(3);
+  QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(menu, nullptr);
+  shoot(QStringLiteral("page_popup_keypad"));
+  menu->findChild<QPushButton *>(QStringLiteral("popupKey5"))->click();
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+  EXPECT_EQ(state().clues()[3], 5);
+  EXPECT_FALSE(keypadShown());
+
+  // Backspace clears it.
+  click(3);
+  menu = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(menu, nullptr);
+  menu->findChild<QPushButton *>(QStringLiteral("popupKey0"))->click();
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+  EXPECT_EQ(state().clues()[3], 0);
+
+  // Undo and redo through the bar.
+  EXPECT_TRUE(undo->isEnabled());
+  undo->click();
+  EXPECT_EQ(state().clues()[3], 5);
+  EXPECT_TRUE(redo->isEnabled());
+  redo->click();
+  EXPECT_EQ(state().clues()[3], 0);
+  EXPECT_FALSE(redo->isEnabled());
+
+  // Later touch taps select without any keypad.
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, grid()->mapTo(&app_->window(), at(40)));
+  QTest::touchEvent(&app_->window(), touch.get())
+      .release(0, grid()->mapTo(&app_->window(), at(40)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state().selected(), 40);
+  EXPECT_FALSE(keypadShown());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(PageTest, SecondaryButtonErasesClues) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  for (int i = 0; i < 9; ++i) args.clues[i] = i + 1;
+  open(args);
+  const size_t depth = state().undoDepth();
+
+  // A right click clears one clue without asking.
+  rightDrag({0});
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(state().clues()[0], 0);
+  EXPECT_EQ(state().undoDepth(), depth + 1);
+
+  // Four cells: the menu offers to erase them; dismissing only removes the tint.
+  rightDrag({1, 2, 3, 4});
+  QMenu *menu = openMenu(QStringLiteral("eraseMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->actions().front()->text(), en().editableGridEraseSwept(4));
+  EXPECT_EQ(grid()->painterInputs().swept, (std::vector<int>{1, 2, 3, 4}));
+  shoot(QStringLiteral("page_sweep_menu"));
+  closeMenu(menu, false);
+  EXPECT_TRUE(grid()->painterInputs().swept.empty());
+  EXPECT_EQ(state().clues()[1], 2);
+  EXPECT_EQ(state().undoDepth(), depth + 1);
+
+  rightDrag({1, 2, 3, 4});
+  menu = openMenu(QStringLiteral("eraseMenu"));
+  ASSERT_NE(menu, nullptr);
+  closeMenu(menu, true);
+  for (int cell : {1, 2, 3, 4}) EXPECT_EQ(state().clues()[cell], 0) << cell;
+  EXPECT_EQ(state().clues()[5], 6);
+  EXPECT_EQ(state().undoDepth(), depth + 2);
+  page_->undo();
+  for (int cell : {1, 2, 3, 4}) EXPECT_NE(state().clues()[cell], 0) << cell;
+}
+
+TEST_F(PageTest, SweepsInRegionsAndColoursModes) {
+  PageArgs args;
+  args.groups = groupsOf(kIrregular);
+  open(args);
+  page_->setMode(EditMode::colors);
+  const auto groups = state().groupMap();
+  rightDrag({0, 1, 2});
+  rightDrag({5});
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(state().groupMap(), groups);
+
+  page_->setMode(EditMode::regions);
+  page_->setSymmetry(Symmetry::mirrorV);
+  rightDrag({0, 1});
+  QMenu *menu = openMenu(QStringLiteral("eraseMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->actions().front()->text(), en().editableGridEraseSwept(2));
+  closeMenu(menu, true);
+  for (int cell : {0, 1, 72, 73}) EXPECT_EQ(state().groupMap()[cell], -1) << cell;
+  EXPECT_EQ(state().groupMap()[2], groups[2]);
+  shoot(QStringLiteral("page_regions_mirror"));
+}
+
+TEST_F(PageTest, DraggingPaintsOneStep) {
+  PageArgs args;
+  args.groups = groupsOf(kIrregular);
+  open(args);
+  page_->setMode(EditMode::regions);
+  page_->clearRegions();
+  const size_t depth = state().undoDepth();
+  page_->setActiveRegion(3);
+  QTest::mousePress(grid(), Qt::LeftButton, {}, at(0));
+  for (int cell = 1; cell < 5; ++cell) {
+    QMouseEvent move(QEvent::MouseMove, at(cell), grid()->mapToGlobal(at(cell)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(grid(), &move);
+  }
+  QTest::mouseRelease(grid(), Qt::LeftButton, {}, at(4));
+  for (int cell = 0; cell < 5; ++cell) EXPECT_EQ(state().groupMap()[cell], 3) << cell;
+  EXPECT_EQ(state().undoDepth(), depth + 1);
+  page_->undo();
+  for (int cell = 0; cell < 5; ++cell) EXPECT_EQ(state().groupMap()[cell], -1) << cell;
+}
+
+TEST_F(PageTest, AddingAUniqueIrregularPuzzle) {
+  PageArgs args;
+  args.clues = cluesOf(kIrregular);
+  args.groups = groupsOf(kIrregular);
+  open(args);
+  ASSERT_TRUE(state().irregular());
+  pressAdd();
+  pressAdd();  // a second press while the first add runs
+  ASSERT_TRUE(fixture::waitUntil([&] { return app_->stack().depth() == 1; }));
+  fixture::waitUntil([&] { return !app_->scope().store().exemplars().empty(); });
+  EXPECT_EQ(gameFiles().size(), 1u);
+  ASSERT_EQ(app_->scope().store().games().size(), 1u);
+  const models::SavedGamePtr game = app_->scope().store().games().front();
+  EXPECT_EQ(game->mapType, puzzle::SudokuMapType::irregular);
+  ASSERT_EQ(app_->scope().store().exemplars().size(), 1u);
+  EXPECT_EQ(app_->scope().store().exemplars().front().second, game->uuid);
+  const QString message = widgets::currentFloatingMessage(&app_->window());
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Imported as"))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(en().variantIrregular())) << message.toStdString();
+  EXPECT_EQ(app_->scope().session().path().mapType(), puzzle::SudokuMapType::irregular);
+  EXPECT_EQ(app_->scope().session().path().difficulty(), game->difficulty);
+}
+
+TEST_F(PageTest, RefusalsAndTooFewCluesLeaveThePuzzle) {
+  PageArgs args;
+  for (int i = 0; i < 9; ++i) {  // two consistent rows: many solutions
+    args.clues[i] = i + 1;
+    args.clues[9 + i] = (i + 3) % 9 + 1;
+  }
+  open(args);
+  pressAdd();
+  EXPECT_EQ(errorLine(), en().refusalMultipleSolutions());
+  EXPECT_TRUE(gameFiles().isEmpty());
+  EXPECT_EQ(app_->stack().depth(), 2);
+  EXPECT_TRUE(page_->findChild<QPushButton *>(QStringLiteral("addButton"))->isEnabled());
+
+  page_->setIrregular(true);
+  pressAdd();
+  EXPECT_EQ(errorLine(), en().editableGridRegionCount(0));
+  shoot(QStringLiteral("page_error_line"));
+}
+
+TEST_F(PageTest, OriginDecidesFormatAndPayload) {
+  struct Case {
+    models::PuzzleOrigin origin;
+    std::optional<QString> rawText;
+    QString format;
+    QString payload;
+  } cases[] = {
+      {models::PuzzleOrigin::camera, std::nullopt, QStringLiteral("camera"),
+       QString::fromLatin1(kSquare.data(), 81)},
+      {models::PuzzleOrigin::imported, QStringLiteral("pasted text"), QStringLiteral("manual"),
+       QStringLiteral("pasted text")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format.toStdString());
+    PageArgs args;
+    args.clues = cluesOf(kSquare);
+    args.origin = c.origin;
+    args.rawText = c.rawText;
+    open(args);
+    pressAdd();
+    ASSERT_TRUE(fixture::waitUntil([&] { return app_->scope().store().games().size() == 1; }));
+    const models::SavedGamePtr game = app_->scope().store().games().front();
+    ASSERT_TRUE(game->origin);
+    EXPECT_EQ(game->origin->kind, c.origin);
+    EXPECT_EQ(game->origin->format, c.format);
+    EXPECT_EQ(game->origin->rawPayload, c.payload);
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, AFailedSaveKeepsThePuzzleAndSaysSo) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args);
+  // A file where the folder was: nothing can be written there, not even by root.
+  const QString folder = app_->folder();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  {
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  pressAdd();
+  fixture::waitUntil([&] { return !errorLine().isEmpty(); });
+  QFile::remove(folder);
+  QDir().mkpath(folder);
+  EXPECT_EQ(errorLine(), en().failureOther());
+  EXPECT_EQ(app_->stack().depth(), 2);
+  EXPECT_EQ(state().clues(), cluesOf(kSquare));
+  EXPECT_TRUE(page_->findChild<QPushButton *>(QStringLiteral("addButton"))->isEnabled());
+}
+
+TEST_F(PageTest, DescriberBelongsToItsPage) {
+  open();
+  puzzle::PuzzleEngine &engine = app_->scope().engine();
+  ASSERT_TRUE(engine.gridDescriber());
+  EXPECT_EQ(engine.gridText(), state().describeGrid());
+  const std::function<QString()> first = engine.gridDescriber();
+
+  // A second page takes over; closing the first leaves the second's describer alone.
+  auto *second = new EditableGridScreen(cluesOf(kSquare), puzzle::SudokuAdjType::normal,
+                                        models::PuzzleOrigin::imported);
+  app_->stack().push(second, QStringLiteral("second"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(engine.gridText(), second->describeGrid());
+  delete page_;
+  page_ = nullptr;
+  EXPECT_EQ(engine.gridText(), second->describeGrid());
+  EXPECT_TRUE(first().isEmpty());  // outlived its page
+  delete second;
+  EXPECT_FALSE(engine.gridDescriber());
+}
+
+TEST_F(PageTest, SwitchesMoveIntoAStripOnNarrowWindows) {
+  for (int width : {599, 600}) {
+    open({}, QSize(width, 760));
+    auto *strip = page_->findChild<QWidget *>(QStringLiteral("toggleStrip"));
+    auto *irregular = page_->findChild<QCheckBox *>(QStringLiteral("irregularSwitch"));
+    ASSERT_NE(irregular, nullptr);
+    EXPECT_EQ(strip->isVisible(), width < 600) << width;
+    EXPECT_EQ(strip->isAncestorOf(irregular), width < 600) << width;
+    shoot(QStringLiteral("page_width_%1").arg(width));
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
+  open({}, QSize(640, 760));
+  auto *panel = page_->findChild<QWidget *>(QStringLiteral("sourcePanel"));
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))
+                ->text()
+                .section(QStringLiteral("  "), 1),
+            en().editableGridAttachSource());
+  click(0);
+  if (QWidget *popup = QApplication::activePopupWidget()) {
+    popup->findChild<QPushButton *>(QStringLiteral("popupKey4"))->click();
+  }
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->height(), 64);
+  EXPECT_TRUE(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+QImage photo() {
+  QImage image(160, 100, QImage::Format_RGB32);
+  image.fill(QColor(70, 110, 160));
+  QPainter painter(&image);
+  painter.fillRect(QRect(20, 20, 60, 60), Qt::white);
+  return image;
+}
+
+}  // namespace
+
+TEST(SourcePictureTest, DecodesOnceOffTheUiThreadAndTurnsByOrientation) {
+  fixture::ensureWidgetApplication();
+  detail::SourcePicture picture;
+  int decoded = 0;
+  QObject::connect(&picture, &detail::SourcePicture::decoded, [&] { ++decoded; });
+  const QByteArray png = fixture::encodePicture(photo(), "png");
+  picture.setBytes(png);
+  EXPECT_TRUE(picture.decoding());
+  EXPECT_TRUE(picture.image().isNull());
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.decoding(); }));
+  EXPECT_EQ(picture.image().size(), QSize(160, 100));
+  const qint64 key = picture.image().cacheKey();
+  picture.setBytes(QByteArray(png.constData(), png.size()));  // equal bytes
+  EXPECT_FALSE(picture.decoding());
+  EXPECT_EQ(picture.image().cacheKey(), key);
+  EXPECT_EQ(decoded, 1);
+
+  // A copy for each size asked; one asked for meanwhile wins.
+  picture.fitTo(QSize(80, 80));
+  EXPECT_TRUE(picture.scaling());
+  picture.fitTo(QSize(40, 40));
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.scaling(); }));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picture.scaled().size(), QSize(40, 25));
+
+  picture.setBytes(QByteArray("not a picture"));
+  EXPECT_TRUE(picture.scaled().isNull());
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.decoding(); }));
+  EXPECT_TRUE(picture.image().isNull());
+  EXPECT_FALSE(picture.scaling());
+  EXPECT_TRUE(picture.scaled().isNull());
+
+  QByteArray turned;
+  QBuffer buffer(&turned);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
+    GTEST_SKIP() << "this JPEG writer stores no orientation";
+  writer.setTransformation(QImageIOHandler::TransformationRotate90);
+  ASSERT_TRUE(writer.write(photo()));
+  picture.setBytes(turned);
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.decoding(); }));
+  EXPECT_EQ(picture.image().size(), QSize(100, 160));
+  // Made for the size asked before.
+  ASSERT_TRUE(fixture::waitUntil([&] { return !picture.scaling(); }));
+  EXPECT_EQ(picture.scaled().size(), QSize(25, 40));
+}
+
+TEST_F(PageTest, SourcePanelBesideAndAboveTheGrid) {
+  struct Case {
+    QSize window;
+    bool beside;
+    const char *shot;
+  } cases[] = {{{1024, 760}, true, "page_source_beside"}, {{640, 760}, false, "page_source_above"}};
+  for (const Case &c : cases) {
+    PageArgs args;
+    args.clues = cluesOf(kSquare);
+    args.image = fixture::encodePicture(photo(), "png");
+    open(args, c.window);
+    auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
+    EXPECT_TRUE(panel->showsPicture());
+    if (c.beside) {
+      EXPECT_EQ(panel->width(), grid()->width());
+      EXPECT_EQ(panel->y(), grid()->y());
+    } else {
+      EXPECT_EQ(panel->height(), 108);
+      EXPECT_EQ(grid()->y(), 108);
+    }
+    shoot(QLatin1String(c.shot));
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
+  PageArgs args;
+  args.image = fixture::encodePicture(photo(), "png");
+  open(args);
+  auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+  ASSERT_TRUE(fixture::waitUntil([&] { return panel->showsPicture(); }));
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  ASSERT_EQ(app_->stack().depth(), 3);
+  auto *view =
+      app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
+  ASSERT_NE(view, nullptr);
+  QCoreApplication::processEvents();
+  const qreal fitted = view->zoom();
+  QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPoint(100, 100)), {}, QPoint(0, 240),
+                    Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &wheel);
+  EXPECT_GT(view->zoom(), fitted * 1.2);
+  for (int i = 0; i < 4; ++i) QApplication::sendEvent(view->viewport(), &wheel);
+  QCoreApplication::processEvents();
+  const QPoint before(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(120, 150),
+                   view->viewport()->mapToGlobal(QPoint(120, 150)), Qt::NoButton, Qt::LeftButton,
+                   {});
+  QApplication::sendEvent(view->viewport(), &drag);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(120, 150));
+  EXPECT_NE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()),
+            before);
+  shoot(QStringLiteral("page_source_viewer"));
+  EXPECT_TRUE(app_->stack().pop());
+}
+
+TEST_F(PageTest, TheSourceShowsWhatTheCropPageWouldOpen) {
+  const QByteArray jpeg = fixture::encodePicture(photo(), "jpeg");
+  QImage huge(6400, 4000, QImage::Format_RGB32);
+  huge.fill(QColor(70, 110, 160));
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool shown;
+  } cases[] = {
+      {"undecodable", QByteArray("\xff\xd8 broken", 9), false},
+      {"truncated jpeg", jpeg.chopped(16), false},
+      {"png declaring 40000x40000", fixture::pngDeclaring(40000, 40000), false},
+      {"good jpeg", jpeg, true},
+      {"25 megapixel jpeg", fixture::encodePicture(huge, "jpeg"), true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PageArgs args;
+    args.image = c.bytes;
+    open(args, QSize(640, 760));
+    auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(fixture::waitUntil([&] { return !panel->decoding(); }));
+    EXPECT_EQ(panel->showsPicture(), c.shown);
+    EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible(),
+              !c.shown);
+    EXPECT_EQ(panel->height(), c.shown ? 108 : 64);
+    // Only a shown picture opens the viewer.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+    ASSERT_EQ(app_->stack().depth(), c.shown ? 3 : 2);
+    if (c.shown) {
+      auto *view =
+          app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
+      ASSERT_NE(view, nullptr);
+      const QSizeF seen = view->scene()->itemsBoundingRect().size();
+      EXPECT_LE(seen.width() * seen.height(), 24e6);
+      EXPECT_NEAR(seen.width() / seen.height(), 1.6, 0.01);
+      EXPECT_TRUE(app_->stack().pop());
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, WhileDecodingThePanelWaitsAndTheNewestBytesWin) {
+  open({}, QSize(640, 760));
+  auto *host = new QWidget;
+  auto *panel = new detail::SourcePanel({}, host);
+  panel->setGeometry(0, 0, 600, 300);
+  app_->stack().push(host, QStringLiteral("host"));
+  QImage wide(1200, 300, QImage::Format_RGB32);
+  wide.fill(Qt::darkGreen);
+  panel->setImage(fixture::encodePicture(wide, "jpeg"));
+  panel->setImage(fixture::encodePicture(photo(), "png"));
+  // Neither has come back yet: the frame waits, without the attach button or the viewer.
+  EXPECT_TRUE(panel->decoding());
+  EXPECT_FALSE(panel->showsPicture());
+  EXPECT_FALSE(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible());
+  EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  EXPECT_EQ(app_->stack().depth(), 3);
+
+  ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel->showsPicture());
+  EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  ASSERT_EQ(app_->stack().depth(), 4);
+  auto *view =
+      app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->scene()->itemsBoundingRect().size(), QSizeF(160, 100));
+}
+
+TEST_F(PageTest, APanelGoneMidDecodeHearsNothing) {
+  PageArgs args;
+  args.image = fixture::encodePicture(photo(), "jpeg");
+  open(args, QSize(640, 760));
+  auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+  ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
+  // A new picture, then the page goes before it comes back.
+  QImage other(800, 500, QImage::Format_RGB32);
+  other.fill(Qt::darkRed);
+  EditableGridScreen::setImageChooser(
+      [&](QWidget *, std::function<void(std::optional<QByteArray>)> done) {
+        done(fixture::encodePicture(other, "jpeg"));
+      });
+  QGuiApplication::clipboard()->clear();
+  page_->attachSource();
+  EditableGridScreen::setImageChooser({});
+  ASSERT_TRUE(panel->decoding());
+  EXPECT_TRUE(app_->stack().pop());
+  delete page_;
+  page_ = nullptr;
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->stack().depth(), 1);
+}
+
+TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {
+  open({}, QSize(640, 760));
+  int asked = 0;
+  const QByteArray picked = fixture::encodePicture(photo(), "png");
+  EditableGridScreen::setImageChooser(
+      [&](QWidget *, std::function<void(std::optional<QByteArray>)> done) {
+        ++asked;
+        done(asked == 1 ? std::nullopt : std::optional(picked));
+      });
+  QGuiApplication::clipboard()->clear();
+  page_->attachSource();  // cancelled
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(page_->sourceImage());
+  page_->attachSource();
+  EXPECT_EQ(page_->sourceImage(), picked);
+
+  QImage copied(30, 20, QImage::Format_RGB32);
+  copied.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(copied);
+  page_->attachSource();
+  EXPECT_EQ(asked, 2);
+  ASSERT_TRUE(page_->sourceImage());
+  EXPECT_EQ(decodePicture(*page_->sourceImage()).value_or(QImage()).size(), QSize(30, 20));
+  EditableGridScreen::setImageChooser({});
+  QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(PageTest, SchemesAndModesAsSeen) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args, QSize(900, 760));
+  for (const char *scheme : {"earthy", "midnight"}) {
+    theme::AppTheme::select(QString::fromLatin1(scheme));
+    QCoreApplication::processEvents();
+    shoot(QStringLiteral("page_square_%1").arg(QLatin1String(scheme)));
+  }
+  page_->setX(true);
+  shoot(QStringLiteral("page_square_x_midnight"));
+  theme::AppTheme::select(u"earthy");
+  TearDown();
+
+  args.clues = cluesOf(kIrregular);
+  args.groups = groupsOf(kIrregular);
+  open(args, QSize(900, 760));
+  page_->setMode(EditMode::colors);
+  click(0);
+  EXPECT_EQ(state().colorRegion(), 0);
+  EXPECT_EQ(grid()->painterInputs().highlightRegion, 0);
+  auto *hint = page_->findChild<QLabel *>(QStringLiteral("colorHint"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), en().editableGridRegionPickColor(QStringLiteral("1")));
+  shoot(QStringLiteral("page_colors_picked"));
+  page_->setMode(EditMode::regions);
+  page_->setSymmetry(Symmetry::rot180);
+  EXPECT_EQ(page_->findChild<QLabel *>(QStringLiteral("hintLine"))->text(),
+            en().editableGridTapPaintRegionSym(QStringLiteral("rot180")));
+  shoot(QStringLiteral("page_regions_rot180"));
+}
+
+TEST_F(PageTest, RegionChipsShowTheirFill) {
+  PageArgs args;
+  args.groups = groupsOf(kIrregular);
+  open(args);
+  page_->setMode(EditMode::regions);
+  page_->setActiveRegion(1);
+  click(0);  // region 1 (index 0) gives a cell to region 2: 8 and 10 cells
+  struct Case {
+    const char *chip;
+    int count;
+    bool bold;
+  } cases[] = {{"regionChip0", 8, false}, {"regionChip1", 10, false}, {"regionChip2", 9, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.chip);
+    auto *chip = page_->findChild<detail::RegionChip *>(QLatin1String(c.chip));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->count(), c.count);
+    EXPECT_EQ(chip->countBold(), c.bold);
+    EXPECT_EQ(chip->countColor().rgb(),
+              (c.bold ? theme::AppTheme::groupBorder() : theme::AppTheme::errorText()).rgb());
+  }
+  EXPECT_TRUE(page_->findChild<detail::RegionChip *>(QStringLiteral("regionChip1"))->active());
+
+  // The eraser: region "0" with the unassigned cells.
+  QTest::mouseClick(page_->findChild<detail::RegionChip *>(QStringLiteral("eraserChip")),
+                    Qt::LeftButton);
+  EXPECT_EQ(state().activeRegion(), -1);
+  EXPECT_EQ(page_->findChild<QLabel *>(QStringLiteral("statusLine"))->text(),
+            en().editableGridRegionStatus(QStringLiteral("0"), 0, 81));
+}
+
+TEST_F(PageTest, TextsAndColoursFollowLanguageAndScheme) {
+  open();
+  auto *hint = page_->findChild<QLabel *>(QStringLiteral("hintLine"));
+  const QString english = hint->text();
+  app_->setLanguage(QStringLiteral("de"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(hint->text(), AppLocalizations::of(page_)->editableGridTapDigit());
+  EXPECT_NE(hint->text(), english);
+  theme::AppTheme::select(u"midnight");
+  EXPECT_EQ(page_->palette().color(QPalette::Window), theme::AppTheme::bg());
+  theme::AppTheme::select(u"earthy");
+  EXPECT_EQ(page_->palette().color(QPalette::Window), theme::AppTheme::bg());
+}
+
+TEST_F(PageTest, MenusClosingAfterTheirPageDropTheirResult) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args);
+  click(0);
+  QMenu *keypad = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(keypad, nullptr);
+  delete page_;
+  page_ = nullptr;
+  keypad->findChild<QPushButton *>(QStringLiteral("popupKey3"))->click();
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+
+  open(args);
+  rightDrag({20, 21, 22});
+  QMenu *erase = openMenu(QStringLiteral("eraseMenu"));
+  ASSERT_NE(erase, nullptr);
+  delete page_;
+  page_ = nullptr;
+  closeMenu(erase, true);
+  QCoreApplication::processEvents();
+  SUCCEED();
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "screen_test_util.h"
+#include "screens/sharing/qr_share_screen.h"
+#include "util/puzzle_labels.h"
+#include "widgets/common/qr_code.h"
+#include "widgets/shell/floating_message.h"
+
+using namespace screens;
+using namespace screen_test;
+
+namespace {
+
+// Two digits placed and one cell's marks shown, in open cells of the puzzle.
+import::PuzzleProgress someProgress(const QString &clues){import::PuzzleProgress progress;
+std::vector<size_t> open;
+for (int i = 0; i < 81; ++i)
+  if (clues[i] == u'.') open.push_back(static_cast<size_t>(i));
+progress.digits[open[0]] = 1;
+progress.digits[open[1]] = 2;
+progress.showMarks[open[2]] = true;
+progress.marks[open[2]] = (1 << 4) | (1 << 9);
+return progress;
+}  // namespace
+
+const std::vector<Variant> &variants() {
+  static const std::vector<Variant> all = {
+      {"square", kClassic, {}, puzzle::SudokuAdjType::normal},
+      {"square X", kXClues, {}, puzzle::SudokuAdjType::xSudoku},
+      {"irregular", kIrregularClues, kIrregularGroups, puzzle::SudokuAdjType::normal},
+      {"irregular X", kIrregularXClues, kIrregularXGroups, puzzle::SudokuAdjType::xSudoku},
+  };
+  return all;
+}
+
+models::SavedGamePtr won(const models::SavedGamePtr &game) {
+  models::SavedGameFields fields = game->fields();
+  fields.userHasWon = true;
+  return models::SavedGame::make(std::move(fields));
+}
+
+struct Shared {
+  QUrl link;
+  QString subject;
+  std::optional<QRect> origin;
+};
+
+// The share page above a home page in a window of the given width.
+struct SharePage {
+  explicit SharePage(models::SavedGamePtr game, int width = 700) : app(QSize(width, 1600)) {
+    app.stack().push(new QWidget, QStringLiteral("home"));
+    screen = new QrShareScreen(
+        std::move(game), nullptr,
+        [this](const QUrl &link, const QString &subject, std::optional<QRect> origin) {
+          shared.push_back({link, subject, origin});
+        });
+    app.stack().push(screen, QStringLiteral("share"));
+    app.window().show();
+    QCoreApplication::processEvents();
+  }
+  QPushButton *button(const char *name) const {
+    return screen->findChild<QPushButton *>(QString::fromLatin1(name));
+  }
+  void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+  QString shownLink() const {
+    return screen->findChild<QLabel *>(QStringLiteral("linkText"))->property("link").toString();
+  }
+  bool noteShown() const {
+    return screen->findChild<QLabel *>(QStringLiteral("progressNote"))->isVisibleTo(screen);
+  }
+  std::optional<QString> decoded() const {
+    return widgets::readQrCode(screen->qrView()->grab().toImage());
+  }
+
+  fixture::AppFixture app;
+  QrShareScreen *screen = nullptr;
+  std::vector<Shared> shared;
+};
+
+}  // namespace
+
+TEST(QrShareScreenTest, TheProgressChoiceIsOfferedOnlyForProgressOnAGameNotWon) {
+  const Variant square = variants()[0];
+  const Variant irregular = variants()[2];
+  struct Case {
+    const char *name;
+    models::SavedGamePtr game;
+    bool offered;
+    bool groups;
+  };
+  const std::vector<Case> cases = {
+      {"no progress", gameOf(linkOf(square, std::nullopt)), false, false},
+      {"progress", gameOf(linkOf(square, someProgress(square.clues))), true, false},
+      {"won with progress", won(gameOf(linkOf(square, someProgress(square.clues)))), false, false},
+      {"irregular with progress", gameOf(linkOf(irregular, someProgress(irregular.clues))), true,
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.game);
+    SharePage page(c.game);
+    EXPECT_EQ(page.screen->choiceOffered(), c.offered);
+    EXPECT_EQ(page.button("shareProgressChoice")->isVisibleTo(page.screen), c.offered);
+    page.screen->setIncludeProgress(true);
+    const QString link = page.screen->link();
+    EXPECT_EQ(link.contains(QStringLiteral("&p=")), c.offered) << link.toStdString();
+    EXPECT_EQ(link.contains(QStringLiteral("&k=")), c.offered) << link.toStdString();
+    EXPECT_EQ(link.contains(QStringLiteral("&g=")), c.groups);
+    page.screen->setIncludeProgress(false);
+    EXPECT_FALSE(page.screen->link().contains(QStringLiteral("&p=")));
+    EXPECT_EQ(page.screen->link().contains(QStringLiteral("&g=")), c.groups);
+  }
+}
+
+TEST(QrShareScreenTest, SwitchingToProgressChangesCodeLinkNoteAndSubjectAndBack) {
+  const Variant square = variants()[0];
+  const QString bare = linkOf(square, std::nullopt);
+  SharePage page(gameOf(linkOf(square, someProgress(square.clues))));
+  EXPECT_EQ(page.shownLink(), bare);
+  EXPECT_EQ(page.decoded(), bare);
+  EXPECT_FALSE(page.noteShown());
+
+  page.click("shareProgressChoice");
+  ASSERT_TRUE(page.screen->includeProgress());
+  const QString withProgress = page.screen->link();
+  EXPECT_NE(withProgress, bare);
+  EXPECT_EQ(page.shownLink(), withProgress);
+  EXPECT_EQ(page.decoded(), withProgress);
+  EXPECT_TRUE(page.noteShown());
+  page.click("shareLinkButton");
+
+  page.click("sharePuzzleChoice");
+  EXPECT_EQ(page.shownLink(), bare);
+  EXPECT_EQ(page.decoded(), bare);
+  EXPECT_FALSE(page.noteShown());
+  page.click("shareLinkButton");
+
+  ASSERT_EQ(page.shared.size(), 2u);
+  const QString heading = en().qrShareHeading(
+      en().variantSquare(), util::localized(en(), page.screen->game()->difficulty));
+  EXPECT_EQ(page.shared[0].link, QUrl(withProgress));
+  EXPECT_EQ(page.shared[0].subject, en().shareSubjectProgress(en().appTitle(), heading));
+  EXPECT_EQ(page.shared[1].link, QUrl(bare));
+  EXPECT_EQ(page.shared[1].subject, en().shareSubject(en().appTitle(), heading));
+  ASSERT_TRUE(page.shared[1].origin);
+  const QPushButton *share = page.button("shareLinkButton");
+  EXPECT_EQ(page.shared[1].origin->topLeft(), share->mapToGlobal(QPoint(0, 0)));
+  EXPECT_EQ(page.shared[1].origin->size(), share->size());
+}
+
+TEST(QrShareScreenTest, CopyPutsTheLinkOnTheClipboardAndSaysSo) {
+  SharePage page(gameOf(kClassic));
+  QGuiApplication::clipboard()->clear();
+  page.click("copyLinkButton");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), page.screen->link());
+  EXPECT_EQ(widgets::currentFloatingMessage(&page.app.window()), en().linkCopied());
+}
+
+TEST(QrShareScreenTest, TheCodeSideLeavesRoomForItsPanel) {
+  const std::vector<std::pair<int, int>> cases = {{300, 268}, {1000, 420}, {200, 168},
+                                                  {232, 200}, {452, 420},  {20, 0}};
+  for (const auto &[available, side] : cases) EXPECT_EQ(qrSideFor(available), side) << available;
+}
+
+TEST(QrShareScreenTest, TheDrawnCodeReadsBackAsTheLinkAtEveryWidthAndVariant) {
+  for (const Variant &variant : variants()) {
+    for (const bool progress : {false, true}) {
+      for (const int available : {300, 1000}) {
+        SCOPED_TRACE(std::string(variant.name) + (progress ? " with progress " : " bare ") +
+                     std::to_string(available));
+        const models::SavedGamePtr game = gameOf(linkOf(variant, someProgress(variant.clues)));
+        ASSERT_TRUE(game);
+        // The column gives the code the window width less the padding on both sides.
+        SharePage page(game, available + 48);
+        page.screen->setIncludeProgress(progress);
+        EXPECT_EQ(page.screen->qrView()->side(), qrSideFor(available));
+        EXPECT_EQ(page.decoded(), page.screen->link());
+        EXPECT_EQ(page.screen->link().contains(QStringLiteral("&k=")), progress);
+      }
+    }
+  }
+}
+
+TEST(QrShareScreenTest, CodesAreWrittenAtLevelMWithSharpModules) {
+  const QString link = linkOf(variants()[3], someProgress(variants()[3].clues));
+  const std::optional<widgets::QrMatrix> matrix = widgets::encodeQr(link);
+  ASSERT_TRUE(matrix);
+  for (const qreal ratio : {1.0, 1.5, 2.0}) {
+    const QImage image = widgets::renderQr(*matrix, 268, ratio);
+    EXPECT_EQ(image.width(), qRound(268 * ratio));
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) | 0xFF000000u);
+    EXPECT_EQ(colours, (std::set<QRgb>{0xFF000000u, 0xFFFFFFFFu})) << ratio;
+    EXPECT_EQ(widgets::readQrCode(image), link) << ratio;
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::Result read = ZXing::ReadBarcode(
+        ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                         static_cast<int>(gray.bytesPerLine())));
+    EXPECT_EQ(read.ecLevel(), "M");
+  }
+}

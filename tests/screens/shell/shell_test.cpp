@@ -1,0 +1,778 @@
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app_fixture.h"
+#include "game_fixture.h"
+#include "models/album_session.h"
+#include "models/folder_writer.h"
+#include "models/thumbnail_cache.h"
+#include "puzzle/game/puzzle_engine.h"
+#include "screens/album/game_list_screen.h"
+#include "screens/game/game_keypads.h"
+#include "screens/game/game_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/sharing/import_screen.h"
+#include "screens/shell/album_navigator.h"
+#include "screens/shell/grivelle_app.h"
+#include "screens/shell/layout_host.h"
+#include "screens/shell/phone_shell.h"
+#include "screens/shell/split_view_shell.h"
+#include "theme/app_theme.h"
+#include "widgets/common/empty_hint.h"
+#include "widgets/shell/app_bar.h"
+#include "widgets/shell/layout_markers.h"
+#include "widgets/shell/settings_action.h"
+
+using namespace fixture;
+using namespace models;
+using namespace screens;
+using namespace widgets;
+
+namespace {
+
+const QString kLink = QStringLiteral("grivelle://import?c=") +
+                      QString::fromLatin1(kClassicPuzzle.data(), kClassicPuzzle.size());
+
+SavedGamePtr gameOf(int n, SudokuMapType map = SudokuMapType::square,
+                    SudokuAdjType adj = SudokuAdjType::normal,
+                    SudokuDifficulty difficulty = SudokuDifficulty::hard) {
+  SavedGameFields fields;
+  fields.uuid = fixture::uuidFor(n);
+  fields.mapType = map;
+  fields.adjType = adj;
+  fields.difficulty = difficulty;
+  fields.puzzleBytes = stateFromClues(kClassicPuzzle);
+  fields.distance = 51;
+  return SavedGame::make(fields);
+}
+
+// Steps that touch neither an engine nor a disk.
+AlbumSteps quietSteps() {
+  AlbumSteps steps;
+  steps.writeBackTo = [](const SavedGamePtr &) { return QtFuture::makeReadyFuture(FileResult{}); };
+  steps.recordFor = [](const SavedGamePtr &game) { return game; };
+  steps.loadInto = [](const SavedGamePtr &) { return true; };
+  steps.stopGenerating = [] { return QtFuture::makeReadyFuture(); };
+  return steps;
+}
+
+bool finished(const QFuture<FileResult> &future) {
+  return waitUntil([&] { return future.isFinished(); });
+}
+
+// The app as main builds it, over a temporary storage folder, shown and with its
+// settings read.
+class Shell {
+ public:
+  // Without an archive the queues start empty, so workers have puzzles to make.
+  explicit Shell(QSize size = QSize(1024, 700), bool show = true, bool withArchive = true) {
+    ensureWidgetApplication();
+    theme::AppTheme::select(u"earthy");
+    const QString archive = withArchive ? QString() : dir_.path() + QStringLiteral("/none.z");
+    app_ = std::make_unique<GrivelleApp>(AppScope::Options{dir_.path(), {}, archive});
+    app_->resize(size);
+    if (show) {
+      app_->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(app_.get()));
+    }
+    EXPECT_TRUE(waitUntil([this] { return settings().loaded(); }));
+  }
+  ~Shell() { quit(); }
+  // Closes the app as quitting does: pages first, then the app-wide objects.
+  void quit() {
+    app_.reset();
+    FolderWriter::shared().waitForPending();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  GrivelleApp &app() { return *app_; }
+  bool running() const { return app_ != nullptr; }
+  AlbumSession &session() { return app_->scope().session(); }
+  AppSettings &settings() { return app_->scope().settings(); }
+  LayoutHost &host() { return *app_->layoutHost(); }
+  PageStack &root() { return *app_->rootStack(); }
+  SplitViewShell *split() { return dynamic_cast<SplitViewShell *>(host().shown()); }
+  PhoneShell *phone() { return dynamic_cast<PhoneShell *>(host().shown()); }
+  // The album navigator and its page stack of whichever layout shows.
+  AlbumNavigator &navigator() {
+    if (split() != nullptr) return *split()->navigator();
+    return *phone()->navigator();
+  }
+  PageStack &album() { return *navigator().stack(); }
+  void resize(QSize size) {
+    app_->resize(size);
+    QCoreApplication::processEvents();
+  }
+  // Opens the game through the session and waits for it.
+  void open(const SavedGamePtr &game) { ASSERT_TRUE(finished(session().open(game))); }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<GrivelleApp> app_;
+};
+
+// A page that holds work the player would lose.
+class UnsavedPage : public QWidget, public PageCloseGuard {
+ public:
+  bool hasUnsavedWork() const override { return true; }
+};
+
+// A page that never lets itself be closed.
+class RefusingPage : public QWidget, public PageCloseGuard {
+ public:
+  bool mayClose() override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+
+QStringList keysOf(const std::vector<AlbumPage> &pages) {
+  QStringList keys;
+  for (const AlbumPage &page : pages) keys << page.key;
+  return keys;
+}
+
+}  // namespace
+
+TEST(LayoutHost, ChoosesTheLayoutByTheSplitSettingAndTheWindowsShorterSide) {
+  struct Case {
+    QSize size;
+    bool splitView;
+    LayoutHost::Choice choice;
+  };
+  const Case cases[] = {
+      {QSize(1024, 700), true, LayoutHost::Choice::split},
+      {QSize(1024, 590), true, LayoutHost::Choice::phone},
+      {QSize(1024, 700), false, LayoutHost::Choice::phone},
+      {QSize(600, 600), true, LayoutHost::Choice::split},
+      {QSize(599, 1024), true, LayoutHost::Choice::phone},
+  };
+  for (const Case &c : cases) {
+    Shell shell(c.size);
+    shell.settings().setSplitView(c.splitView);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.host().choice(), c.choice) << c.size.width() << "x" << c.size.height();
+    EXPECT_NE(shell.host().shown(), nullptr);
+  }
+}
+
+TEST(LayoutHost, ShowsOnlyTheSchemesBackgroundUntilTheSettingsAreRead) {
+  AppFixture fixture;
+  theme::AppTheme::select(u"earthy");
+  // The settings are made here and read on the thread pool, which is kept busy.
+  QThreadPool &pool = *QThreadPool::globalInstance();
+  QSemaphore release;
+  const int threads = pool.maxThreadCount();
+  for (int i = 0; i < threads; ++i) pool.start([&release] { release.acquire(); });
+  LayoutHost host(fixture.scope());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(fixture.scope().settings().loaded());
+  EXPECT_EQ(host.choice(), LayoutHost::Choice::background);
+  EXPECT_EQ(host.shown(), nullptr);
+  host.resize(200, 100);
+  EXPECT_EQ(host.grab().toImage().pixelColor(100, 50), theme::AppTheme::bg());
+  theme::AppTheme::select(u"midnight");
+  EXPECT_EQ(host.grab().toImage().pixelColor(100, 50), theme::AppTheme::bg());
+  theme::AppTheme::select(u"earthy");
+  release.release(threads);
+  EXPECT_TRUE(waitUntil([&] { return host.shown() != nullptr; }));
+}
+
+TEST(LayoutHost, ASettingsChangeThatKeepsTheLayoutKeepsItsWidgets) {
+  Shell shell;
+  QWidget *before = shell.host().shown();
+  shell.settings().setSoundEffects(false);
+  shell.settings().setAlbumSlideshow(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shell.host().shown(), before);
+}
+
+TEST(AlbumPages, KeysFollowThePathAndTheOpenGame) {
+  ensureWidgetApplication();
+  const SavedGamePtr game = gameOf(7, SudokuMapType::square, SudokuAdjType::xSudoku);
+  const QString variant = QStringLiteral("album/square.xSudoku");
+  const QString list = variant + QStringLiteral("/hard");
+  struct Case {
+    const char *what;
+    AlbumPath path;
+    bool open;
+    bool slideshow;
+    bool inPane;
+    QStringList keys;
+  };
+  const AlbumPath hard(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::hard);
+  const AlbumPath slide = hard.withSlide(game->uuid);
+  const Case cases[] = {
+      {"home", AlbumPath(), false, false, false, {"album"}},
+      {"map without adjacency",
+       AlbumPath(SudokuMapType::square, std::nullopt),
+       false,
+       false,
+       false,
+       {"album"}},
+      {"a kind", hard, false, false, false, {"album", variant, list}},
+      {"a slide in one pane",
+       slide,
+       false,
+       false,
+       false,
+       {"album", variant, list, list + "/slides"}},
+      {"a slide in the pane without slideshow",
+       slide,
+       false,
+       false,
+       true,
+       {"album", variant, list}},
+      {"a slide in the pane with slideshow",
+       slide,
+       false,
+       true,
+       true,
+       {"album", variant, list, list + "/slides"}},
+      {"open game in one pane",
+       slide,
+       true,
+       false,
+       false,
+       {"album", variant, list, list + "/slides", "game/1"}},
+      {"open game in the pane",
+       slide,
+       true,
+       true,
+       true,
+       {"album", variant, list, list + "/slides"}},
+  };
+  for (const Case &c : cases) {
+    AlbumSession session(quietSteps());
+    if (c.open) {
+      ASSERT_TRUE(finished(session.open(game)));
+    }
+    session.goTo(c.path);
+    EXPECT_EQ(keysOf(albumPages(session, c.slideshow, c.inPane)), c.keys) << c.what;
+  }
+}
+
+TEST(AlbumPages, PagesCarryWhatTheirScreensAreBuiltWith) {
+  ensureWidgetApplication();
+  const SavedGamePtr game = gameOf(3);
+  const AlbumPath hard(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard);
+  AlbumSession session(quietSteps());
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(finished(session.open(gameOf(100 + i))));
+  ASSERT_TRUE(finished(session.open(game)));
+  ASSERT_EQ(session.generation(), 7);
+
+  // The slide's game is the scroll target when the pane shows no slides.
+  session.goTo(hard.withSlide(game->uuid));
+  std::vector<AlbumPage> pane = albumPages(session, false, true);
+  std::unique_ptr<QWidget> listPage(pane.back().build());
+  ASSERT_NE(dynamic_cast<GameListScreen *>(listPage.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<GameListScreen *>(listPage.get())->scrollTo(), game->uuid);
+  EXPECT_EQ(albumLevelOf(listPage.get()), AlbumLevel::difficulty);
+
+  // Above the slides the game's board carries the slide's tag; above the list it has none.
+  std::vector<AlbumPage> pages = albumPages(session, false, false);
+  EXPECT_EQ(pages.back().key, QStringLiteral("game/7"));
+  std::unique_ptr<QWidget> gamePage(pages.back().build());
+  auto *screen = dynamic_cast<GameScreen *>(gamePage.get());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->boardTag(), QStringLiteral("slide_grid_") + game->uuid);
+  EXPECT_EQ(screen->albumSession(), &session);
+  EXPECT_EQ(albumLevelOf(gamePage.get()), std::nullopt);
+
+  session.goTo(hard);
+  pages = albumPages(session, false, false);
+  std::unique_ptr<QWidget> plainGame(pages.back().build());
+  EXPECT_EQ(dynamic_cast<GameScreen *>(plainGame.get())->boardTag(), std::nullopt);
+}
+
+TEST(SplitViewShell, AlbumPaneWidths) {
+  const std::pair<int, int> cases[] = {{700, 300}, {1000, 380}, {1400, 460}, {200, 300}};
+  for (const auto &[window, pane] : cases) EXPECT_EQ(albumPaneWidth(window), pane) << window;
+  for (const auto &[window, pane] :
+       {std::pair(700, 300), std::pair(1000, 380), std::pair(1400, 460)}) {
+    Shell shell(QSize(window, 700));
+    ASSERT_NE(shell.split(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return shell.split()->albumPane()->width() == pane; }))
+        << window << ": " << shell.split()->albumPane()->width();
+  }
+}
+
+TEST(AlbumNavigator, BackClosesAlbumPagesAndCutsThePathAtHomeNothing) {
+  Shell shell(QSize(1024, 590));
+  ASSERT_NE(shell.phone(), nullptr);
+  const QString uuid = gameOf(1)->uuid;
+  shell.session().goTo(
+      AlbumPath(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy, uuid));
+  ASSERT_EQ(shell.album().depth(), 4);
+
+  // The slides page's own back arrow.
+  auto *bar = shell.album().topPage()->findChild<AppBar *>();
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+  EXPECT_EQ(shell.album().depth(), 3);
+  EXPECT_EQ(shell.session().path(),
+            AlbumPath(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy));
+
+  EXPECT_TRUE(shell.app().back());
+  EXPECT_EQ(shell.session().path(), AlbumPath(SudokuMapType::square, SudokuAdjType::normal));
+  EXPECT_EQ(shell.session().scrollTo(), std::nullopt);
+  EXPECT_EQ(shell.album().depth(), 2);
+
+  EXPECT_TRUE(shell.app().back());
+  EXPECT_EQ(shell.session().path(), AlbumPath());
+  EXPECT_FALSE(shell.app().back());
+  EXPECT_EQ(shell.album().keys(), QStringList{QStringLiteral("album")});
+  EXPECT_TRUE(shell.app().isVisible());
+}
+
+TEST(AlbumNavigator, BackOnTheGamePageLeavesTheGameThroughTheSession) {
+  Shell shell(QSize(1024, 590));
+  shell.open(gameOf(2));
+  ASSERT_TRUE(waitUntil([&] { return shell.album().keys().last().startsWith("game/"); }));
+  EXPECT_TRUE(shell.app().back());  // asked; the game page itself refuses and leaves
+  ASSERT_TRUE(finished(shell.session().leave()));
+  EXPECT_TRUE(waitUntil([&] { return !shell.album().keys().last().startsWith("game/"); }));
+  EXPECT_EQ(shell.session().openGame(), nullptr);
+}
+
+TEST(AlbumNavigator, ABackClosesOnlyTheTopAlbumPageAndAtHomeGoesToTheEnclosingPage) {
+  struct Case {
+    const char *layout;
+    QSize size;
+  };
+  for (const Case &c : {Case{"one pane", QSize(1024, 590)}, Case{"two panes", QSize(1024, 700)}}) {
+    SCOPED_TRACE(c.layout);
+    Shell shell(c.size);
+    AlbumNavigator &navigator = shell.navigator();
+    EXPECT_FALSE(navigator.innerCanPop());
+    EXPECT_TRUE(navigator.mayLeave());
+    QSignalSpy turns(&navigator, &AlbumNavigator::innerCanPopChanged);
+    QSignalSpy moves(&navigator, &AlbumNavigator::navigated);
+
+    shell.session().goTo(AlbumPath(SudokuMapType::square, SudokuAdjType::normal));
+    shell.session().goTo(
+        AlbumPath(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard));
+    ASSERT_EQ(shell.album().depth(), 3);
+    EXPECT_TRUE(navigator.innerCanPop());
+    EXPECT_FALSE(navigator.mayLeave());
+
+    for (int depth : {2, 1}) {
+      EXPECT_TRUE(shell.app().back());
+      EXPECT_EQ(shell.album().depth(), depth);
+      EXPECT_EQ(shell.root().depth(), 1);
+      EXPECT_EQ(shell.root().topPage(), &shell.host());
+    }
+    EXPECT_EQ(shell.session().path(), AlbumPath());
+    EXPECT_FALSE(navigator.innerCanPop());
+    EXPECT_TRUE(navigator.mayLeave());
+    // Told only when the answer turned: on at the second page, off back at home.
+    ASSERT_EQ(turns.count(), 2);
+    EXPECT_TRUE(turns.at(0).at(0).toBool());
+    EXPECT_FALSE(turns.at(1).at(0).toBool());
+    EXPECT_EQ(moves.count(), 4);
+
+    // Home: the action is left to the enclosing page, the root's first, which stays.
+    EXPECT_FALSE(shell.app().back());
+    EXPECT_EQ(shell.album().keys(), QStringList{QStringLiteral("album")});
+    EXPECT_EQ(shell.root().depth(), 1);
+    EXPECT_EQ(shell.root().topPage(), &shell.host());
+    EXPECT_TRUE(shell.app().isVisible());
+  }
+}
+
+TEST(AlbumNavigator, APageOverTheAlbumTakesTheBackBeforeTheAlbumDoes) {
+  Shell shell(QSize(1024, 590));
+  const AlbumPath variant(SudokuMapType::irregular, SudokuAdjType::xSudoku);
+  shell.session().goTo(variant);
+  ASSERT_EQ(shell.album().depth(), 2);
+  shell.root().push(new QWidget, QStringLiteral("over"));
+  EXPECT_TRUE(shell.app().back());
+  EXPECT_EQ(shell.root().depth(), 1);
+  EXPECT_EQ(shell.album().depth(), 2);
+  EXPECT_EQ(shell.session().path(), variant);
+}
+
+TEST(AlbumNavigator, TheMouseBackButtonClosesTheTopAlbumPage) {
+  Shell shell(QSize(1024, 590));
+  shell.session().goTo(AlbumPath(SudokuMapType::square, SudokuAdjType::normal));
+  ASSERT_EQ(shell.album().depth(), 2);
+  QTest::mouseClick(&shell.app(), Qt::BackButton);
+  EXPECT_EQ(shell.album().keys(), QStringList{QStringLiteral("album")});
+  EXPECT_EQ(shell.session().path(), AlbumPath());
+  QTest::mouseClick(&shell.app(), Qt::BackButton);
+  EXPECT_EQ(shell.album().depth(), 1);
+  EXPECT_EQ(shell.root().depth(), 1);
+  EXPECT_TRUE(shell.app().isVisible());
+}
+
+TEST(AlbumNavigator, ARefusingTopPageKeepsTheAlbumAndTheRoot) {
+  struct Case {
+    const char *layout;
+    QSize size;
+  };
+  for (const Case &c : {Case{"one pane", QSize(1024, 590)}, Case{"two panes", QSize(1024, 700)}}) {
+    SCOPED_TRACE(c.layout);
+    Shell shell(c.size);
+    const AlbumPath variant(SudokuMapType::square, SudokuAdjType::xSudoku);
+    shell.session().goTo(variant);
+    auto *refusing = new RefusingPage;
+    shell.album().push(refusing, QStringLiteral("refusing"));
+    const QStringList keys = shell.album().keys();
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(shell.app().back());
+    EXPECT_EQ(refusing->asked, 2);
+    EXPECT_EQ(shell.album().keys(), keys);
+    EXPECT_EQ(shell.album().topPage(), refusing);
+    EXPECT_EQ(shell.root().depth(), 1);
+    EXPECT_EQ(shell.session().path(), variant);
+    EXPECT_TRUE(shell.navigator().innerCanPop());
+  }
+}
+
+TEST(AlbumNavigator, TheGamePageRefusesTheBackAndOnlyItGoesWhenTheGameIsLeft) {
+  Shell shell(QSize(1024, 590));
+  const AlbumPath list(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard);
+  shell.session().goTo(list);
+  shell.open(gameOf(3));
+  ASSERT_TRUE(waitUntil([&] { return shell.album().keys().last().startsWith("game/"); }));
+  QStringList keys = shell.album().keys();
+  QWidget *game = shell.album().topPage();
+  EXPECT_TRUE(shell.app().back());
+  EXPECT_EQ(shell.album().keys(), keys);
+  EXPECT_EQ(shell.album().topPage(), game);
+  EXPECT_EQ(shell.root().depth(), 1);
+  ASSERT_TRUE(finished(shell.session().leave()));
+  keys.removeLast();
+  EXPECT_TRUE(waitUntil([&] { return shell.album().keys() == keys; }));
+  EXPECT_EQ(shell.root().depth(), 1);
+}
+
+TEST(LayoutSwitch, AResizeAcross600WithAGameOpenKeepsPathAndGame) {
+  Shell shell(QSize(1024, 700));
+  ASSERT_NE(shell.split(), nullptr);
+  const SavedGamePtr game = gameOf(4, SudokuMapType::square, SudokuAdjType::xSudoku);
+  shell.open(game);
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<GameScreen *>(shell.split()->gamePane()); }));
+  EXPECT_EQ(shell.album().depth(), 1);  // the pane never holds the game
+
+  shell.resize(QSize(1024, 590));
+  ASSERT_NE(shell.phone(), nullptr);
+  const QString list = QStringLiteral("album/square.xSudoku/hard");
+  EXPECT_EQ(shell.album().keys(),
+            QStringList({"album", "album/square.xSudoku", list, list + "/slides",
+                         "game/" + QString::number(shell.session().generation())}));
+  auto *screen = dynamic_cast<GameScreen *>(shell.album().topPage());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->savedGame()->uuid, game->uuid);
+
+  shell.resize(QSize(1024, 700));
+  ASSERT_NE(shell.split(), nullptr);
+  auto *again = dynamic_cast<GameScreen *>(shell.split()->gamePane());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->savedGame()->uuid, game->uuid);
+  EXPECT_EQ(shell.session().openGame()->uuid, game->uuid);
+  // The pane shows no slides while the slideshow setting is off.
+  EXPECT_EQ(shell.album().depth(), 3);
+}
+
+TEST(LayoutSwitch, WithoutAGameAndSlideshowOffTheSlideIsDroppedForTheListsScroll) {
+  Shell shell(QSize(1024, 700));
+  const QString uuid = gameOf(5)->uuid;
+  shell.session().goTo(
+      AlbumPath(SudokuMapType::irregular, SudokuAdjType::normal, SudokuDifficulty::hell, uuid));
+  EXPECT_EQ(shell.album().depth(), 3);
+  shell.resize(QSize(1024, 590));
+  ASSERT_NE(shell.phone(), nullptr);
+  EXPECT_EQ(shell.session().path().slide(), std::nullopt);
+  ASSERT_EQ(shell.album().depth(), 3);
+  auto *list = dynamic_cast<GameListScreen *>(shell.album().topPage());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->scrollTo(), uuid);
+}
+
+TEST(LayoutSwitch, OnePaneFollowsEachNewGameButNotOtherNotifications) {
+  Shell shell(QSize(1024, 590));
+  shell.open(gameOf(6, SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy));
+  EXPECT_EQ(shell.session().path().difficulty(), SudokuDifficulty::easy);
+  shell.open(
+      gameOf(7, SudokuMapType::irregular, SudokuAdjType::xSudoku, SudokuDifficulty::vicious));
+  EXPECT_EQ(shell.session().path(), AlbumPath(SudokuMapType::irregular, SudokuAdjType::xSudoku,
+                                              SudokuDifficulty::vicious, gameOf(7)->uuid));
+  EXPECT_TRUE(shell.album().keys().last().startsWith("game/"));
+  shell.session().goTo(AlbumPath());
+  EXPECT_EQ(shell.session().path(), AlbumPath());
+}
+
+TEST(AlbumHandle, TheTwoPaneLayoutAttachesForItsLife) {
+  Shell shell(QSize(1024, 700));
+  AlbumHandle &handle = shell.app().scope().handle();
+  EXPECT_EQ(handle.session(), &shell.session());
+  EXPECT_EQ(handle.navigator(), &shell.album());
+  shell.resize(QSize(1024, 590));
+  EXPECT_EQ(handle.session(), nullptr);
+  EXPECT_EQ(handle.navigator(), nullptr);
+}
+
+TEST(AlbumHandle, ShowInAlbumInTheTwoPaneLayoutKeepsTheOpenGame) {
+  Shell shell(QSize(1024, 700));
+  const SavedGamePtr open = gameOf(8);
+  shell.open(open);
+  shell.root().push(new ImportScreen, QStringLiteral("import"));
+  const SavedGamePtr added =
+      gameOf(9, SudokuMapType::irregular, SudokuAdjType::normal, SudokuDifficulty::quickie);
+  shell.app().scope().handle().showInAlbum(shell.root(), shell.session(), *added);
+  EXPECT_EQ(shell.root().depth(), 1);
+  ASSERT_TRUE(finished(shell.session().drained().then([] { return FileResult{}; })));
+  EXPECT_EQ(shell.session().openGame()->uuid, open->uuid);
+  EXPECT_NE(dynamic_cast<GameScreen *>(shell.split()->gamePane()), nullptr);
+  auto *list = dynamic_cast<GameListScreen *>(shell.album().topPage());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->difficulty(), SudokuDifficulty::quickie);
+  EXPECT_EQ(list->scrollTo(), added->uuid);
+}
+
+TEST(AlbumHandle, ShowInAlbumInOnePaneWritesTheOpenGameBackAndClosesIt) {
+  Shell shell(QSize(1024, 590));
+  const SavedGamePtr open = gameOf(10);
+  shell.open(open);
+  const QString file = shell.app().scope().store().gamePath(open->uuid);
+  EXPECT_FALSE(QFileInfo::exists(file));
+  shell.root().push(new ImportScreen, QStringLiteral("import"));
+  const SavedGamePtr added =
+      gameOf(11, SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::fiendish);
+  shell.app().scope().handle().showInAlbum(shell.root(), shell.session(), *added);
+  EXPECT_EQ(shell.root().depth(), 1);
+  EXPECT_TRUE(waitUntil([&] { return shell.session().openGame() == nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(file); }));
+  EXPECT_TRUE(waitUntil([&] { return shell.album().depth() == 3; }));
+  auto *list = dynamic_cast<GameListScreen *>(shell.album().topPage());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->scrollTo(), added->uuid);
+}
+
+TEST(SettingsAction, TheGearIsAbsentInTheAlbumPaneAndPresentInTheEmptyPane) {
+  Shell shell(QSize(1024, 700));
+  ASSERT_NE(shell.split(), nullptr);
+  auto *inPane = shell.album().topPage()->findChild<SettingsAction *>();
+  ASSERT_NE(inPane, nullptr);
+  EXPECT_FALSE(inPane->gearShown());
+  EXPECT_EQ(inPane->width(), 0);
+  ASSERT_NE(dynamic_cast<EmptyPane *>(shell.split()->gamePane()), nullptr);
+  auto *inEmpty = shell.split()->gamePane()->findChild<SettingsAction *>();
+  ASSERT_NE(inEmpty, nullptr);
+  EXPECT_TRUE(inEmpty->gearShown());
+  EXPECT_TRUE(inEmpty->button()->isVisible());
+  EXPECT_GT(inEmpty->width(), 0);
+
+  QTest::mouseClick(inEmpty->button(), Qt::LeftButton);
+  ASSERT_EQ(shell.root().depth(), 2);
+  EXPECT_NE(dynamic_cast<SettingsScreen *>(shell.root().topPage()), nullptr);
+}
+
+TEST(GrivelleApp, GermanRetranslatesTheAppAndQtsOwnStandardButtons) {
+  Shell shell;
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, shell.split()->gamePane());
+  const QString english = buttons->button(QDialogButtonBox::Cancel)->text();
+  EXPECT_EQ(english, QStringLiteral("Cancel"));
+  shell.settings().setLanguage(QStringLiteral("de"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(shell.app().windowTitle(), QStringLiteral("Grivelle"));
+  auto *hint = shell.split()->gamePane()->findChild<EmptyHint *>();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->title(), QStringLiteral("Wähle ein Sudoku"));
+  shell.settings().setLanguage(std::nullopt);  // the device's language; English here
+  QCoreApplication::processEvents();
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), english);
+}
+
+TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
+  Shell shell;
+  ThumbnailCache &thumbnails = shell.app().scope().thumbnails();
+  // A clear leaves the cache empty; a render of the album's pictures landing meanwhile
+  // notifies with its picture in.
+  auto clears = std::make_shared<int>(0);
+  QObject::connect(&thumbnails, &ThumbnailCache::changed, &thumbnails, [&thumbnails, clears] {
+    if (thumbnails.size() == 0) ++*clears;
+  });
+  shell.settings().setColorScheme(ColorSchemeChoice::earthy);  // already in use
+  EXPECT_EQ(*clears, 0);
+  shell.settings().setColorScheme(ColorSchemeChoice::midnight);
+  EXPECT_EQ(*clears, 1);
+  // The old look fades out over the new one.
+  auto *fade = shell.app().findChild<QLabel *>(QStringLiteral("themeCrossFade"));
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(fade->isVisible());
+  EXPECT_TRUE(waitUntil(
+      [&] { return shell.app().findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
+      1000));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+            theme::AppTheme::theme().palette.color(QPalette::Window));
+  shell.settings().setSoundEffects(false);
+  EXPECT_EQ(*clears, 1);
+  shell.settings().setColorScheme(ColorSchemeChoice::earthy);
+}
+
+TEST(IncomingLinks, HandlingByWhatIsOpen) {
+  struct Case {
+    const char *what;
+    QString link;
+    bool importOpen;
+    int importPagesAfter;
+  };
+  const Case cases[] = {
+      {"a link", kLink, false, 1},
+      {"during import", kLink, true, 1},
+      {"no parse", QStringLiteral("grivelle://nothing"), false, 0},
+      {"no parse during import", QStringLiteral("hello"), true, 1},
+  };
+  for (const Case &c : cases) {
+    Shell shell;
+    if (c.importOpen) shell.root().push(new ImportScreen(QStringLiteral("old")), "import");
+    shell.app().handleIncomingUri(c.link);
+    int imports = 0;
+    for (int i = 0; i < shell.root().depth(); ++i) {
+      if (auto *page = dynamic_cast<ImportScreen *>(shell.root().widget(i))) {
+        ++imports;
+        if (!c.importOpen || c.importPagesAfter == 1) {
+          EXPECT_EQ(page->initialText(), c.link == kLink ? kLink : QStringLiteral("old")) << c.what;
+        }
+      }
+    }
+    EXPECT_EQ(imports, c.importPagesAfter) << c.what;
+    EXPECT_EQ(shell.root().depth(), 1 + c.importPagesAfter) << c.what;
+  }
+}
+
+TEST(IncomingLinks, TheStartLinkWaitsForTheFirstFrame) {
+  Shell shell(QSize(1024, 700), false);
+  shell.app().handleIncomingUri(kLink);
+  QTest::qWait(50);
+  EXPECT_EQ(shell.root().depth(), 1);
+  shell.app().show();
+  EXPECT_TRUE(waitUntil([&] { return shell.root().depth() == 2; }));
+  EXPECT_NE(dynamic_cast<ImportScreen *>(shell.root().topPage()), nullptr);
+}
+
+TEST(IncomingLinks, ALinkIsTriedAtMost121Times) {
+  Shell shell(QSize(1024, 700), false);
+  shell.app().handleIncomingUri(kLink);
+  EXPECT_TRUE(waitUntil([&] { return shell.app().linkTries() >= 121; }, 20000));
+  QTest::qWait(100);
+  EXPECT_EQ(shell.app().linkTries(), 121);
+  EXPECT_EQ(shell.root().depth(), 1);
+}
+
+TEST(IncomingLinks, UnsavedWorkIsAskedForFirst) {
+  Shell shell;
+  auto *work = new UnsavedPage;
+  shell.root().push(work, QStringLiteral("hand entry"));
+
+  shell.app().handleIncomingUri(kLink);
+  QMessageBox *question = shell.app().linkQuestion();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->text(),
+            QStringLiteral("Open the link and discard the work on the open page?"));
+  QAbstractButton *cancel = nullptr;
+  QAbstractButton *open = nullptr;
+  for (QAbstractButton *button : question->buttons()) {
+    if (button->text() == QStringLiteral("Cancel")) cancel = button;
+    if (button->text() == QStringLiteral("Open Puzzle")) open = button;
+  }
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(shell.root().depth(), 2);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return shell.app().linkQuestion() == nullptr; }));
+  EXPECT_EQ(shell.root().topPage(), work);
+
+  shell.app().handleIncomingUri(kLink);
+  question = shell.app().linkQuestion();
+  ASSERT_NE(question, nullptr);
+  for (QAbstractButton *button : question->buttons()) {
+    if (button->text() == QStringLiteral("Open Puzzle")) QTest::mouseClick(button, Qt::LeftButton);
+  }
+  EXPECT_EQ(shell.root().depth(), 2);
+  EXPECT_NE(dynamic_cast<ImportScreen *>(shell.root().topPage()), nullptr);
+}
+
+TEST(GrivelleApp, QuittingWithBusyWorkersJoinsThemFirst) {
+  Shell shell(QSize(1024, 700), true, false);
+  PuzzleQueueStore &queue = shell.app().scope().queue();
+  ASSERT_TRUE(finished(queue.load()));
+  queue.startWorkers();
+  ASSERT_TRUE(waitUntil([&] { return queue.activeWorkers() > 0; }));
+  QTest::qWait(200);  // generations under way
+  QElapsedTimer clock;
+  clock.start();
+  shell.quit();
+  EXPECT_FALSE(shell.running());
+  EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(GrivelleApp, QuittingMidGenerationRenderAndHintLeavesNoCallerWaiting) {
+  Shell shell(QSize(1024, 700), true, false);
+  PuzzleQueueStore &queue = shell.app().scope().queue();
+  ASSERT_TRUE(finished(queue.load()));
+  queue.startWorkers();
+  shell.open(gameOf(1));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<GameScreen *>(shell.split()->gamePane()); }));
+  ASSERT_TRUE(waitUntil([&] { return queue.activeWorkers() > 0; }));
+  // More board pictures than the cache renders at once.
+  std::vector<QFuture<QImage>> pictures;
+  for (int n = 10; n < 22; ++n) pictures.push_back(shell.app().scope().thumbnails().get(gameOf(n)));
+  // The hint is asked for through the key, as the player does.
+  screens::detail::Keypad *keypad = nullptr;
+  for (auto *pad : shell.split()->gamePane()->findChildren<screens::detail::Keypad *>())
+    if (pad->isVisible()) keypad = pad;
+  ASSERT_NE(keypad, nullptr);
+  ASSERT_TRUE(keypad->hintKey()->isEnabled());
+  QTest::mouseClick(keypad->hintKey(), Qt::LeftButton);
+  EXPECT_TRUE(shell.app().scope().engine().hintsUsed());
+  QElapsedTimer clock;
+  clock.start();
+  shell.quit();
+  EXPECT_LT(clock.elapsed(), 10000);
+  for (const auto &picture : pictures) EXPECT_TRUE(picture.isFinished());
+}
+
+TEST(Screenshots, TheEmptyWindowInBothLayouts) {
+  struct Case {
+    QSize size;
+    ColorSchemeChoice scheme;
+    const char *file;
+    bool split;
+  };
+  const Case cases[] = {
+      {QSize(1024, 700), ColorSchemeChoice::earthy, "shell_two_pane_earthy.png", true},
+      {QSize(1024, 700), ColorSchemeChoice::midnight, "shell_two_pane_midnight.png", true},
+      {QSize(1024, 590), ColorSchemeChoice::earthy, "shell_one_pane_earthy.png", false},
+  };
+  for (const Case &c : cases) {
+    Shell shell(c.size);
+    shell.settings().setColorScheme(c.scheme);
+    QTest::qWait(300);  // past the cross-fade
+    EXPECT_EQ(shell.split() != nullptr, c.split) << c.file;
+    const QImage shot = shell.app().grab().toImage();
+    EXPECT_EQ(shot.size(), c.size);
+    // The right pane's empty hint sits on the scheme's background.
+    EXPECT_EQ(shot.pixelColor(c.size.width() - 5, c.size.height() - 5), theme::AppTheme::bg())
+        << c.file;
+    const QString path = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/") + QLatin1String(c.file);
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+  }
+  theme::AppTheme::select(u"earthy");
+}
