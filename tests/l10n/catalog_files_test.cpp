@@ -1,4 +1,6 @@
-// The catalog files: the same 414 keys in every language, and each language's typography.
+// The catalog files: the same 415 keys in every language (309 plain texts, the question
+// before a link replaces unsaved work among them, and 106 messages), and each language's
+// typography.
 #include "catalog_json.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ using catalog_json::Json;
 using catalog_json::kLanguages;
 using catalog_json::literalPieces;
 using catalog_json::readCatalog;
+using catalog_json::TypographyRule;
+using catalog_json::typographyRules;
 
 QStringList keysOf(const Json &json) {
   QStringList keys;
@@ -43,87 +47,15 @@ TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   }
 }
 
-struct Rule {
-  const char *what;
-  QRegularExpression forbidden;  // matched against each literal piece
-  QSet<QString> exceptions;      // keys allowed to break the rule
-};
-
-QRegularExpression re(const char16_t *pattern) {
-  return QRegularExpression(QString::fromUtf16(pattern));
-}
-
-std::vector<Rule> rulesFor(const QString &language) {
-  if (language == u"en")
-    return {
-        {"em dash without a space on each side", re(u"[^ ]\u2014|\u2014[^ ]"), {}},
-        {"en dash", re(u"\u2013"), {}},
-        {"space before an ellipsis, or three dots", re(u" \u2026|\\.\\.\\."), {}},
-        {"typographic quotes", re(u"[\u2018\u2019\u201C\u201D\u201E\u00AB\u00BB]"), {}},
-    };
-  if (language == u"de")
-    return {
-        {"em dash (German writes an en dash)", re(u"\u2014"), {}},
-        {"en dash neither between spaces nor in a range of numbers",
-         re(u"(?<!\\d)\u2013(?! )|(?<! )\u2013(?!\\d)"),
-         {}},
-        {"ellipsis without a no-break space before it", re(u"[^\u00A0]\u2026"), {}},
-        {"quotes other than \u201E\u201C", re(u"[\"\u201D\u00AB\u00BB]"), {}},
-    };
-  if (language == u"es")
-    return {
-        {"em dash outside titles and share subjects",
-         re(u"\u2014"),
-         {"albumSectionTitle", "shareSubject", "shareSubjectProgress",
-          "importDifficultyWithTechnique"}},
-        {"question without \u00BF", re(u"^[^\u00BF]*\\?"), {}},
-        {"exclamation without \u00A1", re(u"^[^\u00A1]*!"), {}},
-        {"space inside angle quotes, or straight quotes",
-         re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"),
-         {}},
-    };
-  if (language == u"fr")
-    return {
-        {"straight apostrophe", re(u"'"), {}},
-        {"no no-break space before : ; ? !", re(u"(^|[^\u00A0])[:;?!](?!//)"), {}},
-        {"angle quotes without inner no-break spaces", re(u"\u00AB[^\u00A0]|[^\u00A0]\u00BB"), {}},
-        {"straight or English quotes", re(u"[\"\u201C\u201D]"), {}},
-    };
-  if (language == u"ja")
-    return {
-        {"ASCII space",
-         re(u" "),
-         {"settingsVersionFooter", "editableGridRegionStatus", "slideshowPosition"}},
-        {"ASCII punctuation", re(u"[,?!()]|:(?!//)|\\.(?![a-z])"), {}},
-        {"ASCII solidus",
-         re(u"/"),
-         {"hintStepOf", "editableGridRegionFill", "editableGridRegionStatus", "slideshowPosition",
-          "importFormatsHelper"}},
-        {"hyphen in a range of numbers", re(u"\\d-\\d"), {}},
-        {"quotes other than corner brackets", re(u"[\"\u201C\u201D\u00AB\u00BB]"), {}},
-    };
-  if (language == u"uk")
-    return {
-        {"em dash without a space on each side", re(u"[^ ]\u2014|\u2014[^ ]"), {}},
-        {"en dash outside a range of numbers", re(u"[^\\d]\u2013|\u2013[^\\d]"), {}},
-        {"straight apostrophe", re(u"'"), {}},
-        {"hyphen in a range of numbers", re(u"\\d-\\d"), {}},
-        {"space inside angle quotes, or straight quotes",
-         re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"),
-         {}},
-    };
-  return {};
-}
-
 TEST(CatalogFiles, TypographyOfEachLanguage) {
   for (const char *language : kLanguages) {
     const QString code = QString::fromUtf8(language);
-    const std::vector<Rule> rules = rulesFor(code);
+    const std::vector<TypographyRule> rules = typographyRules(code);
     const Json json = readCatalog(language);
     for (const auto &[key, value] : json.items()) {
       if (key.front() == '@') continue;
       const QString name = QString::fromStdString(key);
-      for (const Rule &rule : rules) {
+      for (const TypographyRule &rule : rules) {
         if (rule.exceptions.contains(name)) continue;
         for (const QString &piece : literalPieces(QString::fromStdString(value.get<std::string>())))
           EXPECT_FALSE(rule.forbidden.match(piece).hasMatch())

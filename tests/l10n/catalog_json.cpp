@@ -27,4 +27,74 @@ QStringList literalPieces(QString message) {
   return message.split(QChar(0x0001), Qt::SkipEmptyParts);
 }
 
+namespace {
+
+QRegularExpression re(const char16_t *pattern) {
+  return QRegularExpression(QString::fromUtf16(pattern));
+}
+
+}  // namespace
+
+std::vector<TypographyRule> typographyRules(const QString &language) {
+  if (language == u"en")
+    return {
+        {"em dash without a space on each side", re(u"[^ ]\u2014|\u2014[^ ]"), {}},
+        {"en dash", re(u"\u2013"), {}},
+        {"space before an ellipsis, or three dots", re(u" \u2026|\\.\\.\\."), {}},
+        {"typographic quotes", re(u"[\u2018\u2019\u201C\u201D\u201E\u00AB\u00BB]"), {}},
+    };
+  if (language == u"de")
+    return {
+        {"em dash (German writes an en dash)", re(u"\u2014"), {}},
+        {"en dash neither between spaces nor in a range of numbers",
+         re(u"(?<!\\d)\u2013(?! )|(?<! )\u2013(?!\\d)"),
+         {}},
+        {"ellipsis without a no-break space before it", re(u"[^\u00A0]\u2026"), {}},
+        {"quotes other than \u201E\u201C", re(u"[\"\u201D\u00AB\u00BB]"), {}},
+    };
+  if (language == u"es")
+    return {
+        {"em dash outside titles and share subjects",
+         re(u"\u2014"),
+         {"albumSectionTitle", "shareSubject", "shareSubjectProgress",
+          "importDifficultyWithTechnique"}},
+        {"question without \u00BF", re(u"^[^\u00BF]*\\?"), {}},
+        {"exclamation without \u00A1", re(u"^[^\u00A1]*!"), {}},
+        {"space inside angle quotes, or straight quotes",
+         re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"),
+         {}},
+    };
+  if (language == u"fr")
+    return {
+        {"straight apostrophe", re(u"'"), {}},
+        {"no no-break space before : ; ? !", re(u"(^|[^\u00A0])[:;?!](?!//)"), {}},
+        {"angle quotes without inner no-break spaces", re(u"\u00AB[^\u00A0]|[^\u00A0]\u00BB"), {}},
+        {"straight or English quotes", re(u"[\"\u201C\u201D]"), {}},
+    };
+  if (language == u"ja")
+    return {
+        {"ASCII space",
+         re(u" "),
+         {"settingsVersionFooter", "editableGridRegionStatus", "slideshowPosition"}},
+        {"ASCII punctuation", re(u"[,?!()]|:(?!//)|\\.(?![a-z])"), {}},
+        {"ASCII solidus",
+         re(u"/"),
+         {"hintStepOf", "editableGridRegionFill", "editableGridRegionStatus", "slideshowPosition",
+          "importFormatsHelper"}},
+        {"hyphen in a range of numbers", re(u"\\d-\\d"), {}},
+        {"quotes other than corner brackets", re(u"[\"\u201C\u201D\u00AB\u00BB]"), {}},
+    };
+  if (language == u"uk")
+    return {
+        {"em dash without a space on each side", re(u"[^ ]\u2014|\u2014[^ ]"), {}},
+        {"en dash outside a range of numbers", re(u"[^\\d]\u2013|\u2013[^\\d]"), {}},
+        {"straight apostrophe", re(u"'"), {}},
+        {"hyphen in a range of numbers", re(u"\\d-\\d"), {}},
+        {"space inside angle quotes, or straight quotes",
+         re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"),
+         {}},
+    };
+  return {};
+}
+
 }  // namespace catalog_json

@@ -141,8 +141,8 @@ TEST_F(HelpScreenTest, MapTypeChoosesThePassages) {
   for (const Case &c :
        {Case{SudokuMapType::square, "every 3×3 box",
              "Each digit appears once in every row, every column and every group"},
-        Case{std::nullopt, "every group", "every coloured group of nine cells."},
-        Case{SudokuMapType::irregular, "coloured group of nine cells", "every 3×3 box"}}) {
+        Case{std::nullopt, "every group", "every colored group of nine cells."},
+        Case{SudokuMapType::irregular, "colored group of nine cells", "every 3×3 box"}}) {
     HelpScreen *screen = open(c.map, shipped());
     screen->followLink(QUrl(QStringLiteral("play.html")));
     settle(screen);
