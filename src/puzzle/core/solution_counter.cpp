@@ -1,5 +1,7 @@
 #include "puzzle/core/solution_counter.h"
 
+#include "puzzle/core/band_search.h"
+
 namespace puzzle {
 
 namespace {
@@ -278,7 +280,25 @@ std::optional<HouseLayout> HouseLayout::fromHouses(const std::vector<std::vector
       }
     }
   }
+  layout.recogniseSquare();
   return layout;
+}
+
+void HouseLayout::recogniseSquare() {
+  std::array<CellBits, BoardGeometry::kMaxUnits> square{};
+  BoardGeometry::forEachUnitCell(squareGroupOf, true,
+                                 [&](int unit, int cell) { square[unit] |= cellBit(cell); });
+  uint32_t found = 0;
+  for (int h = 0; h < houseCount_; ++h) {
+    int unit = 0;
+    while (unit < BoardGeometry::kMaxUnits && square[unit] != houses_[h]) ++unit;
+    if (unit == BoardGeometry::kMaxUnits || (found & (1u << unit))) return;
+    found |= 1u << unit;
+  }
+  constexpr uint32_t kPlain = (1u << BoardGeometry::kFirstDiagonal) - 1;
+  constexpr uint32_t kWithDiagonals = (1u << BoardGeometry::kMaxUnits) - 1;
+  square_ = found == kPlain || found == kWithDiagonals;
+  squareDiagonals_ = found == kWithDiagonals;
 }
 
 std::optional<HouseLayout> HouseLayout::forBoard(std::span<const int> groupMap, bool isX) {
@@ -302,6 +322,12 @@ CountResult SolutionCounter::count(std::span<const int> clues, const CountLimits
 }
 
 CountResult SolutionCounter::count(std::span<const int8_t> clues, const CountLimits &limits) const {
+  if (layout_.isSquare()) return countSquareBoard(clues, layout_.squareDiagonals(), limits);
+  return countByHouses(clues, limits);
+}
+
+CountResult SolutionCounter::countByHouses(std::span<const int8_t> clues,
+                                           const CountLimits &limits) const {
   CountResult result;
   if (clues.size() < 81 || limits.maxSolutions < 1) return result;
   Search search(layout_, limits, result);
