@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,7 +37,7 @@ class HouseLayout {
   struct Overlap {
     CellBits shared, onlyA, onlyB;
   };
-  const std::vector<Overlap> &overlaps() const { return overlaps_; }
+  const std::vector<Overlap> &overlaps() const { return *overlaps_; }
 
   // The houses of the square board in some order: its rows, columns and boxes, and both
   // diagonals when squareDiagonals(); nothing else.
@@ -45,6 +46,8 @@ class HouseLayout {
 
  private:
   HouseLayout() = default;
+  // Empty when a house does not hold nine cells or there are too many.
+  static std::optional<HouseLayout> fromHouseBits(std::span<const CellBits> houses);
   void recogniseSquare();
 
   int houseCount_ = 0;
@@ -53,7 +56,8 @@ class HouseLayout {
   std::array<CellBits, 81> peers_{};
   std::array<uint32_t, 81> housesOf_{};
   std::array<uint32_t, 81> housesNear_{};
-  std::vector<Overlap> overlaps_;
+  // Shared, so that a counter copying its layout allocates nothing.
+  std::shared_ptr<const std::vector<Overlap>> overlaps_;
 };
 
 struct CountLimits {
