@@ -87,12 +87,6 @@ inline int bitCount(uint32_t x) {
 inline bool atMostOne(uint32_t bits) { return (bits & (bits - 1)) == 0; }
 // The columns of a band's cells.
 inline uint32_t columnsOf(uint32_t band) { return (band | (band >> 9) | (band >> 18)) & 0x1FF; }
-// The columns with two or more of a band's cells.
-inline uint32_t sharedColumnsOf(uint32_t band) {
-  const uint32_t r0 = band & 0x1FF, r1 = (band >> 9) & 0x1FF, r2 = band >> 18;
-  return (r0 & r1) | (r0 & r2) | (r1 & r2);
-}
-
 struct Grid {
   std::array<uint32_t, 27> open;  // [3 * digit + band]
   std::array<uint32_t, 3> unsolved;
@@ -255,8 +249,9 @@ class BandSearch {
     return placed;
   }
 
-  // A digit with one cell left in a column (or diagonal) goes there; -1 when it has none.
-  // Rows and boxes are left to tighten.
+  // Per digit, the stacks of three boxes as tighten does the bands (which with it finds a
+  // digit left with one cell in a column), and a digit with one cell left on a diagonal
+  // goes there. -1 at a dead end.
   static int hiddenSingles(Grid &g, uint32_t touched) {
     int placed = 0;
     for (int d = 0; d < 9; ++d) {
@@ -283,21 +278,6 @@ class BandSearch {
         clear(g, k + 2, b2 & ~(keep2 * kColumnOfBand));
         ++placed;
         continue;
-      }
-      const uint32_t inOneBand = (a0 ^ a1 ^ a2) & ~(a0 & a1 & a2);
-      const uint32_t done = columnsOf(b0 & ~g.unsolved[0]) | columnsOf(b1 & ~g.unsolved[1]) |
-                            columnsOf(b2 & ~g.unsolved[2]);
-      uint32_t lone = inOneBand & ~(sharedColumnsOf(b0) | sharedColumnsOf(b1) |
-                                    sharedColumnsOf(b2) | done);
-      while (lone) {
-        const int col = lowest(lone);
-        lone &= lone - 1;
-        const int band = (a0 >> col) & 1 ? 0 : ((a1 >> col) & 1 ? 1 : 2);
-        const uint32_t cell = g.open[k + band] & (kColumnOfBand << col);
-        // Gone when a digit placed just before took the cell or its row.
-        if (!cell) return -1;
-        place(g, d, band, lowest(cell));
-        ++placed;
       }
       if constexpr (kDiagonals) {
         for (const auto *diagonal : {&kTables.mainDiagonal, &kTables.antiDiagonal}) {
