@@ -1,5 +1,7 @@
 #include "puzzle/core/solution_counter.h"
 
+#include "puzzle/core/band_search.h"
+
 namespace puzzle {
 
 namespace {
@@ -245,40 +247,79 @@ class Search {
 
 std::optional<HouseLayout> HouseLayout::fromHouses(const std::vector<std::vector<int>> &houses) {
   if (houses.size() > static_cast<size_t>(kMaxHouses)) return std::nullopt;
+  std::array<CellBits, kMaxHouses> bits{};
+  for (size_t h = 0; h < houses.size(); ++h) {
+    for (const int cell : houses[h]) {
+      if (cell < 0 || cell >= 81 || (bits[h] & cellBit(cell))) return std::nullopt;
+      bits[h] |= cellBit(cell);
+    }
+  }
+  return fromHouseBits(std::span<const CellBits>(bits.data(), houses.size()));
+}
+
+std::optional<HouseLayout> HouseLayout::fromHouseBits(std::span<const CellBits> houses) {
+  if (houses.size() > static_cast<size_t>(kMaxHouses)) return std::nullopt;
   HouseLayout layout;
   layout.houseCount_ = static_cast<int>(houses.size());
-  for (size_t h = 0; h < houses.size(); ++h) {
-    CellBits bits = 0;
-    for (const int cell : houses[h]) {
-      if (cell < 0 || cell >= 81 || (bits & cellBit(cell))) return std::nullopt;
-      bits |= cellBit(cell);
-    }
-    if (houses[h].size() != 9) return std::nullopt;
+  for (int h = 0; h < layout.houseCount_; ++h) {
+    const CellBits bits = houses[h];
+    if (cellCount(bits) != 9) return std::nullopt;
     layout.houses_[h] = bits;
-    for (const int cell : houses[h]) {
+    for (CellBits rest = bits; rest; rest &= rest - 1) {
+      const int cell = lowestCell(rest);
       layout.peers_[cell] |= bits & ~cellBit(cell);
       layout.housesOf_[cell] |= 1u << h;
     }
   }
   std::array<uint32_t, kMaxHouses> touching{};  // per house, the houses its cells lie in
-  for (size_t h = 0; h < houses.size(); ++h) {
-    for (const int cell : houses[h]) touching[h] |= layout.housesOf_[cell];
+  for (int h = 0; h < layout.houseCount_; ++h) {
+    for (CellBits rest = houses[h]; rest; rest &= rest - 1)
+      touching[h] |= layout.housesOf_[lowestCell(rest)];
   }
   for (int cell = 0; cell < 81; ++cell) {
     for (uint32_t own = layout.housesOf_[cell]; own; own &= own - 1) {
       layout.housesNear_[cell] |= touching[__builtin_ctz(own)];
     }
   }
+  auto overlaps = std::make_shared<std::vector<Overlap>>();
   for (int a = 0; a < layout.houseCount_; ++a) {
     for (int b = a + 1; b < layout.houseCount_; ++b) {
       const CellBits shared = layout.houses_[a] & layout.houses_[b];
       if (shared & (shared - 1)) {
-        layout.overlaps_.push_back(
-            {shared, layout.houses_[a] & ~shared, layout.houses_[b] & ~shared});
+        overlaps->push_back({shared, layout.houses_[a] & ~shared, layout.houses_[b] & ~shared});
       }
     }
   }
+  layout.overlaps_ = std::move(overlaps);
+  layout.recogniseSquare();
   return layout;
+}
+
+namespace {
+
+constexpr std::array<CellBits, BoardGeometry::kMaxUnits> squareUnits() {
+  std::array<CellBits, BoardGeometry::kMaxUnits> units{};
+  BoardGeometry::forEachUnitCell(squareGroupOf, true,
+                                 [&](int unit, int cell) { units[unit] |= cellBit(cell); });
+  return units;
+}
+
+constexpr std::array<CellBits, BoardGeometry::kMaxUnits> kSquareUnits = squareUnits();
+
+}  // namespace
+
+void HouseLayout::recogniseSquare() {
+  uint32_t found = 0;
+  for (int h = 0; h < houseCount_; ++h) {
+    int unit = 0;
+    while (unit < BoardGeometry::kMaxUnits && kSquareUnits[unit] != houses_[h]) ++unit;
+    if (unit == BoardGeometry::kMaxUnits || (found & (1u << unit))) return;
+    found |= 1u << unit;
+  }
+  constexpr uint32_t kPlain = (1u << BoardGeometry::kFirstDiagonal) - 1;
+  constexpr uint32_t kWithDiagonals = (1u << BoardGeometry::kMaxUnits) - 1;
+  square_ = found == kPlain || found == kWithDiagonals;
+  squareDiagonals_ = found == kWithDiagonals;
 }
 
 std::optional<HouseLayout> HouseLayout::forBoard(std::span<const int> groupMap, bool isX) {
@@ -286,10 +327,10 @@ std::optional<HouseLayout> HouseLayout::forBoard(std::span<const int> groupMap, 
   for (int cell = 0; cell < 81; ++cell) {
     if (groupMap[cell] < 0 || groupMap[cell] > 8) return std::nullopt;
   }
-  std::vector<std::vector<int>> houses(BoardGeometry::unitCountOf(isX));
+  std::array<CellBits, BoardGeometry::kMaxUnits> houses{};
   BoardGeometry::forEachUnitCell([&](int cell) { return groupMap[cell]; }, isX,
-                                 [&](int unit, int cell) { houses[unit].push_back(cell); });
-  return fromHouses(houses);
+                                 [&](int unit, int cell) { houses[unit] |= cellBit(cell); });
+  return fromHouseBits(std::span<const CellBits>(houses.data(), BoardGeometry::unitCountOf(isX)));
 }
 
 CountResult SolutionCounter::count(std::span<const int> clues, const CountLimits &limits) const {
@@ -302,6 +343,12 @@ CountResult SolutionCounter::count(std::span<const int> clues, const CountLimits
 }
 
 CountResult SolutionCounter::count(std::span<const int8_t> clues, const CountLimits &limits) const {
+  if (layout_.isSquare()) return countSquareBoard(clues, layout_.squareDiagonals(), limits);
+  return countByHouses(clues, limits);
+}
+
+CountResult SolutionCounter::countByHouses(std::span<const int8_t> clues,
+                                           const CountLimits &limits) const {
   CountResult result;
   if (clues.size() < 81 || limits.maxSolutions < 1) return result;
   Search search(layout_, limits, result);

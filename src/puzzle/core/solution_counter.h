@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,16 +37,27 @@ class HouseLayout {
   struct Overlap {
     CellBits shared, onlyA, onlyB;
   };
-  const std::vector<Overlap> &overlaps() const { return overlaps_; }
+  const std::vector<Overlap> &overlaps() const { return *overlaps_; }
+
+  // The houses of the square board in some order: its rows, columns and boxes, and both
+  // diagonals when squareDiagonals(); nothing else.
+  bool isSquare() const { return square_; }
+  bool squareDiagonals() const { return squareDiagonals_; }
 
  private:
   HouseLayout() = default;
+  // Empty when a house does not hold nine cells or there are too many.
+  static std::optional<HouseLayout> fromHouseBits(std::span<const CellBits> houses);
+  void recogniseSquare();
+
   int houseCount_ = 0;
+  bool square_ = false, squareDiagonals_ = false;
   std::array<CellBits, kMaxHouses> houses_{};
   std::array<CellBits, 81> peers_{};
   std::array<uint32_t, 81> housesOf_{};
   std::array<uint32_t, 81> housesNear_{};
-  std::vector<Overlap> overlaps_;
+  // Shared, so that a counter copying its layout allocates nothing.
+  std::shared_ptr<const std::vector<Overlap>> overlaps_;
 };
 
 struct CountLimits {
@@ -62,13 +74,17 @@ struct CountResult {
 };
 
 // Bit-board backtracking search that counts solutions up to a limit on any house layout.
+// The square board, with or without diagonals, takes a faster search of its own.
 class SolutionCounter {
  public:
   explicit SolutionCounter(const HouseLayout &layout) : layout_(layout) {}
 
   // clues: 81 digits, 0 for an open cell; a value outside 0..9 or a clash gives no solution.
+  // limits.maxNodes bounds the guesses; past it the result is aborted and its count unsettled.
   CountResult count(std::span<const int> clues, const CountLimits &limits = {}) const;
   CountResult count(std::span<const int8_t> clues, const CountLimits &limits = {}) const;
+  // The search for any layout, also on the square board: the fast one is checked against it.
+  CountResult countByHouses(std::span<const int8_t> clues, const CountLimits &limits = {}) const;
 
   const HouseLayout &layout() const { return layout_; }
 
