@@ -14,15 +14,25 @@ struct Classification {
   bool hasSolution = false;
   bool unique = false;
   bool complete = false;  // the grader filled the grid, by logic or by trial
+  bool searchStopped = false;  // the solution count reached its node bound unsettled
   std::array<int, 81> cellCodes{};
   std::array<int, 81> solution{};  // the first solution found, zeros without one
   std::array<int, 81> givenFlags{};
   std::string method;  // "logic", "bruteforce", or "none" without a unique solution
 };
 
+// Guesses the solution count of a classification may make. Every puzzle the generator makes
+// is settled within its own check bound of 200,000, and the hardest known square puzzles
+// within a few thousand; past this bound the clues come from no real puzzle, and the count
+// stops within a small fraction of a second on one core.
+inline constexpr int64_t kClassifyNodeBound = 1000000;
+
 // Nothing for malformed input: a null buffer, a clue outside 0..9, groups that are not
 // nine groups of nine, or an unknown map or adjacency code. Clashing clues are no solution.
+// A count that reaches `maxNodes` guesses (0: no bound) gives no unique solution, with
+// searchStopped set.
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups,
-                                             int32_t mapType, int32_t adjType);
+                                             int32_t mapType, int32_t adjType,
+                                             int64_t maxNodes = kClassifyNodeBound);
 
 }  // namespace engine
