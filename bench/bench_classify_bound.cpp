@@ -1,11 +1,12 @@
 // How far real puzzles stay from the classifier's node bound, and how soon clues of no real
 // puzzle are stopped at it. Inputs are puzzle files (puzzle line format) and zlib queue
 // archives (name ending in .z); a puzzle the count cannot settle within the bound is
-// reported as stopped, with the time its classification took.
+// reported as stopped, with the time its classification took. Times are the processor time
+// of the one thread, so other load on the machine does not count against them.
 // Usage: bench_classify_bound <puzzle file | queue archive>...
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +22,12 @@
 using namespace puzzle;
 
 namespace {
+
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
 
 struct Input {
   std::vector<int32_t> clues, groups;
@@ -85,12 +92,10 @@ int main(int argc, char **argv) {
       CountLimits limits;
       limits.maxNodes = bound;
       const CountResult count = SolutionCounter(*layout).count(input.clues, limits);
-      const auto start = std::chrono::steady_clock::now();
+      const double start = threadCpuMs();
       const auto verdict = engine::classifyPuzzle(input.clues.data(), input.groups.data(),
                                                   input.mapType, input.adjType);
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count();
+      const double ms = threadCpuMs() - start;
       fileSlowestMs = std::max(fileSlowestMs, ms);
       if (count.aborted) {
         ++stopped;

@@ -21,11 +21,15 @@ struct Classification {
   std::string method;  // "logic", "bruteforce", or "none" without a unique solution
 };
 
-// Guesses the solution count of a classification may make. Every puzzle the generator makes
-// is settled within its own check bound of 200,000, and the hardest known square puzzles
-// within a few thousand; past this bound the clues come from no real puzzle, and the count
-// stops within a small fraction of a second on one core.
-inline constexpr int64_t kClassifyNodeBound = 1000000;
+// Guesses the solution count of a classification may make. The generator settles every
+// puzzle it makes within its own check bound of 200,000, and the hardest puzzles known take
+// the count tens of thousands at most; past this bound the clues come from no real puzzle,
+// and the count stops within a fifth of a second on one core. The fuzz build, ten times
+// slower under its sanitizers, scales it down to keep that time.
+#ifndef GRIVELLE_CLASSIFY_NODE_BOUND
+#define GRIVELLE_CLASSIFY_NODE_BOUND 500000
+#endif
+inline constexpr int64_t kClassifyNodeBound = GRIVELLE_CLASSIFY_NODE_BOUND;
 
 // Nothing for malformed input: a null buffer, a clue outside 0..9, groups that are not
 // nine groups of nine, or an unknown map or adjacency code. Clashing clues are no solution.
