@@ -117,10 +117,11 @@ int main(int argc, char **argv) {
       hardestFile = argv[f];
     }
   }
-  std::printf("bound %lld  hardest settled %lld (%s)  margin %.1fx  settled_max_ms %.2f  "
-              "stopped %zu of %zu  stopped_max_ms %.2f\n",
-              static_cast<long long>(bound), static_cast<long long>(hardest), hardestFile.c_str(),
-              hardest ? static_cast<double>(bound) / static_cast<double>(hardest) : 0.0,
-              slowestSettledMs, stoppedTotal, total, slowestStopMs);
+  std::printf(
+      "bound %lld  hardest settled %lld (%s)  margin %.1fx  settled_max_ms %.2f  "
+      "stopped %zu of %zu  stopped_max_ms %.2f\n",
+      static_cast<long long>(bound), static_cast<long long>(hardest), hardestFile.c_str(),
+      hardest ? static_cast<double>(bound) / static_cast<double>(hardest) : 0.0, slowestSettledMs,
+      stoppedTotal, total, slowestStopMs);
   return 0;
 }

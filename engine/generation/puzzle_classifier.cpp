@@ -11,8 +11,7 @@ namespace engine {
 using namespace puzzle;
 
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups,
-                                             int32_t mapType, int32_t adjType,
-                                             int64_t maxNodes) {
+                                             int32_t mapType, int32_t adjType, int64_t maxNodes) {
   if (!clues || !groups || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   if (!hasNineGroupsOfNine(groups)) return std::nullopt;
   std::array<int, 81> clueDigits, groupMap;

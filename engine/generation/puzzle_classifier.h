@@ -13,7 +13,7 @@ struct Classification {
   int solveLevel = 0;
   bool hasSolution = false;
   bool unique = false;
-  bool complete = false;  // the grader filled the grid, by logic or by trial
+  bool complete = false;       // the grader filled the grid, by logic or by trial
   bool searchStopped = false;  // the solution count reached its node bound unsettled
   std::array<int, 81> cellCodes{};
   std::array<int, 81> solution{};  // the first solution found, zeros without one

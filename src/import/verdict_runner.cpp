@@ -56,7 +56,8 @@ void VerdictRunner::work(const std::shared_ptr<Shared> &shared) {
       }
       request.swap(shared->waiting);
     }
-    ImportResult result{request->parsed, std::nullopt, std::nullopt, ImportRefusal::classifierFailed};
+    ImportResult result{request->parsed, std::nullopt, std::nullopt,
+                        ImportRefusal::classifierFailed};
     std::exception_ptr error;
     try {
       result = classifyParsed(request->parsed);

@@ -382,8 +382,8 @@ void ImportScreen::rebuildVerdict() {
   add_ = nullptr;
   edit_->setText(result_ ? l10n->importFixInEditor() : l10n->importEnterManually());
   if (checking()) {
-    layout->addWidget(verdictRow(QStyle::SP_BrowserReload, AppTheme::userText(),
-                                 l10n->importChecking()));
+    layout->addWidget(
+        verdictRow(QStyle::SP_BrowserReload, AppTheme::userText(), l10n->importChecking()));
     auto *busy = new QProgressBar;
     busy->setObjectName(QStringLiteral("checkingBar"));
     busy->setRange(0, 0);
@@ -478,12 +478,13 @@ void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
   verdicts_.cancel();
   // The engine's search may take a while on odd clues: the page stays live meanwhile.
   if (parsed) {
-    verdicts_.judge(std::move(*parsed), [this](import::ImportResult result,
-                                               std::exception_ptr error) {
-      if (error) qCWarning(importLog) << "The puzzle could not be classified:" << describe(error);
-      result_ = std::move(result);
-      rebuildVerdict();
-    });
+    verdicts_.judge(
+        std::move(*parsed), [this](import::ImportResult result, std::exception_ptr error) {
+          if (error)
+            qCWarning(importLog) << "The puzzle could not be classified:" << describe(error);
+          result_ = std::move(result);
+          rebuildVerdict();
+        });
   }
   rebuildVerdict();
 }

@@ -193,8 +193,8 @@ TEST(Classification, ACountPastTheNodeBoundIsNoVerdict) {
   };
   for (const Case &c : cases) {
     const Parsed p = parse(c.line);
-    const auto result = classifyPuzzle(p.clues.data(), p.groups.data(), p.mapType, p.adjType,
-                                       c.maxNodes);
+    const auto result =
+        classifyPuzzle(p.clues.data(), p.groups.data(), p.mapType, p.adjType, c.maxNodes);
     ASSERT_TRUE(result) << c.what;
     EXPECT_EQ(result->searchStopped, c.stopped) << c.what;
     EXPECT_EQ(result->unique, !c.stopped) << c.what;

@@ -194,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"Incomplete", 1, 3, 1, 1, 0, ImportRefusal::solverIncomplete, true},
         RefusalRow{"Accepted", 1, 3, 1, 1, 1, std::nullopt, true},
         // A count stopped at its bound settles neither existence nor uniqueness.
-        RefusalRow{"StoppedBeforeASolution", 1, -1, 0, 0, 0, ImportRefusal::solverIncomplete,
-                   true, 1},
-        RefusalRow{"StoppedAfterOneSolution", 1, -1, 1, 0, 0, ImportRefusal::solverIncomplete,
-                   true, 1}),
+        RefusalRow{"StoppedBeforeASolution", 1, -1, 0, 0, 0, ImportRefusal::solverIncomplete, true,
+                   1},
+        RefusalRow{"StoppedAfterOneSolution", 1, -1, 1, 0, 0, ImportRefusal::solverIncomplete, true,
+                   1}),
     [](const testing::TestParamInfo<RefusalRow> &row) { return std::string(row.param.name); });
 
 TEST_F(ImporterTest, RealEngineRefusesBrokenClues) {

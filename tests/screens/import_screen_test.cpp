@@ -87,7 +87,9 @@ struct ImportPage {
     settle();
   }
   // The engine's verdict on the box's text has come.
-  void settle() { ASSERT_TRUE(fixture::waitUntil([&] { return !screen->checking(); }, 20000)); }
+  void settle() {
+    ASSERT_TRUE(fixture::waitUntil([&] { return !screen->checking(); }, 20000));
+  }
 
   QStringList rows() const {
     QStringList texts;
@@ -575,7 +577,8 @@ TEST(ImportScreenTest, ARunawayPuzzleIsRefusedWhileThePageKeepsTurning) {
          QTest::mouseClick(p.button("pasteButton"), Qt::LeftButton);
        }},
       {"scanned", [](ImportPage &p) { QTest::mouseClick(p.button("scanButton"), Qt::LeftButton); }},
-      {"typed", [](ImportPage &p) {
+      {"typed",
+       [](ImportPage &p) {
          p.screen->textBox()->setPlainText(kRunawayLink);
          p.pause->fire();
        }},
