@@ -17,6 +17,7 @@ void fillRecord(const Classification &c, SudokuClassifyResultNative *out) {
   out->hasSolution = c.hasSolution;
   out->unique = c.unique;
   out->complete = c.complete;
+  out->searchStopped = c.searchStopped;
   for (int cell = 0; cell < 81; ++cell) {
     out->cellTechniques[cell] = c.cellCodes[cell];
     out->solution[cell] = c.solution[cell];

@@ -11,7 +11,7 @@ namespace engine {
 using namespace puzzle;
 
 std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t *groups,
-                                             int32_t mapType, int32_t adjType) {
+                                             int32_t mapType, int32_t adjType, int64_t maxNodes) {
   if (!clues || !groups || !isMapTypeCode(mapType) || !isAdjTypeCode(adjType)) return std::nullopt;
   if (!hasNineGroupsOfNine(groups)) return std::nullopt;
   std::array<int, 81> clueDigits, groupMap;
@@ -31,9 +31,12 @@ std::optional<Classification> classifyPuzzle(const int32_t *clues, const int32_t
   c.method = "none";
   auto layout = HouseLayout::forBoard(groupMap, isX);
   if (!layout) return std::nullopt;
-  CountResult count = SolutionCounter(*layout).count(std::span<const int>(clueDigits));
+  CountLimits limits;
+  limits.maxNodes = maxNodes;
+  CountResult count = SolutionCounter(*layout).count(std::span<const int>(clueDigits), limits);
   c.hasSolution = count.solutions > 0;
   c.unique = count.solutions == 1 && !count.aborted;
+  c.searchStopped = count.aborted;
   if (c.hasSolution) {
     for (int cell = 0; cell < 81; ++cell) c.solution[cell] = count.first[cell];
   }

@@ -48,7 +48,7 @@ typedef struct SudokuClassifyResultNative {
   int32_t hasSolution;
   int32_t unique;
   int32_t complete;
-  int32_t reserved;
+  int32_t searchStopped; /* the solution count stopped at its bound: uniqueness unknown */
   int32_t cellTechniques[81];
   int32_t solution[81];
   int32_t cellFlags[81];

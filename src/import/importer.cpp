@@ -161,6 +161,8 @@ ImportResult classifyParsed(const ParsedPuzzle &parsed) {
   result.classification = puzzle::classifyClues(parsed.mapType, parsed.adjType, clues, groups);
   if (!result.classification) {
     result.refusal = ImportRefusal::classifierFailed;
+  } else if (result.classification->searchStopped) {
+    result.refusal = ImportRefusal::solverIncomplete;
   } else if (!result.classification->hasSolution) {
     result.refusal = ImportRefusal::noSolution;
   } else if (!result.classification->unique) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -143,6 +144,23 @@ TEST_F(EngineGeneration, ClassifyRecordsMatchOnHandleAndClues) {
       << "groups are all 0";
   EXPECT_EQ(sudoku_classify_clues(clues.data(), groups.data(), 0, 0, nullptr), 0);
   EXPECT_EQ(sudoku_classify_handle(nullptr, 0, 0, &record), 0);
+}
+
+TEST_F(EngineGeneration, ClassifyRecordsAStopAtTheNodeBound) {
+  // Fourteen clues on nine groups of nine that are not connected shapes.
+  const PuzzleLine line = fixtures::line(
+      "43..........3..8..........1....5..9.8.....6...........................4.9........ "
+      "000111222000111220200111222333444555333444555333444555666777888676767888666777888");
+  std::array<int32_t, 81> clues{}, groups{};
+  for (int cell = 0; cell < 81; ++cell)
+    clues[cell] = line.clues[cell], groups[cell] = line.groups[cell];
+  SudokuClassifyResultNative record{};
+  ASSERT_EQ(sudoku_classify_clues(clues.data(), groups.data(), 1, 0, &record), 1);
+  EXPECT_EQ(record.searchStopped, 1);
+  EXPECT_EQ(record.unique, 0);
+  EXPECT_EQ(record.complete, 0);
+  EXPECT_EQ(record.difficulty, -1);
+  EXPECT_EQ(offsetof(SudokuClassifyResultNative, searchStopped), 20u);
 }
 
 TEST_F(EngineGeneration, HarvestedPuzzlesAreUniqueAndClassifyBackToTheirDifficulty) {

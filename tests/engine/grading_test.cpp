@@ -169,6 +169,43 @@ TEST(Classification, RefusesMalformedInput) {
   EXPECT_FALSE(classifyPuzzle(good.clues.data(), nullptr, 0, 0));
 }
 
+// Fourteen clues on nine groups of nine that are not connected shapes: an unbounded count
+// searches for minutes.
+constexpr const char *kRunawayLine =
+    "43..........3..8..........1....5..9.8.....6...........................4.9........ "
+    "000111222000111220200111222333444555333444555333444555666777888676767888666777888";
+
+TEST(Classification, ACountPastTheNodeBoundIsNoVerdict) {
+  struct Case {
+    const char *what;
+    const char *line;
+    int64_t maxNodes;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"runaway clues, default bound", kRunawayLine, kClassifyNodeBound, true},
+      {"trial puzzle, ten guesses",
+       "........8..3...4...9..2..6.....79.......612...6.5.2.7...8...5...1.....2.4.5.....3", 10,
+       true},
+      {"trial puzzle, default bound",
+       "........8..3...4...9..2..6.....79.......612...6.5.2.7...8...5...1.....2.4.5.....3",
+       kClassifyNodeBound, false},
+  };
+  for (const Case &c : cases) {
+    const Parsed p = parse(c.line);
+    const auto result =
+        classifyPuzzle(p.clues.data(), p.groups.data(), p.mapType, p.adjType, c.maxNodes);
+    ASSERT_TRUE(result) << c.what;
+    EXPECT_EQ(result->searchStopped, c.stopped) << c.what;
+    EXPECT_EQ(result->unique, !c.stopped) << c.what;
+    EXPECT_EQ(result->complete, !c.stopped) << c.what;
+    if (c.stopped) {
+      EXPECT_EQ(result->difficulty, -1) << c.what;
+      EXPECT_EQ(result->method, "none") << c.what;
+    }
+  }
+}
+
 TEST(Grading, SameLevelUnderSymmetriesAndRelabelling) {
   group_map_library::setFolder(std::string(GRIVELLE_SOURCE_DIR) + "/assets/group_maps");
   RandomSource rng(606);

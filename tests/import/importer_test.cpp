@@ -159,6 +159,7 @@ struct RefusalRow {
   int32_t difficulty, hasSolution, unique, complete;
   std::optional<ImportRefusal> refusal;
   bool classified;
+  int32_t searchStopped = 0;
 };
 
 class Refusals : public ImporterTest, public testing::WithParamInterface<RefusalRow> {};
@@ -170,6 +171,7 @@ TEST_P(Refusals, FollowTheClassification) {
   forcedRecord.hasSolution = row.hasSolution;
   forcedRecord.unique = row.unique;
   forcedRecord.complete = row.complete;
+  forcedRecord.searchStopped = row.searchStopped;
   forcedResult = row.result;
   const fixture::Replaced<puzzle::EngineSymbol::classifyClues> replaced(&forcedClassify);
   const ImportResult result = classifyParsed(parsedOf(fixtures::kSquareLine));
@@ -190,7 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"MultipleSolutions", 1, 3, 1, 0, 1, ImportRefusal::multipleSolutions, true},
         RefusalRow{"NoDifficulty", 1, -1, 1, 1, 1, ImportRefusal::solverIncomplete, true},
         RefusalRow{"Incomplete", 1, 3, 1, 1, 0, ImportRefusal::solverIncomplete, true},
-        RefusalRow{"Accepted", 1, 3, 1, 1, 1, std::nullopt, true}),
+        RefusalRow{"Accepted", 1, 3, 1, 1, 1, std::nullopt, true},
+        // A count stopped at its bound settles neither existence nor uniqueness.
+        RefusalRow{"StoppedBeforeASolution", 1, -1, 0, 0, 0, ImportRefusal::solverIncomplete, true,
+                   1},
+        RefusalRow{"StoppedAfterOneSolution", 1, -1, 1, 0, 0, ImportRefusal::solverIncomplete, true,
+                   1}),
     [](const testing::TestParamInfo<RefusalRow> &row) { return std::string(row.param.name); });
 
 TEST_F(ImporterTest, RealEngineRefusesBrokenClues) {
@@ -205,6 +212,19 @@ TEST_F(ImporterTest, RealEngineRefusesBrokenClues) {
     }
   }
   EXPECT_EQ(classifyParsed(fewer).refusal, ImportRefusal::multipleSolutions);
+}
+
+TEST_F(ImporterTest, RealEngineGivesUpOnARunawayLink) {
+  // Fourteen clues on nine groups of nine that are not connected shapes.
+  const std::optional<ParsedPuzzle> parsed = TextFormatDetector().parse(QStringLiteral(
+      "grivelle://import?m=1&a=0&c=43..........3..8..........1....5..9.8.....6..........."
+      "................4.9........&g=00011122200011122020011122233344455533344455533344455566"
+      "6777888676767888666777888"));
+  ASSERT_TRUE(parsed);
+  const ImportResult result = classifyParsed(*parsed);
+  EXPECT_EQ(result.refusal, ImportRefusal::solverIncomplete);
+  ASSERT_TRUE(result.classification);
+  EXPECT_TRUE(result.classification->searchStopped);
 }
 
 // A game file pasted with progress, history, a win and 300 seconds of play.

@@ -103,6 +103,7 @@ PuzzleClassification detail::_classificationFromNative(const SudokuClassifyResul
   c.hasSolution = record.hasSolution != 0;
   c.unique = record.unique != 0;
   c.complete = record.complete != 0;
+  c.searchStopped = record.searchStopped != 0;
   c.cellTechniques.assign(std::begin(record.cellTechniques), std::end(record.cellTechniques));
   c.solution.assign(std::begin(record.solution), std::end(record.solution));
   c.method = detail::_readCString(record.method, sizeof record.method);

@@ -81,6 +81,7 @@ struct PuzzleClassification {
   bool hasSolution = false;
   bool unique = false;
   bool complete = false;
+  bool searchStopped = false;  // the engine gave up counting solutions at its bound
   std::vector<int> cellTechniques;
   std::vector<int> solution;
   std::string method;

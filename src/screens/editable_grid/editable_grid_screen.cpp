@@ -706,7 +706,42 @@ void EditableGridScreen::addToAlbum() {
   state_.setAdding(true);
   refresh();
   try {
-    const import::ImportResult verdict = import::classifyParsed(state_.parsedPuzzle(formatId()));
+    std::optional<std::vector<int>> colorMap;
+    if (state_.irregular()) {
+      const auto colors = state_.computeColors(static_cast<int>(AppTheme::groupColors().size()));
+      colorMap = std::vector<int>(colors.begin(), colors.end());
+    }
+    // The engine's search may take a while on odd clues: the page stays live meanwhile, and
+    // the game is made of the grid as it was when Add was pressed.
+    verdicts_.judge(state_.parsedPuzzle(formatId()),
+                    [this, payload = rawPayload(), colorMap](import::ImportResult verdict,
+                                                             std::exception_ptr error) {
+                      if (error) {
+                        try {
+                          std::rethrow_exception(error);
+                        } catch (const std::exception &failure) {
+                          failAdd(&failure);
+                        } catch (...) {
+                          failAdd(nullptr);
+                        }
+                        return;
+                      }
+                      addJudged(verdict, payload, colorMap);
+                    });
+  } catch (const std::exception &error) {
+    failAdd(&error);
+  }
+}
+
+void EditableGridScreen::addJudged(const import::ImportResult &verdict, const QString &payload,
+                                   const std::optional<std::vector<int>> &colorMap) {
+  const AppLocalizations *t = texts();
+  if (t == nullptr) {
+    state_.setAdding(false);
+    refresh();
+    return;
+  }
+  try {
     if (!verdict.accepted()) {
       setErrorText(verdict.refusal ? labels().refusal(*t, *verdict.refusal)
                                    : t->editableGridCouldNotValidate());
@@ -725,13 +760,8 @@ void EditableGridScreen::addToAlbum() {
     QPointer<models::AlbumSession> session = &scope->session();
     QPointer<widgets::PageStack> root = widgets::PageStack::rootOf(this);
     QPointer<QWidget> host = window();
-    std::optional<std::vector<int>> colorMap;
-    if (state_.irregular()) {
-      const auto colors = state_.computeColors(static_cast<int>(AppTheme::groupColors().size()));
-      colorMap = std::vector<int>(colors.begin(), colors.end());
-    }
     const models::SavedGamePtr game =
-        import::buildImportedGame(verdict, origin_, rawPayload(), colorMap);
+        import::buildImportedGame(verdict, origin_, payload, colorMap);
     if (!game) {
       setErrorText(t->editableGridCouldNotBuild());
       state_.setAdding(false);

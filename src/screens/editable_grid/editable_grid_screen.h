@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/importer.h"
+#include "import/verdict_runner.h"
 #include "models/saved_game.h"
 #include "puzzle/core/puzzle_types.h"
 #include "screens/crop/grid_crop_screen.h"
@@ -89,6 +90,8 @@ class EditableGridScreen : public QWidget {
   void clearRegions();
   void attachSource();
   void addToAlbum();
+  // An add waits for the engine's verdict on the puzzle.
+  bool checking() const { return verdicts_.busy(); }
 
  protected:
   bool event(QEvent *event) override;
@@ -107,6 +110,8 @@ class EditableGridScreen : public QWidget {
   void unhookDescriber();
   void setErrorText(const QString &text);
   void failAdd(const std::exception *error);
+  void addJudged(const import::ImportResult &verdict, const QString &payload,
+                 const std::optional<std::vector<int>> &colorMap);
 
   void onTapCell(int cell, detail::PointerKind kind, QPoint globalPos);
   void onSweepEnd(QPoint globalPos);
@@ -117,6 +122,7 @@ class EditableGridScreen : public QWidget {
   QString rawPayload() const;
 
   detail::EditableGridState state_;
+  import::VerdictRunner verdicts_;
   models::PuzzleOrigin origin_;
   std::optional<QString> title_;
   std::optional<QString> rawText_;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -188,7 +189,8 @@ QWidget *previewCard(const ImportResult &result, const AppLocalizations &l10n, Q
     add(l10n.importFactProgress(),
         parsed.progress->hasPencilMarks() ? l10n.importProgressWithMarks(digits) : digits);
   }
-  if (classification) {
+  // A search stopped at its bound settled nothing about uniqueness.
+  if (classification && !classification->searchStopped) {
     add(l10n.importFactUniqueSolution(),
         classification->unique ? l10n.importValueYes() : l10n.importValueNo());
     if (classification->unique)
@@ -206,6 +208,16 @@ QPushButton *button(QStyle::StandardPixmap icon, bool filled, const QString &nam
   b->setIcon(QApplication::style()->standardIcon(icon));
   if (filled) b->setProperty(theme::filledButtonProperty, true);
   return b;
+}
+
+QString describe(const std::exception_ptr &error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
 }
 
 models::PuzzleOrigin originKind(bool fromScan, const QString &format) {
@@ -367,7 +379,16 @@ void ImportScreen::rebuildVerdict() {
   open_ = nullptr;
   add_ = nullptr;
   edit_->setText(result_ ? l10n->importFixInEditor() : l10n->importEnterManually());
-  if (!result_) {
+  if (checking()) {
+    layout->addWidget(
+        verdictRow(QStyle::SP_BrowserReload, AppTheme::userText(), l10n->importChecking()));
+    auto *busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("checkingBar"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedHeight(4);
+    layout->addWidget(busy);
+  } else if (!result_) {
     if (!box_->toPlainText().trimmed().isEmpty())
       layout->addWidget(verdictRow(QStyle::SP_MessageBoxQuestion, AppTheme::errorText(),
                                    l10n->importNoFormatDetected()));
@@ -452,7 +473,17 @@ void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
   asX_ = asX;
   if (!asX) fromScan_ = fromScan;
   result_.reset();
-  if (parsed) result_ = import::classifyParsed(*parsed);
+  verdicts_.cancel();
+  // The engine's search may take a while on odd clues: the page stays live meanwhile.
+  if (parsed) {
+    verdicts_.judge(
+        std::move(*parsed), [this](import::ImportResult result, std::exception_ptr error) {
+          if (error)
+            qCWarning(importLog) << "The puzzle could not be classified:" << describe(error);
+          result_ = std::move(result);
+          rebuildVerdict();
+        });
+  }
   rebuildVerdict();
 }
 

@@ -12,6 +12,7 @@
 
 #include "import/importer.h"
 #include "import/text_format_detector.h"
+#include "import/verdict_runner.h"
 #include "models/saved_game.h"
 
 class QPlainTextEdit;
@@ -84,6 +85,8 @@ class ImportScreen : public QWidget {
   bool fromScan() const { return fromScan_; }
   bool importing() const { return importing_; }
   bool reparsePending() const;
+  // A parsed puzzle waits for its verdict from the engine.
+  bool checking() const { return verdicts_.busy(); }
   QPlainTextEdit *textBox() const { return box_; }
 
  protected:
@@ -110,6 +113,7 @@ class ImportScreen : public QWidget {
   ImportScreenHooks hooks_;
   ImportPages pages_;
   import::TextFormatDetector detector_;
+  import::VerdictRunner verdicts_;
   std::optional<import::ImportResult> result_;
   bool asX_ = false;
   bool importing_ = false;

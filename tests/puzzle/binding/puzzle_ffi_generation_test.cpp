@@ -194,6 +194,10 @@ TEST(PuzzleFFIGeneration, ClassificationFromRecord) {
   EXPECT_FALSE(brute.complete);
   EXPECT_EQ(brute.cellTechniques[80], 27);
   EXPECT_EQ(brute.solution[3], 7);
+  EXPECT_FALSE(brute.searchStopped);
+  SudokuClassifyResultNative stopped = record(-1, "none", 4);
+  stopped.searchStopped = 1;
+  EXPECT_TRUE(puzzle::detail::_classificationFromNative(stopped).searchStopped);
   EXPECT_FALSE(
       puzzle::detail::_classificationFromNative(record(10, "logic", 5)).difficulty.has_value());
   EXPECT_FALSE(

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "app_fixture.h"
+#include "replaced_symbol.h"
 #include "l10n/app_localizations.h"
 #include "picture_bytes.h"
 #include "puzzle/core/puzzle_line.h"
@@ -142,7 +144,11 @@ class PageTest : public testing::Test {
     return QDir(app_->folder()).entryList({QStringLiteral("*.gvljson")}, QDir::Files);
   }
 
-  void pressAdd() { page_->findChild<QPushButton *>(QStringLiteral("addButton"))->click(); }
+  // Presses Add and waits for the engine's verdict.
+  void pressAdd() {
+    page_->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+    ASSERT_TRUE(fixture::waitUntil([&] { return !page_->checking(); }, 20000));
+  }
 
   QString errorLine() {
     auto *line = page_->findChild<QWidget *>(QStringLiteral("errorLine"));
@@ -342,6 +348,35 @@ TEST_F(PageTest, RefusalsAndTooFewCluesLeaveThePuzzle) {
   pressAdd();
   EXPECT_EQ(errorLine(), en().editableGridRegionCount(0));
   shoot(QStringLiteral("page_error_line"));
+}
+
+// A classifier that holds its verdict of several solutions until the test lets it go.
+QSemaphore heldEntered, heldReleased;
+int32_t heldClassify(const int32_t *, const int32_t *, int32_t, int32_t,
+                     SudokuClassifyResultNative *out) {
+  heldEntered.release();
+  heldReleased.acquire();
+  *out = {};
+  out->hasSolution = 1;
+  return 1;
+}
+
+TEST_F(PageTest, AnAddWaitsForTheVerdictBesideTheEventLoop) {
+  const fixture::Replaced<puzzle::EngineSymbol::classifyClues> replaced(&heldClassify);
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args);
+  auto *add = page_->findChild<QPushButton *>(QStringLiteral("addButton"));
+  add->click();
+  heldEntered.acquire();
+  QTest::qWait(20);  // the event loop turns while the engine works
+  EXPECT_TRUE(page_->checking());
+  EXPECT_FALSE(add->isEnabled());
+  heldReleased.release();
+  ASSERT_TRUE(fixture::waitUntil([&] { return !page_->checking(); }));
+  EXPECT_EQ(errorLine(), en().refusalMultipleSolutions());
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_TRUE(gameFiles().isEmpty());
 }
 
 TEST_F(PageTest, OriginDecidesFormatAndPayload) {

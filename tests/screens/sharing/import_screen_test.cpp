@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@
 #include "screens/sharing/qr_share_screen.h"
 #include "widgets/album/cached_thumbnail.h"
 #include "widgets/board/clue_preview.h"
+#include "stall_meter.h"
 #include "widgets/shell/floating_message.h"
 
 using namespace screens;
@@ -82,7 +84,14 @@ struct ImportPage {
   }
   bool hasButton(const char *name) const { return button(name) != nullptr; }
   bool enabled(const char *name) const { return button(name) && button(name)->isEnabled(); }
-  void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+  void click(const char *name) {
+    QTest::mouseClick(button(name), Qt::LeftButton);
+    settle();
+  }
+  // The engine's verdict on the box's text has come.
+  void settle() {
+    ASSERT_TRUE(fixture::waitUntil([&] { return !screen->checking(); }, 20000));
+  }
 
   QStringList rows() const {
     QStringList texts;
@@ -101,10 +110,12 @@ struct ImportPage {
   void type(const QString &keys) {
     QTest::keyClicks(screen->textBox(), keys);
     pause->fire();
+    settle();
   }
   void setText(const QString &text) {
     screen->textBox()->setPlainText(text);
     pause->fire();
+    settle();
   }
 
   // The stored games once `count` are there.
@@ -154,6 +165,7 @@ TEST(ImportScreenTest, TypingASquarePuzzleKeyByKeyShowsAVerdictAtTheLastKey) {
       ASSERT_FALSE(page.screen->result());
     }
   }
+  page.settle();
   ASSERT_TRUE(page.screen->result());
   EXPECT_TRUE(page.rows().isEmpty());
   const auto facts = page.facts();
@@ -181,6 +193,7 @@ TEST(ImportScreenTest, AnEditWaitsForThePauseAndHoldsOpenAndAddMeanwhile) {
   page.click("openButton");
   EXPECT_FALSE(page.screen->importing());
   page.pause->fire();
+  page.settle();
   EXPECT_TRUE(page.enabled("openButton"));
 }
 
@@ -501,7 +514,7 @@ TEST(ImportScreenTest, ALinkCopiedFromTheSharePageIsPastedAndOpened) {
   ASSERT_TRUE(screen);
   QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")),
                     Qt::LeftButton);
-  ASSERT_TRUE(screen->result());
+  ASSERT_TRUE(fixture::waitUntil([&] { return screen->result().has_value(); }));
   EXPECT_EQ(screen->result()->parsed.format, QStringLiteral("grivelle-web"));
   EXPECT_EQ(screen->result()->parsed.clues, cellsOf(kClassic));
   QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openButton")), Qt::LeftButton);
@@ -525,7 +538,7 @@ TEST(ImportScreenTest, AGameFilePastedIsOpenedAsImported) {
       fixture::waitUntil([&] { return QGuiApplication::clipboard()->text() == file; }, 2000));
   QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")),
                     Qt::LeftButton);
-  ASSERT_TRUE(screen->result());
+  ASSERT_TRUE(fixture::waitUntil([&] { return screen->result().has_value(); }));
   QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openButton")), Qt::LeftButton);
   ASSERT_TRUE(fixture::waitUntil([&] { return app.stack().depth() == 1; }));
   ASSERT_TRUE(app.scope().session().openGame());
@@ -545,4 +558,57 @@ TEST(ImportScreenTest, ALanguageChangedWhileSavingSpeaksTheNewLanguage) {
   }));
   EXPECT_TRUE(widgets::currentFloatingMessage(&page.app.window())
                   .startsWith(de->importImportedAs(QString(), QString()).section(u' ', 0, 0)));
+}
+
+// Fourteen clues on nine groups of nine that are not connected shapes: the engine's count
+// stops at its bound and the puzzle is refused.
+const QString kRunawayLink = QStringLiteral(
+    "grivelle://import?m=1&a=0&c=43..........3..8..........1....5..9.8.....6..........."
+    "................4.9........&g=000111222000111220200111222333444555333444555333444555666777888"
+    "676767888666777888");
+
+TEST(ImportScreenTest, ARunawayPuzzleIsRefusedWhileThePageKeepsTurning) {
+  struct Case {
+    const char *road;
+    std::function<void(ImportPage &)> bring;
+  };
+  const std::vector<Case> cases = {
+      {"pasted",
+       [](ImportPage &p) {
+         QGuiApplication::clipboard()->setText(kRunawayLink);
+         ASSERT_TRUE(fixture::waitUntil(
+             [&] { return QGuiApplication::clipboard()->text() == kRunawayLink; }, 2000));
+         QTest::mouseClick(p.button("pasteButton"), Qt::LeftButton);
+       }},
+      {"scanned", [](ImportPage &p) { QTest::mouseClick(p.button("scanButton"), Qt::LeftButton); }},
+      {"typed",
+       [](ImportPage &p) {
+         p.screen->textBox()->setPlainText(kRunawayLink);
+         p.pause->fire();
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.road);
+    ImportPage page(std::nullopt, [](QWidget *, std::function<void(std::optional<QString>)> done) {
+      done(kRunawayLink);
+    });
+    fixture::StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    c.bring(page);
+    ASSERT_TRUE(page.screen->checking());
+    EXPECT_EQ(page.rows(), QStringList{en().importChecking()});
+    EXPECT_TRUE(page.screen->findChild<QWidget *>(QStringLiteral("checkingBar")));
+    EXPECT_FALSE(page.enabled("openButton"));
+    page.settle();
+    const qint64 waited = clock.elapsed();
+    ASSERT_TRUE(page.screen->result());
+    EXPECT_EQ(page.screen->result()->refusal, import::ImportRefusal::solverIncomplete);
+    EXPECT_EQ(page.rows(), QStringList{en().refusalSolverIncomplete()});
+    EXPECT_FALSE(page.facts().count(en().importFactUniqueSolution()));
+    EXPECT_FALSE(page.enabled("addButton"));
+    // The search ran beside the event loop, not in it.
+    EXPECT_LT(stalls.worst(), waited / 3) << "waited " << waited << " ms";
+  }
+  QGuiApplication::clipboard()->clear();
 }

@@ -87,6 +87,7 @@ TEST(ScreenPicturesTest, ImportPageStates) {
       ASSERT_TRUE(tryX);
       tryX->click();
     }
+    fixture::waitUntil([&] { return !screen->checking(); }, 20000);
     fixture::waitUntil([] { return false; }, 300);
     snap(app, c.name);
   }

@@ -16,6 +16,7 @@
 
 #include "app_fixture.h"
 #include "game_fixture.h"
+#include "stall_meter.h"
 #include "models/album_session.h"
 #include "models/folder_writer.h"
 #include "models/thumbnail_cache.h"
@@ -655,6 +656,31 @@ TEST(IncomingLinks, HandlingByWhatIsOpen) {
     EXPECT_EQ(imports, c.importPagesAfter) << c.what;
     EXPECT_EQ(shell.root().depth(), 1 + c.importPagesAfter) << c.what;
   }
+}
+
+TEST(IncomingLinks, ARunawayLinkIsRefusedWhileTheWindowKeepsTurning) {
+  // Fourteen clues on nine groups of nine that are not connected shapes.
+  const QString runaway = QStringLiteral(
+      "grivelle://import?m=1&a=0&c=43..........3..8..........1....5..9.8.....6..........."
+      "................4.9........&g=00011122200011122020011122233344455533344455533344455566"
+      "6777888676767888666777888");
+  Shell shell;
+  QTest::qWait(300);  // the start-up's own work done
+  StallMeter stalls;
+  QElapsedTimer clock;
+  clock.start();
+  shell.app().handleIncomingUri(runaway);
+  ImportScreen *page = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        page = dynamic_cast<ImportScreen *>(shell.root().topPage());
+        return page && page->result().has_value();
+      },
+      20000));
+  const qint64 waited = clock.elapsed();
+  EXPECT_EQ(page->initialText(), runaway);
+  EXPECT_EQ(page->result()->refusal, import::ImportRefusal::solverIncomplete);
+  EXPECT_LT(stalls.worst(), waited / 3) << "waited " << waited << " ms";
 }
 
 TEST(IncomingLinks, TheStartLinkWaitsForTheFirstFrame) {
