@@ -1,16 +1,20 @@
 // Recognition benchmark. On a folder of photos with .dat files it runs the app's road (locate on
 // the whole photo, square crop 1.04 times the box, digits, regions and X on the crop):
 //   bench_photo <folder> [--dump <dir>]
-// On synthetic renders of square, irregular and X grids, every fifth with a second grid beside:
+// On synthetic renders of square, irregular and X grids, every fifth with a second grid beside,
+// then as many pages again whose photo's edge cuts the grid beside:
 //   bench_photo --synthetic <count> [seed] [--dump <dir>]
 // --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
 // The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
 // Cross-validated on the same folder, each photo read by the weights of its fold, trained
 // without that fold's photos (fold<k>.inc in the weights folder, by default those the trainer
-// wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights):
+// wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights),
+// and with the finder's, rectifier's and cutter's constants chosen on the other four folds'
+// photos (one sweep over a coarse grid of each, see tuning_search.h); it also reports the
+// shipped constants on the same folds and what the whole set would choose:
 //   bench_photo --folds <folder> [--weights <dir>]
 // The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
-// worst_fold_perfect_pct: <w>".
+// worst_fold_perfect_pct: <w>", for the constants chosen in the folds.
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,7 @@
 #include "photo_road.h"
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
+#include "tuning_search.h"
 
 namespace {
 
@@ -236,6 +241,37 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
       "of %d, cells right %.2f%%; meant grid's regions right %d, X right %d\n",
       meantLocated, pairs, otherRead, pairs, 100.0 * otherCellsRight / std::max(1, 81 * pairs),
       pairRegionsRight, pairXRight);
+  // As many pages again as had two grids, now with the photo's edge cutting the grid beside.
+  std::mt19937 cutRng(seed + 7919);
+  Tally cutTally;
+  int cutPages = 0, cutLocated = 0, cutRead = 0;
+  for (int i = 0; i < count / 5; ++i) {
+    SyntheticStyle style;
+    style.irregular = i % 4 == 1 || i % 4 == 3;
+    style.x = i % 4 >= 2;
+    style.secondGrid = style.secondGridCut = true;
+    const SyntheticGrid grid = renderSyntheticGrid(cutRng, fonts, style);
+    const RoadResult road = runPhotoRoad(grid.photo);
+    const int errors = cutTally.add(grid.digits, road);
+    const bool meant = road.located && boxOnGrid(road.box, grid.corners);
+    ++cutPages;
+    cutLocated += meant;
+    cutRead += errors == 0;
+    if (!meant || errors > 0) {
+      std::fprintf(stderr, "cut%d: other grid cut off, meant grid %s, %d cells wrong\n", i,
+                   meant ? "located" : "missed", errors);
+      if (!dumpDir.isEmpty()) {
+        const QString name = QString("cut%1").arg(i);
+        grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
+        dump(dumpDir, name, road);
+      }
+    }
+  }
+  std::printf(
+      "two grids, the other cut off by the photo's edge: meant grid located %d of %d, read "
+      "without error %d of %d, cells right %.2f%%\n",
+      cutLocated, cutPages, cutRead, cutPages,
+      100.0 * cutTally.right / std::max(1, cutTally.cells));
   tally.headline();
   return 0;
 }
@@ -267,12 +303,33 @@ std::optional<LoadedModel> readWeights(const QString &path) {
   return model;
 }
 
+// Cells read wrong, as "r<row>c<col> <read> for <truth>".
+std::string cellErrors(const Cells &read, const Cells &truth) {
+  std::string out;
+  for (int c = 0; c < 81; ++c) {
+    if (read[c] != truth[c])
+      out += " r" + std::to_string(c / 9 + 1) + "c" + std::to_string(c % 9 + 1) + " " +
+             std::to_string(read[c]) + " for " + std::to_string(truth[c]);
+  }
+  return out;
+}
+
 int foldMode(const QString &folder, const QString &weightsDir) {
   namespace ocr = grivelle::ocr;
   constexpr int kFolds = 5;
-  const auto photos = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
+  const auto start = std::chrono::steady_clock::now();
+  const auto all = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
   std::vector<LoadedModel> loaded(kFolds);
-  std::vector<ocr::DigitModel> models(kFolds, ocr::compiledDigitModel());
+  // The fold models, the compiled one for the whole-set choice, and the weights trained on
+  // renders alone, which judge how cleanly cells are cut from photos none of them saw.
+  constexpr int kWhole = kFolds, kJudge = kFolds + 1;
+  std::vector<ocr::DigitModel> models(kFolds + 2, ocr::compiledDigitModel());
+  const auto judge = readWeights(GRIVELLE_RENDER_WEIGHTS);
+  if (!judge) {
+    std::fprintf(stderr, "no render-only weights in %s\n", GRIVELLE_RENDER_WEIGHTS);
+    return 1;
+  }
+  models[kJudge] = {judge->weights.data(), judge->floor};
   for (int k = 0; k < kFolds && weightsDir != "compiled"; ++k) {
     const auto model = readWeights(QDir(weightsDir).filePath(QString("fold%1.inc").arg(k)));
     if (!model) {
@@ -282,34 +339,58 @@ int foldMode(const QString &folder, const QString &weightsDir) {
     loaded[k] = *model;
     models[k] = {loaded[k].weights.data(), loaded[k].floor};
   }
-  std::vector<Tally> folds(kFolds);
-  Tally pooled;
-  for (const PhotoCase &photo : photos) {
+  std::vector<PhotoCase> photos;
+  std::vector<QImage> images;
+  std::vector<Cells> truths;
+  for (const PhotoCase &photo : all) {
     if (photo.fold < 0 || photo.fold >= kFolds) {
       std::fprintf(stderr, "%s: in no fold\n", qPrintable(photo.name));
       continue;
     }
-    const QImage rgba = loadStoredPixels(photo.path);
-    RoadResult road;
-    if (const auto grid = rectifiedAsTheAppCuts(rgba)) {
-      road.located = true;
-      road.digits = ocr::readDigits(*grid, models[photo.fold]);
-      if (std::all_of(road.digits->begin(), road.digits->end(), [](int d) { return d == 0; }))
-        road.digits.reset();
+    photos.push_back(photo);
+    images.push_back(loadStoredPixels(photo.path));
+    truths.push_back(photo.digits);
+  }
+  TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), 4);
+  auto inFold = [&](int k, bool held) {
+    std::vector<int> out;
+    for (int p = 0; p < static_cast<int>(photos.size()); ++p) {
+      if ((photos[p].fold == k) == held) out.push_back(p);
     }
-    const int errors = folds[photo.fold].add(photo.digits, road);
-    pooled.add(photo.digits, road);
-    if (errors > 0) {
-      std::fprintf(stderr, "%s (fold %d): %d cells wrong%s", qPrintable(photo.name), photo.fold,
-                   errors, road.located ? ":" : " (not located)");
-      for (int c = 0; c < 81 && road.digits; ++c) {
-        if ((*road.digits)[c] != photo.digits[c])
-          std::fprintf(stderr, " r%dc%d %d for %d", c / 9 + 1, c % 9 + 1, (*road.digits)[c],
-                       photo.digits[c]);
-      }
-      std::fprintf(stderr, "\n");
+    return out;
+  };
+  // Each fold's photos read by its weights, under the shipped constants and under constants
+  // chosen on the other four folds (read by the same weights, which never saw this fold).
+  const ocr::ReadingTuning shipped;
+  int shippedPerfect = 0, shippedRight = 0;
+  std::vector<Tally> folds(kFolds);
+  Tally pooled;
+  for (int k = 0; k < kFolds; ++k) {
+    const std::vector<int> held = inFold(k, true);
+    const ocr::ReadingTuning chosen = bench.choose(inFold(k, false), k, kJudge);
+    std::printf("fold %d chose: %s\n", k, bench.changes(chosen).c_str());
+    const auto shippedReadings = bench.read(shipped, held);
+    const auto readings = bench.read(chosen, held);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const PhotoCase &photo = photos[held[i]];
+      const Cells &before = shippedReadings[i]->digits[k];
+      const int shippedWrong = 81 - static_cast<int>(std::inner_product(
+                                        before.begin(), before.end(), photo.digits.begin(), 0,
+                                        std::plus<>(), std::equal_to<>()));
+      shippedPerfect += shippedWrong == 0;
+      shippedRight += 81 - shippedWrong;
+      RoadResult road;
+      road.located = readings[i]->located;
+      if (road.located) road.digits = readings[i]->digits[k];
+      const int errors = folds[k].add(photo.digits, road);
+      pooled.add(photo.digits, road);
+      if (errors > 0)
+        std::fprintf(stderr, "%s (fold %d): %d cells wrong%s%s\n", qPrintable(photo.name), k,
+                     errors, road.located ? ":" : " (not located)",
+                     cellErrors(road.digits.value_or(Cells{}), photo.digits).c_str());
     }
   }
+  const ocr::ReadingTuning whole = bench.choose(inFold(-1, false), kWhole, kJudge);
   double worst = 100.0;
   for (int k = 0; k < kFolds; ++k) {
     const Tally &t = folds[k];
@@ -319,7 +400,12 @@ int foldMode(const QString &folder, const QString &weightsDir) {
                 t.grids, t.perfect, perfectPct, 100.0 * t.right / std::max(1, t.cells),
                 static_cast<double>(models[k].minConfidence));
   }
-  std::printf("pooled: ");
+  std::printf("whole set chose: %s\n", bench.changes(whole).c_str());
+  std::printf("tunings read: %d in %.0f s\n", bench.tuningsRead(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::printf("shipped constants: grids %d, without error %d, cells right %.2f%%\n", pooled.grids,
+              shippedPerfect, 100.0 * shippedRight / std::max(1, 81 * pooled.grids));
+  std::printf("constants chosen in the folds: ");
   pooled.print(false);
   std::printf(
       "folds: %d grids: %d perfect: %d cells_right_pct: %.2f worst_fold_perfect_pct: %.1f\n",

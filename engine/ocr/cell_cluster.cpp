@@ -15,8 +15,6 @@ constexpr int kMinCellSide = 6;
 constexpr double kMaxCellShare = 1.0 / 10.0;
 constexpr double kMaxAspect = 1.6;
 constexpr double kMinFill = 0.6;
-constexpr double kSizeTolerance = 0.25;  // in natural log units
-constexpr double kReach = 1.35;          // centre distance of neighbours, in cell sides
 constexpr int kMinCells = 9;
 
 struct Cell {
@@ -52,7 +50,7 @@ std::vector<Cell> paperSquares(const cv::Mat &strokes) {
 
 }  // namespace
 
-std::vector<Quad> cellClusterQuads(const cv::Mat &strokes) {
+std::vector<Quad> cellClusterQuads(const cv::Mat &strokes, const ReadingTuning &tuning) {
   const std::vector<Cell> cells = paperSquares(strokes);
   std::vector<int> parent(cells.size());
   std::iota(parent.begin(), parent.end(), 0);
@@ -60,9 +58,9 @@ std::vector<Quad> cellClusterQuads(const cv::Mat &strokes) {
   for (const Cell &c : cells) largest = std::max(largest, c.side);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     for (std::size_t j = i + 1; j < cells.size(); ++j) {
-      if (cells[j].centre.x - cells[i].centre.x > kReach * largest) break;
-      if (std::abs(std::log(cells[i].side / cells[j].side)) > kSizeTolerance) continue;
-      const double reach = kReach * std::max(cells[i].side, cells[j].side);
+      if (cells[j].centre.x - cells[i].centre.x > tuning.clusterReach * largest) break;
+      if (std::abs(std::log(cells[i].side / cells[j].side)) > tuning.clusterSizeTolerance) continue;
+      const double reach = tuning.clusterReach * std::max(cells[i].side, cells[j].side);
       if (cv::norm(cells[i].centre - cells[j].centre) > reach) continue;
       parent[root(parent, static_cast<int>(i))] = root(parent, static_cast<int>(j));
     }

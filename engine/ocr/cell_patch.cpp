@@ -10,23 +10,6 @@
 namespace grivelle::ocr {
 namespace {
 
-constexpr double kMarginShare = 0.1;
-constexpr double kMinContrastShare = 0.35;
-// Below the contrast above, only a mark clear of the cell's edges counts, down to this share.
-constexpr double kFaintContrastShare = 0.2;
-// Ink darker than the midway level seeds a mark; paler ink joined to a seed belongs to it, so a
-// faint stroke is not cut off where the print fades.
-constexpr double kFaintShare = 0.25;
-// Digits stand at least this share of the cell high; pencil marks are smaller.
-constexpr double kMinHeightShare = 0.24;
-// A faint mark must stand taller: smudges are faint too, but seldom digit-high.
-constexpr double kFaintMinHeightShare = 0.35;
-constexpr double kMaxWidthShare = 0.8;
-// Deeper levels, as shares of the way from paper to the darkest ink, tried on a cell in shade.
-constexpr double kShadedLevels[] = {0.65, 0.8};
-constexpr double kCentreShare = 0.22;
-constexpr int kMinArea = 10;
-constexpr int kStackGap = 3;  // pixels between stacked pieces of one digit
 constexpr int kMinPiece = 4;
 
 double percentile(const cv::Mat &image, double share) {
@@ -68,7 +51,7 @@ cv::Mat inkJoinedToSeeds(const cv::Mat &gray, double seed, double faint) {
 // broken strokes; with `faint`, only a tall mark clear of the cell's edges. `shaded` tells
 // whether a mark was passed over for filling the cell up to three of its edges.
 std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
-                                bool *shaded = nullptr) {
+                                const ReadingTuning &tuning, bool *shaded = nullptr) {
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
   // Faint print breaks a digit into pieces stacked one over another: they count as one mark.
@@ -86,7 +69,7 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
       const cv::Rect &a = boxes[i], &b = boxes[j];
       const bool overlapX = a.x < b.x + b.width && b.x < a.x + a.width;
       const int gap = std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height);
-      if (overlapX && gap <= kStackGap && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
+      if (overlapX && gap <= tuning.stackGap && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
         const int from = group[j], to = group[i];
         for (int &g : group) g = g == from ? to : g;
       }
@@ -106,11 +89,13 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
     if (group[i] != i) continue;
     const int x = groupBox[i].x, y = groupBox[i].y, w = groupBox[i].width, h = groupBox[i].height;
     const int area = groupArea[i];
-    if (area < kMinArea || h < kMinHeightShare * side || w > kMaxWidthShare * side) continue;
-    if (std::abs(x + w / 2.0 - centre) > kCentreShare * side) continue;
-    if (std::abs(y + h / 2.0 - centre) > kCentreShare * side) continue;
+    if (area < tuning.minMarkArea || h < tuning.minHeightShare * side ||
+        w > tuning.maxWidthShare * side)
+      continue;
+    if (std::abs(x + w / 2.0 - centre) > tuning.centreShare * side) continue;
+    if (std::abs(y + h / 2.0 - centre) > tuning.centreShare * side) continue;
     const int edges = (x == 0) + (y == 0) + (x + w == binary.cols) + (y + h == binary.rows);
-    if (faint && (h < kFaintMinHeightShare * side || edges > 0)) continue;
+    if (faint && (h < tuning.faintMinHeightShare * side || edges > 0)) continue;
     // Shade in a corner of the photo fills the cell up to three of its edges; a digit does not.
     if (edges >= 3) {
       if (shaded != nullptr) *shaded = true;
@@ -144,9 +129,10 @@ InkLevels measureInk(const cv::Mat &grid) {
   return {percentile(smooth, 0.6), percentile(smooth, 0.01)};
 }
 
-std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels &levels) {
+std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels &levels,
+                                            const ReadingTuning &tuning) {
   const int side = std::min(cell.cols, cell.rows);
-  const int margin = static_cast<int>(std::lround(side * kMarginShare));
+  const int margin = static_cast<int>(std::lround(side * tuning.marginShare));
   cv::Mat inner;
   cv::GaussianBlur(cell(cv::Rect(margin, margin, cell.cols - 2 * margin, cell.rows - 2 * margin)),
                    inner, cv::Size(3, 3), 0);
@@ -156,26 +142,26 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   // Contrast relative to the paper's brightness, so cells in shadow compare fairly.
   const double contrast = (levels.paper - levels.ink) / std::max(1.0, levels.paper);
   const double reach = (paper - darkest) / (contrast * std::max(1.0, paper));
-  if (reach < kFaintContrastShare) return std::nullopt;
-  const bool faint = reach < kMinContrastShare;
+  if (reach < tuning.faintContrastShare) return std::nullopt;
+  const bool faint = reach < tuning.minContrastShare;
 
   const double seed = (paper + darkest) / 2.0;
   cv::Mat binary;
   cv::threshold(inner, binary, seed, 255, cv::THRESH_BINARY_INV);
   bool shaded = false;
-  auto mark = centralMark(binary, side, faint, &shaded);
+  auto mark = centralMark(binary, side, faint, tuning, &shaded);
   // A digit in shade joins the shade at the midway level; only its darker strokes stand apart,
   // clear of the cell's edges as a faint mark must be.
-  for (const double share : kShadedLevels) {
+  for (const double share : tuning.shadedLevels) {
     if (mark || !shaded) break;
     shaded = false;
     cv::threshold(inner, binary, paper - share * (paper - darkest), 255, cv::THRESH_BINARY_INV);
-    mark = centralMark(binary, side, true, &shaded);
+    mark = centralMark(binary, side, true, tuning, &shaded);
   }
   // Faint ink grown from the seeds may run into shadows, which reach the cell's edges.
   if (!mark && !faint)
-    mark = centralMark(inkJoinedToSeeds(inner, seed, paper - kFaintShare * (paper - darkest)), side,
-                       true);
+    mark = centralMark(inkJoinedToSeeds(inner, seed, paper - tuning.faintShare * (paper - darkest)),
+                       side, true, tuning);
   if (!mark) return std::nullopt;
   cv::Mat mask = mark->mask;
   const cv::Rect box = mark->box;

@@ -13,22 +13,9 @@ namespace grivelle::ocr {
 namespace {
 
 constexpr double kWorkSide = 720.0;
-constexpr double kMinAreaShare = 0.03;
-constexpr double kMinHullFill = 0.8;
-constexpr double kMinGridScore = 0.12;
-constexpr double kCloseScoreShare = 0.6;
-constexpr double kBetterFit = 1.1;
-constexpr double kSameGridShare = 0.75;
-constexpr double kMaxSideRatio = 1.6;
-constexpr double kGapSearch = 0.3;          // the cut lies within this share of either end
-constexpr double kGapShare = 0.35;          // strokes across the cut, against the outline's median
-constexpr double kSharedCorner = 1.0 / 18;  // half a cell of the grid's side
-constexpr double kComparableArea = 0.6;
-constexpr double kOtherGridShare = 0.35;
 constexpr int kScoreCell = 32;
 constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
-constexpr double kBoxLineShare = 0.5;
 constexpr float kGrowSlack = 0.01f;
 constexpr int kGrowWander = 8;
 
@@ -154,32 +141,33 @@ Quad snappedToLines(const cv::Mat &gray, const Quad &quad) {
   return Quad{back[0], back[1], back[2], back[3]};
 }
 
-// A grid is square on the page: seen at a slant its sides stay within kMaxSideRatio, while two
+// A grid is square on the page: seen at a slant its sides stay within the side ratio, while two
 // grids side by side taken for one are twice as long as they are high.
-bool squareEnough(double across, double down) {
-  return std::max(across, down) <= kMaxSideRatio * std::min(across, down);
+bool squareEnough(double across, double down, const ReadingTuning &tuning) {
+  return std::max(across, down) <= tuning.maxSideRatio * std::min(across, down);
 }
 
-bool squareEnough(const Quad &quad) {
+bool squareEnough(const Quad &quad, const ReadingTuning &tuning) {
   return squareEnough(cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3]),
-                      cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]));
+                      cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]), tuning);
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
 // outline is cut across its long side where the fewest strokes cross, near its middle.
 std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
                                                const std::vector<cv::Point> &contour,
-                                               double minArea) {
+                                               double minArea, const ReadingTuning &tuning) {
   const cv::Rect box = cv::boundingRect(contour);
   if (box.area() < 2 * minArea) return {};
-  if (squareEnough(box.width, box.height)) return {};
+  if (squareEnough(box.width, box.height, tuning)) return {};
   const bool wide = box.width >= box.height;
   const int length = wide ? box.width : box.height;
   cv::Mat counts;
   cv::reduce(binary(box) / 255, counts, wide ? 0 : 1, cv::REDUCE_SUM, CV_32S);
   if (!wide) counts = counts.t();
   int cut = -1, fewest = 0;
-  for (int i = static_cast<int>(kGapSearch * length); i < (1 - kGapSearch) * length; ++i) {
+  for (int i = static_cast<int>(tuning.gapSearch * length); i < (1 - tuning.gapSearch) * length;
+       ++i) {
     const int count = counts.at<int>(0, i);
     if (cut < 0 || count < fewest) {
       cut = i;
@@ -187,7 +175,7 @@ std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
     }
   }
   std::vector<double> all(counts.begin<int>(), counts.end<int>());
-  if (cut < 0 || fewest > kGapShare * median(all)) return {};
+  if (cut < 0 || fewest > tuning.gapShare * median(all)) return {};
   std::vector<std::vector<cv::Point>> parts(2);
   for (const cv::Point &p : contour) {
     const int along = wide ? p.x - box.x : p.y - box.y;
@@ -197,7 +185,7 @@ std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
   for (const auto &part : parts) {
     if (part.size() < 3) return {};
     const cv::Rect r = cv::boundingRect(part);
-    if (!squareEnough(r.width, r.height)) return {};
+    if (!squareEnough(r.width, r.height, tuning)) return {};
   }
   return parts;
 }
@@ -205,18 +193,18 @@ std::vector<std::vector<cv::Point>> splitAtGap(const cv::Mat &binary,
 // A grid whose thin lines print faintly can be found as one of its boxes alone. When the ruling
 // carries on outward, the quad three times larger holding it as one box has strong box lines all
 // along its thirds and is taken instead.
-Quad grownFromBox(const cv::Mat &gray, const Quad &quad) {
+Quad grownFromBox(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning) {
   const cv::Point2f unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const float slack = kGrowSlack * static_cast<float>(std::max(gray.cols, gray.rows));
   const auto own = boxLineContrasts(gray, quad, kScoreWander);
   if (own.empty()) return quad;
   const double edge = std::min({own[0], own[3], own[4], own[7]});
   // A whole grid shows its box lines at its thirds; a lone box shows only faint thin lines there.
-  if (std::max({own[1], own[2], own[5], own[6]}) >= kBoxLineShare * edge) return quad;
+  if (std::max({own[1], own[2], own[5], own[6]}) >= tuning.boxLineShare * edge) return quad;
   // Growing multiplies any error in the box's corners, so grow it both as found and snapped to
   // its lines.
   Quad best = quad;
-  double bestWeakest = kBoxLineShare * edge;
+  double bestWeakest = tuning.boxLineShare * edge;
   for (const Quad &box : {quad, snappedToLines(gray, quad)}) {
     const cv::Mat toImage = cv::getPerspectiveTransform(unit, box.data());
     for (int oy = 0; oy < 3; ++oy) {
@@ -288,7 +276,8 @@ double gridScore(const cv::Mat &gray, const Quad &quad) {
   return std::min(lineContrast(dark, margin), lineContrast(across, margin)) / (hi - lo);
 }
 
-std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
+std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
+                                 const ReadingTuning &tuning) {
   if (gray.empty() || gray.cols < 27 || gray.rows < 27) return std::nullopt;
   const double scale = std::min(1.0, kWorkSide / std::max(gray.cols, gray.rows));
   cv::Mat small;
@@ -300,7 +289,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
   cv::Mat binary;
   cv::adaptiveThreshold(small, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
-                        oddWindow(small, 0.035, 11), 5);
+                        oddWindow(small, tuning.thresholdWindow, 11), tuning.thresholdOffset);
   // Keep only long straight strokes, so print touching the grid does not join its outline.
   const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
   cv::Mat across, down;
@@ -313,10 +302,11 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
 
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-  const double minArea = kMinAreaShare * small.cols * small.rows;
+  const double minArea = tuning.minAreaShare * small.cols * small.rows;
   const std::size_t found = contours.size();
   for (std::size_t i = 0; i < found; ++i) {
-    for (auto &part : splitAtGap(binary, contours[i], minArea)) contours.push_back(std::move(part));
+    for (auto &part : splitAtGap(binary, contours[i], minArea, tuning))
+      contours.push_back(std::move(part));
   }
   std::vector<std::pair<double, std::vector<cv::Point>>> hulls;
   for (const auto &contour : contours) {
@@ -334,17 +324,17 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
     const auto quad = quadFromHull(hull);
     if (!quad) continue;
     const double area = quadArea(*quad);
-    if (std::min(area, hullArea) / std::max(area, hullArea) >= kMinHullFill)
+    if (std::min(area, hullArea) / std::max(area, hullArea) >= tuning.minHullFill)
       candidates.push_back(*quad);
   }
-  for (const Quad &quad : cellClusterQuads(binary)) candidates.push_back(quad);
+  for (const Quad &quad : cellClusterQuads(binary, tuning)) candidates.push_back(quad);
 
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
-    if (quadArea(quad) < minArea || !squareEnough(quad)) continue;
+    if (quadArea(quad) < minArea || !squareEnough(quad, tuning)) continue;
     const double score = gridScore(small, quad);
-    if (score < kMinGridScore) continue;
+    if (score < tuning.minGridScore) continue;
     grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);
   }
@@ -375,9 +365,9 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   for (const auto &members : places) {
     double plainest = 0.0;
     for (const auto &member : members) plainest = std::max(plainest, member.second);
-    if (plainest < kOtherGridShare * bestScore) continue;
+    if (plainest < tuning.otherGridShare * bestScore) continue;
     for (const auto &member : members) {
-      if (member.second >= kCloseScoreShare * plainest) {
+      if (member.second >= tuning.closeScoreShare * plainest) {
         outlines.push_back(member);
         largest = std::max(largest, quadArea(member.first));
         break;
@@ -389,7 +379,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   const cv::Point2f middle(static_cast<float>(small.cols) / 2, static_cast<float>(small.rows) / 2);
   double nearest = 0.0;
   for (const auto &[quad, score] : outlines) {
-    if (choice == GridChoice::likeliest && quadArea(quad) < kComparableArea * largest) continue;
+    if (choice == GridChoice::likeliest && quadArea(quad) < tuning.comparableArea * largest)
+      continue;
     const double distance = cv::norm(quadCentre(quad) - middle);
     if (!best || distance < nearest) {
       best = quad;
@@ -403,20 +394,21 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice) {
   if (best) {
     const std::vector<cv::Point2f> outline(best->begin(), best->end());
     const Quad chosen = *best;
-    const double near = kSharedCorner * std::sqrt(quadArea(chosen));
+    const double near = tuning.sharedCorner * std::sqrt(quadArea(chosen));
     for (const auto &[quad, score] : grids) {
       const cv::Point2f centre = quadCentre(quad);
       int shared = 0;
       for (int i = 0; i < 4; ++i) shared += cv::norm(quad[i] - chosen[i]) <= near;
-      if (score > kBetterFit * chosenScore && quadArea(quad) >= kSameGridShare * quadArea(chosen) &&
-          shared >= 3 && cv::pointPolygonTest(outline, centre, false) > 0) {
+      if (score > tuning.betterFit * chosenScore &&
+          quadArea(quad) >= tuning.sameGridShare * quadArea(chosen) && shared >= 3 &&
+          cv::pointPolygonTest(outline, centre, false) > 0) {
         best = quad;
         chosenScore = score;
       }
     }
   }
   if (!best) return std::nullopt;
-  best = grownFromBox(small, *best);
+  best = grownFromBox(small, *best, tuning);
   for (auto &corner : *best) corner *= static_cast<float>(1.0 / scale);
   return best;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ocr_image.h"
+#include "reading_tuning.h"
 
 namespace grivelle::ocr {
 
@@ -11,7 +12,8 @@ namespace grivelle::ocr {
 enum class GridChoice { likeliest, nearestCentre };
 
 // The corners of a ruled nine-by-nine grid in a grey image, in its pixels.
-std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice = GridChoice::likeliest);
+std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice = GridChoice::likeliest,
+                                 const ReadingTuning &tuning = {});
 
 // How plainly the inside of a quad shows ten ruled lines each way: the contrast share by which
 // the line positions are darker than the cell middles (0 or less for no grid).

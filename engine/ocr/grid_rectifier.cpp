@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kMargin = kCellSide / 2;
 constexpr int kMaxWorkSide = 1400;
-constexpr int kSearch = kCellSide * 3 / 10;
-constexpr int kStrokeRun = kCellSide * 3 / 8;
-constexpr int kSideReach = kCellSide * 9 / 20;
-constexpr int kThinLine = kCellSide / 4;
-constexpr double kInkedShare = 0.5;
-constexpr int kMinLineInk = 8;
 
 const cv::Point2f kWarpedCorners[4] = {{kMargin, kMargin},
                                        {kMargin + kGridSide, kMargin},
@@ -45,9 +39,9 @@ cv::Mat warpByCorners(const cv::Mat &gray, const Quad &quad) {
 
 // Thin strokes running one way: darker than what lies a quarter cell across them, and longer
 // than a stroke run. Wide dark areas beyond the paper drop out.
-cv::Mat thinLines(const cv::Mat &dark, bool horizontal) {
-  const cv::Size across = horizontal ? cv::Size(1, kThinLine) : cv::Size(kThinLine, 1);
-  const cv::Size along = horizontal ? cv::Size(kStrokeRun, 1) : cv::Size(1, kStrokeRun);
+cv::Mat thinLines(const cv::Mat &dark, bool horizontal, const ReadingTuning &tuning) {
+  const cv::Size across = horizontal ? cv::Size(1, tuning.thinLine) : cv::Size(tuning.thinLine, 1);
+  const cv::Size along = horizontal ? cv::Size(tuning.strokeRun, 1) : cv::Size(1, tuning.strokeRun);
   cv::Mat hat, lines;
   cv::morphologyEx(dark, hat, cv::MORPH_TOPHAT, cv::getStructuringElement(cv::MORPH_RECT, across));
   cv::morphologyEx(hat, lines, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, along));
@@ -57,15 +51,15 @@ cv::Mat thinLines(const cv::Mat &dark, bool horizontal) {
 // The straight line along the most ink near the edge at `nominal` (rows of `lines` run along it),
 // as its offsets at the edge's two ends. A line inked along under half its length, such as one
 // through the tops of digits where the photo cuts the outline off, leaves the edge where it is.
-std::array<int, 2> edgeOffsets(const cv::Mat &lines, int nominal) {
+std::array<int, 2> edgeOffsets(const cv::Mat &lines, int nominal, const ReadingTuning &tuning) {
   // Ink under the line through the given offsets, at `t` along the edge.
   auto inkAt = [&](const std::array<int, 2> &d, int t) {
     return lines.at<uchar>(nominal + d[0] + (d[1] - d[0]) * t / kGridSide, kMargin + t);
   };
   std::array<int, 2> best{0, 0};
   double bestInk = -1.0;
-  for (int d0 = -kSideReach; d0 <= kSideReach; ++d0) {
-    for (int d1 = -kSideReach; d1 <= kSideReach; ++d1) {
+  for (int d0 = -tuning.sideReach; d0 <= tuning.sideReach; ++d0) {
+    for (int d1 = -tuning.sideReach; d1 <= tuning.sideReach; ++d1) {
       int ink = 0;
       for (int t = 0; t <= kGridSide; t += 2) ink += inkAt({d0, d1}, t);
       // Prefer the nominal place among equals.
@@ -80,7 +74,7 @@ std::array<int, 2> edgeOffsets(const cv::Mat &lines, int nominal) {
   for (int t = 0; t <= kGridSide; t += 2) ink.push_back(inkAt(best, t));
   std::sort(ink.begin(), ink.end());
   const uchar typical = ink[ink.size() / 2], strong = ink[ink.size() * 9 / 10];
-  if (typical < kInkedShare * strong || typical < kMinLineInk) return {0, 0};
+  if (typical < tuning.inkedShare * strong || typical < tuning.minLineInk) return {0, 0};
   return best;
 }
 
@@ -93,14 +87,14 @@ cv::Point2f crossing(cv::Point2f a, cv::Point2f b, cv::Point2f c, cv::Point2f d)
 
 // The quad with each side moved onto the straight ruled line nearest it, end by end, so a
 // corner found a little off the grid's outline is mended before the lines are followed.
-Quad fittedToOutline(const cv::Mat &gray, const Quad &quad) {
+Quad fittedToOutline(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning) {
   const cv::Mat warped = warpByCorners(gray, quad);
   cv::Mat dark;
   cv::subtract(cv::Scalar(255), warped, dark);
-  const cv::Mat across = thinLines(dark, true), down = thinLines(dark, false);
+  const cv::Mat across = thinLines(dark, true, tuning), down = thinLines(dark, false, tuning);
   const int far = kMargin + kGridSide;
-  const auto top = edgeOffsets(across, kMargin), bottom = edgeOffsets(across, far);
-  const auto left = edgeOffsets(down, kMargin), right = edgeOffsets(down, far);
+  const auto top = edgeOffsets(across, kMargin, tuning), bottom = edgeOffsets(across, far, tuning);
+  const auto left = edgeOffsets(down, kMargin, tuning), right = edgeOffsets(down, far, tuning);
   const float lo = kMargin, hi = static_cast<float>(far);
   // Each side as two points in the warped image.
   const cv::Point2f t0(lo, lo + top[0]), t1(hi, lo + top[1]);
@@ -116,12 +110,12 @@ Quad fittedToOutline(const cv::Mat &gray, const Quad &quad) {
 
 // Offset of the darkest line near `nominal` along one axis, summing darkness over a window.
 // `sums` is the integral image of darkness; horizontal lines search y, vertical ones x.
-int lineOffset(const cv::Mat &sums, bool horizontal, int nominal, int station) {
+int lineOffset(const cv::Mat &sums, bool horizontal, int nominal, int station, int search) {
   const int lo = std::max(0, station - kCellSide / 2);
   const int hi = std::min((horizontal ? sums.cols : sums.rows) - 1, station + kCellSide / 2);
   double best = -1.0;
   int bestOffset = 0;
-  for (int d = -kSearch; d <= kSearch; ++d) {
+  for (int d = -search; d <= search; ++d) {
     const int at = nominal + d;
     if (at < 0 || at + 1 >= (horizontal ? sums.rows : sums.cols)) continue;
     double s;
@@ -169,16 +163,16 @@ std::array<double, 10> smoothLine(const std::array<int, 10> &raw) {
 
 }  // namespace
 
-cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
-  const cv::Mat warped = warpByCorners(gray, fittedToOutline(gray, quad));
+cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning) {
+  const cv::Mat warped = warpByCorners(gray, fittedToOutline(gray, quad, tuning));
   cv::Mat dark, across, down, acrossSums, downSums;
   cv::subtract(cv::Scalar(255), warped, dark);
   // Each search sees only strokes running its way, so the ends of crossing borders and the
   // strokes of digits do not pull a line off its place.
   cv::morphologyEx(dark, across, cv::MORPH_OPEN,
-                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kStrokeRun, 1)));
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(tuning.strokeRun, 1)));
   cv::morphologyEx(dark, down, cv::MORPH_OPEN,
-                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, kStrokeRun)));
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, tuning.strokeRun)));
   cv::integral(across, acrossSums, CV_64F);
   cv::integral(down, downSums, CV_64F);
 
@@ -189,8 +183,8 @@ cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
     const int nominal = kMargin + i * kCellSide;
     for (int j = 0; j < 10; ++j) {
       const int station = kMargin + j * kCellSide;
-      rowOffsets[j] = lineOffset(acrossSums, true, nominal, station);
-      colOffsets[j] = lineOffset(downSums, false, nominal, station);
+      rowOffsets[j] = lineOffset(acrossSums, true, nominal, station, tuning.lineSearch);
+      colOffsets[j] = lineOffset(downSums, false, nominal, station, tuning.lineSearch);
     }
     const auto rows = smoothLine(rowOffsets), cols = smoothLine(colOffsets);
     for (int j = 0; j < 10; ++j) {
@@ -220,7 +214,7 @@ cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad) {
   return out;
 }
 
-std::optional<cv::Mat> findAndRectify(const cv::Mat &gray) {
+std::optional<cv::Mat> findAndRectify(const cv::Mat &gray, const ReadingTuning &tuning) {
   // A large crop is shrunk once: both steps below work at a fraction of this size anyway.
   cv::Mat work = gray;
   const int longest = std::max(gray.cols, gray.rows);
@@ -228,9 +222,9 @@ std::optional<cv::Mat> findAndRectify(const cv::Mat &gray) {
     const double shrink = static_cast<double>(kMaxWorkSide) / longest;
     cv::resize(gray, work, cv::Size(), shrink, shrink, cv::INTER_AREA);
   }
-  const auto quad = findGridQuad(work, GridChoice::nearestCentre);
+  const auto quad = findGridQuad(work, GridChoice::nearestCentre, tuning);
   if (!quad) return std::nullopt;
-  return rectifyGrid(work, *quad);
+  return rectifyGrid(work, *quad, tuning);
 }
 
 }  // namespace grivelle::ocr

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ocr_image.h"
+#include "reading_tuning.h"
 
 namespace grivelle::ocr {
 
@@ -11,10 +12,10 @@ inline constexpr int kGridSide = 9 * kCellSide;
 
 // A grid redrawn square, kGridSide pixels a side, each cell kCellSide pixels, with the ruled
 // lines followed where the paper bends.
-cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad);
+cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning = {});
 
 // The complete grid nearest a crop's centre found and rectified, or nothing when no grid is found.
-std::optional<cv::Mat> findAndRectify(const cv::Mat &gray);
+std::optional<cv::Mat> findAndRectify(const cv::Mat &gray, const ReadingTuning &tuning = {});
 
 inline cv::Rect cellRect(int row, int col) {
   return {col * kCellSide, row * kCellSide, kCellSide, kCellSide};

@@ -11,8 +11,8 @@
 
 namespace grivelle::ocr {
 
-std::optional<PixelRect> locateGrid(const cv::Mat &gray) {
-  const auto quad = findGridQuad(gray);
+std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tuning) {
+  const auto quad = findGridQuad(gray, GridChoice::likeliest, tuning);
   if (!quad) return std::nullopt;
   float left = quad->front().x, right = left, top = quad->front().y, bottom = top;
   for (const auto &p : *quad) {
@@ -30,12 +30,12 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray) {
   return box;
 }
 
-CellValues readDigits(const cv::Mat &grid, const DigitModel &model) {
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
   const InkLevels levels = measureInk(grid);
   CellValues digits{};
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
-      const auto patch = extractDigitPatch(grid(cellRect(r, c)), levels);
+      const auto patch = extractDigitPatch(grid(cellRect(r, c)), levels, tuning);
       digits[r * 9 + c] = patch ? readDigit(*patch, model) : 0;
     }
   }

@@ -6,13 +6,14 @@
 
 #include "digit_classifier.h"
 #include "ocr_image.h"
+#include "reading_tuning.h"
 #include "region_detector.h"
 
 // Reading a printed Sudoku from a photo: the grid's box in a whole photo, and the digits,
 // regions and marked diagonals of a crop around the grid.
 namespace grivelle::ocr {
 
-std::optional<PixelRect> locateGrid(const cv::Mat &gray);
+std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tuning = {});
 
 // Digits 1..9 in cell order, 0 for empty or unreadable cells; nothing when no grid is found.
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray);
@@ -22,7 +23,8 @@ std::optional<CellValues> detectRegions(const cv::Mat &gray);
 bool detectX(const cv::Mat &gray);
 
 // The digits of an already rectified grid.
-CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledDigitModel());
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledDigitModel(),
+                      const ReadingTuning &tuning = {});
 
 // The digits under other weights than the compiled ones.
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model);

@@ -36,6 +36,10 @@
 // bench_photo --folds reads 160 of 160 grids without error. The same training command run on
 // the cells the new road cuts read 156 of 160 (99.97% of cells, worst fold 93.8%), so the
 // weights above were kept.
+//
+// All these constants now live in ocr::ReadingTuning, and bench_photo --folds chooses them for
+// each fold on the other four folds before reading it: 154 of 160 grids without error, 99.92% of
+// cells, worst fold 93.8%, against 160 of 160 with the shipped constants on the same folds.
 
 #include <array>
 #include <atomic>

@@ -65,11 +65,12 @@ QImage loadStoredPixels(const QString &path) {
   return reader.read().convertToFormat(QImage::Format_RGBA8888);
 }
 
-std::optional<cv::Mat> rectifiedAsTheAppCuts(const QImage &rgba) {
+std::optional<cv::Mat> rectifiedAsTheAppCuts(const QImage &rgba,
+                                             const grivelle::ocr::ReadingTuning &tuning) {
   namespace ocr = grivelle::ocr;
   if (rgba.width() < 27 || rgba.height() < 27) return std::nullopt;
   const cv::Mat gray = ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
-  const auto box = ocr::locateGrid(gray);
+  const auto box = ocr::locateGrid(gray, tuning);
   if (!box || box->right - box->left < 27 || box->bottom - box->top < 27) return std::nullopt;
   const double side = 1.04 * std::max(box->right - box->left, box->bottom - box->top);
   const double cx = (box->left + box->right) / 2.0, cy = (box->top + box->bottom) / 2.0;
@@ -78,5 +79,5 @@ std::optional<cv::Mat> rectifiedAsTheAppCuts(const QImage &rgba) {
   const int right = std::min(rgba.width(), static_cast<int>(std::lround(cx + side / 2)));
   const int bottom = std::min(rgba.height(), static_cast<int>(std::lround(cy + side / 2)));
   if (right - left < 27 || bottom - top < 27) return std::nullopt;
-  return ocr::findAndRectify(gray(cv::Rect(left, top, right - left, bottom - top)));
+  return ocr::findAndRectify(gray(cv::Rect(left, top, right - left, bottom - top)), tuning);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <opencv2/core.hpp>
 
+#include "reading_tuning.h"
+
 // One photo of a folder of newspaper photos, with the digits its .dat file gives.
 struct PhotoCase {
   QString name;  // the file's name without its extension
@@ -26,4 +28,5 @@ QImage loadStoredPixels(const QString &path);
 
 // The grid the app reads from a whole photo: located, cut as a square 1.04 times the box, then
 // found again in the cut and rectified; nothing when either step finds no grid.
-std::optional<cv::Mat> rectifiedAsTheAppCuts(const QImage &rgba);
+std::optional<cv::Mat> rectifiedAsTheAppCuts(const QImage &rgba,
+                                             const grivelle::ocr::ReadingTuning &tuning = {});

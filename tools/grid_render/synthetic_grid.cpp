@@ -276,8 +276,32 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
   out.otherCorners = cornersOf(other);
   const cv::Mat photo = photographPage(bgr, out.corners, rng, style.distortion,
                                        style.secondGrid ? &out.otherCorners : nullptr);
+  cv::Mat framed = photo;
+  if (style.secondGrid && style.secondGridCut) {
+    // The photo ends somewhere across the grid beside, clear of the one meant.
+    float lo = out.otherCorners[0].x, hi = lo, meantLo = out.corners[0].x, meantHi = meantLo;
+    for (int i = 0; i < 4; ++i) {
+      lo = std::min(lo, out.otherCorners[i].x);
+      hi = std::max(hi, out.otherCorners[i].x);
+      meantLo = std::min(meantLo, out.corners[i].x);
+      meantHi = std::max(meantHi, out.corners[i].x);
+    }
+    const double margin = 0.03 * (meantHi - meantLo);
+    const double across = uniform(rng, 0.2, 0.8);
+    if (lo + hi > meantLo + meantHi) {
+      const double cut = std::max(lo + across * (hi - lo), meantHi + margin);
+      framed = photo(cv::Rect(0, 0, std::min(static_cast<int>(cut), photo.cols), photo.rows));
+    } else {
+      const double cut = std::min(hi - across * (hi - lo), meantLo - margin);
+      const int left = std::max(0, static_cast<int>(cut));
+      framed = photo(cv::Rect(left, 0, photo.cols - left, photo.rows));
+      for (auto *quad : {&out.corners, &out.otherCorners}) {
+        for (auto &corner : *quad) corner.x -= static_cast<float>(left);
+      }
+    }
+  }
   cv::Mat rgba;
-  cv::cvtColor(photo, rgba, cv::COLOR_BGR2RGBA);
+  cv::cvtColor(framed, rgba, cv::COLOR_BGR2RGBA);
   out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
                      QImage::Format_RGBA8888)
                   .copy();

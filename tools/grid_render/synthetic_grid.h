@@ -13,8 +13,9 @@ struct SyntheticStyle {
   bool irregular = false;
   bool x = false;
   bool pencilMarks = true;
-  double distortion = 1.0;  // 0 renders a clean scan, 1 a typical phone photo
-  bool secondGrid = false;  // a square grid of about its size stands beside the one meant
+  double distortion = 1.0;     // 0 renders a clean scan, 1 a typical phone photo
+  bool secondGrid = false;     // a square grid of about its size stands beside the one meant
+  bool secondGridCut = false;  // with secondGrid: the photo's edge cuts the grid beside
 };
 
 struct SyntheticGrid {

@@ -136,6 +136,44 @@ TEST(FindGridQuad, ChoosesAmongSeveralGrids) {
   }
 }
 
+// A grid the image's edge cuts off beside the complete one: whichever choice, and however
+// near the middle the cut one's visible part lies, the complete one is taken, not joined to it.
+TEST(FindGridQuad, PassesOverAGridCutOffByTheEdge) {
+  struct Case {
+    const char *name;
+    bool cutOnLeft;
+    int shown;    // cells of the cut grid in view
+    bool bridge;  // rules of the page join the two grids
+  };
+  const Case cases[] = {
+      {"cut on the right, most in view", false, 7, false},
+      {"cut on the left, most in view", true, 7, false},
+      {"cut on the right, half in view", false, 5, false},
+      {"cut on the left, joined by rules", true, 6, true},
+  };
+  const int cell = 36, side = 9 * cell, gap = cell;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = 40 + side + gap + c.shown * cell;
+    cv::Mat page(420, width, CV_8UC1, cv::Scalar(235));
+    const cv::Point meant(c.cutOnLeft ? width - 40 - side : 40, 40);
+    const cv::Point cut =
+        c.cutOnLeft ? cv::Point(c.shown * cell - side, 50) : cv::Point(meant.x + side + gap, 50);
+    drawGrid(page, meant, cell);
+    drawGrid(page, cut, cell);
+    if (c.bridge) {
+      const int from = c.cutOnLeft ? c.shown * cell : meant.x + side;
+      for (const int y : {meant.y + side / 3, meant.y + 2 * side / 3})
+        cv::line(page, {from, y}, {from + gap, y}, cv::Scalar(20), 2);
+    }
+    for (const auto choice : {ocr::GridChoice::likeliest, ocr::GridChoice::nearestCentre}) {
+      const auto quad = ocr::findGridQuad(page, choice);
+      ASSERT_TRUE(quad.has_value());
+      EXPECT_LT(cornerError(*quad, meant, side), 0.03 * side);
+    }
+  }
+}
+
 TEST(CellClusterQuads, SeparatesGridsAGapApart) {
   cv::Mat strokes(400, 760, CV_8UC1, cv::Scalar(0));
   const int cell = 36, side = 9 * cell;

@@ -34,12 +34,14 @@ class OcrApiTest : public ::testing::Test {
     app_.reset();  // before static destruction, which Qt does not survive
   }
 
-  static SyntheticGrid render(unsigned seed, bool irregular, bool x, bool secondGrid = false) {
+  static SyntheticGrid render(unsigned seed, bool irregular, bool x, bool secondGrid = false,
+                              bool secondGridCut = false) {
     std::mt19937 rng(seed);
     SyntheticStyle style;
     style.irregular = irregular;
     style.x = x;
     style.secondGrid = secondGrid;
+    style.secondGridCut = secondGridCut;
     style.distortion = 0.4;
     return renderSyntheticGrid(rng, *fonts_, style);
   }
@@ -157,6 +159,31 @@ TEST_F(OcrApiTest, TwoGridsInViewReadTheOneMeant) {
   }
   EXPECT_GE(right, 81 * 4 - 4);
   EXPECT_GE(otherRight, 81 * 4 - 4);
+}
+
+// The photo's edge cuts off the grid beside the one meant, on the left or on the right: locate
+// takes the complete grid, never joined to the cut one, and the crop reads it alone.
+TEST_F(OcrApiTest, AGridCutOffByThePhotosEdgeIsPassedOver) {
+  int right = 0, cutOnLeft = 0;
+  const unsigned seeds[] = {31, 32, 33, 34, 35, 36};
+  for (const unsigned seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const SyntheticGrid grid = render(seed, seed % 2 == 1, seed == 34, true, true);
+    const auto other = boundingBox(grid.otherCorners);
+    ASSERT_TRUE(other[0] < 0 || other[2] >= grid.photo.width());
+    cutOnLeft += other[0] < 0;
+    const RoadResult road = runPhotoRoad(grid.photo);
+    ASSERT_TRUE(road.located);
+    const auto truth = boundingBox(grid.corners);
+    const double slack = 0.03 * (truth[2] - truth[0]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(road.box[i], truth[i], slack);
+    right += cellsRight(grid.digits, road.digits);
+    EXPECT_EQ(road.regions, std::optional<Cells>(grid.regions));
+    EXPECT_EQ(road.isX, seed == 34);
+  }
+  EXPECT_GT(cutOnLeft, 0);
+  EXPECT_LT(cutOnLeft, static_cast<int>(std::size(seeds)));
+  EXPECT_GE(right, 81 * static_cast<int>(std::size(seeds)) - 6);
 }
 
 std::optional<Cells> readTruth(const std::string &path) {
