@@ -25,11 +25,14 @@
 #include "screens/album_add_flow.h"
 #include "screens/card_geometry.h"
 #include "screens/import_screen.h"
+#include "services/error_log.h"
 #include "theme/app_theme.h"
+#include "util/failure_message.h"
 #include "util/puzzle_labels.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
 #include "widgets/empty_hint.h"
+#include "widgets/floating_message.h"
 #include "widgets/game_card.h"
 #include "widgets/layout_markers.h"
 #include "widgets/page_stack.h"
@@ -286,7 +289,19 @@ void GameListScreen::deleteGame(const QString &uuid) {
     }
     if (scope_ != nullptr) {
       if (models::AlbumSession *split = widgets::SplitViewScope::of(this)) split->forget(uuid);
-      scope_->store().deleteGame(uuid);
+      QPointer<GameListScreen> self(this);
+      scope_->store().deleteGame(uuid).then(this, [self](const models::FileResult &result) {
+        if (result.ok()) return;
+        services::ErrorLog::instance().add(result.error, std::nullopt,
+                                           QStringLiteral("delete game"));
+        if (!self) return;
+        // The game stayed: its card comes back, and the player is told.
+        self->rebuild();
+        if (const AppLocalizations *l10n = AppLocalizations::of(self))
+          widgets::showFloatingMessage(
+              self, l10n->gameListDeleteFailed(
+                        util::failureMessage(*l10n, util::FailureKind::other)));
+      });
       scope_->thumbnails().evict(uuid);
     }
     dialog->accept();

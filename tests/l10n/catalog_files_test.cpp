@@ -1,4 +1,4 @@
-// The catalog files: the same 414 keys in every language, and each language's typography.
+// The catalog files: the same 416 keys in every language, and each language's typography.
 #include "catalog_json.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +29,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 415);
+  EXPECT_EQ(keys.size(), 416);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
-  EXPECT_EQ(messages, 106);
+  EXPECT_EQ(messages, 107);
   EXPECT_EQ(keys.size() - messages, 309);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 415) << language;
+    EXPECT_EQ(other.size(), 416) << language;
   }
 }
 
