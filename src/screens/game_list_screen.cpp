@@ -297,10 +297,10 @@ void GameListScreen::deleteGame(const QString &uuid) {
         if (!self) return;
         // The game stayed: its card comes back, and the player is told.
         self->rebuild();
-        if (const AppLocalizations *l10n = AppLocalizations::of(self))
+        if (const AppLocalizations *catalog = AppLocalizations::of(self))
           widgets::showFloatingMessage(
-              self, l10n->gameListDeleteFailed(
-                        util::failureMessage(*l10n, util::FailureKind::other)));
+              self, catalog->gameListDeleteFailed(
+                        util::failureMessage(*catalog, util::FailureKind::other)));
       });
       scope_->thumbnails().evict(uuid);
     }
