@@ -1,6 +1,8 @@
-// Writes 1,000 games from real engine states through the saved-game store, then times a
-// new store's load (median of 5), the save of a 120-step game (median of 50) and the
-// longest gap between 5 ms timer ticks on the UI thread during a load.
+// Writes 1,000 games from real engine states through the saved-game store, then measures
+// the memory a loaded store holds (resident size after its load minus before, freed heap
+// handed back first on both sides), times a new store's load (median of 5), the save of a
+// 120-step game (median of 50) and the longest gap between 5 ms timer ticks on the UI
+// thread during a load.
 // Usage: bench_store <queue archive, e.g. assets/queues/queues.z> [empty folder to write into]
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -14,7 +16,9 @@
 
 #include <zlib.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -129,6 +133,17 @@ double folderMegabytes(const QString &folder) {
   return static_cast<double>(bytes) / 1e6;
 }
 
+// The resident size now, after the heap has handed back what is free.
+double residentMegabytes() {
+  malloc_trim(0);
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  if (fields.size() < 2) return 0;
+  return static_cast<double>(fields[1].toLongLong()) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         1e6;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -166,7 +181,7 @@ int main(int argc, char **argv) {
       // A quarter fresh, the rest with 1 to 120 steps, evenly spread.
       if (i % 4 != 0) play(engine, 1 + played++ * (kMaxSteps - 1) / (kGames * 3 / 4 - 1), random);
       const models::SavedGamePtr game = recordOf(engine, source, i);
-      if (!longest || game->undoStack.size() > longest->undoStack.size()) longest = game;
+      if (!longest || game->undoCount() > longest->undoCount()) longest = game;
       saves.push_back(writer.save(game));
       engine.dispose();
     }
@@ -178,7 +193,16 @@ int main(int argc, char **argv) {
       }
     }
     std::printf("wrote %zu games, the longest with %zu steps\n", writer.games().size(),
-                longest->undoStack.size());
+                longest->undoCount());
+  }
+
+  double storeMegabytes = 0;
+  {
+    const double before = residentMegabytes();
+    models::SavedGameStore store(folder);
+    waitFor(store.load());
+    storeMegabytes = residentMegabytes() - before;
+    std::printf("a loaded store holds %.1f MB\n", storeMegabytes);
   }
 
   std::vector<double> loads;
@@ -226,8 +250,10 @@ int main(int argc, char **argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("games: %d load_ms: %.1f save_ms: %.1f ui_stall_ms: %.1f mb: %.1f rss_mb: %.1f\n",
-              kGames, median(loads), median(saves), stall, folderMegabytes(folder),
-              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf(
+      "games: %d load_ms: %.1f save_ms: %.1f ui_stall_ms: %.1f mb: %.1f rss_mb: %.1f "
+      "store_mb: %.1f\n",
+      kGames, median(loads), median(saves), stall, folderMegabytes(folder),
+      static_cast<double>(usage.ru_maxrss) / 1024.0, storeMegabytes);
   return 0;
 }

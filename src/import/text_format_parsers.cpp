@@ -131,8 +131,8 @@ bool validSelectedCells(const models::Json &json, const char *key) {
 
 bool validGameFile(const models::Json &json, const models::SavedGame &game) {
   if (!detail::isValidGameFileState(game.puzzleBytes) || game.colorMap.size() != 9) return false;
-  for (const auto *stack : {&game.undoStack, &game.redoStack}) {
-    for (const models::UndoEntry &entry : *stack) {
+  for (const std::vector<models::UndoEntry> &stack : {game.undoStack(), game.redoStack()}) {
+    for (const models::UndoEntry &entry : stack) {
       if (!detail::isValidGameFileState(entry.bytes)) return false;
     }
   }

@@ -1,5 +1,6 @@
 #include "models/app_settings.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPromise>
@@ -206,11 +207,11 @@ QFuture<void> AppSettings::load() {
   const QString folder = folder_;
   loadResult_ = QtConcurrent::run([folder, path]() -> std::optional<Json> {
                   if (!ensureFolder(folder).ok() || !QFileInfo::exists(path)) return std::nullopt;
-                  FileBytes file = readWholeFile(path);
-                  if (!file.result.ok()) return std::nullopt;
-                  return parseJsonText(std::string_view(file.bytes.constData(),
-                                                        static_cast<size_t>(file.bytes.size())))
-                      .value;
+                  ReadResult<Json> json = readJsonFile(path);
+                  if (!json.ok())
+                    qDebug().noquote()
+                        << QStringLiteral("AppSettings: not read: %1").arg(json.error.text());
+                  return std::move(json.value);
                 }).then(this, [this](std::optional<Json> json) { applyFile(json); });
   return *loadResult_;
 }

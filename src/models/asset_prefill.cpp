@@ -1,6 +1,8 @@
 #include "models/asset_prefill.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +59,22 @@ QByteArray AssetPrefill::toJson() const {
 std::optional<AssetPrefill> AssetPrefill::fromJson(const QByteArray &text) {
   ReadResult<Json> json =
       parseJsonText(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-  if (!json.ok() || !json.value->is_object()) return std::nullopt;
-  const Json &object = *json.value;
+  if (!json.ok()) return std::nullopt;
+  return fromValue(*json.value);
+}
+
+std::optional<AssetPrefill> AssetPrefill::readFile(const QString &path) {
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  ReadResult<Json> json = readJsonFile(path);
+  if (!json.ok()) {
+    qDebug().noquote() << QStringLiteral("AssetPrefill: not read: %1").arg(json.error.text());
+    return std::nullopt;
+  }
+  return fromValue(*json.value);
+}
+
+std::optional<AssetPrefill> AssetPrefill::fromValue(const Json &object) {
+  if (!object.is_object()) return std::nullopt;
   auto taken = object.find("taken");
   if (taken == object.end() || !taken->is_object()) return std::nullopt;
   AssetPrefill record;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "models/json_reader.h"
+
 namespace models {
 
 // Kind key to a count, in the order the keys came.
@@ -29,6 +31,12 @@ struct AssetPrefill {
   // None unless an object whose "taken" is an object of numbers; "seeded" is read when it
   // is an object. Fractions are dropped and negative counts read as 0.
   static std::optional<AssetPrefill> fromJson(const QByteArray &text);
+  // The record file; none when it is missing or cannot be read, named in the debug
+  // output when it is there but broken.
+  static std::optional<AssetPrefill> readFile(const QString &path);
+
+ private:
+  static std::optional<AssetPrefill> fromValue(const Json &object);
 };
 
 }  // namespace models

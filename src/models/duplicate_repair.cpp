@@ -154,12 +154,13 @@ QString RepairLedger::path() const { return folder_ + QStringLiteral("/repairs.j
 
 Json RepairLedger::read() const {
   if (!QFileInfo::exists(path())) return Json::object();
-  FileBytes file = readWholeFile(path());
-  if (!file.result.ok()) return Json::object();
-  ReadResult<Json> json = parseJsonText(
-      std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));
-  if (!json.ok() || !json.value->is_object()) return Json::object();
-  return *json.value;
+  ReadResult<Json> json = readJsonFile(path());
+  if (!json.ok()) {
+    debugLine(QStringLiteral("duplicate repair: ledger not read: %1").arg(json.error.text()));
+    return Json::object();
+  }
+  if (!json.value->is_object()) return Json::object();
+  return std::move(*json.value);
 }
 
 FileResult RepairLedger::record(const Json &entry) const {

@@ -1,5 +1,7 @@
 #include "models/json_reader.h"
 
+#include "models/folder_writer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <array>
@@ -93,6 +95,23 @@ class DomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   DomBuilder(Json &target, const std::vector<std::string_view> *runs)
       : json_sax_dom_parser(target, false), runs_(runs) {}
 
+  // The tokenizer keeps no stack of its own, so refusing here stops a deep text before
+  // any tree of it exists for a copy or a reader to recurse into.
+  bool start_object(std::size_t elements) {
+    return deeper() && json_sax_dom_parser::start_object(elements);
+  }
+  bool start_array(std::size_t elements) {
+    return deeper() && json_sax_dom_parser::start_array(elements);
+  }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+
   bool number_float(number_float_t value, const string_t &token) {
     if (token.find_first_of(".eE") == string_t::npos) {
       if (!token.empty() && token.front() == '-') {
@@ -126,7 +145,14 @@ class DomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     value.assign((*runs_)[std::stoul(value.substr(1))]);
   }
 
+  bool deeper() {
+    if (++depth_ <= kMaxJsonDepth) return true;
+    message = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
+
   const std::vector<std::string_view> *runs_;
+  int depth_ = 0;
 };
 
 }  // namespace
@@ -147,6 +173,16 @@ ReadResult<Json> parseJsonText(std::string_view text,
     return ReadError{"", builder.message.empty() ? "not JSON" : builder.message};
   }
   return root;
+}
+
+ReadResult<Json> readJsonFile(const QString &path, std::span<const std::string_view> base64Keys) {
+  FileBytes file = readWholeFile(path);
+  if (!file.result.ok()) return ReadError{"", file.result.error.toStdString()};
+  ReadResult<Json> json = parseJsonText(
+      std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())),
+      base64Keys);
+  if (!json.ok()) json.error.reason = path.toStdString() + ": " + json.error.reason;
+  return json;
 }
 
 QByteArray compactJson(const Json &json) {

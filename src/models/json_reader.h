@@ -39,12 +39,20 @@ struct ReadResult {
   bool ok() const { return value.has_value(); }
 };
 
+// The deepest nesting of arrays and objects a reader takes; deeper text is refused while
+// it is read, before anything recurses into it.
+inline constexpr int kMaxJsonDepth = 64;
+
 // Decodes JSON text. An integer token too large for 64 bits stays an integer (clamped to
 // the 64-bit range) instead of turning into a floating-point value; 1.0 stays a float.
 // The values of base64Keys are read faster, and text under them that is not Base64 is
 // only caught when it is decoded.
 ReadResult<Json> parseJsonText(std::string_view text,
                                std::span<const std::string_view> base64Keys = {});
+
+// Reads and decodes one of our files; a failure names the file.
+ReadResult<Json> readJsonFile(const QString &path,
+                              std::span<const std::string_view> base64Keys = {});
 
 // Compact UTF-8 text, as every file of the app is written.
 QByteArray compactJson(const Json &json);

@@ -101,7 +101,7 @@ bool boardHasEntries(std::span<const uint8_t> bytes) {
 }  // namespace detail
 
 bool hasPlayerHistory(const SavedGame &game) {
-  return game.origin.has_value() || !game.undoStack.empty() || !game.redoStack.empty() ||
+  return game.origin.has_value() || game.undoCount() > 0 || game.redoCount() > 0 ||
          game.userHasWon || game.hintsUsed || game.hadCheckError ||
          detail::boardHasEntries(game.puzzleBytes);
 }

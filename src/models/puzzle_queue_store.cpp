@@ -32,12 +32,13 @@ QByteArray binText(const std::vector<PuzzleQueueEntry> &entries) {
 // The entries of one bin file up to its first fault.
 std::vector<PuzzleQueueEntry> readBinFile(const QString &path) {
   std::vector<PuzzleQueueEntry> entries;
-  FileBytes file = readWholeFile(path);
-  if (!file.result.ok()) return entries;
   static constexpr std::string_view base64Keys[] = {"puzzleBytes"};
-  ReadResult<Json> json = parseJsonText(
-      std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())), base64Keys);
-  if (!json.ok() || !json.value->is_array()) return entries;
+  ReadResult<Json> json = readJsonFile(path, base64Keys);
+  if (!json.ok()) {
+    qDebug().noquote() << QStringLiteral("PuzzleQueueStore: not read: %1").arg(json.error.text());
+    return entries;
+  }
+  if (!json.value->is_array()) return entries;
   for (const Json &item : *json.value) {
     ReadResult<PuzzleQueueEntry> entry = PuzzleQueueEntry::fromJson(item);
     if (!entry.ok()) break;
@@ -230,11 +231,7 @@ PuzzleQueueStore::LoadRead PuzzleQueueStore::readFolder(const QString &folder,
   }
   read.archive = archive();
   if (!read.archive.empty()) {
-    const QString recordPath = folder + QStringLiteral("/asset_prefill.json");
-    if (QFileInfo::exists(recordPath)) {
-      FileBytes file = readWholeFile(recordPath);
-      if (file.result.ok()) read.record = AssetPrefill::fromJson(file.bytes);
-    }
+    read.record = AssetPrefill::readFile(folder + QStringLiteral("/asset_prefill.json"));
   }
   return read;
 }
@@ -391,10 +388,7 @@ QFuture<FileResult> PuzzleQueueStore::saveAssetPrefill(const AssetPrefill &recor
 }
 
 std::optional<AssetPrefill> PuzzleQueueStore::loadAssetPrefill() const {
-  if (!QFileInfo::exists(prefillPath())) return std::nullopt;
-  FileBytes file = readWholeFile(prefillPath());
-  if (!file.result.ok()) return std::nullopt;
-  return AssetPrefill::fromJson(file.bytes);
+  return AssetPrefill::readFile(prefillPath());
 }
 
 // --- the bins

@@ -118,10 +118,10 @@ SavedGame::SavedGame(SavedGameFields f)
       hintsUsed(f.hintsUsed),
       hadCheckError(f.hadCheckError),
       receivedProgress(f.receivedProgress),
-      undoStack(std::move(f.undoStack)),
-      redoStack(std::move(f.redoStack)),
       origin(std::move(f.origin)),
-      thumbSig(thumbSignature(puzzleBytes, checkAnswer)) {}
+      thumbSig(thumbSignature(puzzleBytes, checkAnswer)),
+      undo_(f.undoStack, puzzleBytes),
+      redo_(f.redoStack, puzzleBytes) {}
 
 SavedGamePtr SavedGame::make(SavedGameFields fields) {
   return std::make_shared<const SavedGame>(std::move(fields));
@@ -152,8 +152,8 @@ SavedGameFields SavedGame::fields() const {
           .hintsUsed = hintsUsed,
           .hadCheckError = hadCheckError,
           .receivedProgress = receivedProgress,
-          .undoStack = undoStack,
-          .redoStack = redoStack,
+          .undoStack = undoStack(),
+          .redoStack = redoStack(),
           .origin = origin};
 }
 
@@ -179,8 +179,8 @@ Json SavedGame::headJson() const {
 
 Json SavedGame::toJson() const {
   Json json = headJson();
-  json["undoStack"] = undoStackJson(undoStack);
-  json["redoStack"] = undoStackJson(redoStack);
+  json["undoStack"] = undoStackJson(undoStack());
+  json["redoStack"] = undoStackJson(redoStack());
   if (origin) json["origin"] = origin->toJson();
   json["schemaVersion"] = kSchemaVersion;
   return json;
@@ -192,9 +192,9 @@ QByteArray SavedGame::toFileText() const {
   QByteArray text = compactJson(headJson());
   text.chop(1);
   text += ",\"undoStack\":";
-  appendUndoStack(text, undoStack);
+  appendUndoStack(text, undoStack());
   text += ",\"redoStack\":";
-  appendUndoStack(text, redoStack);
+  appendUndoStack(text, redoStack());
   if (origin) text += ",\"origin\":" + compactJson(origin->toJson());
   text += ",\"schemaVersion\":" + QByteArray::number(kSchemaVersion) + '}';
   return text;

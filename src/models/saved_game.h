@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "models/compact_undo_stack.h"
 #include "models/json_reader.h"
 #include "models/timestamp.h"
 #include "models/undo_entry.h"
@@ -98,11 +99,17 @@ class SavedGame {
   const bool hintsUsed;
   const bool hadCheckError;
   const bool receivedProgress;
-  const std::vector<UndoEntry> undoStack;
-  const std::vector<UndoEntry> redoStack;
   const std::optional<PuzzleOriginInfo> origin;
   // A hash over every byte of the puzzle and the answer-check flag.
   const int64_t thumbSig;
+
+  // The undo and redo steps, oldest first, each expanded from its compact form.
+  std::vector<UndoEntry> undoStack() const { return undo_.expand(puzzleBytes); }
+  std::vector<UndoEntry> redoStack() const { return redo_.expand(puzzleBytes); }
+  size_t undoCount() const { return undo_.size(); }
+  size_t redoCount() const { return redo_.size(); }
+  // Bytes the steps hold in memory.
+  size_t heldStepBytes() const { return undo_.heldBytes() + redo_.heldBytes(); }
 
   // Nine colour indices 0..3: missing ones 0, extra ones dropped.
   std::vector<int> groupColors() const;
@@ -119,6 +126,9 @@ class SavedGame {
  private:
   // The keys before the undo steps.
   Json headJson() const;
+
+  const CompactUndoStack undo_;
+  const CompactUndoStack redo_;
 };
 
 // The 36-character form 8-4-4-4-12 of hexadecimal digits: the only uuids that become

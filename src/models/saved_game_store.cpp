@@ -1,5 +1,7 @@
 #include "models/saved_game_store.h"
 
+#include "util/async_error.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,8 @@ struct SavedGameStore::FileRead {
   QString reason;  // why the file was skipped
   // The sort key, worked out here: a local time's offset is slow to find.
   int64_t createdMicros = 0;
+  // When the file was last written: of two files of one uuid the later is kept.
+  int64_t modifiedMillis = 0;
 };
 
 namespace {
@@ -34,13 +38,13 @@ QString keyFor(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty
   return QString::fromStdString(puzzleKindKey(map, adj, difficulty));
 }
 
-std::optional<Json> readJsonFile(const QString &path) {
+std::optional<Json> readExemplarFile(const QString &path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
-  FileBytes file = readWholeFile(path);
-  if (!file.result.ok()) return std::nullopt;
-  ReadResult<Json> json = parseJsonText(
-      std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));
-  return json.value;
+  ReadResult<Json> json = readJsonFile(path);
+  if (!json.ok())
+    qDebug().noquote() << QStringLiteral("SavedGameStore: exemplars not read: %1")
+                              .arg(json.error.text());
+  return std::move(json.value);
 }
 
 }  // namespace
@@ -90,7 +94,7 @@ SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder,
     return listing;
   }
   listing.gameFiles.sort();
-  listing.exemplarFile = readJsonFile(folder + QStringLiteral("/exemplars.json"));
+  listing.exemplarFile = readExemplarFile(folder + QStringLiteral("/exemplars.json"));
   return listing;
 }
 
@@ -105,7 +109,8 @@ SavedGameStore::FileRead SavedGameStore::readGameFile(const QString &path) {
     return {path, nullptr,
             QStringLiteral("the uuid \"%1\" cannot name a game file").arg(game->uuid)};
   }
-  return {path, game, {}, game->created.microsSinceEpoch()};
+  return {path, game, {}, game->created.microsSinceEpoch(),
+          QFileInfo(path).lastModified().toMSecsSinceEpoch()};
 }
 
 QFuture<FileResult> SavedGameStore::load() {
@@ -140,14 +145,49 @@ void SavedGameStore::parseListed(const std::shared_ptr<QPromise<FileResult>> &pr
 void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,
                                 const QList<FileRead> &reads,
                                 const std::optional<Json> &exemplarFile) {
-  std::vector<std::pair<int64_t, SavedGamePtr>> list;
-  list.reserve(static_cast<size_t>(reads.size()));
+  // One record per uuid: of the files holding it (a copy, a sync client's conflict
+  // copy), the one written last; the others stay on disk, and a deletion takes them all.
+  QHash<QString, const FileRead *> kept;
+  std::vector<const FileRead *> order;
   for (const FileRead &read : reads) {
     if (!read.game) {
       qDebug().noquote()
           << QStringLiteral("SavedGameStore: skipped %1: %2").arg(read.path, read.reason);
-    } else if (!changedDuringLoad_.contains(read.game->uuid)) {
-      list.emplace_back(read.createdMicros, read.game);
+      continue;
+    }
+    const QString &uuid = read.game->uuid;
+    filesOf_[uuid].append(read.path);
+    const FileRead *&best = kept[uuid];
+    if (!best) {
+      order.push_back(&read);
+      best = &read;
+    } else if (read.modifiedMillis > best->modifiedMillis ||
+               (read.modifiedMillis == best->modifiedMillis && read.path == gamePath(uuid))) {
+      best = &read;
+    }
+  }
+  std::vector<std::pair<int64_t, SavedGamePtr>> list;
+  list.reserve(order.size());
+  for (const FileRead *first : order) {
+    const QString &uuid = first->game->uuid;
+    const FileRead *best = kept.value(uuid);
+    const QStringList files = filesOf_.value(uuid);
+    // Only what differs from the one file named after the uuid is remembered.
+    if (files == QStringList{gamePath(uuid)}) filesOf_.remove(uuid);
+    if (files.size() > 1) {
+      QStringList others = files;
+      others.removeOne(best->path);
+      util::reportAsyncError(
+          QStringLiteral("SavedGameStore: the game %1 is in more than one file; kept %2, left %3")
+              .arg(uuid, best->path, others.join(QStringLiteral(", "))));
+    }
+    auto changed = changedDuringLoad_.constFind(uuid);
+    if (changed == changedDuringLoad_.cend()) {
+      list.emplace_back(best->createdMicros, best->game);
+    } else if (!changed.value()) {
+      // Deleted while the folder was read: its other files go too.
+      for (const QString &path : files) writer_->remove(path);
+      filesOf_.remove(uuid);
     }
   }
   // What was saved while the folder was read is newer than what the folder held.
@@ -197,30 +237,77 @@ void SavedGameStore::placeGame(const SavedGamePtr &game) {
 
 QFuture<FileResult> SavedGameStore::save(SavedGamePtr game) {
   if (!game || !isCanonicalUuid(game->uuid)) return refused(game ? game->uuid : QString());
+  if (auto deleting = afterDeletion_.find(game->uuid); deleting != afterDeletion_.end()) {
+    // Written only when the deletion running now fails.
+    auto promise = std::make_shared<QPromise<FileResult>>();
+    promise->start();
+    deleting->push_back([this, game, promise](bool deleted) {
+      const auto answer = [promise](FileResult result) {
+        promise->addResult(result);
+        promise->finish();
+      };
+      if (deleted) return answer({});
+      save(game).then(this, answer);
+    });
+    return promise->future();
+  }
   // A late write-back or autosave must not bring a deleted game back.
   if (deleted_.contains(game->uuid)) return QtFuture::makeReadyFuture(FileResult{});
   return writer_->write(gamePath(game->uuid), [game] { return game->toFileText(); })
       .then(this, [this, game](FileResult result) {
-        if (!result.ok() || deleted_.contains(game->uuid)) return result;
-        placeGame(game);
-        if (loading_) changedDuringLoad_.insert(game->uuid, game);
-        emit changed();
+        if (!result.ok()) return result;
+        if (auto deleting = afterDeletion_.find(game->uuid); deleting != afterDeletion_.end()) {
+          deleting->push_back([this, game](bool deleted) {
+            if (!deleted) placeSaved(game);
+          });
+          return result;
+        }
+        if (!deleted_.contains(game->uuid)) placeSaved(game);
         return result;
       });
 }
 
+void SavedGameStore::placeSaved(const SavedGamePtr &game) {
+  placeGame(game);
+  if (loading_) changedDuringLoad_.insert(game->uuid, game);
+  emit changed();
+}
+
 QFuture<FileResult> SavedGameStore::deleteGame(const QString &uuid) {
   if (!isCanonicalUuid(uuid)) return refused(uuid);
-  deleted_.insert(uuid);
   auto promise = std::make_shared<QPromise<FileResult>>();
   promise->start();
   QFuture<FileResult> future = promise->future();
-  writer_->remove(gamePath(uuid)).then(this, [this, uuid, promise](FileResult result) {
+  if (auto deleting = afterDeletion_.find(uuid); deleting != afterDeletion_.end()) {
+    // Another deletion of it runs: this one tries again only if that one fails.
+    deleting->push_back([this, uuid, promise](bool deleted) {
+      const auto answer = [promise](FileResult result) {
+        promise->addResult(result);
+        promise->finish();
+      };
+      if (deleted) return answer({});
+      deleteGame(uuid).then(this, answer);
+    });
+    return future;
+  }
+  deleted_.insert(uuid);
+  afterDeletion_.insert(uuid, {});
+  // The file named after the uuid goes last: a copy that cannot be removed leaves the game
+  // whole on disk as well.
+  QStringList paths = filesOf_.value(uuid);
+  paths.removeAll(gamePath(uuid));
+  paths.append(gamePath(uuid));
+  removeFiles(paths, [this, uuid, promise](FileResult result) {
     if (!result.ok()) {
+      // The game stays as it was: listed, and saved again from now on.
+      deleted_.remove(uuid);
       promise->addResult(result);
       promise->finish();
+      endDeletion(uuid, false);
       return;
     }
+    filesOf_.remove(uuid);
+    endDeletion(uuid, true);
     std::erase_if(games_, [&uuid](const SavedGamePtr &g) { return g->uuid == uuid; });
     if (loading_) changedDuringLoad_.insert(uuid, nullptr);
     changeExemplars([uuid](Exemplars &entries) {
@@ -234,6 +321,21 @@ QFuture<FileResult> SavedGameStore::deleteGame(const QString &uuid) {
     });
   });
   return future;
+}
+
+void SavedGameStore::removeFiles(QStringList paths, std::function<void(FileResult)> done) {
+  if (paths.isEmpty()) return done({});
+  const QString path = paths.takeFirst();
+  writer_->remove(path).then(this, [this, paths = std::move(paths),
+                                    done = std::move(done)](FileResult result) mutable {
+    if (!result.ok()) return done(result);
+    removeFiles(std::move(paths), std::move(done));
+  });
+}
+
+void SavedGameStore::endDeletion(const QString &uuid, bool deleted) {
+  std::vector<std::function<void(bool)>> waiting = afterDeletion_.take(uuid);
+  for (const auto &then : waiting) then(deleted);
 }
 
 // --- exemplars

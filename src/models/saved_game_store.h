@@ -41,16 +41,20 @@ class SavedGameStore : public QObject {
 
   // Reads the folder once: the first call starts it, every later call gives the same
   // future. Files are parsed on several threads; a file that cannot be read is skipped,
-  // named with its reason in the debug output, and left on disk. Fails only when the
+  // named with its reason in the debug output, and left on disk. Of several files that
+  // hold one uuid the last written is kept; the others stay on disk and are named in
+  // the error log. Fails only when the
   // folder cannot be made or listed. Saves and deletions asked meanwhile win over what
   // the folder held.
   QFuture<FileResult> load();
   // Writes the game's file, then puts the record in place of the one with its uuid, or
   // at the end. A failed write leaves the list as it was. A game deleted in this run is
-  // not saved again: nothing is written and the result is success.
+  // not saved again: nothing is written and the result is success. A save asked while
+  // the game's deletion runs waits for it, and writes only if the deletion fails.
   QFuture<FileResult> save(SavedGamePtr game);
-  // Deletes the game's file, then the records and exemplar entries with that uuid, and
-  // rewrites "exemplars.json".
+  // Deletes every file of the game, then the records and exemplar entries with that
+  // uuid, and rewrites "exemplars.json". When a file cannot be removed the game stays
+  // whole: listed, with its exemplar entries, and saved again by later saves.
   QFuture<FileResult> deleteGame(const QString &uuid);
   // Makes the game the kind's exemplar; nothing when it already is. Failures of the
   // exemplar file are ignored.
@@ -82,6 +86,9 @@ class SavedGameStore : public QObject {
   void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,
                   const QList<FileRead> &reads, const std::optional<Json> &exemplarFile);
   void placeGame(const SavedGamePtr &game);
+  void placeSaved(const SavedGamePtr &game);
+  void removeFiles(QStringList paths, std::function<void(FileResult)> done);
+  void endDeletion(const QString &uuid, bool deleted);
   void changeExemplars(const ExemplarChange &change);
   QFuture<FileResult> saveExemplars();
   void writeDeferredExemplars();
@@ -100,8 +107,12 @@ class SavedGameStore : public QObject {
   QHash<QString, SavedGamePtr> changedDuringLoad_;
   std::vector<ExemplarChange> exemplarChangesDuringLoad_;
   std::shared_ptr<QPromise<FileResult>> deferredExemplarWrite_;
-  // The uuids deleted in this run.
+  // The uuids deleted in this run, or being deleted.
   QSet<QString> deleted_;
+  // The deletions running, each with what waits for its outcome (true: deleted).
+  QHash<QString, std::vector<std::function<void(bool)>>> afterDeletion_;
+  // Each loaded uuid's files, when it was found in more than the one named after it.
+  QHash<QString, QStringList> filesOf_;
 };
 
 }  // namespace models

@@ -140,6 +140,7 @@ void ThumbnailCache::finishRender(const QString &key, const std::shared_ptr<Rend
     while (static_cast<int>(order_.size()) >= kCapacity) order_.pop_front();
     order_.push_back({game->uuid, image, game->thumbSig});
     emit changed();
+    emit changedFor(game->uuid);
   }
   answer(image);
 }
@@ -162,14 +163,18 @@ void ThumbnailCache::evict(const QString &uuid) {
   auto at = find(uuid);
   if (at == order_.end()) return;
   order_.erase(at);
-  if (!disposed_) emit changed();
+  if (disposed_) return;
+  emit changed();
+  emit changedFor(uuid);
 }
 
 void ThumbnailCache::clearAll() {
   order_.clear();
   rendering_.clear();
   latest_.clear();
-  if (!disposed_) emit changed();
+  if (disposed_) return;
+  emit changed();
+  emit changedFor(QString());
 }
 
 void ThumbnailCache::dispose() {

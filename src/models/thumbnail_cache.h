@@ -67,6 +67,9 @@ class ThumbnailCache : public QObject {
 
  signals:
   void changed();
+  // With every changed(): the game whose picture was stored or evicted; an empty uuid
+  // when every picture went. A picture pushed out by the limit tells no one.
+  void changedFor(const QString &uuid);
 
  private:
   struct Entry {

@@ -260,8 +260,8 @@ TEST_F(ImporterTest, GameFileIsCopiedUnderANewUuid) {
   EXPECT_TRUE(models::isCanonicalUuid(game->uuid));
   EXPECT_TRUE(game->userHasWon);
   EXPECT_EQ(game->elapsedSeconds, 300);
-  EXPECT_EQ(game->undoStack, fields.undoStack);
-  EXPECT_EQ(game->redoStack, fields.redoStack);
+  EXPECT_EQ(game->undoStack(), fields.undoStack);
+  EXPECT_EQ(game->redoStack(), fields.redoStack);
   EXPECT_EQ(game->puzzleBytes, fields.puzzleBytes);
   EXPECT_FALSE(game->receivedProgress);
   EXPECT_EQ(game->origin->format, "gvljson");
@@ -313,7 +313,7 @@ TEST_F(ImporterTest, StoresTheColourMapTheEngineReportsBack) {
   EXPECT_EQ(game->mapType, puzzle::SudokuMapType::irregular);
   EXPECT_EQ(game->difficulty, *result.difficulty);
   EXPECT_FALSE(game->receivedProgress);
-  EXPECT_TRUE(game->undoStack.empty());
+  EXPECT_TRUE(game->undoStack().empty());
 }
 
 int32_t refusingBuild(SudokuEngine *, int32_t, int32_t, int32_t, const int32_t *, const int32_t *,

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "storage_fixture.h"
+#include "util/async_error.h"
 
 using namespace puzzle;
 using namespace models;
@@ -357,4 +358,131 @@ TEST_F(StoreTest, DefaultFolderIsInTheDocumentsFolder) {
   EXPECT_TRUE(saved.ok()) << saved.error.toStdString();
   EXPECT_TRUE(QFileInfo::exists(
       dir_.filePath(QStringLiteral("Documents/GrivelleGames/") + uuidFor(1) + ".gvljson")));
+}
+
+namespace {
+
+// Collects what reaches the asynchronous error hook while it lives.
+class ErrorHook {
+ public:
+  ErrorHook() {
+    util::setAsyncErrorHook([this](const QString &message, const std::optional<QString> &) {
+      std::lock_guard lock(mutex_);
+      messages_.append(message);
+    });
+  }
+  ~ErrorHook() { util::setAsyncErrorHook({}); }
+  QStringList messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+
+ private:
+  std::mutex mutex_;
+  QStringList messages_;
+};
+
+void setModified(const QString &path, int secondsAgo) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+                               QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+TEST_F(StoreTest, AFailedDeleteKeepsTheGameWholeAndLaterSavesWrite) {
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  const SavedGamePtr game = sampleGame(1);
+  ASSERT_TRUE(resultOf(store.save(game)).ok());
+  resultOf(store.setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid));
+  // A folder that holds something cannot be removed as a file.
+  const QString file = path(game->uuid + ".gvljson");
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+
+  QSignalSpy changed(&store, &SavedGameStore::changed);
+  const FileResult deleted = resultOf(store.deleteGame(game->uuid));
+  EXPECT_FALSE(deleted.ok());
+  EXPECT_TRUE(deleted.error.contains(file)) << deleted.error.toStdString();
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(uuids(store), std::vector<QString>{game->uuid});
+  EXPECT_EQ(store.exemplarFor(game->mapType, game->adjType, game->difficulty), game);
+
+  // Once the file can be written again, the next save writes and replaces the record.
+  ASSERT_TRUE(QDir(file).removeRecursively());
+  const SavedGamePtr played = SavedGame::make(sampleFields(1, 3));
+  ASSERT_TRUE(resultOf(store.save(played)).ok());
+  EXPECT_EQ(contentOf(file), played->toFileText());
+  EXPECT_EQ(store.games().front(), played);
+}
+
+TEST_F(StoreTest, ASaveAskedWhileADeletionRunsWritesOnlyIfItFails) {
+  SavedGameStore store(folder());
+  ASSERT_TRUE(resultOf(store.load()).ok());
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing deletion" : "deletion");
+    const SavedGamePtr game = sampleGame(fails ? 2 : 1);
+    ASSERT_TRUE(resultOf(store.save(game)).ok());
+    const QString file = path(game->uuid + ".gvljson");
+    if (fails) {
+      ASSERT_TRUE(QFile::remove(file));
+      ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+    }
+    QFuture<FileResult> deleted = store.deleteGame(game->uuid);
+    const SavedGamePtr played = SavedGame::make(sampleFields(fails ? 2 : 1, 2));
+    QFuture<FileResult> saved = store.save(played);
+    EXPECT_EQ(resultOf(deleted).ok(), !fails);
+    // The save asked meanwhile is dropped after a deletion; after a failed one it tries
+    // to write, and the folder still in the way fails it.
+    EXPECT_EQ(resultOf(saved).ok(), !fails);
+    EXPECT_EQ(store.games().size(), fails ? 1u : 0u);
+    if (fails) {
+      ASSERT_TRUE(QDir(file).removeRecursively());
+      ASSERT_TRUE(resultOf(store.save(played)).ok());
+      EXPECT_EQ(contentOf(file), played->toFileText());
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(file));
+    }
+  }
+}
+
+TEST_F(StoreTest, AUuidInTwoFilesIsKeptOnceAndDeletingItRemovesBoth) {
+  struct Case {
+    const char *what;
+    bool copyIsNewer;
+  };
+  for (const Case c : {Case{"the copy written last", true}, Case{"the named file last", false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    SavedGameFields older = sampleFields(1, 1), newer = sampleFields(1, 2);
+    older.elapsedSeconds = 10;
+    newer.elapsedSeconds = 20;
+    const QString named = path(uuidFor(1) + ".gvljson");
+    const QString copy = path(uuidFor(1) + " (conflicted copy).gvljson");
+    writeFile(named, SavedGame(c.copyIsNewer ? older : newer).toFileText());
+    writeFile(copy, SavedGame(c.copyIsNewer ? newer : older).toFileText());
+    setModified(c.copyIsNewer ? named : copy, 3600);
+    writeGame(sampleGame(2));
+
+    ErrorHook errors;
+    SavedGameStore store(folder());
+    ASSERT_TRUE(resultOf(store.load()).ok());
+    ASSERT_EQ(uuids(store), (std::vector<QString>{uuidFor(2), uuidFor(1)}));
+    EXPECT_EQ(store.games()[1]->elapsedSeconds, 20);
+    const QString left = c.copyIsNewer ? named : copy;
+    const QStringList logged = errors.messages();
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(uuidFor(1)) && logged[0].contains("left " + left))
+        << logged[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(named) && QFileInfo::exists(copy));
+
+    ASSERT_TRUE(resultOf(store.deleteGame(uuidFor(1))).ok());
+    EXPECT_FALSE(QFileInfo::exists(named));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    SavedGameStore again(folder());
+    ASSERT_TRUE(resultOf(again.load()).ok());
+    EXPECT_EQ(uuids(again), std::vector<QString>{uuidFor(2)});
+  }
 }

@@ -186,8 +186,8 @@ TEST(SavedGame, OnlyTheNineRequiredKeys) {
   EXPECT_EQ(game->elapsedSeconds, 0);
   EXPECT_FALSE(game->digitAssistant || game->checkAnswer || game->hintsUsed ||
                game->hadCheckError || game->receivedProgress);
-  EXPECT_TRUE(game->undoStack.empty());
-  EXPECT_TRUE(game->redoStack.empty());
+  EXPECT_TRUE(game->undoStack().empty());
+  EXPECT_TRUE(game->redoStack().empty());
   EXPECT_FALSE(game->origin.has_value());
 
   const Json written = game->toJson();
@@ -323,7 +323,7 @@ TEST(SavedGame, WrittenFileReadsBackToTheSameText) {
   auto back = models::SavedGame::fromFileText(text.toStdString());
   ASSERT_TRUE(back.ok()) << back.error.text().toStdString();
   EXPECT_EQ((*back.value)->toFileText(), text);
-  EXPECT_EQ((*back.value)->undoStack, f.undoStack);
+  EXPECT_EQ((*back.value)->undoStack(), f.undoStack);
   EXPECT_EQ((*back.value)->origin, f.origin);
   EXPECT_TRUE(text.contains("\"created\":\"2025-11-02T23:59:58.007450\""));
   EXPECT_TRUE(text.contains("\"importedAt\":\"2025-01-02T03:04:05.000Z\""));

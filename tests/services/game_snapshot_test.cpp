@@ -121,8 +121,8 @@ TEST_F(SnapshotTest, SnapshotsKeepTheGameOnlyForItsOwnKind) {
     EXPECT_EQ(written.colorMap, engine.colorMap());  // the engine's colours
     EXPECT_EQ(written.distance, engine.distance());
     EXPECT_EQ(written.elapsedSeconds, game->elapsedSeconds);
-    EXPECT_EQ(written.undoStack.size(), engine.undoStack().size());
-    EXPECT_FALSE(written.undoStack.empty());
+    EXPECT_EQ(written.undoCount(), engine.undoStack().size());
+    EXPECT_FALSE(written.undoCount() == 0);
     EXPECT_TRUE(QFile::exists(fileOf(written.uuid)));
     EXPECT_EQ(store.games().back(), snapshot.game);
   }

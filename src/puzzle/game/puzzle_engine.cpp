@@ -91,8 +91,8 @@ bool loadSavedGame(PuzzleEngine &engine, const models::SavedGame &game,
                       .hadCheckError = game.hadCheckError,
                       .hintsUsed = game.hintsUsed,
                       .receivedProgress = game.receivedProgress,
-                      .undoStack = game.undoStack,
-                      .redoStack = game.redoStack,
+                      .undoStack = game.undoStack(),
+                      .redoStack = game.redoStack(),
                       .solved = game.userHasWon});
   return true;
 }

@@ -25,13 +25,16 @@
 #include "screens/album/album_add_flow.h"
 #include "screens/album/card_geometry.h"
 #include "screens/sharing/import_screen.h"
+#include "services/error_log.h"
 #include "theme/app_theme.h"
+#include "util/failure_message.h"
 #include "util/puzzle_labels.h"
 #include "widgets/album/game_card.h"
 #include "widgets/common/empty_hint.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
+#include "widgets/shell/floating_message.h"
 #include "widgets/shell/layout_markers.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
@@ -286,7 +289,19 @@ void GameListScreen::deleteGame(const QString &uuid) {
     }
     if (scope_ != nullptr) {
       if (models::AlbumSession *split = widgets::SplitViewScope::of(this)) split->forget(uuid);
-      scope_->store().deleteGame(uuid);
+      QPointer<GameListScreen> self(this);
+      scope_->store().deleteGame(uuid).then(this, [self](const models::FileResult &result) {
+        if (result.ok()) return;
+        services::ErrorLog::instance().add(result.error, std::nullopt,
+                                           QStringLiteral("delete game"));
+        if (!self) return;
+        // The game stayed: its card comes back, and the player is told.
+        self->rebuild();
+        if (const AppLocalizations *catalog = AppLocalizations::of(self))
+          widgets::showFloatingMessage(
+              self, catalog->gameListDeleteFailed(
+                        util::failureMessage(*catalog, util::FailureKind::other)));
+      });
       scope_->thumbnails().evict(uuid);
     }
     dialog->accept();

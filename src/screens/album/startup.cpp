@@ -149,7 +149,14 @@ void Startup::run(FailureHook failStep) {
       {QString(),
        [store, queue] {
          if (!store || !queue) return ready(std::nullopt);
-         return models::runDuplicateRepairOnce(*queue, *store).then([] { return StepResult(); });
+         // Its failures are logged under its own name.
+         const auto sink = [](const QString &error, const QString &trace, const QString &source) {
+           services::ErrorLog::instance().add(
+               error, trace.isEmpty() ? std::nullopt : std::optional<QString>(trace), source);
+         };
+         return models::runDuplicateRepairOnce(*queue, *store, models::RepairLedger(store->folder()),
+                                               sink)
+             .then([] { return StepResult(); });
        }},
       {QStringLiteral("generators"),
        [queue, gone] {

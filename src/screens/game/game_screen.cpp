@@ -457,7 +457,7 @@ void GameScreen::leaveGame() {
       settle();
     return;
   }
-  albumSession_->leave();
+  leaveThroughSession();
 }
 
 bool GameScreen::mayClose() {
@@ -468,8 +468,17 @@ bool GameScreen::mayClose() {
     return true;
   }
   // The session settles the screen, writes the game back and then drops the page.
-  albumSession_->leave();
+  leaveThroughSession();
   return false;
+}
+
+void GameScreen::leaveThroughSession() {
+  albumSession_->leave().then(this, [this](models::FileResult result) {
+    if (result.ok()) return;
+    // The game stays open and playable; the next leave or autosave writes it again.
+    settled_ = false;
+    reportSaveFailure(result.error);
+  });
 }
 
 bool GameScreen::mayAutosave() const {

@@ -119,6 +119,7 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   bool twoPane() const;
   models::AlbumSession *session() const;
   bool mayAutosave() const;
+  void leaveThroughSession();
   void takeRecord(const models::SavedGamePtr &record);
   void reportSaveFailure(const QString &error);
   void adoptGenerated();

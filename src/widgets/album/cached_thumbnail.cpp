@@ -21,7 +21,12 @@ QString keyOf(const models::SavedGame &game) {
 CachedThumbnail::CachedThumbnail(models::ThumbnailCache &cache, models::SavedGamePtr game,
                                  QWidget *parent)
     : QWidget(parent), cache_(cache), game_(std::move(game)) {
-  connect(&cache_, &models::ThumbnailCache::changed, this, &CachedThumbnail::lookAgain);
+  connect(&cache_, &models::ThumbnailCache::changedFor, this, [this](const QString &uuid) {
+    // A view showing a picture waits for news of its own game; one showing nothing yet
+    // looks at every notification.
+    if (image_ && game_ && !uuid.isEmpty() && uuid != game_->uuid) return;
+    lookAgain();
+  });
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
           qOverload<>(&QWidget::update));
   resolve(false);

@@ -14,9 +14,10 @@ namespace widgets {
 
 // A game's board picture from the thumbnail cache, scaled to fit and centred; a box in
 // the scheme's background colour until the picture is there. A new state of the same game
-// keeps the old picture until the new one arrives. When the cache changes (a picture
-// arrived, or everything was cleared for new colours) the view asks again for what it
-// lacks, keeping what it shows meanwhile.
+// keeps the old picture until the new one arrives. A view showing nothing looks again
+// whenever the cache changes; one showing a picture only when its own game's picture
+// arrives or goes, or every picture was cleared for new colours, and it keeps what it
+// shows meanwhile.
 class CachedThumbnail : public QWidget {
   Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,7 +25,9 @@
 #include "screens/album/game_list_screen.h"
 #include "screens/game/new_game_dialog.h"
 #include "services/error_log.h"
+#include "util/failure_message.h"
 #include "widgets/album/album_row.h"
+#include "widgets/album/cached_thumbnail.h"
 #include "widgets/album/game_card.h"
 #include "widgets/common/empty_hint.h"
 #include "widgets/shell/floating_message.h"
@@ -328,4 +331,57 @@ TEST_F(AlbumPages, AGameGeneratedIntoAnotherVariantIsSavedThereAndNamed) {
                 l10n.albumSectionTitle(l10n.variantSquareX(), l10n.difficultyEasy())));
   EXPECT_TRUE(page->cards().empty());
   EXPECT_EQ(page->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(AlbumPages, MoreGamesThanTheCacheHoldsShowTheirPicturesAndThenRenderNoMore) {
+  addGames(models::ThumbnailCache::kCapacity + 5);
+  GameListScreen *page = pushList();
+  ASSERT_EQ(page->cards().size(), size_t(models::ThumbnailCache::kCapacity + 5));
+  const auto shown = [page] {
+    return std::all_of(page->cards().begin(), page->cards().end(), [](widgets::GameCard *card) {
+      auto *view = card->findChild<widgets::CachedThumbnail *>();
+      return view != nullptr && view->image().has_value();
+    });
+  };
+  ASSERT_TRUE(fixture::waitUntil(shown, 30000));
+  // Pictures pushed out by the limit stay on their cards: nothing asks again.
+  const models::ThumbnailCache &cache = app.scope().thumbnails();
+  const int rendered = cache.rendersStarted();
+  QTest::qWait(3000);
+  EXPECT_EQ(cache.rendersStarted(), rendered);
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(AlbumPages, ADeleteThatFailsKeepsTheCardAndTellsThePlayer) {
+  const auto games = addGames(2);
+  GameListScreen *page = pushList();
+  const SavedGamePtr target = games[0];
+  // A folder that holds something stands where the game file was: it cannot be removed.
+  const QString file = app.scope().store().gamePath(target->uuid);
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+  const size_t logged = services::ErrorLog::instance().entries().size();
+
+  longPress(cardOf(*page, target->uuid));
+  ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }));
+  QTest::mouseClick(page->deleteDialog()->findChild<QPushButton *>("confirm"), Qt::LeftButton);
+  const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
+  const QString told =
+      l10n.gameListDeleteFailed(util::failureMessage(l10n, util::FailureKind::other));
+  ASSERT_TRUE(fixture::waitUntil([&] { return widgets::currentFloatingMessage(page) == told; }))
+      << widgets::currentFloatingMessage(page).toStdString();
+  EXPECT_EQ(page->cards().size(), 2u);
+  EXPECT_NE(cardOf(*page, target->uuid), nullptr);
+  EXPECT_EQ(app.scope().store().games().size(), 2u);
+  const auto entries = services::ErrorLog::instance().entries();
+  EXPECT_TRUE(std::any_of(entries.begin() + static_cast<long>(std::min(logged, entries.size())),
+                          entries.end(), [&file](const services::LoggedError &e) {
+                            return e.source == "delete game" && e.message.contains(file);
+                          }));
+
+  // The game lives on: once the way is clear its next save writes.
+  ASSERT_TRUE(QDir(file).removeRecursively());
+  ASSERT_TRUE(fixture::waitFor(
+      app.scope().store().save(target).then([](models::FileResult r) { return r.ok(); })));
+  EXPECT_TRUE(QFileInfo::exists(file));
 }

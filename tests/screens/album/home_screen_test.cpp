@@ -304,3 +304,28 @@ TEST(HomeStartup, AFirstStartSeedsTwoGamesOfEveryKindOnce) {
       60000));
   EXPECT_EQ(again.scope().store().games().size(), 80u);
 }
+
+TEST(HomeStartup, ARepairThatFailsIsLoggedUnderItsOwnName) {
+  fixture::ensureWidgetApplication();
+  fixture::AppFixture app(QSize(800, 600),
+                          [](const QString &folder) { return optionsFor(folder, Folders::fine); });
+  app.holdWorkers();
+  // A folder holding something stands where the ledger's temporary file goes.
+  const QString blocked = app.folder() + "/games/repairs.json.tmp";
+  ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+  const size_t logBefore = services::ErrorLog::instance().entries().size();
+  pushHome(app);
+  app.window().show();
+  ASSERT_TRUE(fixture::waitUntil([&] {
+    return screens::detail::Startup::of(app.scope().store(), app.scope().queue())
+        ->done()
+        .isFinished();
+  }));
+  const auto entries = services::ErrorLog::instance().entries();
+  std::vector<services::LoggedError> repair;
+  for (size_t i = std::min(logBefore, entries.size()); i < entries.size(); ++i) {
+    if (entries[i].message.contains(blocked)) repair.push_back(entries[i]);
+  }
+  ASSERT_EQ(repair.size(), 1u);
+  EXPECT_EQ(repair[0].source, "duplicate repair");
+}

@@ -295,6 +295,43 @@ TEST_F(GameScreenTest, AFailedSaveIsLoggedAndShownAndTheNextOneMayTry) {
   EXPECT_TRUE(fixture::waitUntil([&] { return QFileInfo::exists(store().gamePath(kUuid)); }));
 }
 
+TEST_F(GameScreenTest, AFailedWriteBackOnLeavingKeepsTheGameOpenAndTheNextTryWrites) {
+  auto &session = app->scope().session();
+  open(fixture::kClassicPuzzle, &session);
+  ASSERT_TRUE(fixture::waitFor(session.open(game).then([](models::FileResult r) { return r.ok(); })));
+  solveAllBut(2, 1);
+  // A folder that holds something stands where the game file goes: the write fails.
+  const QString file = store().gamePath(kUuid);
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+  const auto leaveAndWait = [&] {
+    QFuture<void> drained;
+    screen->leaveGame();
+    drained = session.drained();
+    ASSERT_TRUE(fixture::waitUntil([&] { return drained.isFinished(); }));
+    QCoreApplication::processEvents();
+  };
+  leaveAndWait();
+  EXPECT_FALSE(screen->settled());
+  EXPECT_FALSE(widgets::currentFloatingMessage(screen).isEmpty());
+  ASSERT_TRUE(session.openGame());
+  EXPECT_EQ(app->stack().depth(), 2);
+
+  // Autosave tries again and, the way clear, writes the move.
+  ASSERT_TRUE(QDir(file).removeRecursively());
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  ASSERT_TRUE(fixture::waitUntil([&] { return QFileInfo::exists(file) && !screen->saving(); }));
+  ASSERT_TRUE(fileOf(kUuid));
+  EXPECT_EQ(fileOf(kUuid)->puzzleBytes, *engine().snapshotBytes());
+
+  // So does the next leave, which now lets the game go.
+  QFile::remove(file);
+  engine().selectCell(3);
+  leaveAndWait();
+  EXPECT_TRUE(QFileInfo::exists(file));
+  EXPECT_FALSE(session.openGame());
+}
+
 TEST_F(GameScreenTest, ASettledScreenStoresNothing) {
   open();
   screen->settle();

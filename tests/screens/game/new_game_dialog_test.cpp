@@ -190,8 +190,8 @@ TEST_F(NewGame, AQueueEntryBecomesAFreshRecordAndItsScratchEngineGoes) {
   EXPECT_EQ(game->distance, 51);
   EXPECT_FALSE(game->userHasWon);
   EXPECT_EQ(game->elapsedSeconds, 0);
-  EXPECT_TRUE(game->undoStack.empty());
-  EXPECT_TRUE(game->redoStack.empty());
+  EXPECT_TRUE(game->undoStack().empty());
+  EXPECT_TRUE(game->redoStack().empty());
   EXPECT_FALSE(game->digitAssistant || game->checkAnswer || game->hintsUsed ||
                game->hadCheckError || game->receivedProgress);
   EXPECT_FALSE(game->origin.has_value());
