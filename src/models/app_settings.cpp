@@ -3,11 +3,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPromise>
-#include <QtConcurrent>
 
 #include <array>
 
 #include "util/async_error.h"
+#include "util/off_thread.h"
 #include "util/supported_locales.h"
 
 namespace models {
@@ -204,14 +204,23 @@ QFuture<void> AppSettings::load() {
   if (loadResult_) return *loadResult_;
   const QString path = settingsPath();
   const QString folder = folder_;
-  loadResult_ = QtConcurrent::run([folder, path]() -> std::optional<Json> {
-                  if (!ensureFolder(folder).ok() || !QFileInfo::exists(path)) return std::nullopt;
-                  FileBytes file = readWholeFile(path);
-                  if (!file.result.ok()) return std::nullopt;
-                  return parseJsonText(std::string_view(file.bytes.constData(),
-                                                        static_cast<size_t>(file.bytes.size())))
-                      .value;
-                }).then(this, [this](std::optional<Json> json) { applyFile(json); });
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  loadResult_ = promise->future();
+  util::runOffThread(
+      this,
+      [folder, path]() -> std::optional<Json> {
+        if (!ensureFolder(folder).ok() || !QFileInfo::exists(path)) return std::nullopt;
+        FileBytes file = readWholeFile(path);
+        if (!file.result.ok()) return std::nullopt;
+        return parseJsonText(
+                   std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())))
+            .value;
+      },
+      [this, promise](std::optional<Json> json) {
+        applyFile(json);
+        promise->finish();
+      });
   return *loadResult_;
 }
 

@@ -20,18 +20,18 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <thread>
 
 #include "app_config.h"
 #include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
-#include "screens/run_off_thread.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
+#include "util/off_thread.h"
 #include "widgets/app_scope.h"
 
 namespace screens {
@@ -396,7 +396,7 @@ void BugReportForm::send() {
   updateSending();
   const BugReportTexts t = texts();
   // Images are re-encoded away from the user-interface thread.
-  runOffThread(
+  util::runOffThread(
       this, [t, material = material_] { return bugReportBody(t, material); },
       [this](const QByteArray &body) { sender_->send(body); });
 }
@@ -560,18 +560,17 @@ void BugReportOverlay::openReport() {
     detail::BugReportPreviews previews;
   };
   const auto encode = [full, small, gathered] {
-    // The large picture, its previews and the thumbnail side by side.
-    QFuture<QByteArray> shot =
-        QtConcurrent::run([full] { return full ? detail::encodePng(*full) : QByteArray(); });
-    QFuture<detail::BugReportPreviews> previews =
-        QtConcurrent::run([full, gathered] { return detail::makePreviews(full, gathered); });
+    // The large picture, its previews and the thumbnail side by side; joining the threads
+    // hands their results over.
     Encoded encoded;
+    std::thread shot([&] { encoded.screenshot = full ? detail::encodePng(*full) : QByteArray(); });
+    std::thread previews([&] { encoded.previews = detail::makePreviews(full, gathered); });
     encoded.thumbnail = small ? detail::encodePng(*small) : QByteArray();
-    encoded.screenshot = shot.result();
-    encoded.previews = previews.result();
+    shot.join();
+    previews.join();
     return encoded;
   };
-  detail::runOffThread(this, encode, [this, gathered](Encoded encoded) mutable {
+  util::runOffThread(this, encode, [this, gathered](Encoded encoded) mutable {
     if (!encoded.screenshot.isEmpty()) gathered.screenshot = encoded.screenshot;
     if (!encoded.thumbnail.isEmpty()) gathered.thumbnail = encoded.thumbnail;
     material_ = std::move(gathered);

@@ -17,9 +17,9 @@
 #include "screens/editable_grid_screen.h"
 #include "screens/grid_crop_geometry.h"
 #include "screens/grid_crop_picture.h"
-#include "screens/run_off_thread.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
+#include "util/off_thread.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_scope.h"
 #include "widgets/floating_message.h"
@@ -228,7 +228,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   refresh();
 
   const QByteArray bytes = imageBytes_;
-  detail::runOffThread(
+  util::runOffThread(
       this,
       [bytes] {
         Shown shown;
@@ -252,7 +252,7 @@ void GridCropScreen::rotate(bool left) {
   if (image_.isNull() || busy_) return;
   setBusy(true);
   const QImage image = image_;
-  detail::runOffThread(
+  util::runOffThread(
       this,
       [image, left] {
         Shown shown;
@@ -271,7 +271,7 @@ void GridCropScreen::scan() {
   setBusy(true);
   const QImage image = image_;
   const QRectF px = *cropPx_;
-  detail::runOffThread(
+  util::runOffThread(
       this, [image, px] { return scanQuietly(image, px); },
       [this, px](std::optional<ScanRead> read) {
         const AppLocalizations *l10n = AppLocalizations::of(this);

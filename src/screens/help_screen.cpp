@@ -20,9 +20,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/help_page.h"
-#include "screens/run_off_thread.h"
 #include "screens/settings_screen.h"
 #include "theme/app_theme.h"
+#include "util/off_thread.h"
 #include "widgets/app_bar.h"
 
 namespace screens {
@@ -236,20 +236,24 @@ void HelpScreen::loadPage(const QString &page) {
   loading_ = true;
   showState();
   const int serial = ++loadSerial_;
-  detail::whenReady(this, loadHelpPage(assets_, page, languageCode_),
-                    [this, serial, page](const std::optional<QString> &text) {
-                      if (serial != loadSerial_) return;  // a later load took over
-                      if (text) {
-                        if (history_.isEmpty() || history_.last() != page) history_.append(page);
-                        html_ = selectMapBlocks(*text, mapType_);
-                        failedPage_.reset();
-                      } else {
-                        failedPage_ = page;
-                      }
-                      loading_ = false;
-                      showState();
-                      emit pageSettled();
-                    });
+  util::runOffThread(
+      this,
+      [assets = assets_, page, languageCode = languageCode_] {
+        return loadHelpPageNow(assets, page, languageCode);
+      },
+      [this, serial, page](const std::optional<QString> &text) {
+        if (serial != loadSerial_) return;  // a later load took over
+        if (text) {
+          if (history_.isEmpty() || history_.last() != page) history_.append(page);
+          html_ = selectMapBlocks(*text, mapType_);
+          failedPage_.reset();
+        } else {
+          failedPage_ = page;
+        }
+        loading_ = false;
+        showState();
+        emit pageSettled();
+      });
 }
 
 void HelpScreen::refreshDependencies() {

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "screens/run_off_thread.h"
 #include "theme/app_theme.h"
+#include "util/off_thread.h"
 #include "widgets/app_bar.h"
 #include "widgets/page_stack.h"
 #include "widgets/qr_code.h"
@@ -26,7 +26,7 @@ QrFrameReader::QrFrameReader(QObject *parent) : QObject(parent) {}
 void QrFrameReader::read(const QImage &frame) {
   if (busy_) return;
   busy_ = true;
-  detail::runOffThread(
+  util::runOffThread(
       this, [frame] { return widgets::readQrCodes(frame); },
       [this](const std::vector<QString> &texts) {
         busy_ = false;

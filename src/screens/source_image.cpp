@@ -14,8 +14,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/grid_crop_picture.h"
-#include "screens/run_off_thread.h"
 #include "theme/app_theme.h"
+#include "util/off_thread.h"
 #include "widgets/app_bar.h"
 #include "widgets/page_stack.h"
 #include "widgets/spinner.h"
@@ -42,7 +42,7 @@ void SourcePicture::setBytes(const QByteArray &bytes) {
   ++scaleSerial_;
   decoding_ = true;
   const quint64 serial = ++decodeSerial_;
-  runOffThread(
+  util::runOffThread(
       this, [bytes] { return decodePicture(bytes).value_or(QImage()); },
       [this, serial](QImage image) {
         if (serial != decodeSerial_) return;
@@ -74,7 +74,7 @@ void SourcePicture::scale() {
   const quint64 serial = ++scaleSerial_;
   scaling_ = !image_.isNull() && !fit_.isEmpty();
   if (!scaling_) return;
-  runOffThread(
+  util::runOffThread(
       this,
       [image = image_, size = fit_] {
         return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
