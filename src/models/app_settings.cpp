@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPromise>
-#include <QtConcurrent>
 
 #include <array>
 
 #include "util/async_error.h"
+#include "util/off_thread.h"
 #include "util/supported_locales.h"
 
 namespace models {
@@ -205,14 +205,22 @@ QFuture<void> AppSettings::load() {
   if (loadResult_) return *loadResult_;
   const QString path = settingsPath();
   const QString folder = folder_;
-  loadResult_ = QtConcurrent::run([folder, path]() -> std::optional<Json> {
-                  if (!ensureFolder(folder).ok() || !QFileInfo::exists(path)) return std::nullopt;
-                  ReadResult<Json> json = readJsonFile(path);
-                  if (!json.ok())
-                    qDebug().noquote()
-                        << QStringLiteral("AppSettings: not read: %1").arg(json.error.text());
-                  return std::move(json.value);
-                }).then(this, [this](std::optional<Json> json) { applyFile(json); });
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  loadResult_ = promise->future();
+  util::runOffThread(
+      this,
+      [folder, path]() -> std::optional<Json> {
+        if (!ensureFolder(folder).ok() || !QFileInfo::exists(path)) return std::nullopt;
+        ReadResult<Json> json = readJsonFile(path);
+        if (!json.ok())
+          qDebug().noquote() << QStringLiteral("AppSettings: not read: %1").arg(json.error.text());
+        return std::move(json.value);
+      },
+      [this, promise](std::optional<Json> json) {
+        applyFile(json);
+        promise->finish();
+      });
   return *loadResult_;
 }
 

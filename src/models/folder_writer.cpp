@@ -34,7 +34,7 @@ FileBytes readWholeFile(const QString &path) {
   return read;
 }
 
-FolderWriter::FolderWriter() {
+FolderWriter::FolderWriter() : home_(std::make_unique<QObject>()), back_(home_.get()) {
   pool_.setMaxThreadCount(4);
   pool_.setExpiryTimeout(2000);
 }
@@ -69,35 +69,45 @@ FileResult FolderWriter::removeNow(const QString &path) {
 }
 
 QFuture<FileResult> FolderWriter::write(const QString &path, std::function<QByteArray()> content) {
-  auto promise = std::make_shared<QPromise<FileResult>>();
-  promise->start();
-  QFuture<FileResult> future = promise->future();
-  enqueue(path, [promise, path, content = std::move(content)] {
-    promise->addResult(writeNow(path, content()));
-    promise->finish();
-  });
-  return future;
+  return enqueue(path, [path, content = std::move(content)] { return writeNow(path, content()); });
 }
 
 QFuture<FileResult> FolderWriter::remove(const QString &path) {
+  return enqueue(path, [path] { return removeNow(path); });
+}
+
+void FolderWriter::waitForPending() {
+  // Continuations of finished work may ask for more.
+  do {
+    pool_.waitForDone();
+  } while (deliver());
+}
+
+void FolderWriter::waitFor(const QFuture<FileResult> &future) {
+  while (!future.isFinished()) {
+    const bool idle = pool_.waitForDone(10);
+    // Nothing left to finish: the future is not this writer's.
+    if (!deliver() && idle) return;
+  }
+}
+
+QFuture<FileResult> FolderWriter::enqueue(const QString &path, std::function<FileResult()> task) {
   auto promise = std::make_shared<QPromise<FileResult>>();
   promise->start();
   QFuture<FileResult> future = promise->future();
-  enqueue(path, [promise, path] {
-    promise->addResult(removeNow(path));
-    promise->finish();
-  });
-  return future;
-}
-
-void FolderWriter::waitForPending() { pool_.waitForDone(); }
-
-void FolderWriter::enqueue(const QString &path, std::function<void()> task) {
   std::lock_guard lock(mutex_);
   std::deque<std::function<void()>> &lane = lanes_[path];
-  lane.push_back(std::move(task));
+  lane.push_back([this, promise, task = std::move(task)] {
+    FileResult result = task();
+    {
+      std::lock_guard guard(mutex_);
+      done_.push_back({promise, std::move(result)});
+    }
+    back_.send([this] { deliver(); });
+  });
   // A lane that already has work has a worker draining it.
-  if (lane.size() == 1) pool_.start([this, path] { drain(path); });
+  if (lane.size() == 1) util::startOnPool(pool_, [this, path] { drain(path); });
+  return future;
 }
 
 void FolderWriter::drain(const QString &path) {
@@ -116,6 +126,19 @@ void FolderWriter::drain(const QString &path) {
       return;
     }
   }
+}
+
+bool FolderWriter::deliver() {
+  std::vector<Done> done;
+  {
+    std::lock_guard lock(mutex_);
+    done.swap(done_);
+  }
+  for (Done &item : done) {
+    item.promise->addResult(std::move(item.result));
+    item.promise->finish();
+  }
+  return !done.empty();
 }
 
 }  // namespace models

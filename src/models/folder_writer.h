@@ -2,13 +2,19 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QPromise>
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
+
+#include "util/off_thread.h"
 
 namespace models {
 
@@ -34,7 +40,8 @@ FileBytes readWholeFile(const QString &path);
 // The one writer of the storage folder. Every file is written whole through QSaveFile, so
 // a crash leaves the old file or the new one, never a mix. Work on one path runs one item
 // at a time in the order asked; different paths run side by side; all of it off the
-// calling thread. The futures finish on a worker thread.
+// calling thread. The futures finish on the thread that made the writer, in its event loop
+// or in waitForPending, so continuations attached there never race their finish.
 class FolderWriter {
  public:
   FolderWriter();
@@ -51,20 +58,33 @@ class FolderWriter {
   QFuture<FileResult> write(const QString &path, std::function<QByteArray()> content);
   // Deletes the file; success when there is none.
   QFuture<FileResult> remove(const QString &path);
-  // Blocks until everything asked so far has finished.
+  // Blocks until everything asked so far has finished, its futures too. On the writer's
+  // thread.
   void waitForPending();
+  // Blocks until the future of work asked of this writer has finished. On the writer's
+  // thread.
+  void waitFor(const QFuture<FileResult> &future);
 
   // The write itself, on the calling thread.
   static FileResult writeNow(const QString &path, const QByteArray &bytes);
   static FileResult removeNow(const QString &path);
 
  private:
-  void enqueue(const QString &path, std::function<void()> task);
+  struct Done {
+    std::shared_ptr<QPromise<FileResult>> promise;
+    FileResult result;
+  };
+  QFuture<FileResult> enqueue(const QString &path, std::function<FileResult()> task);
   void drain(const QString &path);
+  // Finishes the futures of the work done so far; false when there was none.
+  bool deliver();
 
   std::mutex mutex_;
   // Per path, the running item first and then those waiting.
   QHash<QString, std::deque<std::function<void()>>> lanes_;
+  std::vector<Done> done_;
+  std::unique_ptr<QObject> home_;
+  util::ReturnPath back_;
   QThreadPool pool_;
 };
 

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <random>
@@ -16,6 +15,7 @@
 #include "models/queue_entry_reskin.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
 #include "sudoku_state_layout.h"
+#include "util/off_thread.h"
 
 namespace models {
 
@@ -213,8 +213,9 @@ QFuture<FileResult> PuzzleQueueStore::load() {
   auto promise = std::make_shared<QPromise<FileResult>>();
   promise->start();
   loading_ = promise->future();
-  QtConcurrent::run(&PuzzleQueueStore::readFolder, folder_, archiveSource_)
-      .then(this, [this, promise](LoadRead read) { finishLoad(promise, std::move(read)); });
+  util::runOffThread(
+      this, [folder = folder_, archive = archiveSource_] { return readFolder(folder, archive); },
+      [this, promise](LoadRead read) { finishLoad(promise, std::move(read)); });
   return *loading_;
 }
 
@@ -566,7 +567,7 @@ void PuzzleQueueStore::dispose() {
   disposed_ = true;
   stopWorkers();
   // A puzzle handed out must not come back: its bin's write is finished before we go.
-  for (auto &[key, write] : writes_) write.waitForFinished();
+  for (auto &[key, write] : writes_) writer_->waitFor(write);
 }
 
 }  // namespace models

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "models/puzzle_queue_store.h"
+#include "util/off_thread.h"
 
 // The workers of the queue store and their bookkeeping, all on the store's thread.
 
@@ -68,7 +69,7 @@ struct PuzzleQueueStore::ReplyGate {
   template <typename F>
   void post(F &&action) {
     std::lock_guard lock(mutex);
-    if (store) QMetaObject::invokeMethod(store, std::forward<F>(action), Qt::QueuedConnection);
+    if (store) util::postTo(store, std::forward<F>(action));
   }
 };
 

@@ -6,11 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
+
+#include "util/off_thread.h"
 
 namespace models {
 
@@ -119,9 +120,9 @@ QFuture<FileResult> SavedGameStore::load() {
   promise->start();
   loadResult_ = promise->future();
   loading_ = true;
-  QtConcurrent::run(&SavedGameStore::listFolder, folder_, writer_)
-      .then(this,
-            [this, promise](FolderListing listing) { parseListed(promise, std::move(listing)); });
+  util::runOffThread(
+      this, [folder = folder_, writer = writer_] { return listFolder(folder, writer); },
+      [this, promise](FolderListing listing) { parseListed(promise, std::move(listing)); });
   return *loadResult_;
 }
 
@@ -136,10 +137,17 @@ void SavedGameStore::parseListed(const std::shared_ptr<QPromise<FileResult>> &pr
     promise->finish();
     return;
   }
-  QtConcurrent::mapped(std::move(listing.gameFiles), &SavedGameStore::readGameFile)
-      .then(this,
-            [this, promise, exemplarFile = std::move(listing.exemplarFile)](
-                QFuture<FileRead> reads) { finishLoad(promise, reads.results(), exemplarFile); });
+  util::runOffThread(
+      this,
+      [files = std::move(listing.gameFiles)] {
+        std::vector<FileRead> reads =
+            util::mapOnPool(std::vector<QString>(files.begin(), files.end()), &readGameFile);
+        return QList<FileRead>(std::make_move_iterator(reads.begin()),
+                               std::make_move_iterator(reads.end()));
+      },
+      [this, promise, exemplarFile = std::move(listing.exemplarFile)](QList<FileRead> reads) {
+        finishLoad(promise, reads, exemplarFile);
+      });
 }
 
 void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPromise>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +16,7 @@
 #include "puzzle/binding/puzzle_ffi.h"
 #include "theme/app_theme.h"
 #include "util/async_error.h"
+#include "util/off_thread.h"
 
 namespace models {
 
@@ -47,7 +47,7 @@ ThumbnailCache::ThumbnailCache(Renderer renderer, QObject *parent)
   // The font database loads on the first text drawn: let that happen on the pool now
   // rather than in the first picture.
   if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-    pool_.start([family = QGuiApplication::font().family()] {
+    util::startOnPool(pool_, [family = QGuiApplication::font().family()] {
       QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
       QPainter painter(&image);
       painter.setFont(QFont(family));
@@ -97,17 +97,21 @@ QFuture<QImage> ThumbnailCache::get(const SavedGamePtr &game) {
   const QString family = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                              ? QGuiApplication::font().family()
                              : QString();
-  QtConcurrent::run(&pool_, [renderer = renderer_, game, scheme, family] {
-    try {
-      return Drawn{renderer(*game, scheme, family), {}};
-    } catch (const std::exception &e) {
-      return Drawn{{}, QString::fromUtf8(e.what())};
-    } catch (...) {
-      return Drawn{{}, QStringLiteral("unknown failure")};
-    }
-  }).then(this, [this, key, render, game](Drawn drawn) {
-    finishRender(key, render, game, std::move(drawn.image), drawn.error);
-  });
+  util::runOffThread(
+      this,
+      [renderer = renderer_, game, scheme, family] {
+        try {
+          return Drawn{renderer(*game, scheme, family), {}};
+        } catch (const std::exception &e) {
+          return Drawn{{}, QString::fromUtf8(e.what())};
+        } catch (...) {
+          return Drawn{{}, QStringLiteral("unknown failure")};
+        }
+      },
+      [this, key, render, game](Drawn drawn) {
+        finishRender(key, render, game, std::move(drawn.image), drawn.error);
+      },
+      pool_);
   return future;
 }
 

@@ -1,8 +1,11 @@
 #include "models/folder_writer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,28 @@ TEST(FolderWriter, DestructionWaitsForPendingWrites) {
   }
   for (int i = 0; i < 20; ++i)
     EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("f%1.json").arg(i))), QByteArray::number(i));
+}
+
+TEST(FolderWriter, FuturesFinishOnTheWritersThreadOnly) {
+  static int argc = 1;
+  static char name[] = "folder_writer_test";
+  static char *argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("a.json"));
+  FolderWriter writer;
+  QFuture<FileResult> future = writer.write(path, [] { return QByteArray("a"); });
+  // Written on a worker, but finished only here, so a continuation attached now cannot
+  // meet a finish on another thread.
+  QDeadlineTimer deadline(10000);
+  while (contentOf(path) != "a" && !deadline.hasExpired()) QThread::msleep(1);
+  QThread::msleep(20);
+  EXPECT_FALSE(future.isFinished());
+  QThread *continuedOn = nullptr;
+  QFuture<void> next =
+      future.then([&continuedOn](FileResult) { continuedOn = QThread::currentThread(); });
+  while (!next.isFinished() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(continuedOn, QThread::currentThread());
+  EXPECT_TRUE(future.result().ok());
 }

@@ -20,9 +20,9 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <thread>
 
 #include "app_config.h"
 #include "app_version.h"
@@ -31,7 +31,7 @@
 #include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
-#include "util/run_off_thread.h"
+#include "util/off_thread.h"
 #include "widgets/shell/app_scope.h"
 
 namespace screens {
@@ -557,15 +557,14 @@ void BugReportOverlay::openReport() {
     detail::BugReportPreviews previews;
   };
   const auto encode = [full, small, gathered] {
-    // The large picture, its previews and the thumbnail side by side.
-    QFuture<QByteArray> shot =
-        QtConcurrent::run([full] { return full ? detail::encodePng(*full) : QByteArray(); });
-    QFuture<detail::BugReportPreviews> previews =
-        QtConcurrent::run([full, gathered] { return detail::makePreviews(full, gathered); });
+    // The large picture, its previews and the thumbnail side by side; joining the threads
+    // hands their results over.
     Encoded encoded;
+    std::thread shot([&] { encoded.screenshot = full ? detail::encodePng(*full) : QByteArray(); });
+    std::thread previews([&] { encoded.previews = detail::makePreviews(full, gathered); });
     encoded.thumbnail = small ? detail::encodePng(*small) : QByteArray();
-    encoded.screenshot = shot.result();
-    encoded.previews = previews.result();
+    shot.join();
+    previews.join();
     return encoded;
   };
   util::runOffThread(this, encode, [this, gathered](Encoded encoded) mutable {

@@ -18,7 +18,7 @@
 #include "screens/crop/grid_crop_picture.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
-#include "util/run_off_thread.h"
+#include "util/off_thread.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"

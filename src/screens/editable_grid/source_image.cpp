@@ -15,7 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/crop/grid_crop_picture.h"
 #include "theme/app_theme.h"
-#include "util/run_off_thread.h"
+#include "util/off_thread.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"

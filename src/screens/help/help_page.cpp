@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
@@ -59,12 +58,6 @@ std::optional<QString> loadHelpPageNow(const platform::AssetStore &assets, const
   const auto bytes = assets.read(path);
   if (!bytes) return std::nullopt;
   return QString::fromUtf8(*bytes);
-}
-
-QFuture<std::optional<QString>> loadHelpPage(const platform::AssetStore &assets,
-                                             const QString &page, const QString &languageCode) {
-  return QtConcurrent::run(
-      [assets, page, languageCode] { return loadHelpPageNow(assets, page, languageCode); });
 }
 
 QString selectMapBlocks(const QString &html, std::optional<puzzle::SudokuMapType> mapType) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -18,10 +17,7 @@ inline constexpr char kHelpIndexPage[] = "index.html";
 QString helpAssetPath(const QString &page, const QString &languageCode = QStringLiteral("en"));
 
 // The page's text: the translation when the manifest lists it, else the English page.
-// Nothing when the chosen asset cannot be read. Runs on the thread pool.
-QFuture<std::optional<QString>> loadHelpPage(const platform::AssetStore &assets,
-                                             const QString &page, const QString &languageCode);
-// The same, on the calling thread.
+// Nothing when the chosen asset cannot be read.
 std::optional<QString> loadHelpPageNow(const platform::AssetStore &assets, const QString &page,
                                        const QString &languageCode);
 

@@ -20,7 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/help/help_page.h"
 #include "theme/app_theme.h"
-#include "util/run_off_thread.h"
+#include "util/off_thread.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
 #include "widgets/shell/settings_action.h"
@@ -231,20 +231,24 @@ void HelpScreen::loadPage(const QString &page) {
   loading_ = true;
   showState();
   const int serial = ++loadSerial_;
-  util::whenReady(this, loadHelpPage(assets_, page, languageCode_),
-                    [this, serial, page](const std::optional<QString> &text) {
-                      if (serial != loadSerial_) return;  // a later load took over
-                      if (text) {
-                        if (history_.isEmpty() || history_.last() != page) history_.append(page);
-                        html_ = selectMapBlocks(*text, mapType_);
-                        failedPage_.reset();
-                      } else {
-                        failedPage_ = page;
-                      }
-                      loading_ = false;
-                      showState();
-                      emit pageSettled();
-                    });
+  util::runOffThread(
+      this,
+      [assets = assets_, page, languageCode = languageCode_] {
+        return loadHelpPageNow(assets, page, languageCode);
+      },
+      [this, serial, page](const std::optional<QString> &text) {
+        if (serial != loadSerial_) return;  // a later load took over
+        if (text) {
+          if (history_.isEmpty() || history_.last() != page) history_.append(page);
+          html_ = selectMapBlocks(*text, mapType_);
+          failedPage_.reset();
+        } else {
+          failedPage_ = page;
+        }
+        loading_ = false;
+        showState();
+        emit pageSettled();
+      });
 }
 
 void HelpScreen::refreshDependencies() {

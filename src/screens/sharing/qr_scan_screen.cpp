@@ -12,7 +12,7 @@
 
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
-#include "util/run_off_thread.h"
+#include "util/off_thread.h"
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"

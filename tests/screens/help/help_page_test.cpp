@@ -128,7 +128,7 @@ class HelpLookup : public ::testing::Test {
     file.write(text);
   }
   std::optional<std::string> load(const QString &page, const QString &language) {
-    auto text = loadHelpPage(platform::AssetStore(dir_.path()), page, language).result();
+    auto text = loadHelpPageNow(platform::AssetStore(dir_.path()), page, language);
     if (!text) return std::nullopt;
     return text->toStdString();
   }

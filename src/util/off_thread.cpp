@@ -1,0 +1,59 @@
+#include "util/off_thread.h"
+
+#include <QRunnable>
+
+namespace util {
+
+namespace detail {
+
+std::mutex &handOffLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The task is read only after the crossing, never by the pool's own code.
+class PoolTask : public QRunnable {
+ public:
+  explicit PoolTask(std::function<void()> task) : task_(std::move(task)) {}
+  void run() override {
+    std::function<void()> task;
+    {
+      std::lock_guard crossed(detail::handOffLock());
+      task = std::move(task_);
+    }
+    task();
+  }
+
+ private:
+  std::function<void()> task_;
+};
+
+}  // namespace
+
+void startOnPool(QThreadPool &pool, std::function<void()> task) {
+  auto *runnable = new PoolTask(std::move(task));
+  std::lock_guard lock(detail::handOffLock());
+  pool.start(runnable);
+}
+
+ReturnPath::ReturnPath(QObject *context, std::function<void()> onGone)
+    : target_(std::make_shared<Target>()) {
+  target_->context = context;
+  std::weak_ptr<Target> weak = target_;
+  target_->watch =
+      QObject::connect(context, &QObject::destroyed, [weak, onGone = std::move(onGone)] {
+        if (auto target = weak.lock()) {
+          std::lock_guard lock(detail::handOffLock());
+          target->context = nullptr;
+        }
+        if (onGone) onGone();
+      });
+}
+
+ReturnPath::Target::~Target() { QObject::disconnect(watch); }
+
+}  // namespace util
