@@ -176,7 +176,8 @@ TEST(ContinuationRace, TheCropPageOpensAndTurnsItsPicture) {
   AppFixture app;
   QImage image(300, 200, QImage::Format_RGB32);
   image.fill(Qt::white);
-  auto *screen = new screens::GridCropScreen(encodePicture(image, "jpeg"));
+  auto *screen = new screens::GridCropScreen(
+      encodePicture(image, "jpeg"), [](const screens::ScannedGrid &) { return new QWidget; });
   app.stack().push(screen, QStringLiteral("crop"));
   app.window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
