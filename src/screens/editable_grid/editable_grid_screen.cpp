@@ -256,6 +256,7 @@ void EditableGridScreen::build() {
   toggleStrip_ = new QWidget(this);
   toggleStrip_->setObjectName(QStringLiteral("toggleStrip"));
   toggleStrip_->setFixedHeight(48);
+  toggleStrip_->setAttribute(Qt::WA_StyledBackground);
   auto *stripRow = new QHBoxLayout(toggleStrip_);
   stripRow->setContentsMargins(8, 0, 8, 0);
   stripRow->addStretch();
@@ -406,8 +407,10 @@ void EditableGridScreen::placeToggles(bool restyle) {
     toggleStrip_->setVisible(!wide);
   }
   if (moved || restyle) {
-    const QColor ink =
-        wide ? palette().color(QPalette::WindowText) : bar_->palette().color(QPalette::WindowText);
+    // The strip continues the bar, so the switches take the bar's foreground in both.
+    const QColor ink = AppTheme::barForeground();
+    toggleStrip_->setStyleSheet(
+        QStringLiteral("#toggleStrip { background: %1; }").arg(AppTheme::barColor().name()));
     for (detail::AppBarToggle *toggle : {irregularToggle_, xToggle_})
       toggle->label()->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(ink)));
   }

@@ -31,6 +31,7 @@
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
 #include "util/puzzle_labels.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/board/dot_progress.h"
 #include "widgets/board/hint_card_text.h"
 #include "widgets/board/hint_highlight_painter.h"
@@ -65,11 +66,10 @@ models::SavedGamePtr newGameFromEngine(const puzzle::PuzzleEngine &engine,
   return services::entryFromEngine(engine, models::SavedGame(fields), std::move(*bytes));
 }
 
-QToolButton *barButton(const QString &name, const QString &glyph, QWidget *parent) {
+QToolButton *barButton(const QString &name, widgets::AppIcon icon, QWidget *parent) {
   auto *button = new QToolButton(parent);
   button->setObjectName(name);
-  button->setText(glyph);
-  button->setAutoRaise(true);
+  widgets::setBarIcon(button, icon);
   return button;
 }
 
@@ -266,22 +266,21 @@ void GameScreen::buildPage() {
   bar_ = new widgets::AppBar(this);
   column->addWidget(bar_);
 
-  share_ = barButton(QStringLiteral("share"), QStringLiteral("QR"), bar_);
+  share_ = barButton(QStringLiteral("share"), widgets::AppIcon::qr, bar_);
   connect(share_, &QToolButton::clicked, this, [this] {
     if (!game_ || !engine_ || !hooks_.share) return;
     auto live = services::liveEntry(*engine_, *game_);
     hooks_.share(this, live ? live : game_);
   });
-  import_ = barButton(QStringLiteral("import"), QString(), bar_);
-  import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  import_ = barButton(QStringLiteral("import"), widgets::AppIcon::import, bar_);
   connect(import_, &QToolButton::clicked, this, [this] {
     if (hooks_.import) hooks_.import(this);
   });
-  help_ = barButton(QStringLiteral("help"), QStringLiteral("?"), bar_);
+  help_ = barButton(QStringLiteral("help"), widgets::AppIcon::help, bar_);
   connect(help_, &QToolButton::clicked, this, [this] {
     if (engine_ && hooks_.help) hooks_.help(this, engine_->mapType());
   });
-  album_ = barButton(QStringLiteral("album"), QStringLiteral("\u2630"), bar_);
+  album_ = barButton(QStringLiteral("album"), widgets::AppIcon::album, bar_);
   connect(album_, &QToolButton::clicked, this, &GameScreen::leaveGame);
   bar_->addTrailing(share_);
   bar_->addTrailing(import_);
