@@ -38,6 +38,7 @@ AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
   font.setPointSizeF(font.pointSizeF() * 1.25);
   title_->setFont(font);
   title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  title_->setContentsMargins(12, 0, 0, 0);
   addWidget(title_);
   auto *trailingHost = new QWidget(this);
   trailing_ = new QHBoxLayout(trailingHost);

@@ -22,6 +22,7 @@
 #include "app_fixture.h"
 #include "game_fixture.h"
 #include "l10n/app_localizations.h"
+#include "legibility.h"
 #include "models/app_settings.h"
 #include "models/saved_game.h"
 #include "models/saved_game_store.h"
@@ -35,6 +36,7 @@
 #include "theme/app_theme.h"
 #include "util/scheduler.h"
 #include "widgets/board/puzzle_grid.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/common/empty_hint.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
@@ -706,6 +708,38 @@ TEST_F(GameScreenTest, TheBoardFlipsAtTheAnimationSpeed) {
     settings().setAnimationSpeed(speed);
     EXPECT_EQ(grid->flipDuration(), std::chrono::milliseconds(ms)) << ms;
   }
+}
+
+TEST_F(GameScreenTest, BarAndKeysReadInEveryScheme) {
+  open();
+  QList<QToolButton *> buttons;
+  for (QToolButton *button : screen->appBar()->findChildren<QToolButton *>())
+    if (button->isVisible()) buttons.push_back(button);
+  ASSERT_GE(buttons.size(), 4);
+  EXPECT_EQ(screen->appBar()->height(), widgets::AppBar::kBarHeight);
+  for (const std::string_view scheme : legibility::kSchemes) {
+    legibility::useScheme(scheme);
+    clock.advance(300ms);  // the keys' surfaces turn to the new colours
+    for (QToolButton *button : buttons) {
+      const std::string name = button->objectName().toStdString();
+      EXPECT_TRUE(button->text().isEmpty()) << name;
+      EXPECT_EQ(button->iconSize(), QSize(widgets::kBarIconSide, widgets::kBarIconSide)) << name;
+      EXPECT_EQ(button->size(), buttons.front()->size()) << name;
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0) << scheme << " " << name;
+    }
+    // The count of each digit still to place, in the key's corner.
+    int keys = 0;
+    for (auto *key : screen->body()->findChildren<detail::DigitKey *>()) {
+      if (!key->isVisible() || key->remaining() == 0) continue;
+      ++keys;
+      const QImage shot = legibility::shotOf(key);
+      const QImage corner = shot.copy(QRect(QPoint(shot.width() * 3 / 4, shot.height() * 2 / 3),
+                                            shot.rect().bottomRight() - QPoint(2, 2)));
+      EXPECT_GE(legibility::inkContrast(corner), 4.5) << scheme << " digit " << key->digit();
+    }
+    EXPECT_EQ(keys, 9) << scheme;
+  }
+  legibility::useScheme("earthy");
 }
 
 TEST_F(GameScreenTest, TextsFollowTheLanguage) {
