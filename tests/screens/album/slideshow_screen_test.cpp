@@ -129,6 +129,8 @@ TEST_F(Slideshow, ThePositionAndTheButtonsReadOnTheBarInEveryScheme) {
   ASSERT_NE(share, nullptr);
   for (const std::string_view scheme : legibility::kSchemes) {
     legibility::useScheme(scheme);
+    app.window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/slideshow_%1.png")
+                                 .arg(QLatin1String(scheme.data(), int(scheme.size()))));
     EXPECT_GE(legibility::inkContrast(legibility::shotOf(page->positionLabel())), 4.5) << scheme;
     // The app's own icons, whatever the desktop's icon theme, at the bar's size.
     for (QToolButton *button : {share, page->addButton()}) {

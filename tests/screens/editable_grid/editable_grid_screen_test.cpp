@@ -441,6 +441,9 @@ TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
     ASSERT_EQ(labels.size(), 2) << width;
     for (const std::string_view scheme : legibility::kSchemes) {
       legibility::useScheme(scheme);
+      shoot(QStringLiteral("page_switches_%1_%2")
+                .arg(width)
+                .arg(QLatin1String(scheme.data(), int(scheme.size()))));
       for (QLabel *label : labels) {
         EXPECT_GE(legibility::inkContrast(legibility::shotOf(label)), 3.0)
             << width << " " << scheme << " " << label->text().toStdString();

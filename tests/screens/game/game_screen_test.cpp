@@ -720,6 +720,8 @@ TEST_F(GameScreenTest, BarAndKeysReadInEveryScheme) {
   for (const std::string_view scheme : legibility::kSchemes) {
     legibility::useScheme(scheme);
     clock.advance(300ms);  // the keys' surfaces turn to the new colours
+    app->window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/game_bar_%1.png")
+                                  .arg(QLatin1String(scheme.data(), int(scheme.size()))));
     for (QToolButton *button : buttons) {
       const std::string name = button->objectName().toStdString();
       EXPECT_TRUE(button->text().isEmpty()) << name;

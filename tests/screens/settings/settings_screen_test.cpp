@@ -241,6 +241,8 @@ TEST_F(SettingsTest, TheChosenSegmentAndTheDeviceButtonStandOutInEveryScheme) {
     QCoreApplication::processEvents();
     screen_->findChild<QScrollArea *>()->ensureWidgetVisible(row);
     QCoreApplication::processEvents();
+    app_.window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/settings_%1.png")
+                                  .arg(QLatin1String(scheme.data(), int(scheme.size()))));
     QAbstractButton *chosen = row->segment(row->current());
     QAbstractButton *other = row->segment((row->current() + 1) % row->count());
     const QColor chosenFill = legibility::backgroundOf(legibility::shotOf(chosen));
