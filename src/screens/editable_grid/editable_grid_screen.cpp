@@ -28,6 +28,7 @@
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
 #include "util/puzzle_labels.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/shell/album_handle.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
@@ -166,14 +167,10 @@ EditableGridScreen::ImageChooser &imageChooser() {
   return chooser;
 }
 
-QToolButton *barButton(const QString &glyph, const QString &name, QWidget *parent) {
+QToolButton *barButton(widgets::AppIcon icon, const QString &name, QWidget *parent) {
   auto *button = new QToolButton(parent);
-  button->setText(glyph);
   button->setObjectName(name);
-  button->setAutoRaise(true);
-  QFont font = button->font();
-  font.setPixelSize(20);
-  button->setFont(font);
+  widgets::setBarIcon(button, icon);
   return button;
 }
 
@@ -236,11 +233,11 @@ void EditableGridScreen::build() {
   column->setSpacing(0);
 
   bar_ = new widgets::AppBar(this);
-  auto *attach = barButton(QStringLiteral("\u25A3"), QStringLiteral("attachButton"), bar_);
+  auto *attach = barButton(widgets::AppIcon::photo, QStringLiteral("attachButton"), bar_);
   connect(attach, &QToolButton::clicked, this, &EditableGridScreen::attachSource);
-  undoButton_ = barButton(QStringLiteral("\u21B6"), QStringLiteral("undoButton"), bar_);
+  undoButton_ = barButton(widgets::AppIcon::undo, QStringLiteral("undoButton"), bar_);
   connect(undoButton_, &QToolButton::clicked, this, &EditableGridScreen::undo);
-  redoButton_ = barButton(QStringLiteral("\u21B7"), QStringLiteral("redoButton"), bar_);
+  redoButton_ = barButton(widgets::AppIcon::redo, QStringLiteral("redoButton"), bar_);
   connect(redoButton_, &QToolButton::clicked, this, &EditableGridScreen::redo);
   bar_->addTrailing(attach);
   bar_->addTrailing(undoButton_);

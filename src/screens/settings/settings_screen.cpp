@@ -164,7 +164,7 @@ void SegmentedSetting::restyle() {
                        " padding: 6px 14px; border-top-left-radius: %4px;"
                        " border-bottom-left-radius: %4px; border-top-right-radius: %5px;"
                        " border-bottom-right-radius: %5px; %6 }"
-                       "QPushButton:checked { color: %3; background: %2; font-weight: 600; }")
+                       "QPushButton:checked { color: %3; background: %2; }")
             .arg(text.name(), fill.name(), onFill.name(), first ? QStringLiteral("16") : QStringLiteral("0"),
                  last ? QStringLiteral("16") : QStringLiteral("0"),
                  first ? QString() : QStringLiteral("border-left: none;")));
