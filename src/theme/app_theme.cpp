@@ -1,6 +1,30 @@
 #include "theme/app_theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace theme {
+
+namespace {
+
+double luminance(const QColor &c) {
+  const auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor &a, const QColor &b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &preferred, const QColor &under, const QColor &fallback,
+                  double least) {
+  return contrastRatio(preferred, under) >= least ? preferred : fallback;
+}
 
 const AppScheme *AppTheme::current_ = &appSchemes.front();
 
@@ -94,6 +118,11 @@ QString styleSheetOf(const AppScheme &scheme) {
   return QStringLiteral(
              "QToolBar { background: %1; border: none; }\n"
              "QToolBar QToolButton, QToolBar QLabel { color: #ffffff; }\n"
+             // A light wash under the pointer keeps the white text and icons readable.
+             "QToolBar QToolButton { border: none; border-radius: 4px; padding: 2px; }\n"
+             "QToolBar QToolButton:hover { background: rgba(255, 255, 255, 36); }\n"
+             "QToolBar QToolButton:pressed, QToolBar QToolButton:checked"
+             " { background: rgba(255, 255, 255, 64); }\n"
              "QPushButton[%2=\"true\"] { background: %1; color: #ffffff; border: none;"
              " border-radius: 4px; padding: 6px 16px; }\n"
              "QPushButton[%2=\"true\"]:pressed { background: %3; }\n"

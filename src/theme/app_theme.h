@@ -43,6 +43,13 @@ inline QColor withAlpha(QColor color, qreal alpha) {
   return color;
 }
 
+// The contrast ratio of two opaque colours, 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// `preferred` when it reaches `least` against `under`, else `fallback`.
+QColor readableOn(const QColor &preferred, const QColor &under, const QColor &fallback,
+                  double least = 4.5);
+
 // A push button with this dynamic property set to true is drawn as a filled button.
 inline constexpr char filledButtonProperty[] = "filled";
 
@@ -63,6 +70,9 @@ class AppTheme {
   // Built anew on each call from the current scheme.
   static ToolkitTheme theme();
 
+  static QColor barColor() { return role(&AppScheme::barColor); }
+  // Text and icons on the app bar.
+  static QColor barForeground() { return QColor(Qt::white); }
   static QColor dimTarget() { return role(&AppScheme::dimTarget); }
   static QColor checkerLight() { return role(&AppScheme::checkerLight); }
   static QColor checkerDark() { return role(&AppScheme::checkerDark); }

@@ -29,6 +29,7 @@
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
 #include "util/puzzle_labels.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/album/game_card.h"
 #include "widgets/common/empty_hint.h"
 #include "widgets/common/spinner.h"
@@ -78,22 +79,16 @@ GameListScreen::GameListScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAdjT
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   bar_ = new widgets::AppBar(this);
-  barSpinner_ = new widgets::Spinner(bar_, 18, 2, theme::AppTheme::groupBorder());
+  barSpinner_ = new widgets::Spinner(bar_, 18, 2, theme::AppTheme::barForeground());
   barSpinner_->hide();
   bar_->addTrailing(barSpinner_);
   import_ = new QToolButton(bar_);
   import_->setObjectName(QStringLiteral("import"));
-  import_->setAutoRaise(true);
-  import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  widgets::setBarIcon(import_, widgets::AppIcon::import);
   bar_->addTrailing(import_);
   add_ = new QToolButton(bar_);
   add_->setObjectName(QStringLiteral("add"));
-  add_->setAutoRaise(true);
-  add_->setText(QStringLiteral("+"));
-  QFont plus = add_->font();
-  plus.setPixelSize(22);
-  plus.setBold(true);
-  add_->setFont(plus);
+  widgets::setBarIcon(add_, widgets::AppIcon::add);
   bar_->addTrailing(add_);
   bar_->addTrailing(new widgets::SettingsAction(false, bar_));
   connect(import_, &QToolButton::clicked, this, [this] {

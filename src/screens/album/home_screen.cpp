@@ -20,6 +20,7 @@
 #include "screens/sharing/import_screen.h"
 #include "theme/app_theme.h"
 #include "util/puzzle_labels.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/album/album_row.h"
 #include "widgets/album/thumbnail_box.h"
 #include "widgets/common/app_title.h"
@@ -66,8 +67,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
   bar_->setTitleWidget(new widgets::AppTitle(bar_));
   import_ = new QToolButton(bar_);
   import_->setObjectName(QStringLiteral("import"));
-  import_->setAutoRaise(true);
-  import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  widgets::setBarIcon(import_, widgets::AppIcon::import);
   bar_->addTrailing(import_);
   connect(import_, &QToolButton::clicked, this, [this] { pushImportScreen(this); });
   bar_->addTrailing(new widgets::SettingsAction(false, bar_));

@@ -24,6 +24,7 @@
 #include "screens/sharing/qr_share_screen.h"
 #include "theme/app_theme.h"
 #include "util/puzzle_labels.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/album/live_thumbnail.h"
 #include "widgets/common/empty_hint.h"
 #include "widgets/common/spinner.h"
@@ -122,23 +123,17 @@ SlideshowScreen::SlideshowScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAd
   bar_->addTrailing(position_);
   share_ = new QToolButton(bar_);
   share_->setObjectName(QStringLiteral("share"));
-  share_->setAutoRaise(true);
-  share_->setText(QStringLiteral("QR"));
+  widgets::setBarIcon(share_, widgets::AppIcon::qr);
   bar_->addTrailing(share_);
   connect(share_, &QToolButton::clicked, this, [this] {
     if (models::SavedGamePtr game = gameOf(slideIndex_)) pushQrShareScreen(this, std::move(game));
   });
   add_ = new QToolButton(bar_);
   add_->setObjectName(QStringLiteral("add"));
-  add_->setAutoRaise(true);
-  add_->setText(QStringLiteral("+"));
-  QFont plus = add_->font();
-  plus.setPixelSize(22);
-  plus.setBold(true);
-  add_->setFont(plus);
+  widgets::setBarIcon(add_, widgets::AppIcon::add);
   auto *spinnerBox = new QHBoxLayout(add_);
   spinnerBox->setContentsMargins(0, 0, 0, 0);
-  addSpinner_ = new widgets::Spinner(add_, 20, 2, theme::AppTheme::groupBorder());
+  addSpinner_ = new widgets::Spinner(add_, 20, 2, theme::AppTheme::barForeground());
   spinnerBox->addWidget(addSpinner_, 0, Qt::AlignCenter);
   addSpinner_->hide();
   bar_->addTrailing(add_);
@@ -310,12 +305,16 @@ void SlideshowScreen::refresh() {
     empty_->setTitle(l10n->gameListNoGamesYet());
     empty_->setSubtitle(l10n->gameListTapToStart());
   }
-  position_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::AppTheme::clueText().name()));
+  // The clue colour reads on the dark bar of midnight only; elsewhere the bar's own.
+  const QColor ink = theme::readableOn(theme::AppTheme::clueText(), theme::AppTheme::barColor(),
+                                       theme::AppTheme::barForeground());
+  position_->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
   position_->setVisible(any);
   share_->setVisible(any);
   add_->setEnabled(!flow_->adding());
   addSpinner_->setVisible(flow_->generating());
-  add_->setText(flow_->generating() ? QString() : QStringLiteral("+"));
+  add_->setIconSize(flow_->generating() ? QSize(0, 0)
+                                        : QSize(widgets::kBarIconSide, widgets::kBarIconSide));
   body_->setCurrentIndex(any ? 1 : 0);
   previous_->setVisible(any && slideIndex_ >= 1);
   next_->setVisible(any && slideIndex_ < static_cast<int>(games_.size()) - 1);

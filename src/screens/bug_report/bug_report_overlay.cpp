@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
 #include "util/off_thread.h"
+#include "widgets/common/wrapped_text.h"
 #include "widgets/shell/app_scope.h"
 
 namespace screens {
@@ -63,14 +65,14 @@ QLabel *pictureLabel(const QImage &made, const QByteArray &bytes, QWidget *paren
   return label;
 }
 
-QLabel *monoBox(const QString &text, QWidget *parent) {
-  auto *box = new QLabel(text, parent);
+// Monospaced text that breaks anywhere, so a long Base64 line wraps at the form's width.
+QWidget *monoBox(const QString &text, QWidget *parent) {
+  auto *box = new widgets::WrappedText(text, 320, parent);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(12);
   box->setFont(mono);
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->setWordWrap(true);
-  box->setStyleSheet(QStringLiteral("background: #F2F2F2; color: #000000; padding: 8px;"));
+  box->document()->setDocumentMargin(8);
+  box->setStyleSheet(QStringLiteral("background: #F2F2F2; color: #000000;"));
   return box;
 }
 
@@ -215,9 +217,16 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   cancel_->setText(text(&AppLocalizations::bugReportCancel));
   cancel_->setFlat(true);
   cancel_->setFixedWidth(92);
+  // One line in the button's width: a longer word ("Abbrechen") is set smaller.
+  QFont cancelFont = cancel_->font();
+  cancelFont.setPixelSize(16);
+  cancelFont.setWeight(QFont::DemiBold);
+  const int room = 92 - 8;
+  const int wide = QFontMetrics(cancelFont).horizontalAdvance(cancel_->text());
+  if (wide > room) cancelFont.setPixelSize(std::max(9, 16 * room / wide));
+  cancel_->setFont(cancelFont);
   cancel_->setStyleSheet(
-      QStringLiteral("QPushButton { color: #D32F2F; font-size: 16px; "
-                     "font-weight: 600; border: none; }"
+      QStringLiteral("QPushButton { color: #D32F2F; border: none; }"
                      "QPushButton:disabled { color: rgba(211, 47, 47, 90); }"));
   auto *title = new QLabel(text(&AppLocalizations::bugReportTitle), bar);
   QFont titleFont = title->font();

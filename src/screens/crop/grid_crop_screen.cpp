@@ -19,6 +19,7 @@
 #include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "util/off_thread.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
@@ -187,17 +188,11 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   auto *buttons = new QHBoxLayout;
   buttons->setContentsMargins(16, 8, 16, 12);
   rotateLeft_ = new QToolButton(this);
-  rotateLeft_->setIcon(style()
-                           ->standardIcon(QStyle::SP_BrowserReload)
-                           .pixmap(24)
-                           .transformed(QTransform().scale(-1, 1)));
   rotateRight_ = new QToolButton(this);
-  rotateRight_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  for (QToolButton *button : {rotateLeft_, rotateRight_}) {
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(24, 24));
-    buttons->addWidget(button);
-  }
+  // White on the page's black, like the bar's icons.
+  widgets::setBarIcon(rotateLeft_, widgets::AppIcon::rotateLeft);
+  widgets::setBarIcon(rotateRight_, widgets::AppIcon::rotateRight);
+  for (QToolButton *button : {rotateLeft_, rotateRight_}) buttons->addWidget(button);
   buttons->addStretch(1);
   scanSpinner_ = new widgets::Spinner(this, 18, 2, Qt::white);
   scanSpinner_->hide();

@@ -28,6 +28,7 @@
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
 #include "util/puzzle_labels.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/shell/album_handle.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
@@ -166,14 +167,10 @@ EditableGridScreen::ImageChooser &imageChooser() {
   return chooser;
 }
 
-QToolButton *barButton(const QString &glyph, const QString &name, QWidget *parent) {
+QToolButton *barButton(widgets::AppIcon icon, const QString &name, QWidget *parent) {
   auto *button = new QToolButton(parent);
-  button->setText(glyph);
   button->setObjectName(name);
-  button->setAutoRaise(true);
-  QFont font = button->font();
-  font.setPixelSize(20);
-  button->setFont(font);
+  widgets::setBarIcon(button, icon);
   return button;
 }
 
@@ -236,11 +233,11 @@ void EditableGridScreen::build() {
   column->setSpacing(0);
 
   bar_ = new widgets::AppBar(this);
-  auto *attach = barButton(QStringLiteral("\u25A3"), QStringLiteral("attachButton"), bar_);
+  auto *attach = barButton(widgets::AppIcon::photo, QStringLiteral("attachButton"), bar_);
   connect(attach, &QToolButton::clicked, this, &EditableGridScreen::attachSource);
-  undoButton_ = barButton(QStringLiteral("\u21B6"), QStringLiteral("undoButton"), bar_);
+  undoButton_ = barButton(widgets::AppIcon::undo, QStringLiteral("undoButton"), bar_);
   connect(undoButton_, &QToolButton::clicked, this, &EditableGridScreen::undo);
-  redoButton_ = barButton(QStringLiteral("\u21B7"), QStringLiteral("redoButton"), bar_);
+  redoButton_ = barButton(widgets::AppIcon::redo, QStringLiteral("redoButton"), bar_);
   connect(redoButton_, &QToolButton::clicked, this, &EditableGridScreen::redo);
   bar_->addTrailing(attach);
   bar_->addTrailing(undoButton_);
@@ -256,6 +253,7 @@ void EditableGridScreen::build() {
   toggleStrip_ = new QWidget(this);
   toggleStrip_->setObjectName(QStringLiteral("toggleStrip"));
   toggleStrip_->setFixedHeight(48);
+  toggleStrip_->setAttribute(Qt::WA_StyledBackground);
   auto *stripRow = new QHBoxLayout(toggleStrip_);
   stripRow->setContentsMargins(8, 0, 8, 0);
   stripRow->addStretch();
@@ -406,8 +404,10 @@ void EditableGridScreen::placeToggles(bool restyle) {
     toggleStrip_->setVisible(!wide);
   }
   if (moved || restyle) {
-    const QColor ink =
-        wide ? palette().color(QPalette::WindowText) : bar_->palette().color(QPalette::WindowText);
+    // The strip continues the bar, so the switches take the bar's foreground in both.
+    const QColor ink = AppTheme::barForeground();
+    toggleStrip_->setStyleSheet(
+        QStringLiteral("#toggleStrip { background: %1; }").arg(AppTheme::barColor().name()));
     for (detail::AppBarToggle *toggle : {irregularToggle_, xToggle_})
       toggle->label()->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(ink)));
   }

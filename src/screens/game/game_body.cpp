@@ -248,7 +248,10 @@ void GameBody::place() {
     sidePanel_->setGeometry(layout.sidePanel.toRect());
     area_->setGeometry(layout.keypadArea.toRect());
     area_->setKeypadWidth(layout.keypadWidth);
-    placeCard(layout.card.bounds.translated(0, 0), layout.card.fromBottom);
+    // Over the keys beside the board, never over the board: a hint explains cells there.
+    const QRect keys = area_->keypad()->geometry().translated(area_->pos());
+    const QRectF area = layout.keypadArea;
+    placeCard(QRectF(keys.left(), area.top(), keys.width(), area.height()), true);
   }
 }
 

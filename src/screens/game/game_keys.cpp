@@ -173,7 +173,10 @@ void DigitKey::paintEvent(QPaintEvent *) {
   p.drawText(rect(), Qt::AlignCenter, text());
   font.setPixelSize(std::max(1, qRound(9 * scale_)));
   p.setFont(font);
-  p.setPen(remaining_ == 0 ? AppTheme::gridLine() : QColor(Qt::white));
+  // White reads on the dark keys of midnight only; the light keys take the clue colour.
+  p.setPen(remaining_ == 0 ? AppTheme::gridLine()
+                           : theme::readableOn(Qt::white, AppTheme::keypadBg(),
+                                               AppTheme::clueText()));
   p.drawText(rect().adjusted(0, 0, -3, -3), Qt::AlignRight | Qt::AlignBottom,
              QString::number(remaining_));
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
@@ -36,6 +35,9 @@
 #include "widgets/board/hint_highlight_painter.h"
 #include "widgets/board/hint_overlay.h"
 #include "widgets/board/puzzle_grid.h"
+#include "widgets/common/app_icons.h"
+#include "widgets/common/empty_hint.h"
+#include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
 #include "widgets/shell/floating_message.h"
@@ -65,11 +67,10 @@ models::SavedGamePtr newGameFromEngine(const puzzle::PuzzleEngine &engine,
   return services::entryFromEngine(engine, models::SavedGame(fields), std::move(*bytes));
 }
 
-QToolButton *barButton(const QString &name, const QString &glyph, QWidget *parent) {
+QToolButton *barButton(const QString &name, widgets::AppIcon icon, QWidget *parent) {
   auto *button = new QToolButton(parent);
   button->setObjectName(name);
-  button->setText(glyph);
-  button->setAutoRaise(true);
+  widgets::setBarIcon(button, icon);
   return button;
 }
 
@@ -79,10 +80,8 @@ QWidget *generatingOverlay(puzzle::PuzzleEngine &engine, QWidget *parent, QLabel
   auto *overlay = new QWidget(parent);
   auto *column = new QVBoxLayout(overlay);
   column->addStretch();
-  auto *spinner = new QProgressBar(overlay);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setMaximumWidth(120);
+  auto *spinner = new widgets::Spinner(overlay, 36, 3, theme::AppTheme::groupBorder());
+  spinner->setObjectName(QStringLiteral("generatingSpinner"));
   column->addWidget(spinner, 0, Qt::AlignHCenter);
   column->addSpacing(16);
   text = new QLabel(overlay);
@@ -114,6 +113,14 @@ GameScreenHooks defaultGameScreenHooks(util::Scheduler *timing) {
         widgets::AppScope::of(parent) ? &widgets::AppScope::of(parent)->settings() : nullptr;
     auto *grid = new widgets::PuzzleGrid(engine, settings, *clock, parent);
     widgets::attachHintLayer(*grid, engine, settings);
+    if (settings != nullptr) {
+      // The flip between digits and candidates takes the animation speed's time.
+      const auto follow = [grid, settings] {
+        grid->setFlipDuration(models::duration(settings->values().animationSpeed));
+      };
+      follow();
+      QObject::connect(settings, &models::AppSettings::changed, grid, follow);
+    }
     return grid;
   };
   h.views.hintCard = [clock](puzzle::PuzzleEngine &engine, QWidget *parent) -> QWidget * {
@@ -266,22 +273,21 @@ void GameScreen::buildPage() {
   bar_ = new widgets::AppBar(this);
   column->addWidget(bar_);
 
-  share_ = barButton(QStringLiteral("share"), QStringLiteral("QR"), bar_);
+  share_ = barButton(QStringLiteral("share"), widgets::AppIcon::qr, bar_);
   connect(share_, &QToolButton::clicked, this, [this] {
     if (!game_ || !engine_ || !hooks_.share) return;
     auto live = services::liveEntry(*engine_, *game_);
     hooks_.share(this, live ? live : game_);
   });
-  import_ = barButton(QStringLiteral("import"), QString(), bar_);
-  import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  import_ = barButton(QStringLiteral("import"), widgets::AppIcon::import, bar_);
   connect(import_, &QToolButton::clicked, this, [this] {
     if (hooks_.import) hooks_.import(this);
   });
-  help_ = barButton(QStringLiteral("help"), QStringLiteral("?"), bar_);
+  help_ = barButton(QStringLiteral("help"), widgets::AppIcon::help, bar_);
   connect(help_, &QToolButton::clicked, this, [this] {
     if (engine_ && hooks_.help) hooks_.help(this, engine_->mapType());
   });
-  album_ = barButton(QStringLiteral("album"), QStringLiteral("\u2630"), bar_);
+  album_ = barButton(QStringLiteral("album"), widgets::AppIcon::album, bar_);
   connect(album_, &QToolButton::clicked, this, &GameScreen::leaveGame);
   bar_->addTrailing(share_);
   bar_->addTrailing(import_);
@@ -299,27 +305,16 @@ void GameScreen::buildPage() {
   generatingText->setObjectName(QStringLiteral("generatingText"));
   bodies_->addWidget(generating_);
 
-  noGame_ = new QWidget(holder);
-  noGame_->setObjectName(QStringLiteral("noGame"));
-  auto *noGameColumn = new QVBoxLayout(noGame_);
-  noGameColumn->addStretch();
-  auto *noGameTitle = new QLabel(noGame_);
-  noGameTitle->setObjectName(QStringLiteral("noGameTitle"));
-  QFont titleFont = noGameTitle->font();
-  titleFont.setPixelSize(18);
-  noGameTitle->setFont(titleFont);
-  noGameColumn->addWidget(noGameTitle, 0, Qt::AlignHCenter);
-  noGameColumn->addSpacing(16);
-  auto *newGame = new QPushButton(noGame_);
+  auto *newGame = new QPushButton;
   newGame->setObjectName(QStringLiteral("newGame"));
   newGame->setProperty(theme::filledButtonProperty, true);
+  noGame_ = new widgets::EmptyHint(QString(), std::nullopt, newGame, holder);
+  noGame_->setObjectName(QStringLiteral("noGame"));
   connect(newGame, &QPushButton::clicked, this, [this] {
     if (!engine_ || !hooks_.newGame) return;
     generatingFromNoGame_ = true;
     hooks_.newGame(this, *engine_);
   });
-  noGameColumn->addWidget(newGame, 0, Qt::AlignHCenter);
-  noGameColumn->addStretch();
   bodies_->addWidget(noGame_);
 
   KeypadHooks keys;
@@ -350,7 +345,7 @@ void GameScreen::retranslate() {
       ->setText(l10n->gameListGenerating());
   generating_->findChild<QPushButton *>(QStringLiteral("cancelGeneration"))
       ->setText(l10n->gameCancel());
-  noGame_->findChild<QLabel *>(QStringLiteral("noGameTitle"))->setText(l10n->noPuzzleLoaded());
+  noGame_->setTitle(l10n->noPuzzleLoaded());
   noGame_->findChild<QPushButton *>(QStringLiteral("newGame"))->setText(l10n->newGameTitle());
   updateBody();
 }
@@ -408,7 +403,9 @@ void GameScreen::updateBody() {
       bar_->setTitle(l10n->appTitle());
   }
   share_->setVisible(puzzle && !engine.generating() && game_);
-  QWidget *shown = engine.generating() ? generating_ : puzzle ? body_ : noGame_;
+  QWidget *shown = engine.generating() ? generating_
+                    : puzzle             ? static_cast<QWidget *>(body_)
+                                         : noGame_;
   if (bodies_->currentWidget() != shown) bodies_->setCurrentWidget(shown);
   if (shown == body_) body_->refresh();
 }

@@ -30,6 +30,7 @@ class PuzzleFFI;
 
 namespace widgets {
 class AppBar;
+class EmptyHint;
 }  // namespace widgets
 
 namespace screens {
@@ -171,7 +172,7 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   QToolButton *album_ = nullptr;
   QStackedLayout *bodies_ = nullptr;
   QWidget *generating_ = nullptr;
-  QWidget *noGame_ = nullptr;
+  widgets::EmptyHint *noGame_ = nullptr;
   detail::GameBody *body_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,14 +78,15 @@ NewGameDialog::NewGameDialog(PuzzleEngine &engine, QWidget *parent, puzzle::Gene
       mapType_(engine.mapType()),
       adjType_(engine.adjType()) {
   auto *outer = new QVBoxLayout(this);
-  auto *scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto *body = new QWidget(scroll);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  auto *body = new QWidget(scroll_);
+  // No alignment on the layout: an aligned layout gets its one-line size hint, and the
+  // wrapped chips would lie outside it.
   content_ = new QVBoxLayout(body);
-  content_->setAlignment(Qt::AlignTop | Qt::AlignLeading);
-  scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
+  scroll_->setWidget(body);
+  outer->addWidget(scroll_, 1);
 
   auto *difficultyHeading = heading(body);
   difficultyHeading->setObjectName(QStringLiteral("difficultyHeading"));
@@ -138,6 +140,7 @@ NewGameDialog::NewGameDialog(PuzzleEngine &engine, QWidget *parent, puzzle::Gene
     rebuild();
   });
   content_->addWidget(xBox);
+  content_->addStretch(1);
 
   auto *actions = new QHBoxLayout;
   actions->addStretch(1);
@@ -174,6 +177,19 @@ NewGameDialog::~NewGameDialog() {
 void NewGameDialog::changeEvent(QEvent *event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
+void NewGameDialog::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  // The scroll area asks for one line of chips; grow once to show them wrapped.
+  const int needed = scroll_->widget()->layout()->totalHeightForWidth(scroll_->viewport()->width());
+  const int extra = needed - scroll_->viewport()->height();
+  if (extra <= 0) return;
+  int most = height() + extra;
+  if (const QScreen *place = screen()) most = std::min(most, place->availableGeometry().height());
+  resize(width(), std::max(height(), most));
 }
 
 void NewGameDialog::rebuild() {

@@ -18,6 +18,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace models {
@@ -51,6 +52,7 @@ class NewGameDialog : public QDialog {
 
  protected:
   void changeEvent(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   void rebuild();
@@ -64,6 +66,8 @@ class NewGameDialog : public QDialog {
   SudokuAdjType adjType_;
   bool generating_ = false;
   QVBoxLayout *content_ = nullptr;
+  QScrollArea *scroll_ = nullptr;
+  bool fitted_ = false;
   QPushButton *cancel_ = nullptr;
   QPushButton *generate_ = nullptr;
   QWidget *spinner_ = nullptr;

@@ -21,6 +21,7 @@
 #include "screens/help/help_page.h"
 #include "theme/app_theme.h"
 #include "util/off_thread.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
 #include "widgets/shell/settings_action.h"
@@ -139,13 +140,10 @@ HelpScreen::HelpScreen(std::optional<puzzle::SudokuMapType> mapType, platform::A
   setObjectName(QStringLiteral("helpScreen"));
   setAutoFillBackground(true);
   // The gear opens the settings with their help button leading back here.
-  settings_->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
-                                      style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+  widgets::setBarIcon(settings_, widgets::AppIcon::settings);
   settings_->setObjectName(QStringLiteral("helpSettings"));
-  settings_->setAutoRaise(true);
-  close_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  widgets::setBarIcon(close_, widgets::AppIcon::close);
   close_->setObjectName(QStringLiteral("helpClose"));
-  close_->setAutoRaise(true);
   bar_->addTrailing(settings_);
   bar_->addTrailing(close_);
 

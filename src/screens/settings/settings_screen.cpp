@@ -7,7 +7,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -19,6 +18,7 @@
 #include "screens/help/help_screen.h"
 #include "theme/app_theme.h"
 #include "util/supported_locales.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
 #include "widgets/shell/layout_markers.h"
@@ -50,17 +50,6 @@ QFont scaled(QFont font, double factor) {
 }
 
 // A white phone outline.
-QIcon phoneIcon() {
-  QPixmap picture(40, 40);
-  picture.setDevicePixelRatio(2);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(Qt::white, 1.6));
-  painter.drawRoundedRect(QRectF(5.5, 1.5, 9, 17), 2, 2);
-  painter.drawLine(QPointF(8.5, 15.5), QPointF(11.5, 15.5));
-  return QIcon(picture);
-}
 
 QFrame *divider(QWidget *parent) {
   auto *line = new QFrame(parent);
@@ -161,6 +150,27 @@ void SegmentedSetting::retranslate(const AppLocalizations &catalog) {
   for (int i = 0; i < count(); ++i) group_->button(i)->setText((catalog.*segmentTexts_[i])());
 }
 
+void SegmentedSetting::restyle() {
+  using theme::AppTheme;
+  // The bar's colour, unless it is too close to the page (midnight): then the borders'.
+  const QColor fill = theme::readableOn(AppTheme::barColor(), AppTheme::bg(),
+                                        AppTheme::groupBorder(), 3.0);
+  const QColor onFill = theme::readableOn(AppTheme::barForeground(), fill, AppTheme::bg());
+  const QColor text = AppTheme::theme().palette.color(QPalette::WindowText);
+  for (int i = 0; i < count(); ++i) {
+    const bool first = i == 0, last = i == count() - 1;
+    group_->button(i)->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                       " padding: 6px 14px; border-top-left-radius: %4px;"
+                       " border-bottom-left-radius: %4px; border-top-right-radius: %5px;"
+                       " border-bottom-right-radius: %5px; %6 }"
+                       "QPushButton:checked { color: %3; background: %2; }")
+            .arg(text.name(), fill.name(), onFill.name(), first ? QStringLiteral("16") : QStringLiteral("0"),
+                 last ? QStringLiteral("16") : QStringLiteral("0"),
+                 first ? QString() : QStringLiteral("border-left: none;")));
+  }
+}
+
 void SegmentedSetting::setCurrent(int position) {
   if (QAbstractButton *button = group_->button(position)) button->setChecked(true);
 }
@@ -207,7 +217,6 @@ LanguageBar::LanguageBar(QWidget *parent) : QToolBar(parent), device_(new QToolB
   device_->setCheckable(true);
   device_->setAutoRaise(true);
   device_->setIconSize(QSize(20, 20));
-  device_->setIcon(phoneIcon());
   stripLayout->addWidget(device_);
   connect(device_, &QToolButton::clicked, this, [this] { emit chosen(std::nullopt); });
   for (const QLocale &locale : util::appSupportedLocales()) {
@@ -235,9 +244,13 @@ void LanguageBar::present(const QString &active, bool followsDevice,
   device_->setChecked(followsDevice);
   device_->setToolTip(catalog.settingsLanguageDevice());
   device_->setAccessibleName(catalog.settingsLanguageDevice());
-  device_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: "
-                                        "transparent; font-size: 16px; }")
-                             .arg(deviceColor.name(QColor::HexArgb)));
+  // The icon takes the colour too, and the chosen button is underlined like a language.
+  device_->setIcon(widgets::appIcon(widgets::AppIcon::phone, deviceColor));
+  device_->setStyleSheet(
+      QStringLiteral("QToolButton { color: %1; border: none; background: transparent;"
+                     " font-size: 16px; padding: 0 4px; border-bottom: 2px solid %2; }")
+          .arg(deviceColor.name(QColor::HexArgb),
+               followsDevice ? base.name(QColor::HexArgb) : QStringLiteral("transparent")));
   for (LanguageButton *button : buttons_) button->setActive(button->code() == active, base);
 }
 
@@ -311,12 +324,7 @@ SettingsScreen::SettingsScreen(bool fromHelp, QWidget *parent)
   setObjectName(QStringLiteral("settingsScreen"));
   setAutoFillBackground(true);
   help_->setObjectName(QStringLiteral("settingsHelp"));
-  help_->setText(QStringLiteral("?"));
-  QFont helpFont = help_->font();
-  helpFont.setBold(true);
-  helpFont.setPointSizeF(helpFont.pointSizeF() * 1.3);
-  help_->setFont(helpFont);
-  static_cast<QToolButton *>(help_)->setAutoRaise(true);
+  widgets::setBarIcon(help_, widgets::AppIcon::help);
   bar_->addTrailing(help_);
   connect(help_, &QAbstractButton::clicked, this, &SettingsScreen::openHelp);
   connect(languages_, &detail::LanguageBar::chosen, this,
@@ -447,8 +455,10 @@ void SettingsScreen::refresh() {
   const models::AppSettingsFields &values = s->values();
   const auto &specs = switchSpecs();
   for (size_t i = 0; i < specs.size(); ++i) switches_[i]->setValue(values.*specs[i].field);
-  for (detail::SegmentedSetting *row : choices_)
+  for (detail::SegmentedSetting *row : choices_) {
+    row->restyle();
     row->setCurrent(positionOf(values, row->objectName()));
+  }
   switchRow(QStringLiteral("albumSlideshow"))->setOperable(values.splitView);
   if (const AppLocalizations *catalog = AppLocalizations::of(this))
     languages_->present(catalog->localeName, !values.language.has_value(), *catalog);

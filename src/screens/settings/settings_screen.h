@@ -63,6 +63,8 @@ class SegmentedSetting : public QWidget {
   int current() const;
   QAbstractButton *segment(int position) const;
   int count() const { return static_cast<int>(segmentTexts_.size()); }
+  // Draws the chosen segment filled, in the current scheme.
+  void restyle();
 
  private:
   Text titleText_;

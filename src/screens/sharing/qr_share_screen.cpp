@@ -24,6 +24,7 @@
 #include "util/system_share.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/qr_code.h"
+#include "widgets/common/wrapped_text.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/page_stack.h"
@@ -171,11 +172,9 @@ void QrShareScreen::build() {
   connect(shareButton_, &QPushButton::clicked, this, &QrShareScreen::shareCurrentLink);
   layout->addWidget(buttons);
 
-  linkText_ = new QLabel;
+  // The link breaks anywhere without marks in it, so a selection copies the link itself.
+  linkText_ = new widgets::WrappedText;
   linkText_->setObjectName(QStringLiteral("linkText"));
-  linkText_->setAlignment(Qt::AlignCenter);
-  linkText_->setWordWrap(true);
-  linkText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSize(11);
   linkText_->setFont(mono);
@@ -187,11 +186,8 @@ void QrShareScreen::build() {
 void QrShareScreen::refresh() {
   const QString current = link();
   qr_->setText(current);
-  // A long link has no spaces to wrap at: let it break anywhere.
-  QString breakable;
-  for (QChar c : current) breakable += QString(c) + QChar(0x200B);
-  linkText_->setText(breakable);
-  linkText_->setProperty("link", current);
+  linkText_->setText(current);
+  linkText_->setAlignment(Qt::AlignCenter);
   note_->setVisible(choiceOffered_ && includeProgress_);
   puzzleOnly_->setChecked(!includeProgress_);
   withProgress_->setChecked(includeProgress_);
@@ -206,7 +202,8 @@ void QrShareScreen::refresh() {
       QStringLiteral("font-size: 12pt; color: %1;").arg(rgba(AppTheme::gridLine(), 0.9)));
   note_->setStyleSheet(
       QStringLiteral("font-size: 12pt; color: %1;").arg(AppTheme::clueText().name()));
-  linkText_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(AppTheme::gridLine(), 0.8)));
+  linkText_->setStyleSheet(QStringLiteral("QTextEdit { color: %1; background: transparent; }")
+                               .arg(rgba(AppTheme::gridLine(), 0.8)));
   if (const AppLocalizations *l10n = AppLocalizations::of(this)) {
     static_cast<widgets::AppBar *>(appBar_)->setTitle(l10n->sharePuzzleTitle());
     heading_->setText(heading());
@@ -224,6 +221,9 @@ void QrShareScreen::fitCode() {
   const int available = viewport_->width() - 2 * kPadding;
   if (available <= 0) return;
   qr_->setSide(qrSideFor(available));
+  // The scroll area sizes the page by its minimum, which leaves out the height that the
+  // wrapped texts need at this width: without this the page is squeezed and cut off.
+  column_->setMinimumHeight(column_->layout()->totalHeightForWidth(viewport_->width()));
 }
 
 bool QrShareScreen::event(QEvent *event) {

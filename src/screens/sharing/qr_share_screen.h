@@ -16,6 +16,7 @@ class QFrame;
 
 namespace widgets {
 class QrCodeView;
+class WrappedText;
 }
 
 namespace screens {
@@ -77,7 +78,7 @@ class QrShareScreen : public QWidget {
   widgets::QrCodeView *qr_ = nullptr;
   QPushButton *copy_ = nullptr;
   QPushButton *shareButton_ = nullptr;
-  QLabel *linkText_ = nullptr;
+  widgets::WrappedText *linkText_ = nullptr;
 };
 
 // Opens the share page of the game on the root page stack.

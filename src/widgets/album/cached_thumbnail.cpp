@@ -97,8 +97,21 @@ void CachedThumbnail::paintEvent(QPaintEvent *) {
   QSize fitted = image_->size().scaled(size(), Qt::KeepAspectRatio);
   QRect target(QPoint(0, 0), fitted);
   target.moveCenter(rect().center());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, *image_);
+  painter.drawImage(target, scaledFor(target.size(), devicePixelRatioF()));
+}
+
+const QImage &CachedThumbnail::scaledFor(QSize side, qreal ratio) {
+  const QSize pixels = (QSizeF(side) * ratio).toSize();
+  if (scaledKey_ != image_->cacheKey() || scaled_.size() != pixels) {
+    // The painter's filter samples a few source pixels per screen pixel, so thin grid
+    // lines would drop out; a smooth scale averages the whole area instead.
+    scaled_ = pixels == image_->size()
+                  ? *image_
+                  : image_->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(ratio);
+    scaledKey_ = image_->cacheKey();
+  }
+  return scaled_;
 }
 
 }  // namespace widgets

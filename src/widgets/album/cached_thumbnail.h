@@ -42,10 +42,14 @@ class CachedThumbnail : public QWidget {
   void resolve(bool sameGame);
   void lookAgain();
   void show(const QImage &image);
+  // The picture at that size, scaled once per picture and size.
+  const QImage &scaledFor(QSize side, qreal ratio);
 
   models::ThumbnailCache &cache_;
   models::SavedGamePtr game_;
   std::optional<QImage> image_;
+  QImage scaled_;
+  qint64 scaledKey_ = 0;
   // The state the image shows, and the one asked for.
   std::optional<int64_t> shownSignature_;
   std::optional<QString> pendingKey_;

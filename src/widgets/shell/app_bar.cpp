@@ -1,9 +1,9 @@
+#include "widgets/common/app_icons.h"
 #include "widgets/shell/app_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
@@ -26,10 +26,11 @@ QWidget *pageHolding(const PageStack *stack, const QWidget *place) {
 AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
   setMovable(false);
   setFloatable(false);
-  setIconSize(QSize(24, 24));
+  setIconSize(QSize(kBarIconSide, kBarIconSide));
+  // Every bar is as high, whatever its actions.
+  setFixedHeight(kBarHeight);
   back_ = new QToolButton(this);
-  back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  back_->setAutoRaise(true);
+  setBarIcon(back_, AppIcon::back);
   connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
   addWidget(back_);
   title_ = new QLabel(this);
@@ -37,6 +38,7 @@ AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
   font.setPointSizeF(font.pointSizeF() * 1.25);
   title_->setFont(font);
   title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  title_->setContentsMargins(12, 0, 0, 0);
   addWidget(title_);
   auto *trailingHost = new QWidget(this);
   trailing_ = new QHBoxLayout(trailingHost);

@@ -16,6 +16,8 @@ class AppBar : public QToolBar {
   Q_OBJECT
 
  public:
+  static constexpr int kBarHeight = 56;
+
   explicit AppBar(QWidget *parent = nullptr);
 
   void setTitle(const QString &title);

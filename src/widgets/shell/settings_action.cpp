@@ -1,8 +1,8 @@
+#include "widgets/common/app_icons.h"
 #include "widgets/shell/settings_action.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
@@ -24,13 +24,7 @@ SettingsAction::SettingsAction(bool fromHelp, QWidget *parent)
   auto *layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(button_);
-  button_->setAutoRaise(true);
-  const QIcon gear = QIcon::fromTheme(QStringLiteral("preferences-system"));
-  if (gear.isNull()) {
-    button_->setText(QStringLiteral("\u2699"));
-  } else {
-    button_->setIcon(gear);
-  }
+  setBarIcon(button_, AppIcon::settings);
   connect(button_, &QToolButton::clicked, this, &SettingsAction::open);
   place();
 }

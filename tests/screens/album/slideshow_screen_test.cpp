@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "game_fixture.h"
 #include "l10n/app_localizations.h"
+#include "legibility.h"
 #include "models/album_session.h"
 #include "models/puzzle_queue_store.h"
 #include "models/saved_game_store.h"
@@ -18,6 +19,8 @@
 #include "screens/game/game_body.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/new_game_dialog.h"
+#include "widgets/common/app_icons.h"
+#include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/shared_element.h"
 
@@ -117,6 +120,31 @@ TEST_F(Slideshow, ArrowsShowWhereThereIsAPageToTurnTo) {
   page->pagedView()->jumpTo(2);
   EXPECT_TRUE(page->previousArrow()->isVisible());
   EXPECT_FALSE(page->nextArrow()->isVisible());
+}
+
+TEST_F(Slideshow, ThePositionAndTheButtonsReadOnTheBarInEveryScheme) {
+  const auto games = addGames(3);
+  SlideshowScreen *page = pushShow(games[1]->uuid);
+  auto *share = page->findChild<QToolButton *>(QStringLiteral("share"));
+  ASSERT_NE(share, nullptr);
+  for (const std::string_view scheme : legibility::kSchemes) {
+    legibility::useScheme(scheme);
+    app.window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/slideshow_%1.png")
+                                 .arg(QLatin1String(scheme.data(), int(scheme.size()))));
+    EXPECT_GE(legibility::inkContrast(legibility::shotOf(page->positionLabel())), 4.5) << scheme;
+    // The app's own icons, whatever the desktop's icon theme, at the bar's size.
+    for (QToolButton *button : {share, page->addButton()}) {
+      EXPECT_TRUE(button->text().isEmpty()) << scheme;
+      EXPECT_EQ(button->iconSize(), QSize(widgets::kBarIconSide, widgets::kBarIconSide));
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0) << scheme;
+      // Under the pointer the button stays readable.
+      button->setAttribute(Qt::WA_UnderMouse, true);
+      button->update();
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0) << scheme << " hovered";
+      button->setAttribute(Qt::WA_UnderMouse, false);
+    }
+  }
+  legibility::useScheme("earthy");
 }
 
 TEST_F(Slideshow, OneGameHasNoArrowsAndNoGamesTheHint) {

@@ -1,6 +1,7 @@
 #include "screens/bug_report/bug_report_overlay.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -274,5 +275,49 @@ TEST_F(OverlayTest, EmptyBuildNumberReadsAsQuestionMarkThrice) {
   EXPECT_TRUE(texts.diagnostics.startsWith(QStringLiteral("build: ?\n")));
   EXPECT_TRUE(texts.diagnostics.contains(QStringLiteral("\nplatform: linux\n")));
 }
+
+// A report with a game loaded carries its description as one unbroken Base64 line.
+class LoadedGameForm : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(LoadedGameForm, FitsTheWindowWithItsScreenshotAndWholeButtons) {
+  fixture::AppFixture app(QSize(800, 600));
+  app.setLanguage(QString::fromLatin1(GetParam()));
+  app.window().show();
+  QImage shot(800, 600, QImage::Format_RGB32);
+  shot.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  shot.save(&buffer, "PNG");
+  BugReportMaterial material;
+  material.screenshot = png;
+  material.grid = QString(QByteArray(30000, 'x').toBase64());
+  material.repro = QString(QByteArray(20000, 'y').toBase64());
+  auto *form = new detail::BugReportForm(material, [] {}, {}, &app.window());
+  form->setGeometry(app.window().rect());
+  form->show();
+  fixture::waitUntil([] { return false; }, 50);
+
+  EXPECT_LE(form->minimumSizeHint().width(), 800);
+  EXPECT_EQ(form->width(), 800);
+  const QRect inForm(QPoint(0, 0), form->size());
+  const auto placed = [form](QWidget *w) {
+    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
+  };
+  EXPECT_TRUE(inForm.contains(placed(form->description()))) << "description off the edge";
+  bool pictureSeen = false;
+  for (QLabel *label : form->findChildren<QLabel *>()) {
+    if (label->pixmap().isNull()) continue;
+    pictureSeen = true;
+    EXPECT_LE(placed(label).right(), form->width()) << "screenshot off the edge";
+  }
+  EXPECT_TRUE(pictureSeen);
+  for (QPushButton *button : {form->cancelButton(), form->sendButton()}) {
+    const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_GE(button->contentsRect().width(), textWidth) << button->text().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoadedGameForm, ::testing::Values("en", "de"));
 
 }  // namespace

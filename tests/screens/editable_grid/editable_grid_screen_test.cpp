@@ -25,6 +25,7 @@
 #include "app_fixture.h"
 #include "replaced_symbol.h"
 #include "l10n/app_localizations.h"
+#include "legibility.h"
 #include "picture_bytes.h"
 #include "puzzle/core/puzzle_line.h"
 #include "screens/crop/grid_crop_picture.h"
@@ -460,6 +461,30 @@ TEST_F(PageTest, SwitchesMoveIntoAStripOnNarrowWindows) {
     EXPECT_EQ(strip->isVisible(), width < 600) << width;
     EXPECT_EQ(strip->isAncestorOf(irregular), width < 600) << width;
     shoot(QStringLiteral("page_width_%1").arg(width));
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
+  for (int width : {599, 1024}) {
+    open({}, QSize(width, 760));
+    QList<QLabel *> labels;
+    for (QLabel *label : page_->findChildren<QLabel *>()) {
+      if (label->text() == en().editableGridIrregular() || label->text() == en().editableGridXLabel())
+        labels.push_back(label);
+    }
+    ASSERT_EQ(labels.size(), 2) << width;
+    for (const std::string_view scheme : legibility::kSchemes) {
+      legibility::useScheme(scheme);
+      shoot(QStringLiteral("page_switches_%1_%2")
+                .arg(width)
+                .arg(QLatin1String(scheme.data(), int(scheme.size()))));
+      for (QLabel *label : labels) {
+        EXPECT_GE(legibility::inkContrast(legibility::shotOf(label)), 3.0)
+            << width << " " << scheme << " " << label->text().toStdString();
+      }
+    }
+    legibility::useScheme("earthy");
     TearDown();
   }
 }

@@ -184,7 +184,7 @@ TEST_F(GameScreenHintTest, PlacementHintPlacesTheDigit) {
   EXPECT_EQ(card(), nullptr);
 }
 
-TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeypadArea) {
+TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeysAndLeavesTheBoardClear) {
   ASSERT_TRUE(hint_walk::walkTo(
       engine(), hint_walk::kIrregular,
       [](const HintTechnique &t, PuzzleEngine &) { return t.atom == 11 && t.chain.size() > 2; }));
@@ -195,9 +195,12 @@ TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeypadArea) {
   click(hintKey());
   ASSERT_TRUE(card());
   const QRect area = screen->body()->keypadArea()->geometry();
-  EXPECT_EQ(card()->geometry().left(), area.left());
-  EXPECT_NEAR(card()->geometry().width(), area.width(), 1);
+  QWidget *keys = screen->body()->keypadArea()->keypad();
+  EXPECT_EQ(card()->geometry().left(), keys->mapTo(screen->body(), QPoint(0, 0)).x());
+  EXPECT_NEAR(card()->geometry().width(), keys->width(), 1);
   EXPECT_LE(card()->geometry().bottom(), area.bottom() + 1);
+  // The cells the hint explains stay in sight.
+  EXPECT_FALSE(card()->geometry().intersects(screen->body()->board()->geometry()));
   shoot("game_hint_landscape");
   click(inCard<QPushButton>("hintShowMe"));
   click(inCard<QToolButton>("hintNext"));

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "app_fixture.h"
 #include "game_fixture.h"
 #include "l10n/app_localizations.h"
+#include "legibility.h"
 #include "models/app_settings.h"
 #include "models/saved_game.h"
 #include "models/saved_game_store.h"
@@ -33,6 +35,10 @@
 #include "services/game_snapshot.h"
 #include "theme/app_theme.h"
 #include "util/scheduler.h"
+#include "widgets/board/puzzle_grid.h"
+#include "widgets/common/app_icons.h"
+#include "widgets/common/empty_hint.h"
+#include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/layout_markers.h"
@@ -480,6 +486,10 @@ TEST_F(GameScreenTest, APuzzleFromTheEmptyScreenBecomesANewGame) {
   app->window().show();
   clock.runPending();
   ASSERT_EQ(screen->shownBody()->objectName(), QStringLiteral("noGame"));
+  auto *hint = qobject_cast<widgets::EmptyHint *>(screen->shownBody());
+  ASSERT_NE(hint, nullptr) << "the placeholder of an empty page";
+  EXPECT_EQ(hint->title(), AppLocalizations::of(screen)->noPuzzleLoaded());
+  EXPECT_EQ(hint->action(), screen->findChild<QPushButton *>(QStringLiteral("newGame")));
   app->window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/game_no_game.png"));
 
   QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newGame")), Qt::LeftButton);
@@ -657,6 +667,9 @@ TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
   EXPECT_NE(overlay, screen->body());
   EXPECT_EQ(screen->appBar()->title(), l10n->gameGenerating());
   EXPECT_FALSE(screen->shareButton()->isVisibleTo(screen));
+  EXPECT_TRUE(overlay->findChild<widgets::Spinner *>() != nullptr &&
+              overlay->findChild<widgets::Spinner *>()->turning());
+  EXPECT_EQ(overlay->findChild<QProgressBar *>(), nullptr);
   const int elapsed = engine().elapsedSeconds();
   clock.advance(3s);
   EXPECT_EQ(engine().elapsedSeconds(), elapsed) << "no play time while generating";
@@ -699,14 +712,73 @@ TEST_F(GameScreenTest, TheHintCardLiesOverTheKeypadInEitherArrangement) {
 
   app->window().resize(QSize(1200, 600) + extra);
   QCoreApplication::processEvents();
-  // Landscape: standing on the keypad area's bottom edge, across its width.
-  const QRect area = body->keypadArea()->geometry();
-  EXPECT_EQ(body->hintCard()->geometry().bottom(), area.bottom());
-  EXPECT_EQ(body->hintCard()->width(), area.width());
+  // Landscape: standing on the keypad area's bottom edge, across the keys beside the board
+  // and clear of the board, on either side of it.
+  for (const bool leftHanded : {false, true}) {
+    settings().setLeftHandedKeypad(leftHanded);
+    QCoreApplication::processEvents();
+    const QRect area = body->keypadArea()->geometry();
+    const QRect keys(body->keypadArea()->keypad()->mapTo(body, QPoint(0, 0)),
+                     body->keypadArea()->keypad()->size());
+    EXPECT_EQ(body->hintCard()->geometry().bottom(), area.bottom()) << leftHanded;
+    EXPECT_EQ(body->hintCard()->geometry().left(), keys.left()) << leftHanded;
+    EXPECT_EQ(body->hintCard()->width(), keys.width()) << leftHanded;
+    EXPECT_FALSE(body->hintCard()->geometry().intersects(body->board()->geometry()))
+        << "the card hides cells of the board";
+  }
   EXPECT_EQ(built, 1) << "one card while the hint is shown";
 
   engine().dismissHint();
   EXPECT_EQ(body->hintCard(), nullptr);
+}
+
+TEST_F(GameScreenTest, TheBoardFlipsAtTheAnimationSpeed) {
+  open();
+  auto *grid = screen->findChild<widgets::PuzzleGrid *>();
+  ASSERT_NE(grid, nullptr);
+  using models::AnimationSpeed;
+  for (const auto &[speed, ms] : std::vector<std::pair<AnimationSpeed, int>>{
+           {AnimationSpeed::medium, 500},
+           {AnimationSpeed::crawl, 1500},
+           {AnimationSpeed::teleport, 0},
+           {AnimationSpeed::fast, 250}}) {
+    settings().setAnimationSpeed(speed);
+    EXPECT_EQ(grid->flipDuration(), std::chrono::milliseconds(ms)) << ms;
+  }
+}
+
+TEST_F(GameScreenTest, BarAndKeysReadInEveryScheme) {
+  open();
+  QList<QToolButton *> buttons;
+  for (QToolButton *button : screen->appBar()->findChildren<QToolButton *>())
+    if (button->isVisible()) buttons.push_back(button);
+  ASSERT_GE(buttons.size(), 4);
+  EXPECT_EQ(screen->appBar()->height(), widgets::AppBar::kBarHeight);
+  for (const std::string_view scheme : legibility::kSchemes) {
+    legibility::useScheme(scheme);
+    clock.advance(300ms);  // the keys' surfaces turn to the new colours
+    app->window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/game_bar_%1.png")
+                                  .arg(QLatin1String(scheme.data(), int(scheme.size()))));
+    for (QToolButton *button : buttons) {
+      const std::string name = button->objectName().toStdString();
+      EXPECT_TRUE(button->text().isEmpty()) << name;
+      EXPECT_EQ(button->iconSize(), QSize(widgets::kBarIconSide, widgets::kBarIconSide)) << name;
+      EXPECT_EQ(button->size(), buttons.front()->size()) << name;
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0) << scheme << " " << name;
+    }
+    // The count of each digit still to place, in the key's corner.
+    int keys = 0;
+    for (auto *key : screen->body()->findChildren<detail::DigitKey *>()) {
+      if (!key->isVisible() || key->remaining() == 0) continue;
+      ++keys;
+      const QImage shot = legibility::shotOf(key);
+      const QImage corner = shot.copy(QRect(QPoint(shot.width() * 3 / 4, shot.height() * 2 / 3),
+                                            shot.rect().bottomRight() - QPoint(2, 2)));
+      EXPECT_GE(legibility::inkContrast(corner), 4.5) << scheme << " digit " << key->digit();
+    }
+    EXPECT_EQ(keys, 9) << scheme;
+  }
+  legibility::useScheme("earthy");
 }
 
 TEST_F(GameScreenTest, TextsFollowTheLanguage) {

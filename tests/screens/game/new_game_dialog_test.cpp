@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -222,6 +223,29 @@ TEST_F(NewGame, CancelBeforeGeneratingAnswersFalseAndLeavesTheEngineAlone) {
   EXPECT_FALSE(engine.snapshotBytes().has_value());
   EXPECT_EQ(engine.difficulty(), SudokuDifficulty::hell);
   delete dialog;
+}
+
+TEST_F(NewGame, AtItsDefaultSizeEveryDifficultyChipShowsWhole) {
+  for (const char *language : {"en", "de"}) {
+    app.setLanguage(QString::fromLatin1(language));
+    PuzzleEngine engine;
+    auto *dialog = new NewGameDialog(engine, &app.window());
+    dialog->open();
+    QCoreApplication::processEvents();
+    const QList<QPushButton *> chips =
+        dialog->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^chip_")));
+    EXPECT_EQ(chips.size(), 10);
+    const QRect inside = dialog->rect();
+    for (QPushButton *chip : chips) {
+      // Shown whole in the dialog, not cut off by its edges or its scroll area.
+      EXPECT_TRUE(chip->isVisible()) << chip->text().toStdString();
+      const QRect at(chip->mapTo(dialog, QPoint(0, 0)), chip->size());
+      EXPECT_TRUE(inside.contains(at)) << language << " " << chip->text().toStdString();
+      const QRect seen = chip->visibleRegion().boundingRect();
+      EXPECT_EQ(seen.size(), chip->size()) << language << " " << chip->text().toStdString();
+    }
+    delete dialog;
+  }
 }
 
 TEST_F(NewGame, TheChangedChoicesAreTheKindGeneratedAndRecorded) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "widgets/common/app_icons.h"
+#include "legibility.h"
 #include "app_fixture.h"
 #include "l10n/localization_scope.h"
 #include "screens/help/help_page.h"
@@ -88,6 +90,22 @@ TEST_F(HelpScreenTest, CloseButtonLeavesWhateverTheHistory) {
   QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
   EXPECT_EQ(app_.stack().depth(), 1);
   EXPECT_EQ(app_.stack().keys(), QStringList{QStringLiteral("home")});
+}
+
+TEST_F(HelpScreenTest, TheBarButtonsReadOnTheBarInEveryScheme) {
+  HelpScreen *screen = open(std::nullopt, shipped());
+  fixture::waitUntil([] { return false; }, 800);  // the page has slid in
+  for (const std::string_view scheme : legibility::kSchemes) {
+    legibility::useScheme(scheme);
+    app_.window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/help_%1.png")
+                                  .arg(QLatin1String(scheme.data(), int(scheme.size()))));
+    for (QAbstractButton *button : {screen->closeButton(), screen->settingsButton()}) {
+      EXPECT_EQ(button->iconSize(), QSize(widgets::kBarIconSide, widgets::kBarIconSide));
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0)
+          << scheme << " " << button->objectName().toStdString();
+    }
+  }
+  legibility::useScheme("earthy");
 }
 
 TEST_F(HelpScreenTest, IgnoredLinksLeaveThePageAndExternalOnesGoToTheSystem) {

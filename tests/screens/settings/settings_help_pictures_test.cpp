@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -75,13 +76,14 @@ TEST(ScreenPictures, HelpFromASquareGameSettledAndTurning) {
                  platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
   auto *help = qobject_cast<HelpScreen *>(app.stack().topPage());
   ASSERT_NE(help, nullptr);
-  auto *turn = app.stack().findChild<detail::FlipRoute *>();
+  // The turn ends on its own; on a busy machine it may be over before the frames are taken.
+  QPointer<detail::FlipRoute> turn = app.stack().findChild<detail::FlipRoute *>();
   ASSERT_NE(turn, nullptr);
   fixture::waitUntil([help] { return !help->loading(); });
   help->followLink(QUrl(QStringLiteral("play.html")));
   fixture::waitUntil([help] { return !help->loading(); });
   for (const auto &[t, name] : {std::pair{0.3, "help_turn_card"}, std::pair{0.7, "help_turn_page"}})
-    turn->frame(t).save(
+    if (turn) turn->frame(t).save(
         QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/%1.png").arg(QString::fromLatin1(name)));
   fixture::waitUntil([&app] { return app.stack().findChild<detail::FlipRoute *>() == nullptr; });
   save(app.window(), "help_square_settled");

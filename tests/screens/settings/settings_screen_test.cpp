@@ -1,15 +1,18 @@
 #include "screens/settings/settings_screen.h"
 
+#include <QToolButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "legibility.h"
 #include "app_fixture.h"
 #include "models/app_settings.h"
 #include "screens/help/help_screen.h"
@@ -226,6 +229,37 @@ TEST_F(SettingsTest, DeviceLanguageOutsideTheSixMarksDeviceAndEnglish) {
   for (detail::LanguageButton *button : screen_->languageBar()->languageButtons())
     EXPECT_EQ(button->active(), button->code() == u"en") << button->code().toStdString();
   QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(SettingsTest, TheChosenSegmentAndTheDeviceButtonStandOutInEveryScheme) {
+  detail::SegmentedSetting *row = screen_->choiceRow(QStringLiteral("animationSpeed"));
+  ASSERT_NE(row, nullptr);
+  QToolButton *device = screen_->languageBar()->deviceButton();
+  for (const std::string_view scheme : legibility::kSchemes) {
+    legibility::useScheme(scheme);
+    settings().setLanguage(std::nullopt);
+    QCoreApplication::processEvents();
+    screen_->findChild<QScrollArea *>()->ensureWidgetVisible(row);
+    QCoreApplication::processEvents();
+    app_.window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/settings_%1.png")
+                                  .arg(QLatin1String(scheme.data(), int(scheme.size()))));
+    QAbstractButton *chosen = row->segment(row->current());
+    QAbstractButton *other = row->segment((row->current() + 1) % row->count());
+    const QColor chosenFill = legibility::backgroundOf(legibility::shotOf(chosen));
+    const QColor otherFill = legibility::backgroundOf(legibility::shotOf(other));
+    EXPECT_GE(theme::contrastRatio(chosenFill, otherFill), 3.0) << scheme;
+    EXPECT_GE(legibility::inkContrast(legibility::shotOf(chosen)), 4.5) << scheme;
+    EXPECT_GE(legibility::inkContrast(legibility::shotOf(other)), 4.5) << scheme;
+
+    // The device button, chosen and not: the picture differs, and the chosen one reads.
+    const QImage followed = legibility::shotOf(device);
+    EXPECT_GE(legibility::inkContrast(followed), 3.0) << scheme;
+    settings().setLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    EXPECT_NE(legibility::shotOf(device), followed) << scheme;
+  }
+  settings().setLanguage(std::nullopt);
+  legibility::useScheme("earthy");
 }
 
 TEST_F(SettingsTest, LanguageTapStoresItAndRetranslatesThePage) {

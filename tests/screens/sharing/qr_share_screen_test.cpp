@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <ZXing/ReadBarcode.h>
@@ -18,6 +20,7 @@
 #include "screens/sharing/qr_share_screen.h"
 #include "util/puzzle_labels.h"
 #include "widgets/common/qr_code.h"
+#include "widgets/common/wrapped_text.h"
 #include "widgets/shell/floating_message.h"
 
 using namespace screens;
@@ -61,7 +64,8 @@ struct Shared {
 
 // The share page above a home page in a window of the given width.
 struct SharePage {
-  explicit SharePage(models::SavedGamePtr game, int width = 700) : app(QSize(width, 1600)) {
+  explicit SharePage(models::SavedGamePtr game, int width = 700, int height = 1600)
+      : app(QSize(width, height)) {
     app.stack().push(new QWidget, QStringLiteral("home"));
     screen = new QrShareScreen(
         std::move(game), nullptr,
@@ -76,8 +80,12 @@ struct SharePage {
     return screen->findChild<QPushButton *>(QString::fromLatin1(name));
   }
   void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+  // The shown link as a person copies it: all of it selected, then copied.
   QString shownLink() const {
-    return screen->findChild<QLabel *>(QStringLiteral("linkText"))->property("link").toString();
+    auto *text = screen->findChild<widgets::WrappedText *>(QStringLiteral("linkText"));
+    text->selectAll();
+    text->copy();
+    return QGuiApplication::clipboard()->text();
   }
   bool noteShown() const {
     return screen->findChild<QLabel *>(QStringLiteral("progressNote"))->isVisibleTo(screen);
@@ -192,6 +200,34 @@ TEST(QrShareScreenTest, TheDrawnCodeReadsBackAsTheLinkAtEveryWidthAndVariant) {
         EXPECT_EQ(page.screen->link().contains(QStringLiteral("&k=")), progress);
       }
     }
+  }
+}
+
+TEST(QrShareScreenTest, OnALaptopWindowTheWholeCodeCanBeScrolledToAndScanned) {
+  const Variant square = variants()[0];
+  for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(800, 600)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    SharePage page(gameOf(linkOf(square, someProgress(square.clues))), size.width(),
+                   size.height());
+    page.click("shareProgressChoice");
+    QCoreApplication::processEvents();
+    widgets::QrCodeView *code = page.screen->qrView();
+    EXPECT_EQ(code->height(), code->side()) << "squeezed";
+    auto *scroll = page.screen->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget *content = scroll->widget();
+    // Everything in the page lies inside its content, which scrolls to any part of it.
+    for (QWidget *child : content->findChildren<QWidget *>()) {
+      if (!child->isVisibleTo(content)) continue;
+      const QRect at(child->mapTo(content, QPoint(0, 0)), child->size());
+      EXPECT_TRUE(content->rect().contains(at)) << child->objectName().toStdString();
+    }
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(),
+              std::max(0, content->height() - scroll->viewport()->height()));
+    scroll->ensureWidgetVisible(code, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widgets::readQrCode(page.app.window().grab().toImage()), page.screen->link());
+    EXPECT_EQ(page.shownLink(), page.screen->link());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -121,6 +122,42 @@ TEST_F(WidgetTest, ClearingTheCacheMakesEveryViewAskAgain) {
   EXPECT_EQ(fake.renders, 2);  // both views, one render
   EXPECT_EQ(view.image()->cacheKey(), cache.imageFor(*classicGame(1))->cacheKey());
   EXPECT_EQ(other.image()->cacheKey(), cache.imageFor(*classicGame(1))->cacheKey());
+}
+
+// A 512-px board of hair lines: nine cells each way, the outer border included.
+QImage hairLines(const SavedGame &) {
+  QImage image(512, 512, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  for (int i = 0; i <= 9; ++i) {
+    const int at = i * 511 / 9;
+    for (int t = 0; t < 512; ++t) {
+      image.setPixel(at, t, qRgb(0, 0, 0));
+      image.setPixel(t, at, qRgb(0, 0, 0));
+    }
+  }
+  return image;
+}
+
+TEST(ThumbnailLines, EveryHairLineShowsAtCardSize) {
+  ensureApplication();
+  fixture::HeldRenderer lines{hairLines};
+  ThumbnailCache cache{lines.renderer()};
+  for (const int side : {170, 150, 97}) {
+    CachedThumbnail view(cache, classicGame(1));
+    view.resize(side, side);
+    ASSERT_TRUE(fixture::waitUntil([&] { return view.image().has_value(); }));
+    const QImage shot = view.grab().toImage();
+    const int y = side / 18;  // inside the first row of cells
+    for (int i = 0; i <= 9; ++i) {
+      const int centre = i * (side - 1) / 9;
+      int darkest = 255;
+      for (int x = std::max(0, centre - 2); x <= std::min(side - 1, centre + 2); ++x) {
+        darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        darkest = std::min(darkest, qGray(shot.pixel(y, x)));
+      }
+      EXPECT_LT(darkest, 225) << "line " << i << " lost at " << side << " px";
+    }
+  }
 }
 
 TEST_F(WidgetTest, LiveGameFollowsTheEngineOnlyWhileItsGameIsOpen) {

@@ -1,0 +1,90 @@
+#include "widgets/common/app_icons.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QToolButton>
+
+#include "theme/app_theme.h"
+
+// The icons live in a static library, whose resources must be registered by hand.
+static void initIconResources() { Q_INIT_RESOURCE(app_icons); }
+
+namespace widgets {
+
+namespace {
+
+void initResources() {
+  static const bool done = (initIconResources(), true);
+  (void)done;
+}
+
+QString resourceOf(AppIcon icon) {
+  switch (icon) {
+    case AppIcon::add: return QStringLiteral(":/icons/add.svg");
+    case AppIcon::album: return QStringLiteral(":/icons/album.svg");
+    case AppIcon::back: return QStringLiteral(":/icons/back.svg");
+    case AppIcon::close: return QStringLiteral(":/icons/close.svg");
+    case AppIcon::help: return QStringLiteral(":/icons/help.svg");
+    case AppIcon::import: return QStringLiteral(":/icons/import.svg");
+    case AppIcon::phone: return QStringLiteral(":/icons/phone.svg");
+    case AppIcon::photo: return QStringLiteral(":/icons/photo.svg");
+    case AppIcon::qr: return QStringLiteral(":/icons/qr.svg");
+    case AppIcon::redo: return QStringLiteral(":/icons/redo.svg");
+    case AppIcon::rotateLeft: return QStringLiteral(":/icons/rotate_left.svg");
+    case AppIcon::rotateRight: return QStringLiteral(":/icons/rotate_right.svg");
+    case AppIcon::settings: return QStringLiteral(":/icons/settings.svg");
+    case AppIcon::undo: return QStringLiteral(":/icons/undo.svg");
+  }
+  return {};
+}
+
+}  // namespace
+
+QPixmap appIconPixmap(AppIcon icon, const QColor &color, int side, qreal ratio) {
+  initResources();
+  QFile file(resourceOf(icon));
+  QByteArray svg;
+  if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
+  // The drawings stroke in currentColor; the colour's alpha goes to the painter.
+  svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+  QSvgRenderer renderer(svg);
+  const int pixels = qRound(side * ratio);
+  QPixmap picture(pixels, pixels);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(color.alphaF());
+  renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+  painter.end();
+  picture.setDevicePixelRatio(ratio);
+  return picture;
+}
+
+QIcon appIcon(AppIcon icon, const QColor &color) {
+  QIcon made;
+  for (const qreal ratio : {1.0, 2.0}) made.addPixmap(appIconPixmap(icon, color, kBarIconSide, ratio));
+  return made;
+}
+
+void setBarIcon(QAbstractButton *button, AppIcon icon) {
+  QColor disabled = theme::AppTheme::barForeground();
+  disabled.setAlphaF(0.45f);
+  QIcon made;
+  for (const qreal ratio : {1.0, 2.0}) {
+    made.addPixmap(appIconPixmap(icon, theme::AppTheme::barForeground(), kBarIconSide, ratio));
+    made.addPixmap(appIconPixmap(icon, disabled, kBarIconSide, ratio), QIcon::Disabled);
+  }
+  button->setText(QString());
+  button->setIcon(made);
+  button->setIconSize(QSize(kBarIconSide, kBarIconSide));
+  button->setFixedSize(kBarButtonSide, kBarButtonSide);
+  if (auto *tool = qobject_cast<QToolButton *>(button)) {
+    tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tool->setAutoRaise(true);
+  }
+}
+
+}  // namespace widgets

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QSize>
+
+class QAbstractButton;
+
+namespace widgets {
+
+// The app's own line icons, packaged with it, so no action depends on the desktop's icon
+// theme.
+enum class AppIcon {
+  add,
+  album,
+  back,
+  close,
+  help,
+  import,
+  phone,
+  photo,
+  qr,
+  redo,
+  rotateLeft,
+  rotateRight,
+  settings,
+  undo,
+};
+
+// The side of every icon in an app bar, and of the buttons that carry them.
+inline constexpr int kBarIconSide = 24;
+inline constexpr int kBarButtonSide = 40;
+
+// The icon drawn in `color`, sharp at the screens' pixel ratios.
+QIcon appIcon(AppIcon icon, const QColor &color);
+
+// The icon drawn into a square pixmap of `side` logical pixels.
+QPixmap appIconPixmap(AppIcon icon, const QColor &color, int side, qreal ratio = 1.0);
+
+// Makes `button` an app-bar action: the icon in the bar's foreground at the bar's icon
+// size, in a button of the bar's button size; the text gives way to the icon.
+void setBarIcon(QAbstractButton *button, AppIcon icon);
+
+}  // namespace widgets
