@@ -39,10 +39,13 @@ bool waitFor(const QFuture<T> &future) {
   return future.isFinished();
 }
 
+// A future that has not finished gives a default result rather than blocking: the stores'
+// futures finish only in this thread's event loop.
 template <typename T>
 T resultOf(const QFuture<T> &future) {
-  EXPECT_TRUE(waitFor(future));
-  return future.result();
+  const bool done = waitFor(future);
+  EXPECT_TRUE(done);
+  return done ? future.result() : T{};
 }
 
 inline void resultOf(const QFuture<void> &future) { EXPECT_TRUE(waitFor(future)); }
