@@ -99,6 +99,7 @@ struct KnownFault {
 // Faults mended on the branch that mends the looks carry its names; those named "new:"
 // were found by this tour and are for a later mend.
 const KnownFault knownFaults[] = {
+    {"bug_report", "*", "*", "scrolls-sideways", "QWidget", "bug form: wider than the window"},
     {"*", "*", "*", "contrast-hover", "*", "hover: app-bar button white on white"},
     {"*", "*", "*", "contrast", "QToolButton", "icons: bar icons from the desktop theme"},
     {"help", "*", "*", "contrast", "QToolButton#helpSettings", "icons: bar icons from the desktop theme"},
@@ -669,6 +670,13 @@ void checkClipping(QWidget *subject, std::vector<Finding> &findings) {
         findings.push_back({QStringLiteral("clipped"), describe(w),
                             QStringLiteral("%1 px wider than its scroll area %2, which cannot "
                                            "scroll across")
+                                .arg(overX)
+                                .arg(describe(area))});
+      }
+      // Pages scroll down, never sideways; only a strip that cannot scroll down may.
+      if (overX > 2 && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        findings.push_back({QStringLiteral("scrolls-sideways"), describe(w),
+                            QStringLiteral("%1 px wider than its scroll area %2")
                                 .arg(overX)
                                 .arg(describe(area))});
       }
