@@ -32,6 +32,7 @@ bool AppTheme::select(QStringView name) {
   const AppScheme &next = schemeNamed(name.toUtf8().toStdString());
   if (&next == current_) return false;
   current_ = &next;
+  emit changes().installing();
   emit changes().changed();
   return true;
 }

@@ -15,10 +15,13 @@ namespace theme {
 
 namespace detail {
 
-// Notifies when the current scheme changes.
+// Notifies when the current scheme changes: `installing` first, for whoever installs the
+// application's palette and style sheet, then `changed`, for the widgets that set their own
+// colours over them (a style sheet installed later would restore their old palettes).
 class PaletteChanges : public QObject {
   Q_OBJECT
  signals:
+  void installing();
   void changed();
 };
 
@@ -59,7 +62,8 @@ class AppTheme {
   AppTheme() = delete;
 
   // Makes the scheme with exactly this name current (an unknown name gives earthy).
-  // True when the current scheme changed; only then `changes` notifies.
+  // True when the current scheme changed; only then `changes` notifies, `installing` before
+  // `changed`.
   static bool select(QStringView name);
 
   static detail::PaletteChanges &changes();

@@ -272,6 +272,8 @@ void HelpScreen::showState() {
   QPalette page = QApplication::palette();
   page.setColor(QPalette::Base, theme::AppTheme::bg());
   browser_->setPalette(page);
+  // The style sheet fixed the viewport's palette when it first polished it.
+  browser_->viewport()->setPalette(page);
   bar_->setBackShown(history_.size() >= 2);
   if (loading_) {
     body_->setCurrentIndex(0);

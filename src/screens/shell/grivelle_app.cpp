@@ -69,7 +69,11 @@ GrivelleApp::GrivelleApp(widgets::AppScope::Options options, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(overlay_);
-  applyTheme(false);
+  // The palette and style sheet go in before the widgets hear of a new scheme, so the
+  // colours they set over them last.
+  installTheme();
+  connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::installing, this,
+          &GrivelleApp::installTheme);
   connect(&scope_->settings(), &models::AppSettings::changed, this, &GrivelleApp::applySettings);
   for (const QKeySequence &keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)}) {
     auto *shortcut = new QShortcut(keys, this);
@@ -143,28 +147,34 @@ void GrivelleApp::openLink(const QString &text) {
 
 void GrivelleApp::applySettings() {
   const QString scheme = QString::fromLatin1(name(scope_->settings().values().colorScheme));
-  if (theme::AppTheme::select(scheme)) {
-    scope_->thumbnails().clearAll();
-    applyTheme(isVisible());
+  if (scheme != QLatin1String(theme::AppTheme::scheme().name.data(),
+                              static_cast<qsizetype>(theme::AppTheme::scheme().name.size()))) {
+    // The old look is taken before anything repaints in the new one.
+    QLabel *before = isVisible() ? crossFadeCover() : nullptr;
+    if (theme::AppTheme::select(scheme)) scope_->thumbnails().clearAll();
+    if (before != nullptr) fadeOut(before);
   }
   applyLanguage();
 }
 
-void GrivelleApp::applyTheme(bool animated) {
-  QLabel *before = nullptr;
-  if (animated) {
-    before = new QLabel(this);
-    before->setObjectName(QStringLiteral("themeCrossFade"));
-    before->setPixmap(grab());
-    before->setGeometry(rect());
-    before->setAttribute(Qt::WA_TransparentForMouseEvents);
-    before->show();
-    before->raise();
-  }
+QLabel *GrivelleApp::crossFadeCover() {
+  auto *before = new QLabel(this);
+  before->setObjectName(QStringLiteral("themeCrossFade"));
+  before->setPixmap(grab());
+  before->setGeometry(rect());
+  before->setAttribute(Qt::WA_TransparentForMouseEvents);
+  before->show();
+  before->raise();
+  return before;
+}
+
+void GrivelleApp::installTheme() {
   const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
   QApplication::setPalette(toolkit.palette);
   qApp->setStyleSheet(toolkit.styleSheet);
-  if (before == nullptr) return;
+}
+
+void GrivelleApp::fadeOut(QLabel *before) {
   auto *fade = new QGraphicsOpacityEffect(before);
   before->setGraphicsEffect(fade);
   auto *animation = new QPropertyAnimation(fade, "opacity", before);

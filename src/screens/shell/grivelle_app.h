@@ -9,6 +9,7 @@
 
 #include "widgets/shell/app_scope.h"
 
+class QLabel;
 class QTranslator;
 
 namespace widgets {
@@ -51,7 +52,10 @@ class GrivelleApp : public QWidget {
   bool rootReady() const;
   void openLink(const QString &text);
   void applySettings();
-  void applyTheme(bool animated);
+  void installTheme();
+  // A picture of the window as it shows now, over it, and its fading out.
+  QLabel *crossFadeCover();
+  void fadeOut(QLabel *before);
   void applyLanguage();
 
   widgets::AppScope *scope_;

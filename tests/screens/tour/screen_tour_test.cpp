@@ -1,0 +1,1169 @@
+// The screen tour: the real app over a temporary folder, brought to every screen and
+// state a player reaches, in each colour scheme and at window sizes from the smallest to a
+// large desktop. Each picture is saved and judged from its pixels and the widget tree:
+// text and icons read against what lies behind them, nothing lies cut off, a scheme
+// switched with the screen open paints as the screen opened in it, and a shared code reads
+// back. The pictures go together in one contact sheet per scheme under the build tree.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLockFile>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app_fixture.h"
+#include "game_fixture.h"
+#include "hint_walk.h"
+#include "import/text_format_detector.h"
+#include "models/app_settings.h"
+#include "models/folder_writer.h"
+#include "platform/asset_store.h"
+#include "played_frames.h"
+#include "screen_test_util.h"
+#include "screens/bug_report/bug_report_overlay.h"
+#include "screens/crop/grid_crop_screen.h"
+#include "screens/editable_grid/editable_grid_screen.h"
+#include "screens/game/game_body.h"
+#include "screens/game/game_keypads.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/new_game_dialog.h"
+#include "screens/help/help_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/sharing/import_screen.h"
+#include "screens/sharing/qr_scan_screen.h"
+#include "screens/sharing/qr_share_screen.h"
+#include "screens/shell/grivelle_app.h"
+#include "screens/shell/layout_host.h"
+#include "theme/app_theme.h"
+#include "widgets/common/qr_code.h"
+#include "widgets/shell/page_stack.h"
+#include "widgets/shell/settings_action.h"
+
+using namespace screens;
+using models::ColorSchemeChoice;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Where the tour goes.
+
+struct SchemeName {
+  ColorSchemeChoice choice;
+  const char *name;
+};
+constexpr SchemeName kSchemes[] = {{ColorSchemeChoice::earthy, "earthy"},
+                                   {ColorSchemeChoice::marine, "marine"},
+                                   {ColorSchemeChoice::classic, "classic"},
+                                   {ColorSchemeChoice::midnight, "midnight"}};
+
+// The first size is where the scheme switch is compared: there the screen is opened fresh.
+// The smallest window the one-pane layout allows, the one-pane sizes (shorter side below
+// 600), the laptops and a large desktop.
+const QSize kSizes[] = {QSize(1366, 768), QSize(480, 400), QSize(480, 800),
+                        QSize(1024, 590), QSize(1024, 768), QSize(1280, 800),
+                        QSize(1920, 1080), QSize(2560, 1440)};
+
+// ---------------------------------------------------------------------------------------
+// Faults known today, each mended on another branch; a finding that matches one is logged
+// instead of failing. Empty this list as the mends land.
+
+struct KnownFault {
+  const char *stop;    // "*" for any
+  const char *scheme;  // "*" for any
+  const char *size;    // "WxH" or "*"
+  const char *check;
+  const char *widget;  // a part of the widget's description, "*" for any
+  const char *fault;
+};
+
+// Faults mended on the branch that mends the looks carry its names; those named "new:"
+// were found by this tour and are for a later mend.
+const KnownFault knownFaults[] = {
+    {"bug_report", "*", "*", "scrolls-sideways", "QWidget", "bug form: wider than the window"},
+    {"*", "*", "*", "contrast-hover", "*", "hover: app-bar button white on white"},
+    {"*", "*", "*", "contrast", "QToolButton", "icons: bar icons from the desktop theme"},
+    {"help", "*", "*", "contrast", "QToolButton#helpSettings", "icons: bar icons from the desktop theme"},
+    {"*", "*", "*", "contrast", "QToolButton#import", "icons: bar icons from the desktop theme"},
+    {"*", "*", "*", "contrast", "ActionKey", "icons: keypad action icons"},
+    {"*", "*", "*", "contrast", "CheckKey", "icons: keypad action icons"},
+    {"settings", "*", "*", "contrast", "QToolButton#languageDevice", "legibility: device-language button"},
+    {"*", "*", "*", "contrast", "DigitKey", "legibility: digit key count white on beige"},
+    {"*", "*", "*", "contrast", "QLabel 'Irregular'", "legibility: grid switch labels dark on dark bar"},
+    {"*", "*", "*", "contrast", "QLabel 'X'", "legibility: grid switch labels dark on dark bar"},
+    {"help", "*", "*", "contrast", "QToolButton#helpClose", "legibility: help close button black on dark bar"},
+    {"slideshow", "*", "*", "contrast", "QLabel#position", "legibility: slideshow position dark on dark bar"},
+    {"new_game", "*", "*", "clipped", "QPushButton#chip_4", "new game: chips do not wrap"},
+    {"new_game", "*", "*", "clipped", "QPushButton#chip_5", "new game: chips do not wrap"},
+    {"new_game", "*", "*", "clipped", "QPushButton#chip_6", "new game: chips do not wrap"},
+    {"new_game", "*", "*", "clipped", "QPushButton#chip_7", "new game: chips do not wrap"},
+    {"new_game", "*", "*", "clipped", "QPushButton#chip_8", "new game: chips do not wrap"},
+    {"new_game", "*", "*", "clipped", "QPushButton#chip_9", "new game: chips do not wrap"},
+    {"import", "*", "*", "contrast", "QPushButton#openButton", "new: black play icon on the filled button"},
+    {"bug_report", "*", "*", "contrast", "QCheckBox 'Include diag", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel 'Build 6069 (", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel 'Report a bug", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel 'Screenshot'", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel 'Subject'", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel 'bugs@grivell", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel 'grid'", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QLabel '{\"mapType\":1", "new: bug form texts too faint"},
+    {"bug_report", "*", "*", "contrast", "QPushButton 'Send'", "new: bug form texts too faint"},
+    {"crop", "*", "*", "contrast", "QLabel 'Drag the box", "new: crop instructions too faint"},
+    {"grid_irregular", "*", "*", "clipped", "QPushButton#editorKey0", "new: editor keypad squeezed at 480x400"},
+    {"grid_square", "*", "*", "clipped", "QPushButton#editorKey0", "new: editor keypad squeezed at 480x400"},
+    {"grid_irregular", "*", "*", "undersized", "QWidget", "new: editor keypad squeezed at 480x400"},
+    {"grid_square", "*", "*", "undersized", "QWidget", "new: editor keypad squeezed at 480x400"},
+    {"grid_irregular", "*", "*", "undersized", "QWidget#bottomPanel", "new: editor keypad squeezed at 480x400"},
+    {"grid_square", "*", "*", "undersized", "QWidget#bottomPanel", "new: editor keypad squeezed at 480x400"},
+    {"grid_irregular", "*", "*", "undersized", "screens::detail::EditorKeypad#editorKeypad", "new: editor keypad squeezed at 480x400"},
+    {"grid_square", "*", "*", "undersized", "screens::detail::EditorKeypad#editorKeypad", "new: editor keypad squeezed at 480x400"},
+    {"grid_irregular", "*", "*", "contrast", "QLabel#hintLine", "new: editor texts too faint"},
+    {"grid_square", "*", "*", "contrast", "QLabel#hintLine", "new: editor texts too faint"},
+    {"grid_irregular", "*", "*", "contrast", "QLabel#statusLine", "new: editor texts too faint"},
+    {"grid_square", "*", "*", "contrast", "QLabel#statusLine", "new: editor texts too faint"},
+    {"grid_irregular", "*", "*", "contrast", "QPushButton#attachSource", "new: editor texts too faint"},
+    {"grid_square", "*", "*", "contrast", "QPushButton#attachSource", "new: editor texts too faint"},
+    {"grid_irregular", "*", "*", "contrast", "QToolButton#modeDigits", "new: editor texts too faint"},
+    {"import", "*", "*", "contrast", "QLabel#fact", "new: import facts and buttons too faint"},
+    {"import", "*", "*", "contrast", "QLabel#formatsHelper 'Formats", "new: import facts and buttons too faint"},
+    {"import", "*", "*", "contrast", "QPushButton#editButton", "new: import facts and buttons too faint"},
+    {"import", "*", "*", "contrast", "QPushButton#imageButton", "new: import facts and buttons too faint"},
+    {"import", "*", "*", "contrast", "QPushButton#tryAsXButton", "new: import facts and buttons too faint"},
+    {"settings", "*", "*", "clipped", "QScrollArea", "new: language bar 2 px taller than its bar"},
+    {"settings", "*", "*", "clipped", "QWidget", "new: language bar 2 px taller than its bar"},
+    {"new_game", "*", "*", "contrast", "QCheckBox#xSudoku", "new: new-game texts too faint"},
+    {"new_game", "*", "*", "contrast", "QPushButton#chip_3", "new: new-game texts too faint"},
+    {"new_game", "*", "*", "contrast", "QPushButton#segmentIrregular", "new: new-game texts too faint"},
+    {"settings", "*", "*", "contrast", "QPushButton#animationSpeedSegment0", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "QPushButton#animationSpeedSegment3", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "QPushButton#animationSpeedSegment4", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "QPushButton#colorSchemeSegment2", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "QPushButton#colorSchemeSegment3", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "screens::detail::LanguageButton#language_de", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "screens::detail::LanguageButton#language_es", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "screens::detail::LanguageButton#language_fr", "new: settings segment or language text too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Album on the", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Display dot ", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Display elap", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Draw connect", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Flash the gr", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Glow cells t", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Move digit k", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Off", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Parchment br", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Play sounds ", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Show the lig", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Show the rep", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Show the typ", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Speed of the", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel 'Step through", "new: settings subtitles too faint"},
+    {"settings", "*", "*", "contrast", "QLabel#versionFooter", "new: settings subtitles too faint"},
+    {"qr_share_progress", "*", "*", "contrast", "QLabel 'Scan with Gr", "new: share page texts too faint"},
+    {"qr_share_puzzle", "*", "*", "contrast", "QLabel 'Scan with Gr", "new: share page texts too faint"},
+    {"qr_share_progress", "*", "*", "contrast", "QLabel#grivelleFloatingMessage", "new: share page texts too faint"},
+    {"qr_share_puzzle", "*", "*", "contrast", "QLabel#grivelleFloatingMessage", "new: share page texts too faint"},
+    {"qr_share_progress", "*", "*", "contrast", "QLabel#linkText", "new: share page texts too faint"},
+    {"qr_share_puzzle", "*", "*", "contrast", "QLabel#linkText", "new: share page texts too faint"},
+    {"qr_share_progress", "*", "*", "contrast", "QPushButton#copyLinkButton", "new: share page texts too faint"},
+    {"qr_share_puzzle", "*", "*", "contrast", "QPushButton#copyLinkButton", "new: share page texts too faint"},
+    {"qr_share_progress", "*", "*", "contrast", "QPushButton#shareProgressChoice", "new: share page texts too faint"},
+    {"qr_share_progress", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
+    {"qr_share_puzzle", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
+    {"*", "*", "*", "clipped", "widgets::QrCodeView#qrCode", "qr share: code squeezed and cut off"},
+    {"*", "*", "*", "qr-decode", "widgets::QrCodeView#qrCode", "qr share: code squeezed and cut off"},
+    {"*", "*", "*", "undersized", "QFrame#qrPanel", "qr share: code squeezed and cut off"},
+    {"*", "*", "*", "link-import", "QLabel#linkText", "qr share: link carries zero-width spaces"},
+};
+
+bool matches(const char *pattern, const QString &value) {
+  return QLatin1String(pattern) == QLatin1String("*") || value.contains(QLatin1String(pattern));
+}
+
+// A widget pattern: a class with its object name or the start of its text matches where it
+// appears; a bare class name matches only widgets of that class without an object name.
+bool widgetMatches(const char *pattern, const QString &widget) {
+  const QLatin1String p(pattern);
+  if (p == QLatin1String("*")) return true;
+  const qsizetype at = widget.indexOf(p);
+  if (at < 0) return false;
+  if (p.contains(QLatin1Char('#')) || p.contains(QLatin1Char('\''))) return true;
+  const qsizetype after = at + p.size();
+  return after == widget.size() || widget[after] == QLatin1Char(' ');
+}
+
+// ---------------------------------------------------------------------------------------
+// Colours and pixels.
+
+double channel(double c) {
+  c /= 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QRgb rgb) {
+  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+         0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// What lies behind the marks of the area: each channel's median, as marks are the few
+// pixels and a gradient's middle is its median.
+QRgb dominantColour(const QImage &image, const QRect &area) {
+  std::array<std::array<long, 256>, 3> counts{};
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      ++counts[0][static_cast<size_t>(qRed(line[x]))];
+      ++counts[1][static_cast<size_t>(qGreen(line[x]))];
+      ++counts[2][static_cast<size_t>(qBlue(line[x]))];
+    }
+  }
+  const long half = static_cast<long>(area.width()) * area.height() / 2;
+  std::array<int, 3> median{};
+  for (size_t c = 0; c < 3; ++c) {
+    long seen = 0;
+    int v = 0;
+    while (v < 255 && (seen += counts[c][static_cast<size_t>(v)]) <= half) ++v;
+    median[c] = v;
+  }
+  return qRgb(median[0], median[1], median[2]);
+}
+
+struct InkVerdict {
+  bool anyInk = false;
+  // The weakest mark: the contrast of its strongest pixel against the background.
+  double weakest = 21.0;
+  QRgb background = 0;
+  QRgb weakestInk = 0;
+};
+
+// The marks in the area (pixels set off from its dominant colour, joined into pieces of
+// a few pixels at least) and how the weakest of them stands out. Pieces that run from
+// edge to edge are frames or backgrounds, not marks; `inset` cuts a frame off first.
+InkVerdict judgeInk(const QImage &image, QRect area, int inset) {
+  InkVerdict verdict;
+  if (area.width() > 4 * inset + 4 && area.height() > 4 * inset + 4)
+    area.adjust(inset, inset, -inset, -inset);
+  verdict.background = dominantColour(image, area);
+  const double back = luminance(verdict.background);
+  const int w = area.width();
+  const int h = area.height();
+  std::vector<double> lum(static_cast<size_t>(w * h));
+  std::vector<char> ink(static_cast<size_t>(w * h), 0);
+  for (int y = 0; y < h; ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(area.top() + y));
+    for (int x = 0; x < w; ++x) {
+      const QRgb p = line[area.left() + x];
+      const size_t i = static_cast<size_t>(y * w + x);
+      lum[i] = luminance(p);
+      const int distance = std::abs(qRed(p) - qRed(verdict.background)) +
+                           std::abs(qGreen(p) - qGreen(verdict.background)) +
+                           std::abs(qBlue(p) - qBlue(verdict.background));
+      ink[i] = distance > 40 || contrast(lum[i], back) > 1.3 ? 1 : 0;
+    }
+  }
+  std::vector<int> stack;
+  for (int start = 0; start < w * h; ++start) {
+    if (ink[static_cast<size_t>(start)] != 1) continue;
+    int count = 0;
+    int left = w;
+    int right = 0;
+    int top = h;
+    int bottom = 0;
+    double strongest = 1.0;
+    QRgb strongestPixel = 0;
+    stack.assign(1, start);
+    ink[static_cast<size_t>(start)] = 2;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      ++count;
+      const int x = i % w;
+      const int y = i / w;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      const double c = contrast(lum[static_cast<size_t>(i)], back);
+      if (c > strongest) {
+        strongest = c;
+        strongestPixel = image.pixel(area.left() + x, area.top() + y);
+      }
+      for (const auto &[dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int nx = x + dx;
+        const int ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t n = static_cast<size_t>(ny * w + nx);
+        if (ink[n] == 1) {
+          ink[n] = 2;
+          stack.push_back(ny * w + nx);
+        }
+      }
+    }
+    const bool edgeToEdge = (left == 0 && right == w - 1) || (top == 0 && bottom == h - 1);
+    if (edgeToEdge || count < 6) continue;
+    verdict.anyInk = true;
+    if (strongest < verdict.weakest) {
+      verdict.weakest = strongest;
+      verdict.weakestInk = strongestPixel;
+    }
+  }
+  return verdict;
+}
+
+QString hex(QRgb rgb) { return QColor(rgb).name(); }
+
+// ---------------------------------------------------------------------------------------
+// The widget tree.
+
+QString describe(const QWidget *w) {
+  QString text = QString::fromLatin1(w->metaObject()->className());
+  if (!w->objectName().isEmpty()) text += QLatin1Char('#') + w->objectName();
+  QString shown;
+  if (const auto *label = qobject_cast<const QLabel *>(w)) shown = label->text();
+  if (const auto *button = qobject_cast<const QAbstractButton *>(w)) shown = button->text();
+  shown = shown.simplified();
+  if (shown.size() > 30) shown = shown.left(30) + QStringLiteral("…");
+  if (!shown.isEmpty()) text += QStringLiteral(" '") + shown + QLatin1Char('\'');
+  return text;
+}
+
+bool inLayout(const QLayout *layout, const QWidget *w) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem *item = layout->itemAt(i);
+    if (item->widget() == w) return true;
+    if (item->layout() != nullptr && inLayout(item->layout(), w)) return true;
+  }
+  return false;
+}
+
+// The smallest size the layout may give the widget, as Qt's layouts work it out.
+QSize smallestAllowed(const QWidget *w) {
+  const QSize hint = w->minimumSizeHint();
+  const QSize set = w->minimumSize();
+  const QSizePolicy policy = w->sizePolicy();
+  auto pick = [&](int setValue, QSizePolicy::Policy p, int minHint, int sizeHint) {
+    if (setValue > 0) return setValue;
+    if (p == QSizePolicy::Ignored) return 0;
+    return (p & QSizePolicy::ShrinkFlag) != 0 ? minHint : sizeHint;
+  };
+  return {pick(set.width(), policy.horizontalPolicy(), hint.width(), w->sizeHint().width()),
+          pick(set.height(), policy.verticalPolicy(), hint.height(), w->sizeHint().height())};
+}
+
+// On an app bar (a tool bar or the app's own bar), at any depth.
+bool onAppBar(const QWidget *w) {
+  for (const QWidget *p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    if (qobject_cast<const QToolBar *>(p) != nullptr ||
+        QByteArray(p->metaObject()->className()).contains("AppBar"))
+      return true;
+  }
+  return false;
+}
+
+bool shownIn(const QWidget *w, const QWidget *subject) {
+  return w->isVisibleTo(subject) && w->width() > 0 && w->height() > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Findings.
+
+struct Finding {
+  QString check;
+  QString widget;
+  QString detail;
+};
+
+// ---------------------------------------------------------------------------------------
+// The app under the tour.
+
+QString outputDir() {
+  const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/tour");
+  QDir().mkpath(dir + QStringLiteral("/parts"));
+  return dir;
+}
+
+const QString kClassic = screen_test::kClassic;
+
+// An irregular puzzle whose hints soon reach techniques the step player shows.
+constexpr std::string_view kStepClues =
+    "4....2.....8..1...........7...94.7.....1..8...5...3.........9...2......654.......";
+const std::vector<int> kStepGroups = [] {
+  std::vector<int> groups;
+  for (QChar c : screen_test::kIrregularGroups) groups.push_back(c.digitValue());
+  return groups;
+}();
+
+models::SavedGamePtr classicGame(int n, models::SudokuDifficulty difficulty) {
+  models::SavedGameFields fields;
+  fields.uuid = fixture::uuidFor(n);
+  fields.mapType = models::SudokuMapType::square;
+  fields.adjType = models::SudokuAdjType::normal;
+  fields.difficulty = difficulty;
+  if (n == 1) {
+    fields.mapType = models::SudokuMapType::irregular;
+    fields.puzzleBytes = fixture::stateFromClues(kStepClues, kStepGroups);
+  } else {
+    fields.puzzleBytes = fixture::stateFromClues(fixture::kClassicPuzzle);
+  }
+  fields.distance = 51;
+  fields.created = models::Timestamp::now();
+  return models::SavedGame::make(fields);
+}
+
+// GrivelleApp over its own folder, with three saved hard games, shown at a size in a scheme
+// chosen through its settings before it first showed.
+class Tour {
+ public:
+  Tour(ColorSchemeChoice scheme, QSize size) {
+    fixture::ensureWidgetApplication();
+    app_ = std::make_unique<GrivelleApp>(widgets::AppScope::Options{dir_.path(), {}, {}});
+    models::PuzzleQueueStore::WorkerSetup held;
+    held.startDelayMs = 600000;
+    app_->scope().queue().setWorkerSetup(held);
+    EXPECT_TRUE(fixture::waitUntil([this] { return settings().loaded(); }));
+    settings().setColorScheme(scheme);
+    settings().setAnimationSpeed(models::AnimationSpeed::teleport);
+    for (int i = 0; i < 3; ++i) {
+      auto saved = app_->scope().store().save(classicGame(i + 1, models::SudokuDifficulty::hard));
+      EXPECT_TRUE(fixture::waitUntil([&] { return saved.isFinished(); }));
+    }
+    app_->resize(size);
+    app_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(app_.get()));
+    settle();
+  }
+  ~Tour() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      if (window != app_.get() && window->isVisible() && window->parentWidget() != nullptr)
+        window->close();
+    }
+    app_.reset();
+    models::FolderWriter::shared().waitForPending();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  GrivelleApp &app() { return *app_; }
+  // The engine was walked to the hint the game stops show.
+  bool walked = false;
+  models::AppSettings &settings() { return app_->scope().settings(); }
+  models::AlbumSession &session() { return app_->scope().session(); }
+  puzzle::PuzzleEngine &engine() { return app_->scope().engine(); }
+  widgets::PageStack &root() { return *app_->rootStack(); }
+
+  void resize(QSize size) {
+    app_->resize(size);
+    settle(50);
+  }
+  // Lets the pages build, animate and lay out.
+  void settle(int ms = 250) {
+    QTest::qWait(ms);
+    fixture::waitUntil(
+        [this] { return app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
+        2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+
+  // The scheme changed the way a player does it: the settings page opened over what shows,
+  // its scheme row's segment clicked, the page closed again. With a dialog open, which
+  // keeps the settings out of reach, through the same settings model.
+  void switchScheme(ColorSchemeChoice scheme, bool throughPage) {
+    if (!throughPage) {
+      settings().setColorScheme(scheme);
+      settle();
+      return;
+    }
+    widgets::openSettingsPage(root().topPage(), false);
+    settle(50);
+    auto *page = qobject_cast<SettingsScreen *>(root().topPage());
+    ASSERT_NE(page, nullptr);
+    page->choiceRow(QStringLiteral("colorScheme"))->segment(static_cast<int>(scheme))->click();
+    settle(50);
+    root().pop();
+    settle();
+  }
+
+  // The game screen that shows, if any.
+  GameScreen *gameScreen() {
+    for (GameScreen *screen : app_->findChildren<GameScreen *>()) {
+      if (screen->isVisible()) return screen;
+    }
+    return nullptr;
+  }
+  // Opens the first saved game through the album session, unless it is open.
+  void openGame() {
+    if (!session().openGame()) {
+      auto opened = session().open(classicGame(1, models::SudokuDifficulty::hard));
+      EXPECT_TRUE(fixture::waitUntil([&] { return opened.isFinished(); }));
+      settle();
+    }
+  }
+  template <typename T>
+  T *pushOnce(const std::function<T *()> &make) {
+    if (auto *page = qobject_cast<T *>(root().topPage())) return page;
+    T *page = make();
+    root().push(page, QString::fromLatin1(T::staticMetaObject.className()));
+    settle();
+    return page;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<GrivelleApp> app_;
+};
+
+// ---------------------------------------------------------------------------------------
+// One stop of the tour.
+
+struct Stop {
+  const char *name;
+  // Brings the app to the state; called again after each resize and scheme switch, so it
+  // only does what is missing.
+  std::function<void(Tour &)> reach;
+  // The window judged: the app's unless a dialog is the screen.
+  std::function<QWidget *(Tour &)> subject = [](Tour &tour) -> QWidget * { return &tour.app(); };
+  // Checks of its own on the picture and the screen.
+  std::function<void(Tour &, const QImage &, std::vector<Finding> &)> extra = {};
+  bool dialog = false;
+  // Undoes what holds a picture of the old scheme on purpose before a switch.
+  std::function<void(Tour &)> beforeSwitch = {};
+};
+
+class Judge {
+ public:
+  Judge(const Stop &stop, const char *scheme, QSize size)
+      : stop_(QString::fromLatin1(stop.name)),
+        scheme_(QString::fromLatin1(scheme)),
+        size_(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())) {}
+
+  void report(const std::vector<Finding> &findings) {
+    for (const Finding &f : findings) {
+      const KnownFault *known = nullptr;
+      for (const KnownFault &k : knownFaults) {
+        if (matches(k.stop, stop_) && matches(k.scheme, scheme_) && matches(k.size, size_) &&
+            QLatin1String(k.check) == f.check && widgetMatches(k.widget, f.widget)) {
+          known = &k;
+          break;
+        }
+      }
+      const QString line = QStringLiteral("%1 %2 %3: %4 %5: %6")
+                               .arg(stop_, scheme_, size_, f.check, f.widget, f.detail);
+      if (known != nullptr) {
+        std::printf("known fault (%s): %s\n", known->fault, qPrintable(line));
+      } else {
+        ADD_FAILURE() << line.toStdString();
+      }
+    }
+  }
+
+ private:
+  QString stop_;
+  QString scheme_;
+  QString size_;
+};
+
+// Every label, button text and icon against what lies behind it; app-bar buttons also
+// while the pointer is over them.
+void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &findings) {
+  const QRect bounds = shot.rect();
+  for (QWidget *w : subject->findChildren<QWidget *>()) {
+    if (!shownIn(w, subject) || !w->isEnabled()) continue;
+    const auto *label = qobject_cast<QLabel *>(w);
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    bool iconOnly = false;
+    if (label != nullptr) {
+      if (label->text().trimmed().isEmpty() || !label->pixmap().isNull()) continue;
+    } else if (button != nullptr) {
+      iconOnly = button->text().isEmpty() && !button->icon().isNull();
+      const bool painted = QByteArray(w->metaObject()->className()).endsWith("Key");
+      if (button->text().isEmpty() && button->icon().isNull() && !painted) continue;
+    } else {
+      continue;
+    }
+    const QRect area = w->visibleRegion().boundingRect().translated(w->mapTo(subject, QPoint()));
+    const QRect inside = area & bounds;
+    if (inside.width() < 6 || inside.height() < 6) continue;
+    // Under a card or a form: what shows there is judged as that widget.
+    QWidget *top = subject->childAt(inside.center());
+    if (top != nullptr && top != w && !w->isAncestorOf(top)) continue;
+    const QFontInfo font(w->font());
+    const bool large = font.pixelSize() >= 24 || (font.bold() && font.pixelSize() >= 19);
+    const double needed = iconOnly || large ? 3.0 : 4.5;
+    // A button's frame is no mark.
+    const int inset = button != nullptr ? 2 : 0;
+    auto judge = [&](const QImage &image, const QRect &rect, const QString &check) {
+      const InkVerdict ink = judgeInk(image, rect, inset);
+      if (!ink.anyInk) {
+        findings.push_back({check, describe(w),
+                            QStringLiteral("nothing readable on %1").arg(hex(ink.background))});
+      } else if (ink.weakest < needed) {
+        findings.push_back({check, describe(w),
+                            QStringLiteral("%1 on %2 is %3:1, needs %4:1")
+                                .arg(hex(ink.weakestInk), hex(ink.background))
+                                .arg(ink.weakest, 0, 'f', 2)
+                                .arg(needed, 0, 'f', 1)});
+      }
+    };
+    judge(shot, inside, QStringLiteral("contrast"));
+    if (qEnvironmentVariableIsSet("TOUR_DEBUG")) {
+      const InkVerdict ink = judgeInk(shot, inside, inset);
+      std::printf("  %s parent %s: %s on %s %.2f (needs %.1f)\n", qPrintable(describe(w)),
+                  qPrintable(describe(w->parentWidget())), qPrintable(hex(ink.weakestInk)),
+                  qPrintable(hex(ink.background)), ink.weakest, needed);
+    }
+    // The pointer over an app-bar button.
+    if (button != nullptr && qobject_cast<QToolButton *>(button) != nullptr &&
+        onAppBar(button)) {
+      button->setAttribute(Qt::WA_UnderMouse, true);
+      const QImage hovered = subject->grab(inside).toImage().convertToFormat(QImage::Format_RGB32);
+      button->setAttribute(Qt::WA_UnderMouse, false);
+      judge(hovered, hovered.rect(), QStringLiteral("contrast-hover"));
+    }
+  }
+}
+
+// The slideshow's paged view keeps the slides beside the shown one outside it and swipes
+// them in.
+bool pagesThrough(const QWidget *parent) {
+  return QByteArray(parent->metaObject()->className()).endsWith("PagedView");
+}
+
+// Every widget inside its parent, or inside a scroll area that scrolls to it; none smaller
+// than its layout allows.
+void checkClipping(QWidget *subject, std::vector<Finding> &findings) {
+  for (QWidget *w : subject->findChildren<QWidget *>()) {
+    if (!shownIn(w, subject)) continue;
+    if (w->objectName() == QLatin1String("themeCrossFade")) continue;
+    QWidget *parent = w->parentWidget();
+    if (parent == nullptr || !shownIn(parent, subject) || w->isWindow()) continue;
+    const QRect r = w->geometry();
+    auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
+    if (area != nullptr && area->viewport() == parent) {
+      const int overX = r.width() - parent->width();
+      const int overY = r.height() - parent->height();
+      const QScrollBar *h = area->horizontalScrollBar();
+      const QScrollBar *v = area->verticalScrollBar();
+      if (overX > 2 && (!h->isVisibleTo(area) || h->maximum() < overX - 2)) {
+        findings.push_back({QStringLiteral("clipped"), describe(w),
+                            QStringLiteral("%1 px wider than its scroll area %2, which cannot "
+                                           "scroll across")
+                                .arg(overX)
+                                .arg(describe(area))});
+      }
+      // Pages scroll down, never sideways; only a strip that cannot scroll down may.
+      if (overX > 2 && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        findings.push_back({QStringLiteral("scrolls-sideways"), describe(w),
+                            QStringLiteral("%1 px wider than its scroll area %2")
+                                .arg(overX)
+                                .arg(describe(area))});
+      }
+      if (overY > 2 && (!v->isVisibleTo(area) || v->maximum() < overY - 2)) {
+        findings.push_back({QStringLiteral("clipped"), describe(w),
+                            QStringLiteral("%1 px taller than its scroll area %2, which cannot "
+                                           "scroll down")
+                                .arg(overY)
+                                .arg(describe(area))});
+      }
+    } else if (!parent->rect().adjusted(-1, -1, 1, 1).contains(r) && !pagesThrough(parent)) {
+      findings.push_back(
+          {QStringLiteral("clipped"), describe(w),
+           QStringLiteral("at %1,%2 %3x%4 outside %5 (%6x%7)")
+               .arg(r.x())
+               .arg(r.y())
+               .arg(r.width())
+               .arg(r.height())
+               .arg(describe(parent))
+               .arg(parent->width())
+               .arg(parent->height())});
+    }
+    if (parent->layout() != nullptr && inLayout(parent->layout(), w)) {
+      const QSize least = smallestAllowed(w);
+      const bool narrow = w->width() < least.width() - 1;
+      const bool low = !w->hasHeightForWidth() && w->height() < least.height() - 1;
+      if (narrow || low) {
+        findings.push_back({QStringLiteral("undersized"), describe(w),
+                            QStringLiteral("%1x%2, below its least %3x%4")
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(least.width())
+                                .arg(least.height())});
+      }
+    }
+  }
+}
+
+// The share of pixels that differ clearly between two pictures of one size.
+double differingShare(const QImage &a, const QImage &b) {
+  if (a.size() != b.size()) return 1.0;
+  long differ = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+    const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const int d = std::max({std::abs(qRed(la[x]) - qRed(lb[x])),
+                              std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                              std::abs(qBlue(la[x]) - qBlue(lb[x]))});
+      if (d > 48) ++differ;
+    }
+  }
+  return static_cast<double>(differ) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Where the two pictures differ most, as a box, for the message.
+QRect differingBox(const QImage &a, const QImage &b) {
+  QRect box;
+  for (int y = 0; y < a.height(); y += 2) {
+    for (int x = 0; x < a.width(); x += 2) {
+      const QRgb pa = a.pixel(x, y);
+      const QRgb pb = b.pixel(x, y);
+      if (std::max({std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                    std::abs(qBlue(pa) - qBlue(pb))}) > 48)
+        box |= QRect(x, y, 2, 2);
+    }
+  }
+  return box;
+}
+
+QImage grabOf(QWidget *subject) {
+  return subject->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// One row of the contact sheet: the stop's pictures at every size, side by side.
+QImage sheetRow(const QString &title, const std::vector<std::pair<QSize, QImage>> &shots) {
+  constexpr int kHeight = 220;
+  constexpr int kLabel = 22;
+  int width = 8;
+  std::vector<QImage> scaled;
+  for (const auto &[size, shot] : shots) {
+    scaled.push_back(shot.scaledToHeight(kHeight, Qt::SmoothTransformation));
+    width += scaled.back().width() + 8;
+  }
+  QImage row(width, kHeight + kLabel + 8, QImage::Format_RGB32);
+  row.fill(QColor(0x40, 0x40, 0x40));
+  QPainter painter(&row);
+  painter.setPen(Qt::white);
+  int x = 8;
+  for (size_t i = 0; i < scaled.size(); ++i) {
+    painter.drawText(QPoint(x, 16), QStringLiteral("%1 %2x%3")
+                                        .arg(title)
+                                        .arg(shots[i].first.width())
+                                        .arg(shots[i].first.height()));
+    painter.drawImage(QPoint(x, kLabel), scaled[i]);
+    x += scaled[i].width() + 8;
+  }
+  return row;
+}
+
+// Puts every stop's row of the scheme, as far as they are written, into its contact sheet.
+void writeContactSheet(const char *scheme) {
+  const QString dir = outputDir();
+  QLockFile lock(dir + QStringLiteral("/sheet.lock"));
+  lock.lock();
+  QDir parts(dir + QStringLiteral("/parts"));
+  const QStringList names =
+      parts.entryList({QStringLiteral("*_") + QLatin1String(scheme) + QStringLiteral(".png")},
+                      QDir::Files, QDir::Name);
+  std::vector<QImage> rows;
+  int width = 0;
+  int height = 0;
+  for (const QString &name : names) {
+    QImage row(parts.filePath(name));
+    if (row.isNull()) continue;
+    width = std::max(width, row.width());
+    height += row.height();
+    rows.push_back(row);
+  }
+  if (rows.empty()) return;
+  QImage sheet(width, height, QImage::Format_RGB32);
+  sheet.fill(QColor(0x40, 0x40, 0x40));
+  QPainter painter(&sheet);
+  int y = 0;
+  for (const QImage &row : rows) {
+    painter.drawImage(QPoint(0, y), row);
+    y += row.height();
+  }
+  painter.end();
+  sheet.save(dir + QStringLiteral("/contact_") + QLatin1String(scheme) + QStringLiteral(".png"));
+}
+
+// The whole tour of one stop: each scheme fresh at every size, then the scheme switched
+// through the settings with the screen open at the first size.
+void tour(const Stop &stop) {
+  const QString dir = outputDir();
+  std::map<int, QImage> fresh;
+  for (const SchemeName &scheme : kSchemes) {
+    Tour app(scheme.choice, kSizes[0]);
+    std::vector<std::pair<QSize, QImage>> shots;
+    for (const QSize &size : kSizes) {
+      app.resize(size);
+      stop.reach(app);
+      app.settle(150);
+      QWidget *subject = stop.subject(app);
+      ASSERT_NE(subject, nullptr) << stop.name;
+      const QImage shot = grabOf(subject);
+      if (&size == &kSizes[0]) fresh[static_cast<int>(scheme.choice)] = shot;
+      shot.save(dir + QStringLiteral("/%1_%2_%3x%4.png")
+                          .arg(QLatin1String(stop.name), QLatin1String(scheme.name))
+                          .arg(size.width())
+                          .arg(size.height()),
+                nullptr, 80);
+      shots.emplace_back(size, shot);
+      std::vector<Finding> findings;
+      checkContrast(subject, shot, findings);
+      checkClipping(subject, findings);
+      if (stop.extra) stop.extra(app, shot, findings);
+      Judge(stop, scheme.name, size).report(findings);
+      // The dialog keeps its own size.
+      if (stop.dialog && size != kSizes[0]) break;
+    }
+    sheetRow(QStringLiteral("%1 %2").arg(QLatin1String(stop.name), QLatin1String(scheme.name)),
+             shots)
+        .save(dir + QStringLiteral("/parts/%1_%2.png")
+                        .arg(QLatin1String(stop.name), QLatin1String(scheme.name)));
+    writeContactSheet(scheme.name);
+  }
+
+  // Midnight first, then each scheme in turn through the settings.
+  Tour app(ColorSchemeChoice::midnight, kSizes[0]);
+  stop.reach(app);
+  app.settle();
+  for (const SchemeName &scheme : kSchemes) {
+    if (stop.beforeSwitch) stop.beforeSwitch(app);
+    app.switchScheme(scheme.choice, !stop.dialog);
+    stop.reach(app);
+    app.settle();
+    const QImage switched = grabOf(stop.subject(app));
+    const QImage &opened = fresh[static_cast<int>(scheme.choice)];
+    const double share = differingShare(switched, opened);
+    std::vector<Finding> findings;
+    if (share > 0.02) {
+      const QRect box = differingBox(switched, opened);
+      switched.save(dir + QStringLiteral("/%1_%2_switched.png")
+                              .arg(QLatin1String(stop.name), QLatin1String(scheme.name)));
+      findings.push_back({QStringLiteral("stale-scheme"), QStringLiteral("window"),
+                          QStringLiteral("%1% of the pixels differ from the screen opened in the "
+                                         "scheme, within %2,%3 %4x%5")
+                              .arg(share * 100, 0, 'f', 2)
+                              .arg(box.x())
+                              .arg(box.y())
+                              .arg(box.width())
+                              .arg(box.height())});
+    }
+    Judge(stop, scheme.name, kSizes[0]).report(findings);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The stops.
+
+const models::AlbumPath kClassicKind(models::SudokuMapType::square, models::SudokuAdjType::normal);
+const models::AlbumPath kHardList(models::SudokuMapType::square, models::SudokuAdjType::normal,
+                                  models::SudokuDifficulty::hard);
+
+void goTo(Tour &tour, const models::AlbumPath &path) {
+  if (tour.session().path() == path) return;
+  tour.session().goTo(path);
+  tour.settle();
+}
+
+template <typename T>
+T *findChildNamed(QWidget *in, const char *name) {
+  for (T *child : in->findChildren<T *>(QLatin1String(name))) {
+    if (child->isVisible()) return child;
+  }
+  return nullptr;
+}
+
+// The game open with a hint's card up and its step player running.
+void reachHint(Tour &tour, bool leftHanded) {
+  if (tour.settings().values().leftHandedKeypad != leftHanded) {
+    tour.settings().setLeftHandedKeypad(leftHanded);
+    tour.settle();
+  }
+  tour.openGame();
+  if (!tour.walked) {
+    // The engine walked to a forcing net, a hint the step player shows.
+    ASSERT_TRUE(hint_walk::walkTo(tour.engine(), hint_walk::kIrregular,
+                                  [](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &) {
+                                    return t.atom == 26 && t.chain.size() == 4;
+                                  }));
+    tour.engine().dismissHint();
+    tour.walked = true;
+    tour.settle();
+  }
+  GameScreen *screen = tour.gameScreen();
+  ASSERT_NE(screen, nullptr);
+  detail::GameBody *body = screen->body();
+  if (body->hintCard() == nullptr || !body->hintCard()->isVisible()) {
+    QAbstractButton *key = body->portrait()
+                               ? static_cast<QAbstractButton *>(body->portraitKeypad()->hintKey())
+                               : body->keypadArea()->keypad()->hintKey();
+    ASSERT_NE(key, nullptr);
+    key->click();
+    tour.settle();
+  }
+  ASSERT_NE(body->hintCard(), nullptr);
+  if (findChildNamed<QAbstractButton>(body->hintCard(), "hintPlayerClose") != nullptr) return;
+  auto *showMe = findChildNamed<QPushButton>(body->hintCard(), "hintShowMe");
+  ASSERT_NE(showMe, nullptr);
+  showMe->click();
+  tour.settle();
+}
+
+// A QR share page opened from the game's share button, after a move.
+QrShareScreen *reachShare(Tour &tour, bool withProgress) {
+  if (auto *page = qobject_cast<QrShareScreen *>(tour.root().topPage())) {
+    page->setIncludeProgress(withProgress);
+    return page;
+  }
+  tour.openGame();
+  if (tour.engine().cell(2) && tour.engine().cell(2)->userDigit == 0) {
+    tour.engine().setUserAnswer(2, screen_test::kClassicSolution[2].digitValue());
+    tour.settle(50);
+  }
+  GameScreen *screen = tour.gameScreen();
+  if (screen == nullptr) return nullptr;
+  screen->shareButton()->click();
+  tour.settle();
+  auto *page = qobject_cast<QrShareScreen *>(tour.root().topPage());
+  if (page != nullptr) {
+    page->setIncludeProgress(withProgress);
+    tour.settle();
+  }
+  return page;
+}
+
+// The code read from the whole window, and the link as selected on the page and as copied.
+void checkShare(Tour &tour, const QImage &shot, std::vector<Finding> &findings) {
+  auto *page = qobject_cast<QrShareScreen *>(tour.root().topPage());
+  if (page == nullptr) {
+    findings.push_back({QStringLiteral("qr-decode"), QStringLiteral("page"),
+                        QStringLiteral("the share page is not open")});
+    return;
+  }
+  const QString link = page->link();
+  const std::optional<QString> read = widgets::readQrCode(shot);
+  if (!read || *read != link) {
+    findings.push_back({QStringLiteral("qr-decode"), describe(page->qrView()),
+                        read ? QStringLiteral("reads another text") : QStringLiteral("no code read")});
+  }
+  auto *shown = page->findChild<QLabel *>(QStringLiteral("linkText"));
+  if (shown != nullptr) {
+    shown->setSelection(0, static_cast<int>(shown->text().size()));
+    const QString selected = shown->selectedText();
+    shown->setSelection(0, 0);
+    const auto parsed = import::TextFormatDetector().parse(selected);
+    if (!parsed || selected.trimmed() != link) {
+      findings.push_back({QStringLiteral("link-import"), describe(shown),
+                          QStringLiteral("the selected link %1 (%2 characters, the link has %3)")
+                              .arg(parsed ? QStringLiteral("differs") : QStringLiteral("does not import"))
+                              .arg(selected.size())
+                              .arg(link.size())});
+    }
+  }
+  if (auto *copy = page->findChild<QPushButton *>(QStringLiteral("copyLinkButton"))) {
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    QCoreApplication::processEvents();
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (!import::TextFormatDetector().parse(copied)) {
+      findings.push_back({QStringLiteral("link-import"), describe(copy),
+                          QStringLiteral("the copied link does not import")});
+    }
+  }
+}
+
+QByteArray photoBytes() {
+  QFile file(QStringLiteral(GRIVELLE_SHARED_DATA_DIR "/sudoku_photos/image10.jpg"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+  return file.readAll();
+}
+
+QWidget *newGameDialog(Tour &tour) {
+  for (auto *dialog : tour.app().findChildren<NewGameDialog *>()) {
+    if (dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
+
+std::vector<int> groupsOf(const QString &line) {
+  std::vector<int> groups;
+  for (QChar c : line) groups.push_back(c.digitValue());
+  return groups;
+}
+
+class ScreenTour : public ::testing::Test {};
+
+}  // namespace
+
+TEST_F(ScreenTour, Home) {
+  tour({"home", [](Tour &t) { goTo(t, models::AlbumPath()); }});
+}
+
+TEST_F(ScreenTour, DifficultyList) {
+  tour({"difficulties", [](Tour &t) { goTo(t, kClassicKind); }});
+}
+
+TEST_F(ScreenTour, GameList) {
+  tour({"game_list", [](Tour &t) { goTo(t, kHardList); }});
+}
+
+TEST_F(ScreenTour, Slideshow) {
+  tour({"slideshow", [](Tour &t) {
+          if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
+          goTo(t, kHardList.withSlide(fixture::uuidFor(2)));
+        }});
+}
+
+TEST_F(ScreenTour, GameWithHintAndShowMe) {
+  tour({"game_hint_right", [](Tour &t) { reachHint(t, false); }});
+}
+
+TEST_F(ScreenTour, GameWithHintLeftHanded) {
+  tour({"game_hint_left", [](Tour &t) { reachHint(t, true); }});
+}
+
+TEST_F(ScreenTour, NewGameDialog) {
+  Stop stop{"new_game",
+            [](Tour &t) {
+              if (newGameDialog(t) != nullptr) return;
+              newGameDialogRunner(t.app().layoutHost())(t.engine());
+              t.settle();
+            },
+            newGameDialog};
+  stop.dialog = true;
+  tour(stop);
+}
+
+TEST_F(ScreenTour, Settings) {
+  tour({"settings", [](Tour &t) {
+          if (qobject_cast<SettingsScreen *>(t.root().topPage()) != nullptr) return;
+          widgets::openSettingsPage(t.root().topPage(), false);
+          t.settle();
+        }});
+}
+
+TEST_F(ScreenTour, Help) {
+  tour({"help", [](Tour &t) {
+          if (qobject_cast<HelpScreen *>(t.root().topPage()) != nullptr) return;
+          pushHelpScreen(t.root().topPage(), models::SudokuMapType::square,
+                         platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
+          auto *help = qobject_cast<HelpScreen *>(t.root().topPage());
+          ASSERT_NE(help, nullptr);
+          fixture::waitUntil([help] { return !help->loading(); }, 5000);
+          // Past the page's turn.
+          t.settle(900);
+        }});
+}
+
+TEST_F(ScreenTour, BugReportWithAGame) {
+  Stop stop{"bug_report", [](Tour &t) {
+          if (!t.settings().values().bugReporting) t.settings().setBugReporting(true);
+          t.openGame();
+          auto *overlay = t.app().findChild<BugReportOverlay *>();
+          ASSERT_NE(overlay, nullptr);
+          if (overlay->reportOpen()) return;
+          overlay->openReport();
+          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+          t.settle();
+        }};
+  // The form shows the window as it was captured.
+  stop.beforeSwitch = [](Tour &t) {
+    t.app().findChild<BugReportOverlay *>()->closeReport();
+    t.settle();
+  };
+  tour(stop);
+}
+
+TEST_F(ScreenTour, ImportWithAVerdict) {
+  tour({"import", [](Tour &t) {
+          if (qobject_cast<ImportScreen *>(t.root().topPage()) != nullptr) return;
+          t.app().handleIncomingUri(screen_test::shareLinkOf(kClassic, std::nullopt));
+          t.settle();
+          auto *page = qobject_cast<ImportScreen *>(t.root().topPage());
+          ASSERT_NE(page, nullptr);
+          fixture::waitUntil([page] { return page->result().has_value(); }, 5000);
+          t.settle();
+        }});
+}
+
+TEST_F(ScreenTour, QrSharePuzzleOnly) {
+  tour({"qr_share_puzzle", [](Tour &t) { reachShare(t, false); }, Stop{}.subject, checkShare});
+}
+
+TEST_F(ScreenTour, QrShareWhereIAm) {
+  tour({"qr_share_progress", [](Tour &t) { reachShare(t, true); }, Stop{}.subject, checkShare});
+}
+
+TEST_F(ScreenTour, QrScanWithATestCamera) {
+  tour({"qr_scan", [](Tour &t) {
+          if (qobject_cast<QrScanScreen *>(t.root().topPage()) != nullptr) return;
+          auto *import = t.pushOnce<ImportScreen>([] { return new ImportScreen; });
+          QPointer<screen_test::PlayedFrames> camera;
+          scanQrPuzzle(
+              import, [](std::optional<QString>) {},
+              [&camera] {
+                auto played = std::make_unique<screen_test::PlayedFrames>();
+                camera = played.get();
+                return played;
+              });
+          t.settle(50);
+          // A frame with no code in it keeps the page scanning.
+          if (camera) camera->play(screen_test::frameShowing(std::nullopt));
+          t.settle();
+        }});
+}
+
+TEST_F(ScreenTour, EditableGridSquare) {
+  tour({"grid_square", [](Tour &t) {
+          t.pushOnce<EditableGridScreen>([] {
+            return new EditableGridScreen(screen_test::cellsOf(kClassic),
+                                          models::SudokuAdjType::normal,
+                                          models::PuzzleOrigin::paste);
+          });
+        }});
+}
+
+TEST_F(ScreenTour, EditableGridIrregular) {
+  tour({"grid_irregular", [](Tour &t) {
+          t.pushOnce<EditableGridScreen>([] {
+            return new EditableGridScreen(
+                screen_test::cellsOf(screen_test::kIrregularClues), models::SudokuAdjType::normal,
+                models::PuzzleOrigin::paste, std::nullopt, std::nullopt, std::nullopt,
+                groupsOf(screen_test::kIrregularGroups));
+          });
+        }});
+}
+
+TEST_F(ScreenTour, CropAPhoto) {
+  tour({"crop", [](Tour &t) {
+          auto *page = t.pushOnce<GridCropScreen>([] {
+            return new GridCropScreen(photoBytes(), [](const ScannedGrid &) { return nullptr; });
+          });
+          fixture::waitUntil([page] { return page->hasPicture() && !page->busy(); }, 10000);
+          t.settle();
+        }});
+}
