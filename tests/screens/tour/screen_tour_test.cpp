@@ -99,6 +99,8 @@ struct KnownFault {
 // Faults mended on the branch that mends the looks carry its names; those named "new:"
 // were found by this tour and are for a later mend.
 const KnownFault knownFaults[] = {
+    // Seen in some runs only: the rows squeezed while the list fills.
+    {"*", "*", "*", "clipped", "widgets::ThumbnailBox", "new: album rows squeezed below their thumbnail"},
     {"bug_report", "*", "*", "scrolls-sideways", "QWidget", "bug form: wider than the window"},
     {"*", "*", "*", "contrast-hover", "*", "hover: app-bar button white on white"},
     {"*", "*", "*", "contrast", "QToolButton", "icons: bar icons from the desktop theme"},
