@@ -45,7 +45,11 @@ int WrappedText::fittedHeight() const {
 
 void WrappedText::fit() {
   const int wanted = fittedHeight();
-  if (wanted != height()) setFixedHeight(wanted);
+  if (wanted == height()) return;
+  setFixedHeight(wanted);
+  // Called from a resize, the scroll area has already placed its viewport for the old
+  // height: place it again for the new one.
+  setViewportMargins(0, 0, 0, 0);
 }
 
 }  // namespace widgets
