@@ -84,8 +84,8 @@ const QSize kSizes[] = {QSize(1366, 768), QSize(480, 400), QSize(480, 800),
                         QSize(1920, 1080), QSize(2560, 1440)};
 
 // ---------------------------------------------------------------------------------------
-// Faults known today, each mended on another branch; a finding that matches one is logged
-// instead of failing. Empty this list as the mends land.
+// Faults known today and not yet mended; a finding that matches one is logged instead of
+// failing. Take an entry out when its fault is mended.
 
 struct KnownFault {
   const char *stop;    // "*" for any
@@ -96,30 +96,12 @@ struct KnownFault {
   const char *fault;
 };
 
-// Faults mended on the branch that mends the looks carry its names; those named "new:"
-// were found by this tour and are for a later mend.
 const KnownFault knownFaults[] = {
     // Seen in some runs only: the rows squeezed while the list fills.
     {"*", "*", "*", "clipped", "widgets::ThumbnailBox", "new: album rows squeezed below their thumbnail"},
     {"bug_report", "*", "*", "scrolls-sideways", "QWidget", "bug form: wider than the window"},
     {"*", "*", "*", "contrast-hover", "*", "hover: app-bar button white on white"},
-    {"*", "*", "*", "contrast", "QToolButton", "icons: bar icons from the desktop theme"},
-    {"help", "*", "*", "contrast", "QToolButton#helpSettings", "icons: bar icons from the desktop theme"},
-    {"*", "*", "*", "contrast", "QToolButton#import", "icons: bar icons from the desktop theme"},
     {"*", "*", "*", "contrast", "ActionKey", "icons: keypad action icons"},
-    {"*", "*", "*", "contrast", "CheckKey", "icons: keypad action icons"},
-    {"settings", "*", "*", "contrast", "QToolButton#languageDevice", "legibility: device-language button"},
-    {"*", "*", "*", "contrast", "DigitKey", "legibility: digit key count white on beige"},
-    {"*", "*", "*", "contrast", "QLabel 'Irregular'", "legibility: grid switch labels dark on dark bar"},
-    {"*", "*", "*", "contrast", "QLabel 'X'", "legibility: grid switch labels dark on dark bar"},
-    {"help", "*", "*", "contrast", "QToolButton#helpClose", "legibility: help close button black on dark bar"},
-    {"slideshow", "*", "*", "contrast", "QLabel#position", "legibility: slideshow position dark on dark bar"},
-    {"new_game", "*", "*", "clipped", "QPushButton#chip_4", "new game: chips do not wrap"},
-    {"new_game", "*", "*", "clipped", "QPushButton#chip_5", "new game: chips do not wrap"},
-    {"new_game", "*", "*", "clipped", "QPushButton#chip_6", "new game: chips do not wrap"},
-    {"new_game", "*", "*", "clipped", "QPushButton#chip_7", "new game: chips do not wrap"},
-    {"new_game", "*", "*", "clipped", "QPushButton#chip_8", "new game: chips do not wrap"},
-    {"new_game", "*", "*", "clipped", "QPushButton#chip_9", "new game: chips do not wrap"},
     {"import", "*", "*", "contrast", "QPushButton#openButton", "new: black play icon on the filled button"},
     {"bug_report", "*", "*", "contrast", "QCheckBox 'Include diag", "new: bug form texts too faint"},
     {"bug_report", "*", "*", "contrast", "QLabel 'Build 6069 (", "new: bug form texts too faint"},
@@ -191,10 +173,7 @@ const KnownFault knownFaults[] = {
     {"qr_share_progress", "*", "*", "contrast", "QPushButton#shareProgressChoice", "new: share page texts too faint"},
     {"qr_share_progress", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
     {"qr_share_puzzle", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
-    {"*", "*", "*", "clipped", "widgets::QrCodeView#qrCode", "qr share: code squeezed and cut off"},
     {"*", "*", "*", "qr-decode", "widgets::QrCodeView#qrCode", "qr share: code squeezed and cut off"},
-    {"*", "*", "*", "undersized", "QFrame#qrPanel", "qr share: code squeezed and cut off"},
-    {"*", "*", "*", "link-import", "QLabel#linkText", "qr share: link carries zero-width spaces"},
 };
 
 bool matches(const char *pattern, const QString &value) {
