@@ -363,12 +363,7 @@ class BandSearch {
   }
 
   bool stopped() {
-    if ((limits_.maxNodes > 0 && result_.nodes >= limits_.maxNodes) ||
-        ((result_.nodes & 63) == 0 && limits_.cancel &&
-         limits_.cancel->load(std::memory_order_relaxed))) {
-      result_.aborted = true;
-      finished_ = true;
-    }
+    if (boundReached(limits_, result_)) finished_ = true;
     return finished_;
   }
 

@@ -73,6 +73,17 @@ struct CountResult {
   std::array<int8_t, 81> first{};  // the first solution found, all 0 when none
 };
 
+// Whether a search must stop at its node bound or a cancel; marks the result aborted.
+inline bool boundReached(const CountLimits &limits, CountResult &result) {
+  if ((limits.maxNodes > 0 && result.nodes >= limits.maxNodes) ||
+      ((result.nodes & 63) == 0 && limits.cancel &&
+       limits.cancel->load(std::memory_order_relaxed))) {
+    result.aborted = true;
+    return true;
+  }
+  return false;
+}
+
 // Bit-board backtracking search that counts solutions up to a limit on any house layout.
 // The square board, with or without diagonals, takes a faster search of its own.
 class SolutionCounter {
