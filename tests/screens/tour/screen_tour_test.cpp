@@ -55,6 +55,7 @@
 #include "screens/shell/grivelle_app.h"
 #include "screens/shell/layout_host.h"
 #include "theme/app_theme.h"
+#include "widgets/album/album_row.h"
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
@@ -458,11 +459,20 @@ class Tour {
     app_->resize(size);
     settle(50);
   }
-  // Lets the pages build, animate and lay out.
+  // Lets the pages build, animate and lay out: a list still filling holds its rows squeezed
+  // for a moment.
   void settle(int ms = 250) {
     QTest::qWait(ms);
     fixture::waitUntil(
         [this] { return app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
+        2000);
+    fixture::waitUntil(
+        [this] {
+          for (const widgets::AlbumRow *row : app_->findChildren<widgets::AlbumRow *>()) {
+            if (row->isVisible() && row->height() < row->minimumSizeHint().height()) return false;
+          }
+          return true;
+        },
         2000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
