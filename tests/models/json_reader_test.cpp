@@ -30,37 +30,6 @@ std::string nested(int depth, const std::string &open, const std::string &inner,
   return text;
 }
 
-// Collects the debug lines while it lives.
-class DebugLines {
- public:
-  DebugLines() {
-    {
-      std::lock_guard lock(mutex());
-      lines().clear();
-    }
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-      std::lock_guard lock(mutex());
-      lines().append(text);
-    });
-  }
-  ~DebugLines() { qInstallMessageHandler(previous_); }
-  static QStringList taken() {
-    std::lock_guard lock(mutex());
-    return lines();
-  }
-
- private:
-  static QStringList &lines() {
-    static QStringList all;
-    return all;
-  }
-  static std::mutex &mutex() {
-    static std::mutex m;
-    return m;
-  }
-  QtMessageHandler previous_;
-};
-
 }  // namespace
 
 TEST(JsonDepth, TextNestedBeyondTheLimitIsRefused) {
@@ -77,8 +46,8 @@ TEST(JsonDepth, TextNestedBeyondTheLimitIsRefused) {
       {"mixed past it", nested(kMaxJsonDepth / 2 + 1, "[{\"a\":", "1", "}]"), false},
       {"a hundred thousand levels", nested(100000, "[", "", "]"), false},
       {"unclosed", std::string(100000, '['), false},
-      {"brackets in text", "[\"" + std::string(1000, '[') + "\",{\"" + std::string(1000, '{') + "\":1}]",
-       true},
+      {"brackets in text",
+       "[\"" + std::string(1000, '[') + "\",{\"" + std::string(1000, '{') + "\":1}]", true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,8 +90,8 @@ TEST(JsonDepth, EveryReaderOfOurFilesRefusesADeepFileAndNamesIt) {
        [](const QString &folder) {
          PuzzleQueueStore queue(folder + "/queues", folder + "/no_archive.z");
          return resultOf(queue.load()).ok() &&
-                queue.depth(SudokuMapType::square, SudokuAdjType::normal,
-                            SudokuDifficulty::easy) == 0;
+                queue.depth(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::easy) ==
+                    0;
        }},
       {"pre-fill record", "queues/asset_prefill.json",
        [](const QString &folder) {
@@ -135,10 +104,10 @@ TEST(JsonDepth, EveryReaderOfOurFilesRefusesADeepFileAndNamesIt) {
     const QString folder = dir.filePath("GrivelleGames");
     const QString path = folder + "/" + c.file;
     ASSERT_TRUE(FolderWriter::writeNow(path, deep).ok());
-    DebugLines debug;
+    storage_fixture::DebugLines debug;
     EXPECT_TRUE(c.readsNothing(folder));
     FolderWriter::shared().waitForPending();
-    const QStringList lines = DebugLines::taken();
+    const QStringList lines = storage_fixture::DebugLines::taken();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&path](const QString &line) {
       return line.contains(path) && line.contains("nested deeper than 64 levels");
     })) << lines.join('\n').toStdString();

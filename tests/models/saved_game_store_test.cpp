@@ -45,35 +45,6 @@ std::vector<QString> uuids(const SavedGameStore &store) {
   return out;
 }
 
-// Collects the debug lines while it lives.
-class DebugLines {
- public:
-  DebugLines() {
-    lines().clear();
-    previous_ =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-          std::lock_guard lock(mutex());
-          lines().append(text);
-        });
-  }
-  ~DebugLines() { qInstallMessageHandler(previous_); }
-  static QStringList taken() {
-    std::lock_guard lock(mutex());
-    return lines();
-  }
-
- private:
-  static QStringList &lines() {
-    static QStringList all;
-    return all;
-  }
-  static std::mutex &mutex() {
-    static std::mutex m;
-    return m;
-  }
-  QtMessageHandler previous_;
-};
-
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,7 +84,7 @@ TEST_F(StoreTest, LoadSkipsWhatItCannotReadAndDeletesPictures) {
   writeFile(path("upper.PNG"), "png");  // the ending is matched as written
   ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("sub.gvljson")));
 
-  DebugLines debug;
+  storage_fixture::DebugLines debug;
   SavedGameStore store(folder());
   QSignalSpy changed(&store, &SavedGameStore::changed);
   const FileResult result = resultOf(store.load());

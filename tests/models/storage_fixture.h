@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QStringList>
+#include <QtGlobal>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "models/puzzle_state.h"
@@ -93,5 +96,37 @@ inline models::SavedGameFields sampleFields(int n, int steps = 0) {
 inline models::SavedGamePtr sampleGame(int n, int steps = 0) {
   return models::SavedGame::make(sampleFields(n, steps));
 }
+
+// Collects the debug lines while it lives.
+class DebugLines {
+ public:
+  DebugLines() {
+    {
+      std::lock_guard lock(mutex());
+      lines().clear();
+    }
+    previous_ =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+          std::lock_guard lock(mutex());
+          lines().append(text);
+        });
+  }
+  ~DebugLines() { qInstallMessageHandler(previous_); }
+  static QStringList taken() {
+    std::lock_guard lock(mutex());
+    return lines();
+  }
+
+ private:
+  static QStringList &lines() {
+    static QStringList all;
+    return all;
+  }
+  static std::mutex &mutex() {
+    static std::mutex m;
+    return m;
+  }
+  QtMessageHandler previous_;
+};
 
 }  // namespace storage_fixture
