@@ -469,7 +469,9 @@ class Tour {
     fixture::waitUntil(
         [this] {
           for (const widgets::AlbumRow *row : app_->findChildren<widgets::AlbumRow *>()) {
-            if (row->isVisible() && row->height() < row->minimumSizeHint().height()) return false;
+            const QSize least = row->minimumSizeHint();
+            const bool squeezed = row->width() < least.width() || row->height() < least.height();
+            if (row->isVisible() && squeezed) return false;
           }
           return true;
         },
