@@ -47,8 +47,11 @@ std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) 
 
 }  // namespace
 
-int qrSideFor(int availableWidth) {
-  return std::max(0, std::min(std::clamp(availableWidth - 32, 200, 420), availableWidth - 32));
+int qrSideFor(int availableWidth, int viewHeight) {
+  int side = std::min(std::clamp(availableWidth - 32, 200, 420), availableWidth - 32);
+  // The panel's inner space and a little of the page's padding around it.
+  if (viewHeight > 0) side = std::min(side, viewHeight - 32 - kPadding);
+  return std::max(0, side);
 }
 
 QrShareScreen::QrShareScreen(models::SavedGamePtr game, QWidget *parent, LinkSharer share)
@@ -220,7 +223,10 @@ void QrShareScreen::refresh() {
 void QrShareScreen::fitCode() {
   const int available = viewport_->width() - 2 * kPadding;
   if (available <= 0) return;
-  qr_->setSide(qrSideFor(available));
+  const int side = qrSideFor(available, viewport_->height());
+  qr_->setSide(side);
+  // Set on the panel too, so the column below reckons with the new side at once.
+  panel_->setFixedSize(side + 32, side + 32);
   // The scroll area sizes the page by its minimum, which leaves out the height that the
   // wrapped texts need at this width: without this the page is squeezed and cut off.
   column_->setMinimumHeight(column_->layout()->totalHeightForWidth(viewport_->width()));

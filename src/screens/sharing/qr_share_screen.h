@@ -26,8 +26,9 @@ using LinkSharer =
     std::function<void(const QUrl &link, const QString &subject, std::optional<QRect> origin)>;
 
 // The side of the code for the width the page's column gives it: that width less 32,
-// at most 420 and at least 200 where the panel still fits.
-int qrSideFor(int availableWidth);
+// at most 420 and at least 200 where the panel still fits. With the height of the page's
+// view, at most what lets the whole panel show in it at once, so the code can be scanned.
+int qrSideFor(int availableWidth, int viewHeight = 0);
 
 // A saved game as a share link and the QR code of it, with or without the player's
 // progress where there is progress to share.

@@ -179,9 +179,19 @@ TEST(QrShareScreenTest, CopyPutsTheLinkOnTheClipboardAndSaysSo) {
 }
 
 TEST(QrShareScreenTest, TheCodeSideLeavesRoomForItsPanel) {
-  const std::vector<std::pair<int, int>> cases = {{300, 268}, {1000, 420}, {200, 168},
-                                                  {232, 200}, {452, 420},  {20, 0}};
-  for (const auto &[available, side] : cases) EXPECT_EQ(qrSideFor(available), side) << available;
+  struct Case {
+    int available;
+    int viewHeight;  // 0: not known
+    int side;
+  };
+  const std::vector<Case> cases = {
+      {300, 0, 268},   {1000, 0, 420},   {200, 0, 168},    {232, 0, 200},
+      {452, 0, 420},   {20, 0, 0},       {1000, 1000, 420}, {1000, 476, 420},
+      {1000, 400, 344}, {432, 344, 288}, {300, 200, 144},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(qrSideFor(c.available, c.viewHeight), c.side) << c.available << " " << c.viewHeight;
+  }
 }
 
 TEST(QrShareScreenTest, TheDrawnCodeReadsBackAsTheLinkAtEveryWidthAndVariant) {
@@ -203,9 +213,10 @@ TEST(QrShareScreenTest, TheDrawnCodeReadsBackAsTheLinkAtEveryWidthAndVariant) {
   }
 }
 
-TEST(QrShareScreenTest, OnALaptopWindowTheWholeCodeCanBeScrolledToAndScanned) {
+TEST(QrShareScreenTest, InAnyWindowTheWholeCodeCanBeScrolledToAndScanned) {
   const Variant square = variants()[0];
-  for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(800, 600)}) {
+  for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(800, 600), QSize(480, 400),
+                           QSize(1024, 590)}) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     SharePage page(gameOf(linkOf(square, someProgress(square.clues))), size.width(),
                    size.height());
@@ -226,6 +237,8 @@ TEST(QrShareScreenTest, OnALaptopWindowTheWholeCodeCanBeScrolledToAndScanned) {
               std::max(0, content->height() - scroll->viewport()->height()));
     scroll->ensureWidgetVisible(code, 0, 0);
     QCoreApplication::processEvents();
+    const QRect shown(code->mapTo(scroll->viewport(), QPoint(0, 0)), code->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the code does not show whole";
     EXPECT_EQ(widgets::readQrCode(page.app.window().grab().toImage()), page.screen->link());
     EXPECT_EQ(page.shownLink(), page.screen->link());
   }
