@@ -57,12 +57,43 @@ QImage preview(QImage image) {
   return image;
 }
 
+// A picture at its own size where the form is wide enough, else scaled down to the width.
+class FittedPicture : public QLabel {
+ public:
+  FittedPicture(const QImage &picture, QWidget *parent) : QLabel(parent) {
+    setPixmap(QPixmap::fromImage(picture));
+    setAlignment(Qt::AlignCenter);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  QSize sizeHint() const override { return pixmap().deviceIndependentSize().toSize(); }
+  QSize minimumSizeHint() const override { return {60, heightForWidth(60)}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QSize full = sizeHint();
+    if (full.width() <= 0) return 0;
+    return full.height() * std::min(width, full.width()) / full.width();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    const QSize full = sizeHint();
+    if (full.isEmpty()) return;
+    const QSize shown = full.scaled(size().boundedTo(full), Qt::KeepAspectRatio);
+    if (scaled_.size() != shown)
+      scaled_ = pixmap().scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(this);
+    painter.drawPixmap((width() - shown.width()) / 2, (height() - shown.height()) / 2, scaled_);
+  }
+
+ private:
+  QPixmap scaled_;
+};
+
 QLabel *pictureLabel(const QImage &made, const QByteArray &bytes, QWidget *parent) {
-  auto *label = new QLabel(parent);
   const QImage picture = made.isNull() ? preview(QImage::fromData(bytes)) : made;
-  label->setPixmap(QPixmap::fromImage(picture));
-  label->setAlignment(Qt::AlignCenter);
-  return label;
+  return new FittedPicture(picture, parent);
 }
 
 // Monospaced text that breaks anywhere, so a long Base64 line wraps at the form's width.

@@ -7,11 +7,14 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <string>
 
 #include "app_fixture.h"
 #include "http_responder.h"
@@ -280,41 +283,52 @@ TEST_F(OverlayTest, EmptyBuildNumberReadsAsQuestionMarkThrice) {
 class LoadedGameForm : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(LoadedGameForm, FitsTheWindowWithItsScreenshotAndWholeButtons) {
-  fixture::AppFixture app(QSize(800, 600));
-  app.setLanguage(QString::fromLatin1(GetParam()));
-  app.window().show();
-  QImage shot(800, 600, QImage::Format_RGB32);
-  shot.fill(Qt::darkCyan);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  shot.save(&buffer, "PNG");
-  BugReportMaterial material;
-  material.screenshot = png;
-  material.grid = QString(QByteArray(30000, 'x').toBase64());
-  material.repro = QString(QByteArray(20000, 'y').toBase64());
-  auto *form = new detail::BugReportForm(material, [] {}, {}, &app.window());
-  form->setGeometry(app.window().rect());
-  form->show();
-  fixture::waitUntil([] { return false; }, 50);
+  // A laptop window and the narrowest one, where the screenshot is wider than the form.
+  for (const QSize size : {QSize(800, 600), QSize(480, 400)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    fixture::AppFixture app(size);
+    app.setLanguage(QString::fromLatin1(GetParam()));
+    app.window().show();
+    QImage shot(800, 600, QImage::Format_RGB32);
+    shot.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    shot.save(&buffer, "PNG");
+    BugReportMaterial material;
+    material.screenshot = png;
+    material.grid = QString(QByteArray(30000, 'x').toBase64());
+    material.repro = QString(QByteArray(20000, 'y').toBase64());
+    auto *form = new detail::BugReportForm(material, [] {}, {}, &app.window());
+    form->setGeometry(app.window().rect());
+    form->show();
+    fixture::waitUntil([] { return false; }, 50);
 
-  EXPECT_LE(form->minimumSizeHint().width(), 800);
-  EXPECT_EQ(form->width(), 800);
-  const QRect inForm(QPoint(0, 0), form->size());
-  const auto placed = [form](QWidget *w) {
-    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
-  };
-  EXPECT_TRUE(inForm.contains(placed(form->description()))) << "description off the edge";
-  bool pictureSeen = false;
-  for (QLabel *label : form->findChildren<QLabel *>()) {
-    if (label->pixmap().isNull()) continue;
-    pictureSeen = true;
-    EXPECT_LE(placed(label).right(), form->width()) << "screenshot off the edge";
-  }
-  EXPECT_TRUE(pictureSeen);
-  for (QPushButton *button : {form->cancelButton(), form->sendButton()}) {
-    const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-    EXPECT_GE(button->contentsRect().width(), textWidth) << button->text().toStdString();
+    EXPECT_LE(form->minimumSizeHint().width(), size.width());
+    EXPECT_EQ(form->width(), size.width());
+    const QRect inForm(QPoint(0, 0), form->size());
+    const auto placed = [form](QWidget *w) {
+      return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
+    };
+    EXPECT_TRUE(inForm.contains(placed(form->description()))) << "description off the edge";
+    // The page scrolls down only.
+    auto *scroll = form->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << "scrolls sideways";
+    bool pictureSeen = false;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+      if (label->pixmap().isNull()) continue;
+      pictureSeen = true;
+      EXPECT_LE(placed(label).right(), scroll->viewport()->mapTo(form, QPoint(0, 0)).x() +
+                                           scroll->viewport()->width())
+          << "screenshot off the edge";
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()) - 1) << "squeezed";
+    }
+    EXPECT_TRUE(pictureSeen);
+    for (QPushButton *button : {form->cancelButton(), form->sendButton()}) {
+      const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+      EXPECT_GE(button->contentsRect().width(), textWidth) << button->text().toStdString();
+    }
   }
 }
 
