@@ -85,7 +85,8 @@ class GridArea : public QWidget {
     panel_->setVisible(shown);
     arrange();
   }
-  bool sideBySide() const { return shown_ && width() > 700; }
+  // Side by side only for a picture: the attach button alone would leave half the page empty.
+  bool sideBySide() const { return shown_ && withImage_ && width() > 700; }
   QSize sizeHint() const override { return {400, 400}; }
   QSize minimumSizeHint() const override { return {200, 200}; }
 
@@ -229,6 +230,7 @@ const AppLocalizations *EditableGridScreen::texts() const { return AppLocalizati
 
 void EditableGridScreen::build() {
   auto *column = new QVBoxLayout(this);
+  column_ = column;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
@@ -325,7 +327,11 @@ void EditableGridScreen::build() {
   sourcePanel_->setObjectName(QStringLiteral("sourcePanel"));
   connect(sourcePanel_, &detail::SourcePanel::decoded, this, &EditableGridScreen::arrangeSource);
   gridArea_ = new detail::GridArea(grid_, sourcePanel_, this);
-  column->addWidget(gridArea_, 1);
+  middle_ = new QHBoxLayout;
+  middle_->setContentsMargins(0, 0, 0, 0);
+  middle_->setSpacing(0);
+  middle_->addWidget(gridArea_, 1);
+  column->addLayout(middle_, 1);
   detail::GridCallbacks callbacks;
   callbacks.onTapCell = [this](int cell, PointerKind kind, QPoint pos) {
     onTapCell(cell, kind, pos);
@@ -543,6 +549,36 @@ void EditableGridScreen::rebuildBottomPanel() {
   }
   if (bottomContent_ != nullptr) bottomLayout_->addWidget(bottomContent_);
   bottomPanel_->setVisible(bottomContent_ != nullptr);
+  placeBottomPanel();
+}
+
+void EditableGridScreen::placeBottomPanel() {
+  // Below this the grid is small enough that beside it is the better place.
+  constexpr int kRoomyGrid = 300;
+  int room = height();
+  for (int i = 0; i < column_->count(); ++i) {
+    QLayoutItem *item = column_->itemAt(i);
+    if (item->layout() == middle_ || item->widget() == bottomPanel_ || item->isEmpty()) continue;
+    room -= item->hasHeightForWidth() ? item->heightForWidth(width()) : item->sizeHint().height();
+  }
+  const QSize panel = bottomPanel_->sizeHint();
+  const int below = std::min(width(), room - panel.height());
+  const int beside = std::min(width() - panel.width(), room);
+  const bool side = bottomContent_ != nullptr && below < kRoomyGrid && beside > below;
+  if (side == panelBeside_) return;
+  panelBeside_ = side;
+  column_->removeWidget(bottomPanel_);
+  middle_->removeWidget(bottomPanel_);
+  if (side) {
+    middle_->addWidget(bottomPanel_, 0, Qt::AlignVCenter);
+  } else {
+    column_->insertWidget(column_->indexOf(errorLine_) + 1, bottomPanel_);
+  }
+}
+
+void EditableGridScreen::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  placeBottomPanel();
 }
 
 void EditableGridScreen::undo() {

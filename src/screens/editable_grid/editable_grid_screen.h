@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace puzzle {
@@ -96,6 +97,7 @@ class EditableGridScreen : public QWidget {
  protected:
   bool event(QEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
@@ -104,6 +106,8 @@ class EditableGridScreen : public QWidget {
   // The source panel's place, by whether it shows (or decodes) a picture.
   void arrangeSource();
   void rebuildBottomPanel();
+  // The bottom panel goes beside the grid where below it would leave the grid small.
+  void placeBottomPanel();
   void placeToggles(bool restyle);
   void applyTheme();
   void hookDescriber();
@@ -153,7 +157,10 @@ class EditableGridScreen : public QWidget {
   QWidget *errorLine_ = nullptr;
   QLabel *errorMark_ = nullptr;
   QLabel *errorText_ = nullptr;
+  QVBoxLayout *column_ = nullptr;
+  QHBoxLayout *middle_ = nullptr;
   QWidget *bottomPanel_ = nullptr;
+  bool panelBeside_ = false;
   QVBoxLayout *bottomLayout_ = nullptr;
   QWidget *bottomContent_ = nullptr;
   QString bottomKey_;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <memory>
+#include <string>
 
 #include "app_fixture.h"
 #include "replaced_symbol.h"
@@ -854,3 +856,52 @@ TEST_F(PageTest, MenusClosingAfterTheirPageDropTheirResult) {
   QCoreApplication::processEvents();
   SUCCEED();
 }
+
+namespace {
+
+// From the smallest window to a large desktop, the keypad shows whole beside or below the
+// grid; on a wide window without a picture the grid stands in the middle, not in one half.
+TEST_F(PageTest, TheGridAndItsKeypadFitFromTheSmallestWindowToALargeOne) {
+  struct Case {
+    const char *name;
+    std::string_view text;
+    bool irregular;
+  };
+  const Case kinds[] = {{"square", kSquare, false}, {"irregular", kIrregular, true}};
+  for (const Case &kind : kinds) {
+    for (const QSize size : {QSize(480, 400), QSize(480, 800), QSize(1024, 590),
+                             QSize(1366, 768), QSize(1920, 1080)}) {
+      SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()) + "x" +
+                   std::to_string(size.height()));
+      PageArgs args;
+      args.clues = cluesOf(kind.text);
+      if (kind.irregular) args.groups = groupsOf(kind.text);
+      open(args, size);
+      fixture::waitUntil([] { return false; }, 30);
+      const QRect page = page_->rect();
+      const QRectF board = grid()->gridRect().translated(grid()->mapTo(page_, QPoint(0, 0)));
+      EXPECT_GE(board.width(), 120) << "grid too small";
+      if (size.width() > 700) {
+        const double third = page.width() / 3.0;
+        EXPECT_GT(board.center().x(), third) << "grid in one side of the page";
+        EXPECT_LT(board.center().x(), 2 * third) << "grid in one side of the page";
+      }
+      const QList<QPushButton *> keys = page_->findChildren<QPushButton *>(
+          QRegularExpression(QStringLiteral("^editorKey\\d$")));
+      ASSERT_EQ(keys.size(), 10);
+      for (QPushButton *key : keys) {
+        ASSERT_TRUE(key->isVisible());
+        const QRect placed(key->mapTo(page_, QPoint(0, 0)), key->size());
+        EXPECT_TRUE(page.contains(placed)) << key->objectName().toStdString() << " cut off";
+        EXPECT_FALSE(QRectF(placed).intersects(board)) << key->objectName().toStdString();
+        EXPECT_TRUE(key->parentWidget()->rect().contains(key->geometry()))
+            << key->objectName().toStdString() << " outside its keypad";
+      }
+      auto *panel = page_->findChild<QWidget *>(QStringLiteral("bottomPanel"));
+      EXPECT_GE(panel->height(), panel->minimumSizeHint().height()) << "keypad squeezed";
+      TearDown();
+    }
+  }
+}
+
+}  // namespace
