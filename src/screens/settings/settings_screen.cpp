@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
@@ -194,13 +196,25 @@ QString LanguageButton::code() const { return QLocale::languageToCode(locale_.la
 
 void LanguageButton::setActive(bool active, const QColor &base) {
   setChecked(active);
-  QColor color = base;
-  if (!active) color.setAlphaF(0.7f);
+  color_ = base;
+  if (!active) color_.setAlphaF(0.7f);
+  restyle();
+}
+
+void LanguageButton::setPadding(int pixels) {
+  if (pixels == padding_) return;
+  padding_ = pixels;
+  restyle();
+}
+
+void LanguageButton::restyle() {
+  const bool active = isChecked();
   setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; text-decoration: %3;"
-                               " padding: 0 10px; border: none; background: transparent; }")
-                    .arg(color.name(QColor::HexArgb),
+                               " padding: 0 %4px; border: none; background: transparent; }")
+                    .arg(color_.name(QColor::HexArgb),
                          active ? QStringLiteral("700") : QStringLiteral("400"),
-                         active ? QStringLiteral("underline") : QStringLiteral("none")));
+                         active ? QStringLiteral("underline") : QStringLiteral("none"))
+                    .arg(padding_));
 }
 
 LanguageBar::LanguageBar(QWidget *parent) : QToolBar(parent), device_(new QToolButton) {
@@ -209,6 +223,7 @@ LanguageBar::LanguageBar(QWidget *parent) : QToolBar(parent), device_(new QToolB
   setFloatable(false);
   setFixedHeight(40);
   auto *strip = new QWidget;
+  strip_ = strip;
   auto *stripLayout = new QHBoxLayout(strip);
   stripLayout->setContentsMargins(8, 0, 8, 0);
   stripLayout->setSpacing(0);
@@ -226,13 +241,40 @@ LanguageBar::LanguageBar(QWidget *parent) : QToolBar(parent), device_(new QToolB
     connect(button, &QToolButton::clicked, this, [this, button] { emit chosen(button->code()); });
   }
   stripLayout->addStretch(1);
-  QScrollArea *area = sideways(strip, this);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setFixedHeight(40);
-  area->setStyleSheet(
+  area_ = sideways(strip, this);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area_->setFixedHeight(40);
+  area_->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                      "{ background: transparent; }"));
-  addWidget(area);
+  addWidget(area_);
+}
+
+bool LanguageBar::event(QEvent *event) {
+  const bool done = QToolBar::event(event);
+  // The strip takes the bar's height less the margins its style gives the bar.
+  if (area_ != nullptr && (event->type() == QEvent::StyleChange ||
+                           event->type() == QEvent::Polish || event->type() == QEvent::Resize ||
+                           event->type() == QEvent::LayoutRequest)) {
+    const QMargins margins = layout()->contentsMargins();
+    area_->setFixedHeight(std::max(0, height() - margins.top() - margins.bottom()));
+    if (event->type() == QEvent::Resize) fitNames();
+  }
+  return done;
+}
+
+void LanguageBar::fitNames() {
+  // The names at their full spacing, else as close as needed for all of them to show.
+  const int room = area_->width();
+  const QMargins margins = strip_->layout()->contentsMargins();
+  for (int padding = 10; padding >= 2; --padding) {
+    int wanted = margins.left() + margins.right() + device_->sizeHint().width();
+    for (LanguageButton *button : buttons_) {
+      button->setPadding(padding);
+      wanted += button->sizeHint().width();
+    }
+    if (wanted <= room) break;
+  }
 }
 
 void LanguageBar::present(const QString &active, bool followsDevice,

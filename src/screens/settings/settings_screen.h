@@ -14,6 +14,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace models {
@@ -84,9 +85,15 @@ class LanguageButton : public QToolButton {
   QString code() const;
   void setActive(bool active, const QColor &base);
   bool active() const { return isChecked(); }
+  // The space on either side of the name; less where the bar is narrow.
+  void setPadding(int pixels);
 
  private:
+  void restyle();
+
   QLocale locale_;
+  QColor color_;
+  int padding_ = 10;
 };
 
 // The device button and one button per catalog language, in a sideways-scrolling strip
@@ -105,8 +112,15 @@ class LanguageBar : public QToolBar {
   // Nothing for the device's language.
   void chosen(const std::optional<QString> &code);
 
+ protected:
+  bool event(QEvent *event) override;
+
  private:
+  void fitNames();
+
   QToolButton *device_;
+  QScrollArea *area_ = nullptr;
+  QWidget *strip_ = nullptr;
   std::vector<LanguageButton *> buttons_;
 };
 

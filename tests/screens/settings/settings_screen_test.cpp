@@ -283,3 +283,35 @@ TEST_F(SettingsTest, LanguageTapStoresItAndRetranslatesThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device button and every language lie inside the bar, on the narrowest window too.
+TEST(LanguageBarTest, EveryNameShowsWholeInsideTheBarAtAnyWidth) {
+  for (const int width : {480, 1024}) {
+    SCOPED_TRACE(width);
+    fixture::AppFixture app(QSize(width, 700));
+    app.stack().push(new QWidget, QStringLiteral("home"));
+    auto *screen = new SettingsScreen(false);
+    app.stack().push(screen, QStringLiteral("settings"));
+    app.window().show();
+    fixture::waitUntil([] { return false; }, 20);
+    detail::LanguageBar *bar = screen->languageBar();
+    EXPECT_EQ(bar->height(), 40);
+    std::vector<QWidget *> buttons = {bar->deviceButton()};
+    for (detail::LanguageButton *button : bar->languageButtons()) buttons.push_back(button);
+    for (QWidget *button : buttons) {
+      const QRect placed(button->mapTo(bar, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(bar->rect().contains(placed)) << button->objectName().toStdString();
+      EXPECT_GE(button->width(), button->minimumSizeHint().width())
+          << button->objectName().toStdString();
+      // Not under the edge of the strip's view either.
+      for (QWidget *p = button->parentWidget(); p != bar; p = p->parentWidget()) {
+        const QRect inP(button->mapTo(p, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(p->rect().contains(inP)) << button->objectName().toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
