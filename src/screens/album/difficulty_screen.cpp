@@ -74,24 +74,36 @@ void DifficultyScreen::rebuild() {
     bar_->setTitle(l10n->difficultyScreenTitle(
         util::localizedVariant(*l10n, mapType_, adjType_).value_or(QString())));
   }
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
-  rows_.clear();
   models::SavedGameStore &store = scope_->store();
+  const bool first = rows_.empty();
   for (int code = 0; code < puzzle::kDifficultyCount; ++code) {
     const SudokuDifficulty difficulty = puzzle::difficultyFromCode(code);
-    if (code > 0) {
-      auto *line = new QFrame(this);
-      line->setFixedHeight(1);
-      line->setStyleSheet(
-          QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
-      list_->addWidget(line);
+    const auto i = static_cast<size_t>(code);
+    const models::SavedGamePtr exemplar = store.exemplarFor(mapType_, adjType_, difficulty);
+    if (first) {
+      if (code > 0) {
+        dividers_.push_back(new QFrame(this));
+        dividers_.back()->setFixedHeight(1);
+        list_->addWidget(dividers_.back());
+      }
+      auto *thumb = new widgets::ThumbnailBox(*scope_, exemplar, 48, 24);
+      auto *row = new widgets::AlbumRow(thumb, QFont::DemiBold, this);
+      connect(row, &widgets::AlbumRow::clicked, this, [this, difficulty] {
+        selected_ = difficulty;
+        for (size_t j = 0; j < rows_.size(); ++j) {
+          rows_[j]->setSelected(static_cast<int>(j) == static_cast<int>(difficulty));
+        }
+        if (scope_ != nullptr) {
+          scope_->session().goTo(models::AlbumPath(mapType_, adjType_, difficulty));
+        }
+      });
+      rows_.push_back(row);
+      thumbs_.push_back(thumb);
+      list_->addWidget(row);
+    } else {
+      thumbs_[i]->setGame(exemplar);
     }
-    auto *thumb = new widgets::ThumbnailBox(
-        *scope_, store.exemplarFor(mapType_, adjType_, difficulty), 48, 24);
-    auto *row = new widgets::AlbumRow(thumb, QFont::DemiBold, this);
+    widgets::AlbumRow *row = rows_[i];
     const auto count = std::count_if(store.games().begin(), store.games().end(),
                                      [this, difficulty](const models::SavedGamePtr &g) {
                                        return g->mapType == mapType_ && g->adjType == adjType_ &&
@@ -102,19 +114,18 @@ void DifficultyScreen::rebuild() {
                     l10n->savedCountLabel(static_cast<int>(count)));
     }
     row->setSelected(selected_ == difficulty);
-    connect(row, &widgets::AlbumRow::clicked, this, [this, difficulty] {
-      selected_ = difficulty;
-      for (size_t i = 0; i < rows_.size(); ++i) {
-        rows_[i]->setSelected(static_cast<int>(i) == static_cast<int>(difficulty));
-      }
-      if (scope_ != nullptr) {
-        scope_->session().goTo(models::AlbumPath(mapType_, adjType_, difficulty));
-      }
-    });
-    rows_.push_back(row);
-    list_->addWidget(row);
+    row->update();
   }
-  list_->addStretch(1);
+  for (QFrame *line : dividers_) {
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
+  }
+  if (first) {
+    list_->addStretch(1);
+    // Shown now, so the list lays them out whole before it first paints.
+    for (QWidget *w : rows_) w->show();
+    for (QWidget *w : dividers_) w->show();
+  }
 }
 
 }  // namespace screens

@@ -11,8 +11,10 @@ namespace widgets {
 class AlbumRow;
 class AppBar;
 class AppScope;
+class ThumbnailBox;
 }  // namespace widgets
 
+class QFrame;
 class QVBoxLayout;
 
 namespace screens {
@@ -42,7 +44,10 @@ class DifficultyScreen : public QWidget {
   puzzle::SudokuAdjType adjType_;
   widgets::AppBar *bar_;
   QVBoxLayout *list_;
+  // Built once; a change of the store, the scheme or the language updates them in place.
   std::vector<widgets::AlbumRow *> rows_;
+  std::vector<widgets::ThumbnailBox *> thumbs_;
+  std::vector<QFrame *> dividers_;
   widgets::AppScope *scope_ = nullptr;
   std::optional<puzzle::SudokuDifficulty> selected_;
 };

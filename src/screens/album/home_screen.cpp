@@ -49,7 +49,6 @@ constexpr std::chrono::seconds kStartupMessageShown(8);
 QFrame *divider(QWidget *parent) {
   auto *line = new QFrame(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
   return line;
 }
 
@@ -113,17 +112,29 @@ void HomeScreen::rebuildRows() {
   if (scope_ == nullptr) return;
   const AppLocalizations *l10n = AppLocalizations::of(this);
   if (l10n != nullptr) import_->setToolTip(l10n->tooltipImportPuzzle());
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
-  rows_.clear();
   models::SavedGameStore &store = scope_->store();
+  const bool first = rows_.empty();
   for (size_t i = 0; i < kVariants.size(); ++i) {
     const auto [map, adj] = kVariants[i];
-    if (i > 0) list_->addWidget(divider(this));
-    auto *thumb = new widgets::ThumbnailBox(*scope_, store.typeExemplarFor(map, adj), 56, 28);
-    auto *row = new widgets::AlbumRow(thumb, QFont::Bold, this);
+    if (first) {
+      if (i > 0) {
+        dividers_.push_back(divider(this));
+        list_->addWidget(dividers_.back());
+      }
+      auto *thumb = new widgets::ThumbnailBox(*scope_, store.typeExemplarFor(map, adj), 56, 28);
+      auto *row = new widgets::AlbumRow(thumb, QFont::Bold, this);
+      connect(row, &widgets::AlbumRow::clicked, this, [this, map, adj] {
+        selected_ = Variant(map, adj);
+        for (size_t j = 0; j < rows_.size(); ++j) rows_[j]->setSelected(kVariants[j] == *selected_);
+        if (scope_ != nullptr) scope_->session().goTo(models::AlbumPath(map, adj));
+      });
+      rows_.push_back(row);
+      thumbs_.push_back(thumb);
+      list_->addWidget(row);
+    } else {
+      thumbs_[i]->setGame(store.typeExemplarFor(map, adj));
+    }
+    widgets::AlbumRow *row = rows_[i];
     const auto count = std::count_if(store.games().begin(), store.games().end(),
                                      [map, adj](const models::SavedGamePtr &g) {
                                        return g->mapType == map && g->adjType == adj;
@@ -133,15 +144,18 @@ void HomeScreen::rebuildRows() {
                     l10n->gameListSavedGamesCount(static_cast<int>(count)));
     }
     row->setSelected(selected_ == Variant(map, adj));
-    connect(row, &widgets::AlbumRow::clicked, this, [this, map, adj] {
-      selected_ = Variant(map, adj);
-      for (size_t j = 0; j < rows_.size(); ++j) rows_[j]->setSelected(kVariants[j] == *selected_);
-      if (scope_ != nullptr) scope_->session().goTo(models::AlbumPath(map, adj));
-    });
-    rows_.push_back(row);
-    list_->addWidget(row);
+    row->update();
   }
-  list_->addStretch(1);
+  for (QFrame *line : dividers_) {
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
+  }
+  if (first) {
+    list_->addStretch(1);
+    // Shown now, so the list lays them out whole before it first paints.
+    for (QWidget *w : rows_) w->show();
+    for (QWidget *w : dividers_) w->show();
+  }
 }
 
 void HomeScreen::startUp() {

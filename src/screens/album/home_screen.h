@@ -8,6 +8,7 @@
 
 #include "puzzle/core/puzzle_types.h"
 
+class QFrame;
 class QToolButton;
 class QVBoxLayout;
 
@@ -15,6 +16,7 @@ namespace widgets {
 class AlbumRow;
 class AppBar;
 class AppScope;
+class ThumbnailBox;
 }  // namespace widgets
 
 namespace screens {
@@ -45,7 +47,10 @@ class HomeScreen : public QWidget {
   widgets::AppBar *bar_;
   QToolButton *import_;
   QVBoxLayout *list_;
+  // Built once; a change of the store, the scheme or the language updates them in place.
   std::vector<widgets::AlbumRow *> rows_;
+  std::vector<widgets::ThumbnailBox *> thumbs_;
+  std::vector<QFrame *> dividers_;
   widgets::AppScope *scope_ = nullptr;
   std::optional<Variant> selected_;
   bool painted_ = false;

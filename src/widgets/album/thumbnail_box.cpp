@@ -36,17 +36,33 @@ void paintGridIcon(QPainter &painter, const QRectF &box, const QColor &color) {
 
 ThumbnailBox::ThumbnailBox(AppScope &scope, models::SavedGamePtr game, int side, int iconSide,
                            QWidget *parent)
-    : QWidget(parent), game_(std::move(game)), iconSide_(iconSide) {
+    : QWidget(parent), scope_(scope), iconSide_(iconSide) {
   setFixedSize(side, side);
-  if (game_) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new LiveThumbnail(scope.session(), scope.engine(), scope.thumbnails(), game_, this));
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, side, side), kRadius, kRadius);
-    setMask(QRegion(clip.toFillPolygon().toPolygon()));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  setGame(std::move(game));
+}
+
+void ThumbnailBox::setGame(models::SavedGamePtr game) {
+  if (picture_ != nullptr && game == game_) return;
+  game_ = std::move(game);
+  if (picture_ != nullptr) {
+    picture_->hide();
+    picture_->deleteLater();
+    picture_ = nullptr;
   }
+  if (game_) {
+    picture_ = new LiveThumbnail(scope_.session(), scope_.engine(), scope_.thumbnails(), game_,
+                                 this);
+    layout()->addWidget(picture_);
+    picture_->show();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, width(), height()), kRadius, kRadius);
+    setMask(QRegion(clip.toFillPolygon().toPolygon()));
+  } else {
+    clearMask();
+  }
+  update();
 }
 
 void ThumbnailBox::paintEvent(QPaintEvent *) {

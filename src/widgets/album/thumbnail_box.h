@@ -19,13 +19,17 @@ class ThumbnailBox : public QWidget {
 
   const models::SavedGamePtr &game() const { return game_; }
   bool placeholder() const { return !game_; }
+  // Shows another game's picture, or the icon without one; the box keeps its size.
+  void setGame(models::SavedGamePtr game);
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  AppScope &scope_;
   models::SavedGamePtr game_;
   int iconSide_;
+  QWidget *picture_ = nullptr;
 };
 
 // A grid icon: a square of three by three cells.
