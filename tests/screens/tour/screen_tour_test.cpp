@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
@@ -55,7 +56,6 @@
 #include "screens/shell/grivelle_app.h"
 #include "screens/shell/layout_host.h"
 #include "theme/app_theme.h"
-#include "widgets/album/album_row.h"
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
@@ -98,9 +98,6 @@ struct KnownFault {
 };
 
 const KnownFault knownFaults[] = {
-    // Seen in some runs only: the rows squeezed while the list fills.
-    {"*", "*", "*", "clipped", "widgets::ThumbnailBox", "new: album rows squeezed below their thumbnail"},
-    {"bug_report", "*", "*", "scrolls-sideways", "QWidget", "bug form: wider than the window"},
     {"*", "*", "*", "contrast-hover", "*", "hover: app-bar button white on white"},
     {"*", "*", "*", "contrast", "ActionKey", "icons: keypad action icons"},
     {"import", "*", "*", "contrast", "QPushButton#openButton", "new: black play icon on the filled button"},
@@ -114,14 +111,6 @@ const KnownFault knownFaults[] = {
     {"bug_report", "*", "*", "contrast", "QLabel '{\"mapType\":1", "new: bug form texts too faint"},
     {"bug_report", "*", "*", "contrast", "QPushButton 'Send'", "new: bug form texts too faint"},
     {"crop", "*", "*", "contrast", "QLabel 'Drag the box", "new: crop instructions too faint"},
-    {"grid_irregular", "*", "*", "clipped", "QPushButton#editorKey0", "new: editor keypad squeezed at 480x400"},
-    {"grid_square", "*", "*", "clipped", "QPushButton#editorKey0", "new: editor keypad squeezed at 480x400"},
-    {"grid_irregular", "*", "*", "undersized", "QWidget", "new: editor keypad squeezed at 480x400"},
-    {"grid_square", "*", "*", "undersized", "QWidget", "new: editor keypad squeezed at 480x400"},
-    {"grid_irregular", "*", "*", "undersized", "QWidget#bottomPanel", "new: editor keypad squeezed at 480x400"},
-    {"grid_square", "*", "*", "undersized", "QWidget#bottomPanel", "new: editor keypad squeezed at 480x400"},
-    {"grid_irregular", "*", "*", "undersized", "screens::detail::EditorKeypad#editorKeypad", "new: editor keypad squeezed at 480x400"},
-    {"grid_square", "*", "*", "undersized", "screens::detail::EditorKeypad#editorKeypad", "new: editor keypad squeezed at 480x400"},
     {"grid_irregular", "*", "*", "contrast", "QLabel#hintLine", "new: editor texts too faint"},
     {"grid_square", "*", "*", "contrast", "QLabel#hintLine", "new: editor texts too faint"},
     {"grid_irregular", "*", "*", "contrast", "QLabel#statusLine", "new: editor texts too faint"},
@@ -134,8 +123,6 @@ const KnownFault knownFaults[] = {
     {"import", "*", "*", "contrast", "QPushButton#editButton", "new: import facts and buttons too faint"},
     {"import", "*", "*", "contrast", "QPushButton#imageButton", "new: import facts and buttons too faint"},
     {"import", "*", "*", "contrast", "QPushButton#tryAsXButton", "new: import facts and buttons too faint"},
-    {"settings", "*", "*", "clipped", "QScrollArea", "new: language bar 2 px taller than its bar"},
-    {"settings", "*", "*", "clipped", "QWidget", "new: language bar 2 px taller than its bar"},
     {"new_game", "*", "*", "contrast", "QCheckBox#xSudoku", "new: new-game texts too faint"},
     {"new_game", "*", "*", "contrast", "QPushButton#chip_3", "new: new-game texts too faint"},
     {"new_game", "*", "*", "contrast", "QPushButton#segmentIrregular", "new: new-game texts too faint"},
@@ -174,7 +161,6 @@ const KnownFault knownFaults[] = {
     {"qr_share_progress", "*", "*", "contrast", "QPushButton#shareProgressChoice", "new: share page texts too faint"},
     {"qr_share_progress", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
     {"qr_share_puzzle", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
-    {"*", "*", "*", "qr-decode", "widgets::QrCodeView#qrCode", "qr share: code squeezed and cut off"},
 };
 
 bool matches(const char *pattern, const QString &value) {
@@ -459,22 +445,11 @@ class Tour {
     app_->resize(size);
     settle(50);
   }
-  // Lets the pages build, animate and lay out: a list still filling holds its rows squeezed
-  // for a moment.
+  // Lets the pages build, animate and lay out.
   void settle(int ms = 250) {
     QTest::qWait(ms);
     fixture::waitUntil(
         [this] { return app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
-        2000);
-    fixture::waitUntil(
-        [this] {
-          for (const widgets::AlbumRow *row : app_->findChildren<widgets::AlbumRow *>()) {
-            const QSize least = row->minimumSizeHint();
-            const bool squeezed = row->width() < least.width() || row->height() < least.height();
-            if (row->isVisible() && squeezed) return false;
-          }
-          return true;
-        },
         2000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -958,8 +933,40 @@ void checkShare(Tour &tour, const QImage &shot, std::vector<Finding> &findings) 
     return;
   }
   const QString link = page->link();
-  const std::optional<QString> read = widgets::readQrCode(shot);
+  // Scrolled to the code, as a player does where the window is short: all of it shows.
+  std::optional<QString> read = widgets::readQrCode(shot);
+  QImage scrolled = shot;
+  if (auto *scroll = page->findChild<QScrollArea *>()) {
+    if (!read) {
+      // The message the last copy left is clicked away, as a player would.
+      for (QLabel *message :
+           tour.app().findChildren<QLabel *>(QStringLiteral("grivelleFloatingMessage"))) {
+        if (message->isVisible()) QTest::mouseClick(message, Qt::LeftButton);
+      }
+    }
+    widgets::QrCodeView *code = page->qrView();
+    scroll->ensureWidgetVisible(code, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect placed(code->mapTo(scroll->viewport(), QPoint(0, 0)), code->size());
+    if (!scroll->viewport()->rect().contains(placed)) {
+      findings.push_back({QStringLiteral("qr-decode"), describe(code),
+                          QStringLiteral("%1x%2 code cannot show whole in its %3x%4 view")
+                              .arg(code->width())
+                              .arg(code->height())
+                              .arg(scroll->viewport()->width())
+                              .arg(scroll->viewport()->height())});
+    }
+    if (!read) {
+      scrolled = grabOf(&tour.app());
+      read = widgets::readQrCode(scrolled);
+    }
+    scroll->verticalScrollBar()->setValue(0);
+  }
   if (!read || *read != link) {
+    scrolled.save(outputDir() + QStringLiteral("/%1_%2x%3_unread.png")
+                                    .arg(page->objectName())
+                                    .arg(shot.width())
+                                    .arg(shot.height()));
     findings.push_back({QStringLiteral("qr-decode"), describe(page->qrView()),
                         read ? QStringLiteral("reads another text") : QStringLiteral("no code read")});
   }
