@@ -9,11 +9,13 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,6 +35,23 @@ namespace detail {
 HelpBrowser::HelpBrowser(QWidget *parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
+}
+
+void HelpBrowser::fitColumn() {
+  constexpr int kMargin = 16;
+  constexpr int kMostTextWidth = 820;
+  const int side = std::max(0, (viewport()->width() - kMostTextWidth) / 2);
+  QTextFrame *root = document()->rootFrame();
+  QTextFrameFormat format = root->frameFormat();
+  if (qRound(format.leftMargin()) == kMargin + side) return;
+  format.setLeftMargin(kMargin + side);
+  format.setRightMargin(kMargin + side);
+  root->setFrameFormat(format);
+}
+
+void HelpBrowser::resizeEvent(QResizeEvent *event) {
+  QTextBrowser::resizeEvent(event);
+  fitColumn();
 }
 
 void HelpBrowser::setAssets(platform::AssetStore assets, QString languageCode) {
@@ -285,8 +304,10 @@ void HelpScreen::showState() {
     const QString message = catalog != nullptr ? catalog->helpErrorCouldNotLoad(*failedPage_)
                                                : QStringLiteral("Could not load: ") + *failedPage_;
     browser_->setHtml(QStringLiteral("<p>") + message.toHtmlEscaped() + QStringLiteral("</p>"));
+    browser_->fitColumn();
   } else {
     browser_->setHtml(html_);
+    browser_->fitColumn();
   }
 }
 

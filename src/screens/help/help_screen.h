@@ -38,6 +38,11 @@ class HelpBrowser : public QTextBrowser {
   explicit HelpBrowser(QWidget *parent = nullptr);
   void setAssets(platform::AssetStore assets, QString languageCode);
   QVariant loadResource(int type, const QUrl &name) override;
+  // Keeps the text in a column of a readable width, centred on a wide window.
+  void fitColumn();
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   platform::AssetStore assets_;

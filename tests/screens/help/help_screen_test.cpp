@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "widgets/common/app_icons.h"
 #include "legibility.h"
@@ -81,6 +85,33 @@ TEST_F(HelpScreenTest, TwoLinksAndTwoBacksReturnToTheIndex) {
   EXPECT_TRUE(screen->browser()->toPlainText().contains(QStringLiteral("Topics")));
   EXPECT_TRUE(app_.stack().pop());
   EXPECT_EQ(app_.stack().depth(), 1);
+}
+
+// The text keeps a readable column: the narrow window's whole width, centred on a wide one.
+TEST_F(HelpScreenTest, TheTextStandsInAColumnOfReadableWidth) {
+  HelpScreen *screen = open(std::nullopt, shipped());
+  for (const int width : {480, 1920, 2560}) {
+    SCOPED_TRACE(width);
+    app_.window().resize(width, 800);
+    fixture::waitUntil([] { return false; }, 30);
+    settle(screen);
+    QTextBrowser *text = screen->browser();
+    QTextCursor cursor(text->document());
+    int left = width;
+    int right = 0;
+    while (!cursor.atEnd()) {
+      const QRect at = text->cursorRect(cursor);
+      left = std::min(left, at.left());
+      right = std::max(right, at.right());
+      cursor.movePosition(QTextCursor::NextCharacter);
+    }
+    const int shown = text->viewport()->width();
+    EXPECT_LE(right - left, 840);
+    EXPECT_NEAR(left, shown - right, 40) << "column not centred";
+    if (width == 480) {
+      EXPECT_LE(left, 20);
+    }
+  }
 }
 
 TEST_F(HelpScreenTest, CloseButtonLeavesWhateverTheHistory) {
