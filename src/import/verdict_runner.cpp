@@ -1,11 +1,12 @@
 #include "import/verdict_runner.h"
 
-#include <QMetaObject>
 #include <QThreadPool>
 
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "util/off_thread.h"
 
 namespace import {
 
@@ -35,7 +36,7 @@ void VerdictRunner::judge(ParsedPuzzle parsed, Done done) {
   shared_->waiting = Shared::Request{serial, std::move(parsed)};
   if (shared_->working) return;
   shared_->working = true;
-  QThreadPool::globalInstance()->start([shared = shared_] { work(shared); });
+  util::startOnPool(*QThreadPool::globalInstance(), [shared = shared_] { work(shared); });
 }
 
 void VerdictRunner::cancel() {
@@ -68,12 +69,10 @@ void VerdictRunner::work(const std::shared_ptr<Shared> &shared) {
     std::lock_guard lock(shared->mutex);
     VerdictRunner *owner = shared->owner;
     if (!owner) continue;
-    QMetaObject::invokeMethod(
-        &owner->context_,
-        [owner, serial = request->serial, result = std::move(result), error]() mutable {
-          owner->deliver(serial, std::move(result), error);
-        },
-        Qt::QueuedConnection);
+    util::postTo(&owner->context_, [owner, serial = request->serial, result = std::move(result),
+                                    error]() mutable {
+      owner->deliver(serial, std::move(result), error);
+    });
   }
 }
 

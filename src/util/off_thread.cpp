@@ -1,6 +1,7 @@
 #include "util/off_thread.h"
 
 #include <QRunnable>
+#include <QThread>
 
 namespace util {
 
@@ -54,6 +55,18 @@ ReturnPath::ReturnPath(QObject *context, std::function<void()> onGone)
       });
 }
 
-ReturnPath::Target::~Target() { QObject::disconnect(watch); }
+// The last path may go on any thread, but the watch is undone only on the context's own:
+// undoing a connection reads its sender, which only that thread may change.
+ReturnPath::Target::~Target() {
+  {
+    std::lock_guard lock(detail::handOffLock());
+    if (!context) return;  // the watch went with the context
+    if (context->thread() != QThread::currentThread()) {
+      detail::post(context, [watch = watch] { QObject::disconnect(watch); });
+      return;
+    }
+  }
+  QObject::disconnect(watch);
+}
 
 }  // namespace util

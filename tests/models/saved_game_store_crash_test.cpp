@@ -2,14 +2,26 @@
 
 #include <QFile>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 #include "storage_fixture.h"
 
@@ -21,6 +33,78 @@ using models::SavedGamePtr;
 namespace {
 
 const QString kChild = QStringLiteral(GRIVELLE_BIN_DIR "/store_file_child");
+
+// The store's program in a child, its output read through a pipe. Not a QProcess: the child
+// QProcess starts runs in this process's memory until it executes the program, which leaves
+// the thread race checker blind to this thread's locks for the rest of the run.
+class Child {
+ public:
+  explicit Child(const QStringList &args) {
+    std::vector<std::string> words{kChild.toStdString()};
+    for (const QString &arg : args) words.push_back(arg.toStdString());
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    out_ = ends[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill();
+      exitCode();
+    }
+    if (out_ >= 0) close(out_);
+  }
+  bool started() const { return pid_ > 0; }
+
+  // The next line without its end; none at the end of the output or after timeoutMs.
+  std::optional<QByteArray> readLine(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      if (const qsizetype end = buffer_.indexOf('\n'); end >= 0) {
+        QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 1);
+        return line;
+      }
+      const int left = timeoutMs - static_cast<int>(clock.elapsed());
+      pollfd ready{out_, POLLIN, 0};
+      if (left <= 0 || poll(&ready, 1, left) <= 0 || !readSome()) return std::nullopt;
+    }
+  }
+  QByteArray readAll() {
+    while (readSome()) {
+    }
+    return std::exchange(buffer_, {});
+  }
+  void kill() { ::kill(pid_, SIGKILL); }
+  // Waits for the end; -1 when it did not exit by itself.
+  int exitCode() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  bool readSome() {
+    char bytes[4096];
+    const ssize_t got = read(out_, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    buffer_.append(bytes, got);
+    return true;
+  }
+  pid_t pid_ = -1;
+  int out_ = -1;
+  QByteArray buffer_;
+};
 
 QByteArray contentOf(const QString &path) {
   QFile file(path);
@@ -48,10 +132,9 @@ class StoreCrashTest : public ::testing::Test {
 TEST_F(StoreCrashTest, AWriteThatFailsKeepsTheOldFileAndTheList) {
   const QByteArray old = version(1, 2)->toFileText();
   ASSERT_TRUE(models::FolderWriter::writeNow(file_, old).ok());
-  QProcess child;
-  child.start(kChild, {QStringLiteral("fsize"), dir_.path()});
-  ASSERT_TRUE(child.waitForFinished(20000));
-  const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+  Child child({QStringLiteral("fsize"), dir_.path()});
+  ASSERT_TRUE(child.started());
+  const QString output = QString::fromLocal8Bit(child.readAll());
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("error: ") + file_ + QStringLiteral(": ")))
       << output.toStdString();
@@ -66,19 +149,18 @@ TEST_F(StoreCrashTest, AKilledWriterLeavesTheOldGameOrTheNewOneWhole) {
   std::mt19937 random(20240305);
   int seenOld = 0, seenNew = 0;
   for (int round = 0; round < 20; ++round) {
-    QProcess child;
-    child.start(kChild, {QStringLiteral("rewrite"), dir_.path()});
+    Child child({QStringLiteral("rewrite"), dir_.path()});
+    ASSERT_TRUE(child.started());
     // Two saves tell how long one takes; the kill comes within the next two.
     QElapsedTimer clock;
     for (int saved = 0; saved < 2; ++saved) {
-      while (!child.canReadLine()) ASSERT_TRUE(child.waitForReadyRead(20000));
-      ASSERT_EQ(child.readLine().trimmed(), "saved");
+      ASSERT_EQ(child.readLine(20000), QByteArray("saved"));
       if (saved == 0) clock.start();
     }
     const qint64 oneSave = std::max<qint64>(clock.nsecsElapsed() / 1000, 1);
     QThread::usleep(static_cast<unsigned long>(random() % static_cast<uint64_t>(2 * oneSave)));
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(child.exitCode(), -1);
 
     models::SavedGameStore store(dir_.path());
     ASSERT_TRUE(storage_fixture::resultOf(store.load()).ok());

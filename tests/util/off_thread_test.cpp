@@ -1,6 +1,7 @@
 #include "util/off_thread.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QThread>
 #include <QThreadPool>
 
@@ -91,6 +92,50 @@ TEST(RunOffThread, TheFutureFinishesOnTheContextsThreadOrIsCanceled) {
   EXPECT_TRUE(dropped.isCanceled());
   release.set_value();
   QThreadPool::globalInstance()->waitForDone();
+}
+
+namespace {
+
+// Notes the thread of every connection of its that is undone.
+class WatchedContext : public QObject {
+ public:
+  std::vector<QThread *> undoneOn() {
+    std::lock_guard lock(mutex_);
+    return undoneOn_;
+  }
+
+ protected:
+  void disconnectNotify(const QMetaMethod &) override {
+    std::lock_guard lock(mutex_);
+    undoneOn_.push_back(QThread::currentThread());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<QThread *> undoneOn_;
+};
+
+}  // namespace
+
+// Undoing a connection reads its sender; from a pool thread that races the context's own.
+TEST(RunOffThread, TheWatchOnTheContextIsUndoneOnTheContextsThread) {
+  ensureWidgetApplication();
+  WatchedContext page;
+  std::promise<void> release;
+  bool answered = false;
+  util::runOffThread(
+      &page,
+      [released = release.get_future().share()] {
+        released.wait();
+        return 1;
+      },
+      [&answered](int) { answered = true; });
+  // The pool's way back is now the last one left.
+  release.set_value();
+  ASSERT_TRUE(waitUntil([&] { return answered; }));
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+  ASSERT_TRUE(waitUntil([&] { return !page.undoneOn().empty(); }));
+  for (QThread *thread : page.undoneOn()) EXPECT_EQ(thread, QThread::currentThread());
 }
 
 TEST(MapOnPool, EveryItemOnceInOrderAlsoFromAFullPool) {

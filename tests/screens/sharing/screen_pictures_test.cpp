@@ -83,6 +83,8 @@ TEST(ScreenPicturesTest, ImportPageStates) {
     fixture::waitUntil(
         [&] { return c.text.isEmpty() || screen->textBox()->toPlainText() == c.text; });
     if (c.asX) {
+      // The choice shows with the verdict, which a slow machine may still be working on.
+      fixture::waitUntil([&] { return !screen->checking(); }, 20000);
       auto *tryX = screen->findChild<QPushButton *>(QStringLiteral("tryAsXButton"));
       ASSERT_TRUE(tryX);
       tryX->click();
