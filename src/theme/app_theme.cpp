@@ -52,6 +52,33 @@ std::array<QColor, 4> AppTheme::groupColors() {
 
 namespace {
 
+// What quiet texts reach against every surface they sit on; more than the least for body
+// text, as small type is drawn thinner than its colour.
+constexpr double kQuietContrast = 5.5;
+
+QColor quietTextOf(const AppScheme &scheme) {
+  const bool dark = scheme.brightness == Brightness::dark;
+  const QColor surfaces[] = {QColor::fromRgba(scheme.bg), QColor::fromRgba(scheme.keypadBg),
+                             QColor::fromRgba(scheme.clueCell)};
+  const QColor seed = QColor::fromRgba(scheme.gridLine);
+  const float hue = std::max(0.0f, seed.hslHueF());
+  const float saturation = seed.hslSaturationF();
+  float lightness = seed.lightnessF();
+  for (;;) {
+    const QColor tone = QColor::fromHslF(hue, saturation, lightness);
+    bool reads = true;
+    for (const QColor &under : surfaces) reads = reads && contrastRatio(tone, under) >= kQuietContrast;
+    if (reads || lightness <= 0.0f || lightness >= 1.0f) return tone;
+    lightness = std::clamp(lightness + (dark ? 0.01f : -0.01f), 0.0f, 1.0f);
+  }
+}
+
+}  // namespace
+
+QColor AppTheme::quietText() { return quietTextOf(scheme()); }
+
+namespace {
+
 // Colours of the seed's hue at a given lightness: accents keep its saturation, neutrals
 // keep a little of it.
 struct Tones {
@@ -88,7 +115,7 @@ QPalette paletteOf(const AppScheme &scheme) {
   p.setColor(QPalette::Base, t.neutral(dark ? 0.13f : 0.99f));
   p.setColor(QPalette::AlternateBase, t.neutral(dark ? 0.18f : 0.95f));
   p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::PlaceholderText, t.neutral(dark ? 0.62f : 0.45f));
+  p.setColor(QPalette::PlaceholderText, quietTextOf(scheme));
   p.setColor(QPalette::BrightText, dark ? Qt::black : Qt::white);
   p.setColor(QPalette::Button, button);
   p.setColor(QPalette::ButtonText, text);

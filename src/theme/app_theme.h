@@ -101,6 +101,11 @@ class AppTheme {
   static QColor progressBright() { return role(&AppScheme::progressBright); }
   static std::array<QColor, 4> groupColors();
 
+  // Quiet texts (subtitles, captions, helper and status lines): the grid line's colour
+  // where it reads on the pages, the keypad and the text boxes, else the grid line's hue
+  // made darker (lighter in a dark scheme) until it does.
+  static QColor quietText();
+
  private:
   static QColor role(std::uint32_t AppScheme::*member) {
     return QColor::fromRgba(scheme().*member);

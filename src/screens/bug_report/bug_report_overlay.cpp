@@ -238,6 +238,10 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   page.setColor(QPalette::Base, Qt::white);
   page.setColor(QPalette::Text, Qt::black);
   setPalette(page);
+  // The application's style sheet re-polishes the children with the scheme's palette, light
+  // texts in midnight: the form's own texts keep to the white form by a sheet of its own.
+  setStyleSheet(QStringLiteral("#bugReportForm QLabel, #bugReportForm QCheckBox"
+                               " { color: rgba(0, 0, 0, 221); }"));
 
   // The bar: Cancel, the title, Send or the spinner.
   auto *bar = new QWidget(this);
@@ -296,7 +300,7 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   description_->setPlaceholderText(text(&AppLocalizations::bugReportHint));
   description_->setStyleSheet(
       QStringLiteral("QPlainTextEdit { border: 1px solid black; "
-                     "border-radius: 4px; background: white; }"));
+                     "border-radius: 4px; background: white; color: black; }"));
   const int lineHeight = QFontMetrics(description_->font()).lineSpacing();
   description_->setMinimumHeight(lineHeight * 3 + 12);
   description_->setMaximumHeight(lineHeight * 8 + 12);

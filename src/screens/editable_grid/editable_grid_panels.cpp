@@ -181,7 +181,7 @@ ColorPalette::ColorPalette(const AppLocalizations &texts, int region, int curren
   hint->setObjectName(QStringLiteral("colorHint"));
   hint->setAlignment(Qt::AlignCenter);
   hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                          .arg(AppTheme::gridLine().name(QColor::HexArgb)));
+                          .arg(AppTheme::quietText().name(QColor::HexArgb)));
   column->addWidget(hint);
   auto *row = new QHBoxLayout;
   row->setSpacing(12);

@@ -427,11 +427,11 @@ void EditableGridScreen::applyTheme() {
                                   .arg(colorName(AppTheme::clueText())));
   symmetryLabel_->setStyleSheet(QStringLiteral("font-size: 12px;"));
   hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                           .arg(colorName(withOpacity(AppTheme::gridLine(), 0.9))));
+                           .arg(colorName(AppTheme::quietText())));
   const QString errorStyle = QStringLiteral("color: %1;").arg(colorName(AppTheme::errorText()));
   errorText_->setStyleSheet(errorStyle);
   errorMark_->setStyleSheet(errorStyle + QStringLiteral(" font-size: 18px;"));
-  status_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::gridLine())));
+  status_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::quietText())));
   sourcePanel_->retranslate();
   placeToggles(true);
   refresh();

@@ -118,7 +118,7 @@ void SourcePanel::retranslate() {
   attach_->setText(QStringLiteral("\u25A3  ") + texts->editableGridAttachSource());
   caption_->setText(texts->editableGridSourceImage());
   caption_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
-                              .arg(withOpacity(AppTheme::gridLine(), 0.9).name(QColor::HexArgb)));
+                              .arg(AppTheme::quietText().name(QColor::HexArgb)));
 }
 
 void SourcePanel::setImage(std::optional<QByteArray> bytes) {

@@ -224,7 +224,9 @@ void ActionKey::paintFace(bool enabled) {
   const double side = 22 * scale_;
   const QRectF box(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2),
                    QSizeF(side, side));
-  const QColor color = active_   ? AppTheme::winGold()
+  // Gold reads on the dark keys of midnight only; the light keys take the dim gold.
+  const QColor color = active_   ? theme::readableOn(AppTheme::winGold(), AppTheme::keypadBg(),
+                                                     AppTheme::progressDim(), 3.0)
                        : enabled ? AppTheme::clueText()
                                  : AppTheme::gridLine();
   paintIcon(p, icon_, box, color);

@@ -195,6 +195,9 @@ void NewGameDialog::showEvent(QShowEvent *event) {
 void NewGameDialog::rebuild() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   const QString selectedBg = theme::AppTheme::groupBorder().name();
+  // White reads on the dark borders of the light schemes; midnight's are light.
+  const QString selectedText =
+      theme::readableOn(Qt::white, theme::AppTheme::groupBorder(), theme::AppTheme::bg()).name();
   const QString plainText = theme::AppTheme::clueText().name();
   for (SudokuDifficulty d : kDifficulties) {
     auto *chip = findChild<QPushButton *>(QStringLiteral("chip_%1").arg(static_cast<int>(d)));
@@ -202,9 +205,9 @@ void NewGameDialog::rebuild() {
     chip->setText(l10n ? util::localized(*l10n, d) : QString());
     chip->setChecked(selected);
     chip->setStyleSheet(
-        selected ? QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none;"
+        selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                   " border-radius: 8px; padding: 6px 12px; }")
-                       .arg(selectedBg)
+                       .arg(selectedBg, selectedText)
                  : QStringLiteral("QPushButton { color: %1; border: 1px solid %1;"
                                   " border-radius: 8px; padding: 6px 12px; }")
                        .arg(plainText));

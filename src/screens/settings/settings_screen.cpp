@@ -75,7 +75,6 @@ SwitchRow::SwitchRow(const QString &key, Text title, Text subtitle, std::functio
   toggle_->setObjectName(key + QStringLiteral("Switch"));
   title_->setWordWrap(true);
   subtitle_->setWordWrap(true);
-  subtitle_->setFont(scaled(subtitle_->font(), 0.9));
   subtitle_->setForegroundRole(QPalette::PlaceholderText);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -120,7 +119,6 @@ SegmentedSetting::SegmentedSetting(const QString &key, Text title, Text subtitle
   title_->setWordWrap(true);
   title_->setFont(scaled(title_->font(), 1.1));
   subtitle_->setWordWrap(true);
-  subtitle_->setFont(scaled(subtitle_->font(), 0.9));
   subtitle_->setForegroundRole(QPalette::PlaceholderText);
   group_->setExclusive(true);
   auto *strip = new QWidget;

@@ -39,6 +39,7 @@
 #include "util/puzzle_labels.h"
 #include "widgets/album/cached_thumbnail.h"
 #include "widgets/board/clue_preview.h"
+#include "widgets/common/app_icons.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/shell/album_handle.h"
 #include "widgets/shell/app_bar.h"
@@ -132,7 +133,7 @@ QWidget *factLine(const QString &label, const QString &value, const AppLocalizat
   line->setWordWrap(true);
   line->setText(QStringLiteral("<span style=\"color:%1; font-size:12pt;\">%2&nbsp;&nbsp;</span>"
                                "<b style=\"color:%3; font-size:12pt;\">%4</b>")
-                    .arg(AppTheme::gridLine().name(), l10n.importFactLabel(label).toHtmlEscaped(),
+                    .arg(AppTheme::quietText().name(), l10n.importFactLabel(label).toHtmlEscaped(),
                          AppTheme::clueText().name(), value.toHtmlEscaped()));
   return line;
 }
@@ -202,11 +203,23 @@ QWidget *previewCard(const ImportResult &result, const AppLocalizations &l10n, Q
   return card;
 }
 
-QPushButton *button(QStyle::StandardPixmap icon, bool filled, const QString &name) {
+constexpr char appIconProperty[] = "appIcon";
+
+// The button's icon in its text colour, white on the filled buttons.
+void tintIcon(QPushButton *b) {
+  const auto which = static_cast<widgets::AppIcon>(b->property(appIconProperty).toInt());
+  const QColor ink = b->property(theme::filledButtonProperty).toBool()
+                         ? AppTheme::barForeground()
+                         : AppTheme::theme().palette.color(QPalette::ButtonText);
+  b->setIcon(widgets::appIcon(which, ink));
+}
+
+QPushButton *button(widgets::AppIcon icon, bool filled, const QString &name) {
   auto *b = new QPushButton;
   b->setObjectName(name);
-  b->setIcon(QApplication::style()->standardIcon(icon));
   if (filled) b->setProperty(theme::filledButtonProperty, true);
+  b->setProperty(appIconProperty, static_cast<int>(icon));
+  tintIcon(b);
   return b;
 }
 
@@ -291,10 +304,10 @@ void ImportScreen::build() {
 
   auto *buttons = new QWidget;
   auto *flow = new widgets::FlowLayout(buttons, 8, 8);
-  paste_ = button(QStyle::SP_DialogOpenButton, true, QStringLiteral("pasteButton"));
-  scan_ = button(QStyle::SP_FileDialogContentsView, false, QStringLiteral("scanButton"));
-  image_ = button(QStyle::SP_FileDialogDetailedView, false, QStringLiteral("imageButton"));
-  edit_ = button(QStyle::SP_FileDialogListView, false, QStringLiteral("editButton"));
+  paste_ = button(widgets::AppIcon::paste, true, QStringLiteral("pasteButton"));
+  scan_ = button(widgets::AppIcon::qr, false, QStringLiteral("scanButton"));
+  image_ = button(widgets::AppIcon::photo, false, QStringLiteral("imageButton"));
+  edit_ = button(widgets::AppIcon::grid, false, QStringLiteral("editButton"));
   for (QPushButton *b : {paste_, scan_, image_, edit_}) flow->addWidget(b);
   column_->addWidget(buttons);
   connect(paste_, &QPushButton::clicked, this, &ImportScreen::pasteFromClipboard);
@@ -344,7 +357,8 @@ void ImportScreen::retranslate() {
                                AppTheme::gridLine().name()));
   auto *helper = static_cast<QLabel *>(helper_);
   helper->setStyleSheet(
-      QStringLiteral("color: %1; font-size: 11pt;").arg(rgba(AppTheme::gridLine(), 0.9)));
+      QStringLiteral("color: %1; font-size: 11pt;").arg(rgba(AppTheme::quietText())));
+  for (QPushButton *b : {paste_, scan_, image_, edit_}) tintIcon(b);
   fitBoxHeight();
   updateButtons();
   if (!l10n) return;
@@ -400,14 +414,14 @@ void ImportScreen::rebuildVerdict() {
                                    import::localized(*l10n, *result_->refusal)));
     if (!parsed.savedGame && parsed.adjType == puzzle::SudokuAdjType::normal) {
       QPushButton *tryX =
-          button(QStyle::SP_DialogCloseButton, false, QStringLiteral("tryAsXButton"));
+          button(widgets::AppIcon::close, false, QStringLiteral("tryAsXButton"));
       tryX->setText(l10n->importTryAsX());
       connect(tryX, &QPushButton::clicked, this,
               [this] { setTextAndReparse(box_->toPlainText(), true, fromScan_); });
       layout->addWidget(tryX, 0, Qt::AlignLeft);
     }
     if (asX_ && parsed.adjType == puzzle::SudokuAdjType::xSudoku) {
-      QPushButton *notX = button(QStyle::SP_ArrowBack, false, QStringLiteral("notAnXButton"));
+      QPushButton *notX = button(widgets::AppIcon::undo, false, QStringLiteral("notAnXButton"));
       notX->setText(l10n->importNotAnX());
       connect(notX, &QPushButton::clicked, this,
               [this] { setTextAndReparse(box_->toPlainText(), false, false); });
@@ -418,9 +432,9 @@ void ImportScreen::rebuildVerdict() {
                                    l10n->importInterpretedAsX()));
     auto *actions = new QWidget;
     auto *flow = new widgets::FlowLayout(actions, 8, 8);
-    open_ = button(QStyle::SP_MediaPlay, true, QStringLiteral("openButton"));
+    open_ = button(widgets::AppIcon::play, true, QStringLiteral("openButton"));
     open_->setText(l10n->importOpenPuzzle());
-    add_ = button(QStyle::SP_FileDialogNewFolder, false, QStringLiteral("addButton"));
+    add_ = button(widgets::AppIcon::libraryAdd, false, QStringLiteral("addButton"));
     add_->setText(l10n->importAddToAlbum());
     flow->addWidget(open_);
     flow->addWidget(add_);

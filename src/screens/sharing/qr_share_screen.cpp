@@ -37,10 +37,6 @@ using theme::AppTheme;
 
 constexpr int kPadding = 24;
 
-QString rgba(const QColor &color, double opacity) {
-  return theme::withAlpha(color, opacity).name(QColor::HexArgb);
-}
-
 std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) {
   return import::PuzzleProgress::fromBytes(game.puzzleBytes);
 }
@@ -197,16 +193,18 @@ void QrShareScreen::refresh() {
   setStyleSheet(QStringLiteral("#shareContent { background: %1; }"
                                " #qrPanel { background: #ffffff; border-radius: 12px; }"
                                " #sharePuzzleChoice:checked, #shareProgressChoice:checked"
-                               " { background: %2; color: #ffffff; }")
-                    .arg(AppTheme::bg().name(), AppTheme::groupBorder().name()));
+                               " { background: %2; color: %3; }")
+                    .arg(AppTheme::bg().name(), AppTheme::groupBorder().name(),
+                         theme::readableOn(Qt::white, AppTheme::groupBorder(), AppTheme::bg())
+                             .name()));
   heading_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt; color: %1;")
                               .arg(AppTheme::clueText().name()));
   instructions_->setStyleSheet(
-      QStringLiteral("font-size: 12pt; color: %1;").arg(rgba(AppTheme::gridLine(), 0.9)));
+      QStringLiteral("font-size: 12pt; color: %1;").arg(AppTheme::quietText().name()));
   note_->setStyleSheet(
       QStringLiteral("font-size: 12pt; color: %1;").arg(AppTheme::clueText().name()));
   linkText_->setStyleSheet(QStringLiteral("QTextEdit { color: %1; background: transparent; }")
-                               .arg(rgba(AppTheme::gridLine(), 0.8)));
+                               .arg(AppTheme::quietText().name()));
   if (const AppLocalizations *l10n = AppLocalizations::of(this)) {
     static_cast<widgets::AppBar *>(appBar_)->setTitle(l10n->sharePuzzleTitle());
     heading_->setText(heading());

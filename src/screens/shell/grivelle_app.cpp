@@ -7,11 +7,15 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -39,6 +43,37 @@ namespace {
 constexpr int kFadeMs = 200;
 constexpr int kFrameMs = 16;
 
+// Fusion, with the boxes of check boxes and radio buttons outlined so that they read on
+// the page: Fusion draws them in the window colour barely darkened.
+class AppStyle : public QProxyStyle {
+ public:
+  AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (button == nullptr ||
+        (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    // The outline Fusion takes from the window colour (darker by 140, lighter by 110): a
+    // window colour that yields seven tenths of the text over the window.
+    const QColor window = button->palette.color(QPalette::Window);
+    const QColor text = button->palette.color(QPalette::WindowText);
+    const float share = 0.7f * text.alphaF();
+    const QColor outline = QColor::fromRgbF(text.redF() * share + window.redF() * (1 - share),
+                                            text.greenF() * share + window.greenF() * (1 - share),
+                                            text.blueF() * share + window.blueF() * (1 - share));
+    QStyleOptionButton copy(*button);
+    copy.palette.setColor(QPalette::Window,
+                          QColor::fromHsvF(std::max(0.0f, outline.hsvHueF()),
+                                           outline.hsvSaturationF(),
+                                           std::min(1.0f, outline.valueF() * 1.4f / 1.1f)));
+    QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+  }
+};
+
 // The root page stack's pages above the first that would lose work; an import page is
 // replaced without asking.
 bool workWouldBeLost(const widgets::PageStack &stack) {
@@ -58,8 +93,12 @@ bool workWouldBeLost(const widgets::PageStack &stack) {
 GrivelleApp::GrivelleApp(widgets::AppScope::Options options, QWidget *parent)
     : QWidget(parent), scope_(new widgets::AppScope(this, std::move(options))) {
   scope_->setSettingsPage([](bool fromHelp) -> QWidget * { return new SettingsScreen(fromHelp); });
-  if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // Once: the application's style sheet hides the style behind its own, and a style set
+  // again would polish every widget anew.
+  static QPointer<QStyle> style;
+  if (style.isNull()) {
+    style = new AppStyle;
+    QApplication::setStyle(style);
   }
   applyLanguage();
   root_ = new widgets::PageStack;

@@ -27,10 +27,14 @@ QString resourceOf(AppIcon icon) {
     case AppIcon::album: return QStringLiteral(":/icons/album.svg");
     case AppIcon::back: return QStringLiteral(":/icons/back.svg");
     case AppIcon::close: return QStringLiteral(":/icons/close.svg");
+    case AppIcon::grid: return QStringLiteral(":/icons/grid.svg");
     case AppIcon::help: return QStringLiteral(":/icons/help.svg");
     case AppIcon::import: return QStringLiteral(":/icons/import.svg");
+    case AppIcon::libraryAdd: return QStringLiteral(":/icons/library_add.svg");
+    case AppIcon::paste: return QStringLiteral(":/icons/paste.svg");
     case AppIcon::phone: return QStringLiteral(":/icons/phone.svg");
     case AppIcon::photo: return QStringLiteral(":/icons/photo.svg");
+    case AppIcon::play: return QStringLiteral(":/icons/play.svg");
     case AppIcon::qr: return QStringLiteral(":/icons/qr.svg");
     case AppIcon::redo: return QStringLiteral(":/icons/redo.svg");
     case AppIcon::rotateLeft: return QStringLiteral(":/icons/rotate_left.svg");

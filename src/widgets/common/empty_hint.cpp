@@ -90,7 +90,7 @@ std::optional<QString> EmptyHint::subtitle() const {
 
 void EmptyHint::restyle() {
   // A style sheet of its own: the application's sheet re-polishes palettes.
-  subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::AppTheme::gridLine().name()));
+  subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::AppTheme::quietText().name()));
 }
 
 }  // namespace widgets

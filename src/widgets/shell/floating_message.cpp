@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "theme/app_theme.h"
+
 namespace widgets {
 
 namespace {
@@ -19,8 +21,9 @@ class FloatingLabel : public QLabel {
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setMargin(12);
-    setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(40, 40, 40, 230); color: white; border-radius: 6px; }"));
+    restyle();
+    connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+            &FloatingLabel::restyle);
     window->installEventFilter(this);
     connect(&timer_, &QTimer::timeout, this, &FloatingLabel::dismiss);
     timer_.setSingleShot(true);
@@ -42,6 +45,16 @@ class FloatingLabel : public QLabel {
   void mousePressEvent(QMouseEvent *) override { dismiss(); }
 
  private:
+  // Opaque, and the page's opposite: dark on the light schemes, light on midnight, so that
+  // neither the page below nor its corners blur into it.
+  void restyle() {
+    const bool dark = theme::AppTheme::scheme().brightness == theme::Brightness::dark;
+    const QColor fill = dark ? theme::AppTheme::clueText() : QColor(0x32, 0x32, 0x32);
+    const QColor ink = dark ? theme::AppTheme::bg() : QColor(Qt::white);
+    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; }")
+                      .arg(fill.name(), ink.name()));
+  }
+
   void dismiss() {
     setObjectName(QString());
     hide();

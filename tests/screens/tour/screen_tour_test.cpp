@@ -97,71 +97,8 @@ struct KnownFault {
   const char *fault;
 };
 
-const KnownFault knownFaults[] = {
-    {"*", "*", "*", "contrast-hover", "*", "hover: app-bar button white on white"},
-    {"*", "*", "*", "contrast", "ActionKey", "icons: keypad action icons"},
-    {"import", "*", "*", "contrast", "QPushButton#openButton", "new: black play icon on the filled button"},
-    {"bug_report", "*", "*", "contrast", "QCheckBox 'Include diag", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel 'Build 6069 (", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel 'Report a bug", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel 'Screenshot'", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel 'Subject'", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel 'bugs@grivell", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel 'grid'", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QLabel '{\"mapType\":1", "new: bug form texts too faint"},
-    {"bug_report", "*", "*", "contrast", "QPushButton 'Send'", "new: bug form texts too faint"},
-    {"crop", "*", "*", "contrast", "QLabel 'Drag the box", "new: crop instructions too faint"},
-    {"grid_irregular", "*", "*", "contrast", "QLabel#hintLine", "new: editor texts too faint"},
-    {"grid_square", "*", "*", "contrast", "QLabel#hintLine", "new: editor texts too faint"},
-    {"grid_irregular", "*", "*", "contrast", "QLabel#statusLine", "new: editor texts too faint"},
-    {"grid_square", "*", "*", "contrast", "QLabel#statusLine", "new: editor texts too faint"},
-    {"grid_irregular", "*", "*", "contrast", "QPushButton#attachSource", "new: editor texts too faint"},
-    {"grid_square", "*", "*", "contrast", "QPushButton#attachSource", "new: editor texts too faint"},
-    {"grid_irregular", "*", "*", "contrast", "QToolButton#modeDigits", "new: editor texts too faint"},
-    {"import", "*", "*", "contrast", "QLabel#fact", "new: import facts and buttons too faint"},
-    {"import", "*", "*", "contrast", "QLabel#formatsHelper 'Formats", "new: import facts and buttons too faint"},
-    {"import", "*", "*", "contrast", "QPushButton#editButton", "new: import facts and buttons too faint"},
-    {"import", "*", "*", "contrast", "QPushButton#imageButton", "new: import facts and buttons too faint"},
-    {"import", "*", "*", "contrast", "QPushButton#tryAsXButton", "new: import facts and buttons too faint"},
-    {"new_game", "*", "*", "contrast", "QCheckBox#xSudoku", "new: new-game texts too faint"},
-    {"new_game", "*", "*", "contrast", "QPushButton#chip_3", "new: new-game texts too faint"},
-    {"new_game", "*", "*", "contrast", "QPushButton#segmentIrregular", "new: new-game texts too faint"},
-    {"settings", "*", "*", "contrast", "QPushButton#animationSpeedSegment0", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "QPushButton#animationSpeedSegment3", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "QPushButton#animationSpeedSegment4", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "QPushButton#colorSchemeSegment2", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "QPushButton#colorSchemeSegment3", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "screens::detail::LanguageButton#language_de", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "screens::detail::LanguageButton#language_es", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "screens::detail::LanguageButton#language_fr", "new: settings segment or language text too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Album on the", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Display dot ", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Display elap", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Draw connect", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Flash the gr", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Glow cells t", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Move digit k", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Off", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Parchment br", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Play sounds ", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Show the lig", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Show the rep", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Show the typ", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Speed of the", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel 'Step through", "new: settings subtitles too faint"},
-    {"settings", "*", "*", "contrast", "QLabel#versionFooter", "new: settings subtitles too faint"},
-    {"qr_share_progress", "*", "*", "contrast", "QLabel 'Scan with Gr", "new: share page texts too faint"},
-    {"qr_share_puzzle", "*", "*", "contrast", "QLabel 'Scan with Gr", "new: share page texts too faint"},
-    {"qr_share_progress", "*", "*", "contrast", "QLabel#grivelleFloatingMessage", "new: share page texts too faint"},
-    {"qr_share_puzzle", "*", "*", "contrast", "QLabel#grivelleFloatingMessage", "new: share page texts too faint"},
-    {"qr_share_progress", "*", "*", "contrast", "QLabel#linkText", "new: share page texts too faint"},
-    {"qr_share_puzzle", "*", "*", "contrast", "QLabel#linkText", "new: share page texts too faint"},
-    {"qr_share_progress", "*", "*", "contrast", "QPushButton#copyLinkButton", "new: share page texts too faint"},
-    {"qr_share_puzzle", "*", "*", "contrast", "QPushButton#copyLinkButton", "new: share page texts too faint"},
-    {"qr_share_progress", "*", "*", "contrast", "QPushButton#shareProgressChoice", "new: share page texts too faint"},
-    {"qr_share_progress", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
-    {"qr_share_puzzle", "*", "*", "contrast", "QPushButton#sharePuzzleChoice", "new: share page texts too faint"},
-};
+// None is known today.
+const std::vector<KnownFault> knownFaults;
 
 bool matches(const char *pattern, const QString &value) {
   return QLatin1String(pattern) == QLatin1String("*") || value.contains(QLatin1String(pattern));
@@ -227,9 +164,12 @@ struct InkVerdict {
   QRgb weakestInk = 0;
 };
 
-// The marks in the area (pixels set off from its dominant colour, joined into pieces of
-// a few pixels at least) and how the weakest of them stands out. Pieces that run from
-// edge to edge are frames or backgrounds, not marks; `inset` cuts a frame off first.
+// The marks in the area (pixels set off from its dominant colour, joined into pieces) and
+// how the weakest of them stands out. Pieces that run from edge to edge are frames or
+// backgrounds, not marks; `inset` cuts a frame off first. The other pieces are read as
+// words: pieces at most two pixels apart go together, so that a dot, an accent or a stop
+// counts with its letters and a thin stroke with the stems beside it, and a word is as
+// strong as its strongest pixel, the one that shows the ink's own colour.
 InkVerdict judgeInk(const QImage &image, QRect area, int inset) {
   InkVerdict verdict;
   if (area.width() > 4 * inset + 4 && area.height() > 4 * inset + 4)
@@ -252,22 +192,30 @@ InkVerdict judgeInk(const QImage &image, QRect area, int inset) {
       ink[i] = distance > 40 || contrast(lum[i], back) > 1.3 ? 1 : 0;
     }
   }
+  struct Piece {
+    int count = 0;
+    double strongest = 1.0;
+    int strongestAt = 0;
+    bool frame = false;
+  };
+  std::vector<Piece> pieces;
+  std::vector<int> pieceOf(static_cast<size_t>(w * h), -1);
   std::vector<int> stack;
   for (int start = 0; start < w * h; ++start) {
-    if (ink[static_cast<size_t>(start)] != 1) continue;
-    int count = 0;
+    if (ink[static_cast<size_t>(start)] != 1 || pieceOf[static_cast<size_t>(start)] >= 0)
+      continue;
+    const int id = static_cast<int>(pieces.size());
+    Piece piece;
     int left = w;
     int right = 0;
     int top = h;
     int bottom = 0;
-    double strongest = 1.0;
-    QRgb strongestPixel = 0;
     stack.assign(1, start);
-    ink[static_cast<size_t>(start)] = 2;
+    pieceOf[static_cast<size_t>(start)] = id;
     while (!stack.empty()) {
       const int i = stack.back();
       stack.pop_back();
-      ++count;
+      ++piece.count;
       const int x = i % w;
       const int y = i / w;
       left = std::min(left, x);
@@ -275,27 +223,64 @@ InkVerdict judgeInk(const QImage &image, QRect area, int inset) {
       top = std::min(top, y);
       bottom = std::max(bottom, y);
       const double c = contrast(lum[static_cast<size_t>(i)], back);
-      if (c > strongest) {
-        strongest = c;
-        strongestPixel = image.pixel(area.left() + x, area.top() + y);
+      if (c > piece.strongest) {
+        piece.strongest = c;
+        piece.strongestAt = i;
       }
       for (const auto &[dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         const int nx = x + dx;
         const int ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const size_t n = static_cast<size_t>(ny * w + nx);
-        if (ink[n] == 1) {
-          ink[n] = 2;
+        if (ink[n] == 1 && pieceOf[n] < 0) {
+          pieceOf[n] = id;
           stack.push_back(ny * w + nx);
         }
       }
     }
-    const bool edgeToEdge = (left == 0 && right == w - 1) || (top == 0 && bottom == h - 1);
-    if (edgeToEdge || count < 6) continue;
+    piece.frame = (left == 0 && right == w - 1) || (top == 0 && bottom == h - 1);
+    pieces.push_back(piece);
+  }
+  // Words: the marks joined across gaps of up to two pixels.
+  std::vector<size_t> parent(pieces.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&parent](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int a = pieceOf[static_cast<size_t>(y * w + x)];
+      if (a < 0 || pieces[static_cast<size_t>(a)].frame) continue;
+      for (int dy = 0; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          if ((dy == 0 && dx <= 0) || nx < 0 || nx >= w || ny >= h) continue;
+          const int b = pieceOf[static_cast<size_t>(ny * w + nx)];
+          if (b < 0 || b == a || pieces[static_cast<size_t>(b)].frame) continue;
+          parent[root(static_cast<size_t>(a))] = root(static_cast<size_t>(b));
+        }
+      }
+    }
+  }
+  std::map<size_t, Piece> words;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].frame) continue;
+    Piece &word = words[root(i)];
+    word.count += pieces[i].count;
+    if (pieces[i].strongest > word.strongest) {
+      word.strongest = pieces[i].strongest;
+      word.strongestAt = pieces[i].strongestAt;
+    }
+  }
+  for (const auto &[id, word] : words) {
+    if (word.count < 6) continue;
     verdict.anyInk = true;
-    if (strongest < verdict.weakest) {
-      verdict.weakest = strongest;
-      verdict.weakestInk = strongestPixel;
+    if (word.strongest < verdict.weakest) {
+      verdict.weakest = word.strongest;
+      verdict.weakestInk =
+          image.pixel(area.left() + word.strongestAt % w, area.top() + word.strongestAt / w);
     }
   }
   return verdict;
@@ -565,8 +550,9 @@ void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     if (label != nullptr) {
       if (label->text().trimmed().isEmpty() || !label->pixmap().isNull()) continue;
     } else if (button != nullptr) {
-      iconOnly = button->text().isEmpty() && !button->icon().isNull();
+      // A key that paints its own face without a text shows an icon.
       const bool painted = QByteArray(w->metaObject()->className()).endsWith("Key");
+      iconOnly = button->text().isEmpty() && (!button->icon().isNull() || painted);
       if (button->text().isEmpty() && button->icon().isNull() && !painted) continue;
     } else {
       continue;
