@@ -20,6 +20,9 @@
 
 using namespace platform;
 
+// The options of the race checker for this program (tests/sanitizer_options.cpp).
+extern "C" const char *__tsan_default_options();
+
 namespace {
 
 QCoreApplication &application() {
@@ -59,6 +62,12 @@ std::unique_ptr<QProcess> launch(const RuntimeFolder &runtime, const QTemporaryD
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   environment.insert(QStringLiteral("HOME"), home.path());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // A build for the thread race checker checks the app as it checks this test: without
+  // this, it reports what Qt and the font libraries hand between their own threads.
+  const QString given = environment.value(QStringLiteral("TSAN_OPTIONS"));
+  environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                     QLatin1String(__tsan_default_options()) +
+                         (given.isEmpty() ? QString() : QLatin1Char(':') + given));
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->start(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), arguments);

@@ -255,7 +255,10 @@ bool LanguageBar::event(QEvent *event) {
                            event->type() == QEvent::Polish || event->type() == QEvent::Resize ||
                            event->type() == QEvent::LayoutRequest)) {
     const QMargins margins = layout()->contentsMargins();
-    area_->setFixedHeight(std::max(0, height() - margins.top() - margins.bottom()));
+    const int room = std::max(0, height() - margins.top() - margins.bottom());
+    area_->setFixedHeight(room);
+    // The buttons fill the strip's height, whatever the style leaves of the bar.
+    for (LanguageButton *button : buttons_) button->setMinimumHeight(room);
     if (event->type() == QEvent::Resize) fitNames();
   }
   return done;
@@ -292,6 +295,8 @@ void LanguageBar::present(const QString &active, bool followsDevice,
           .arg(deviceColor.name(QColor::HexArgb),
                followsDevice ? base.name(QColor::HexArgb) : QStringLiteral("transparent")));
   for (LanguageButton *button : buttons_) button->setActive(button->code() == active, base);
+  // The chosen name is bold, so the names may need to draw closer.
+  fitNames();
 }
 
 }  // namespace detail

@@ -790,13 +790,17 @@ TEST(Screenshots, TheEmptyWindowInBothLayouts) {
   for (const Case &c : cases) {
     Shell shell(c.size);
     shell.settings().setColorScheme(c.scheme);
-    QTest::qWait(300);  // past the cross-fade
+    // Past the cross-fade, which a slow machine draws in fewer, later frames.
+    QTest::qWait(300);
+    const QPoint corner(c.size.width() - 5, c.size.height() - 5);
+    fixture::waitUntil(
+        [&] { return shell.app().grab().toImage().pixelColor(corner) == theme::AppTheme::bg(); },
+        5000);
     EXPECT_EQ(shell.split() != nullptr, c.split) << c.file;
     const QImage shot = shell.app().grab().toImage();
     EXPECT_EQ(shot.size(), c.size);
     // The right pane's empty hint sits on the scheme's background.
-    EXPECT_EQ(shot.pixelColor(c.size.width() - 5, c.size.height() - 5), theme::AppTheme::bg())
-        << c.file;
+    EXPECT_EQ(shot.pixelColor(corner), theme::AppTheme::bg()) << c.file;
     const QString path = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/") + QLatin1String(c.file);
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
   }
