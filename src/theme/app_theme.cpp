@@ -161,6 +161,24 @@ QString styleSheetOf(const AppScheme &scheme) {
 
 }  // namespace
 
+QString segmentStyleSheet(const QString &type, bool first, bool last, const QString &padding) {
+  // The bar's colour, unless it is too close to the page (midnight): then the borders'.
+  const QColor fill =
+      readableOn(AppTheme::barColor(), AppTheme::bg(), AppTheme::groupBorder(), 3.0);
+  const QColor onFill = readableOn(AppTheme::barForeground(), fill, AppTheme::bg());
+  const QColor text = paletteOf(AppTheme::scheme()).color(QPalette::WindowText);
+  const QString corner = QStringLiteral("16");
+  const QString square = QStringLiteral("0");
+  return QStringLiteral("%1 { color: %2; background: transparent; border: 1px solid %3;"
+                        " padding: %4; border-top-left-radius: %5px;"
+                        " border-bottom-left-radius: %5px; border-top-right-radius: %6px;"
+                        " border-bottom-right-radius: %6px; %7 }"
+                        "%1:checked { color: %8; background: %3; }")
+      .arg(type, text.name(), fill.name(), padding, first ? corner : square,
+           last ? corner : square,
+           first ? QString() : QStringLiteral("border-left: none;"), onFill.name());
+}
+
 ToolkitTheme AppTheme::theme() { return {paletteOf(scheme()), styleSheetOf(scheme())}; }
 
 }  // namespace theme

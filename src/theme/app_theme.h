@@ -53,6 +53,11 @@ double contrastRatio(const QColor &a, const QColor &b);
 QColor readableOn(const QColor &preferred, const QColor &under, const QColor &fallback,
                   double least = 4.5);
 
+// The style sheet of one segment of a single-choice row of buttons of the class `type`:
+// outlined, the chosen segment filled, the row's ends rounded.
+QString segmentStyleSheet(const QString &type, bool first, bool last,
+                          const QString &padding = QStringLiteral("6px 14px"));
+
 // A push button with this dynamic property set to true is drawn as a filled button.
 inline constexpr char filledButtonProperty[] = "filled";
 

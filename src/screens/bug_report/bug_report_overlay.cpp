@@ -240,8 +240,10 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   setPalette(page);
   // The application's style sheet re-polishes the children with the scheme's palette, light
   // texts in midnight: the form's own texts keep to the white form by a sheet of its own.
+  // The check box's background is also its box's fill.
   setStyleSheet(QStringLiteral("#bugReportForm QLabel, #bugReportForm QCheckBox"
-                               " { color: rgba(0, 0, 0, 221); }"));
+                               " { color: rgba(0, 0, 0, 221); }"
+                               " #bugReportForm QCheckBox { background: white; }"));
 
   // The bar: Cancel, the title, Send or the spinner.
   auto *bar = new QWidget(this);

@@ -432,6 +432,10 @@ void EditableGridScreen::applyTheme() {
   errorText_->setStyleSheet(errorStyle);
   errorMark_->setStyleSheet(errorStyle + QStringLiteral(" font-size: 18px;"));
   status_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::quietText())));
+  for (int i = 0; i < 3; ++i) {
+    modeButtons_[static_cast<size_t>(i)]->setStyleSheet(theme::segmentStyleSheet(
+        QStringLiteral("QToolButton"), i == 0, i == 2, QStringLiteral("3px 10px")));
+  }
   sourcePanel_->retranslate();
   placeToggles(true);
   refresh();

@@ -213,6 +213,10 @@ void NewGameDialog::rebuild() {
                        .arg(plainText));
   }
   findChild<QPushButton *>(QStringLiteral("segmentSquare"))
+      ->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QPushButton"), true, false));
+  findChild<QPushButton *>(QStringLiteral("segmentIrregular"))
+      ->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QPushButton"), false, true));
+  findChild<QPushButton *>(QStringLiteral("segmentSquare"))
       ->setChecked(mapType_ == SudokuMapType::square);
   findChild<QPushButton *>(QStringLiteral("segmentIrregular"))
       ->setChecked(mapType_ == SudokuMapType::irregular);

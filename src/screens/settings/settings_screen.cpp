@@ -151,23 +151,9 @@ void SegmentedSetting::retranslate(const AppLocalizations &catalog) {
 }
 
 void SegmentedSetting::restyle() {
-  using theme::AppTheme;
-  // The bar's colour, unless it is too close to the page (midnight): then the borders'.
-  const QColor fill = theme::readableOn(AppTheme::barColor(), AppTheme::bg(),
-                                        AppTheme::groupBorder(), 3.0);
-  const QColor onFill = theme::readableOn(AppTheme::barForeground(), fill, AppTheme::bg());
-  const QColor text = AppTheme::theme().palette.color(QPalette::WindowText);
   for (int i = 0; i < count(); ++i) {
-    const bool first = i == 0, last = i == count() - 1;
     group_->button(i)->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                       " padding: 6px 14px; border-top-left-radius: %4px;"
-                       " border-bottom-left-radius: %4px; border-top-right-radius: %5px;"
-                       " border-bottom-right-radius: %5px; %6 }"
-                       "QPushButton:checked { color: %3; background: %2; }")
-            .arg(text.name(), fill.name(), onFill.name(), first ? QStringLiteral("16") : QStringLiteral("0"),
-                 last ? QStringLiteral("16") : QStringLiteral("0"),
-                 first ? QString() : QStringLiteral("border-left: none;")));
+        theme::segmentStyleSheet(QStringLiteral("QPushButton"), i == 0, i == count() - 1));
   }
 }
 
