@@ -294,6 +294,9 @@ using models::AppSettings;
 using models::AutoAnswerMode;
 using models::ColorSchemeChoice;
 
+// The widest the rows grow; beyond it they stand centred.
+constexpr int kMaxRowsWidth = 900;
+
 struct SwitchSpec {
   const char *key;
   detail::Text title;
@@ -438,6 +441,9 @@ SettingsScreen::SettingsScreen(bool fromHelp, QWidget *parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
+  // On a wide window the rows stay in a centred column, each switch near its title.
+  content->setMaximumWidth(kMaxRowsWidth);
+  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

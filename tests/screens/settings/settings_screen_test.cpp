@@ -147,6 +147,24 @@ TEST_F(SettingsTest, RowsStandInTheirOrder) {
       << screen_->footer()->text().toStdString();
 }
 
+// On a wide window a switch stays near its title: the rows stand in a centred column.
+TEST_F(SettingsTest, OnAWideWindowTheRowsStandInACentredColumn) {
+  for (const int width : {480, 1024, 1920, 2560}) {
+    SCOPED_TRACE(width);
+    app_.window().resize(width, 800);
+    fixture::waitUntil([] { return false; }, 30);
+    const detail::SwitchRow *row = screen_->switchRow(QStringLiteral("soundEffects"));
+    ASSERT_NE(row, nullptr);
+    const QRect box(row->mapTo(screen_, QPoint(0, 0)), row->size());
+    const QRect tick(row->toggle()->mapTo(screen_, QPoint(0, 0)), row->toggle()->size());
+    EXPECT_LE(tick.right() - box.left(), 920);
+    EXPECT_NEAR(box.left(), screen_->width() - box.right(), 24) << "column not centred";
+    if (width <= 900) {
+      EXPECT_LE(box.left(), 2);
+    }
+  }
+}
+
 TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   settings().setAlbumSlideshow(true);
   settings().setSplitView(false);
