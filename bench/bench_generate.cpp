@@ -4,7 +4,7 @@
 // Two builds of the engine side by side in one run, through the C interface, each generation
 // of one taken in turn with one of the other so both see the same load:
 //   bench_generate --versus <engine library> <other engine library> <group-map folder>
-//   [puzzles per kind]
+//   [puzzles per kind] [variant 0..3] [difficulty 0..9]
 // Its last line is "kinds: <n> slower: <k> median_ratio: <r>" (other against first).
 #include <dlfcn.h>
 
@@ -106,7 +106,8 @@ class EngineLibrary {
   int32_t (*generate_)(SudokuEngine *, int32_t, int32_t, int32_t, int32_t) = nullptr;
 };
 
-int versus(const char *firstPath, const char *otherPath, const char *maps, int perKind) {
+int versus(const char *firstPath, const char *otherPath, const char *maps, int perKind,
+           int onlyVariant, int onlyDifficulty) {
   const EngineLibrary first(firstPath), other(otherPath);
   if (!first.ready() || !other.ready()) {
     std::fprintf(stderr, "cannot open %s\n", first.ready() ? otherPath : firstPath);
@@ -118,8 +119,10 @@ int versus(const char *firstPath, const char *otherPath, const char *maps, int p
   std::vector<double> ratios;
   int slower = 0;
   for (int variant = 0; variant < 4; ++variant) {
+    if (onlyVariant >= 0 && variant != onlyVariant) continue;
     const int mapType = variant / 2, adjType = variant % 2;
     for (int d = 0; d < 10; ++d) {
+      if (onlyDifficulty >= 0 && d != onlyDifficulty) continue;
       std::vector<double> a, b;
       int failed = 0;
       for (int i = 0; i < perKind; ++i) {
@@ -149,7 +152,8 @@ int versus(const char *firstPath, const char *otherPath, const char *maps, int p
 
 int main(int argc, char **argv) {
   if (argc >= 5 && std::string_view(argv[1]) == "--versus") {
-    return versus(argv[2], argv[3], argv[4], argc > 5 ? std::max(1, std::atoi(argv[5])) : 21);
+    return versus(argv[2], argv[3], argv[4], argc > 5 ? std::max(1, std::atoi(argv[5])) : 21,
+                  argc > 6 ? std::atoi(argv[6]) : -1, argc > 7 ? std::atoi(argv[7]) : -1);
   }
   if (argc < 2) {
     std::fprintf(
