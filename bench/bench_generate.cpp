@@ -1,6 +1,13 @@
 // Generation speed of every puzzle kind, harvest rates of every variant, the techniques
 // the classifier reports per difficulty, and how soon a cancel ends a generation.
 // Usage: bench_generate <group-map folder> [puzzles per kind] [harvests per variant] [variant 0..3]
+// Two builds of the engine side by side in one run, through the C interface, each generation
+// of one taken in turn with one of the other so both see the same load:
+//   bench_generate --versus <engine library> <other engine library> <group-map folder>
+//   [puzzles per kind] [variant 0..3] [difficulty 0..9]
+// Its last line is "kinds: <n> slower: <k> median_ratio: <r>" (other against first).
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -8,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -60,9 +68,93 @@ double cancelLatencyMs(SudokuEngine *h) {
   return secondsSince(cancelledAt) * 1000;
 }
 
+// One engine library opened through its C interface.
+class EngineLibrary {
+ public:
+  explicit EngineLibrary(const char *path) {
+    handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) return;
+    newEngine_ = reinterpret_cast<decltype(newEngine_)>(dlsym(handle_, "sudoku_new"));
+    freeEngine_ = reinterpret_cast<decltype(freeEngine_)>(dlsym(handle_, "sudoku_free"));
+    setMaps_ = reinterpret_cast<decltype(setMaps_)>(dlsym(handle_, "sudoku_set_group_maps_dir"));
+    generate_ = reinterpret_cast<decltype(generate_)>(dlsym(handle_, "sudoku_generate"));
+    if (newEngine_ && freeEngine_ && setMaps_ && generate_) engine_ = newEngine_();
+  }
+  ~EngineLibrary() {
+    if (engine_) freeEngine_(engine_);
+    if (handle_) dlclose(handle_);
+  }
+  EngineLibrary(const EngineLibrary &) = delete;
+  EngineLibrary &operator=(const EngineLibrary &) = delete;
+
+  bool ready() const { return engine_ != nullptr; }
+  void setMaps(const char *dir) const { setMaps_(dir); }
+  // Seconds one generation takes, or a negative time when it fails.
+  double generate(int mapType, int adjType, int difficulty) const {
+    const auto start = Clock::now();
+    const int32_t ok = generate_(engine_, mapType, adjType, difficulty, 1);
+    const double seconds = secondsSince(start);
+    return ok == 1 ? seconds : -seconds;
+  }
+
+ private:
+  void *handle_ = nullptr;
+  SudokuEngine *engine_ = nullptr;
+  SudokuEngine *(*newEngine_)() = nullptr;
+  void (*freeEngine_)(SudokuEngine *) = nullptr;
+  void (*setMaps_)(const char *) = nullptr;
+  int32_t (*generate_)(SudokuEngine *, int32_t, int32_t, int32_t, int32_t) = nullptr;
+};
+
+int versus(const char *firstPath, const char *otherPath, const char *maps, int perKind,
+           int onlyVariant, int onlyDifficulty) {
+  const EngineLibrary first(firstPath), other(otherPath);
+  if (!first.ready() || !other.ready()) {
+    std::fprintf(stderr, "cannot open %s\n", first.ready() ? otherPath : firstPath);
+    return 1;
+  }
+  first.setMaps(maps);
+  other.setMaps(maps);
+  std::printf("kind (map adj difficulty): median_s first, other, other/first; failed\n");
+  std::vector<double> ratios;
+  int slower = 0;
+  for (int variant = 0; variant < 4; ++variant) {
+    if (onlyVariant >= 0 && variant != onlyVariant) continue;
+    const int mapType = variant / 2, adjType = variant % 2;
+    for (int d = 0; d < 10; ++d) {
+      if (onlyDifficulty >= 0 && d != onlyDifficulty) continue;
+      std::vector<double> a, b;
+      int failed = 0;
+      for (int i = 0; i < perKind; ++i) {
+        // Alternate which goes first, so neither always follows the other's cache.
+        const bool firstFirst = i % 2 == 0;
+        const double x = (firstFirst ? first : other).generate(mapType, adjType, d);
+        const double y = (firstFirst ? other : first).generate(mapType, adjType, d);
+        const double fromFirst = firstFirst ? x : y, fromOther = firstFirst ? y : x;
+        failed += (fromFirst < 0) + (fromOther < 0);
+        a.push_back(std::abs(fromFirst));
+        b.push_back(std::abs(fromOther));
+      }
+      const double ma = median(a), mb = median(b);
+      const double ratio = ma > 0 ? mb / ma : 1.0;
+      ratios.push_back(ratio);
+      slower += ratio > 1.0;
+      std::printf("%d %d %-10s: %.4f %.4f %.2f; %d\n", mapType, adjType, kDifficultyNames[d], ma,
+                  mb, ratio, failed);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("kinds: %zu slower: %d median_ratio: %.2f\n", ratios.size(), slower, median(ratios));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 5 && std::string_view(argv[1]) == "--versus") {
+    return versus(argv[2], argv[3], argv[4], argc > 5 ? std::max(1, std::atoi(argv[5])) : 21,
+                  argc > 6 ? std::atoi(argv[6]) : -1, argc > 7 ? std::atoi(argv[7]) : -1);
+  }
   if (argc < 2) {
     std::fprintf(
         stderr,

@@ -10,7 +10,8 @@
 // without that fold's photos (fold<k>.inc in the weights folder, by default those the trainer
 // wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights),
 // and with the finder's, rectifier's and cutter's constants chosen on the other four folds'
-// photos (one sweep over a coarse grid of each, see tuning_search.h); it also reports the
+// photos (one sweep over a coarse grid of each, see tuning_search.h; ties between values are
+// broken by the cells wrong on 48 synthetic renders, then by sureness); it also reports the
 // shipped constants on the same folds and what the whole set would choose:
 //   bench_photo --folds <folder> [--weights <dir>]
 // The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
@@ -317,6 +318,9 @@ std::string cellErrors(const Cells &read, const Cells &truth) {
 int foldMode(const QString &folder, const QString &weightsDir) {
   namespace ocr = grivelle::ocr;
   constexpr int kFolds = 5;
+  // Renders of a seed of their own, apart from the synthetic mode's pages.
+  constexpr int kChoiceRenders = 48;
+  constexpr unsigned kChoiceRenderSeed = 11;
   const auto start = std::chrono::steady_clock::now();
   const auto all = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
   std::vector<LoadedModel> loaded(kFolds);
@@ -351,6 +355,20 @@ int foldMode(const QString &folder, const QString &weightsDir) {
     images.push_back(loadStoredPixels(photo.path));
     truths.push_back(photo.digits);
   }
+  // Synthetic renders join every choice as a tie-break below the photos' own errors, so a value
+  // the photos cannot tell apart is not pushed to the edge of its range by sureness alone.
+  std::vector<int> renders;
+  const QStringList fonts = digitFontFamilies();
+  std::mt19937 rng(kChoiceRenderSeed);
+  for (int i = 0; i < kChoiceRenders; ++i) {
+    SyntheticStyle style;
+    style.irregular = i % 4 == 1 || i % 4 == 3;
+    style.x = i % 4 >= 2;
+    const SyntheticGrid grid = renderSyntheticGrid(rng, fonts, style);
+    renders.push_back(static_cast<int>(images.size()));
+    images.push_back(grid.photo);
+    truths.push_back(grid.digits);
+  }
   TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), 4);
   auto inFold = [&](int k, bool held) {
     std::vector<int> out;
@@ -367,7 +385,7 @@ int foldMode(const QString &folder, const QString &weightsDir) {
   Tally pooled;
   for (int k = 0; k < kFolds; ++k) {
     const std::vector<int> held = inFold(k, true);
-    const ocr::ReadingTuning chosen = bench.choose(inFold(k, false), k, kJudge);
+    const ocr::ReadingTuning chosen = bench.choose(inFold(k, false), k, kJudge, renders);
     std::printf("fold %d chose: %s\n", k, bench.changes(chosen).c_str());
     const auto shippedReadings = bench.read(shipped, held);
     const auto readings = bench.read(chosen, held);
@@ -390,7 +408,7 @@ int foldMode(const QString &folder, const QString &weightsDir) {
                      cellErrors(road.digits.value_or(Cells{}), photo.digits).c_str());
     }
   }
-  const ocr::ReadingTuning whole = bench.choose(inFold(-1, false), kWhole, kJudge);
+  const ocr::ReadingTuning whole = bench.choose(inFold(-1, false), kWhole, kJudge, renders);
   double worst = 100.0;
   for (int k = 0; k < kFolds; ++k) {
     const Tally &t = folds[k];

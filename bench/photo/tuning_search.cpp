@@ -89,6 +89,7 @@ std::vector<Knob> readingKnobs() {
 bool SetScore::betterThan(const SetScore &other) const {
   if (gridsWrong != other.gridsWrong) return gridsWrong < other.gridsWrong;
   if (cellsWrong != other.cellsWrong) return cellsWrong < other.cellsWrong;
+  if (renderCellsWrong != other.renderCellsWrong) return renderCellsWrong < other.renderCellsWrong;
   return sureness > other.sureness + 1e-6;
 }
 
@@ -160,8 +161,13 @@ std::vector<const Reading *> TuningBench::read(const ocr::ReadingTuning &tuning,
 }
 
 SetScore TuningBench::score(const ocr::ReadingTuning &tuning, const std::vector<int> &photos,
-                            int model, int judge) {
+                            int model, int judge, const std::vector<int> &renders) {
   SetScore score;
+  const auto rendered = read(tuning, renders);
+  for (std::size_t i = 0; i < renders.size(); ++i) {
+    for (int c = 0; c < 81; ++c)
+      score.renderCellsWrong += rendered[i]->digits[model][c] != truths_[renders[i]][c];
+  }
   const auto readings = read(tuning, photos);
   for (std::size_t i = 0; i < photos.size(); ++i) {
     int wrong = 0;
@@ -173,7 +179,8 @@ SetScore TuningBench::score(const ocr::ReadingTuning &tuning, const std::vector<
   return score;
 }
 
-ocr::ReadingTuning TuningBench::choose(const std::vector<int> &photos, int model, int judge) {
+ocr::ReadingTuning TuningBench::choose(const std::vector<int> &photos, int model, int judge,
+                                       const std::vector<int> &renders) {
   ocr::ReadingTuning current;
   for (const Knob &k : knobs_) k.set(current, k.values[k.values.size() / 2]);
   for (const Knob &k : knobs_) {
@@ -181,7 +188,7 @@ ocr::ReadingTuning TuningBench::choose(const std::vector<int> &photos, int model
     for (const double v : k.values) {
       ocr::ReadingTuning trial = current;
       k.set(trial, v);
-      scores.push_back(score(trial, photos, model, judge));
+      scores.push_back(score(trial, photos, model, judge, renders));
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < scores.size(); ++i) {

@@ -34,9 +34,9 @@ struct Reading {
 };
 
 // How a tuning reads a set of photos: fewer grids with an error, then fewer cells wrong, then
-// more sureness is better.
+// fewer cells wrong on the synthetic renders, then more sureness is better.
 struct SetScore {
-  int gridsWrong = 0, cellsWrong = 0;
+  int gridsWrong = 0, cellsWrong = 0, renderCellsWrong = 0;
   double sureness = 0.0;
   bool betterThan(const SetScore &other) const;
   bool sameAs(const SetScore &other) const;
@@ -52,13 +52,15 @@ class TuningBench {
   std::vector<const Reading *> read(const grivelle::ocr::ReadingTuning &tuning,
                                     const std::vector<int> &photos);
 
-  // Errors under `model`, sureness under `judge`.
+  // Errors under `model`, sureness under `judge`; `renders` (indices of synthetic renders)
+  // count only their cells wrong.
   SetScore score(const grivelle::ocr::ReadingTuning &tuning, const std::vector<int> &photos,
-                 int model, int judge);
+                 int model, int judge, const std::vector<int> &renders = {});
 
   // One sweep of coordinate descent over every knob in turn, from the middle of every knob's
-  // values, scored on `photos`; of values scoring alike the middle one is taken.
-  grivelle::ocr::ReadingTuning choose(const std::vector<int> &photos, int model, int judge);
+  // values, scored on `photos` and `renders`; of values scoring alike the middle one is taken.
+  grivelle::ocr::ReadingTuning choose(const std::vector<int> &photos, int model, int judge,
+                                      const std::vector<int> &renders = {});
 
   // The knobs whose values differ from the shipped ones, as "name=value ...".
   std::string changes(const grivelle::ocr::ReadingTuning &tuning) const;

@@ -191,6 +191,41 @@ TEST(CellClusterQuads, SeparatesGridsAGapApart) {
   }
 }
 
+// A row of cells lost to a wide band of ink along the outline, as where the photo's edge or the
+// dark beyond the paper runs into it, is given back when the next ruled line runs beyond it; a
+// block of eight rows with plain paper beyond either end stays as it is.
+TEST(CellClusterQuads, CompletesAClusterOneRowShort) {
+  struct Case {
+    const char *name;
+    int rows;        // ruled rows of cells
+    int band;        // thickness of ink along the top outline, in pixels
+    bool completed;  // a quad around nine rows is expected
+  };
+  const Case cases[] = {
+      {"top row squeezed by a band", 9, 17, true},
+      {"eight rows and paper beyond", 8, 2, false},
+  };
+  const int cell = 36, side = 9 * cell, top = 30, left = 30;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat strokes(420, 400, CV_8UC1, cv::Scalar(0));
+    const int bottom = top + c.rows * cell;
+    for (int i = 0; i <= 9; ++i)
+      cv::line(strokes, {left + i * cell, top}, {left + i * cell, bottom}, cv::Scalar(255), 2);
+    for (int i = 0; i <= c.rows; ++i)
+      cv::line(strokes, {left, top + i * cell}, {left + side, top + i * cell}, cv::Scalar(255), 2);
+    cv::rectangle(strokes, {0, top - 1}, {strokes.cols - 1, top + c.band - 1}, cv::Scalar(255),
+                  cv::FILLED);
+    bool whole = false;
+    for (const auto &quad : ocr::cellClusterQuads(strokes)) {
+      const double down = cv::norm(quad[3] - quad[0]);
+      EXPECT_LT(down, side + cell / 2.0);  // never grown past the grid
+      whole = whole || (std::abs(down - side) < 0.05 * side && quad[0].y < top + cell / 4.0);
+    }
+    EXPECT_EQ(whole, c.completed);
+  }
+}
+
 TEST(FindGridQuad, NothingRuledGivesNothing) {
   cv::Mat page(300, 300, CV_8UC1, cv::Scalar(240));
   cv::rectangle(page, {40, 40}, {260, 260}, cv::Scalar(20), 3);  // a frame with nothing inside
