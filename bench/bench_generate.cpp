@@ -6,8 +6,6 @@
 //   bench_generate --versus <engine library> <other engine library> <group-map folder>
 //   [puzzles per kind] [variant 0..3] [difficulty 0..9]
 // Its last line is "kinds: <n> slower: <k> median_ratio: <r>" (other against first).
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_library.h"
 #include "sudoku_engine.h"
 
 namespace {
@@ -68,47 +67,34 @@ double cancelLatencyMs(SudokuEngine *h) {
   return secondsSince(cancelledAt) * 1000;
 }
 
-// One engine library opened through its C interface.
-class EngineLibrary {
+// The generation calls of one build of the engine.
+class GeneratingLibrary {
  public:
-  explicit EngineLibrary(const char *path) {
-    handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) return;
-    newEngine_ = reinterpret_cast<decltype(newEngine_)>(dlsym(handle_, "sudoku_new"));
-    freeEngine_ = reinterpret_cast<decltype(freeEngine_)>(dlsym(handle_, "sudoku_free"));
-    setMaps_ = reinterpret_cast<decltype(setMaps_)>(dlsym(handle_, "sudoku_set_group_maps_dir"));
-    generate_ = reinterpret_cast<decltype(generate_)>(dlsym(handle_, "sudoku_generate"));
-    if (newEngine_ && freeEngine_ && setMaps_ && generate_) engine_ = newEngine_();
-  }
-  ~EngineLibrary() {
-    if (engine_) freeEngine_(engine_);
-    if (handle_) dlclose(handle_);
-  }
-  EngineLibrary(const EngineLibrary &) = delete;
-  EngineLibrary &operator=(const EngineLibrary &) = delete;
+  explicit GeneratingLibrary(const char *path)
+      : library_(path),
+        setMaps_(library_.symbol<void (*)(const char *)>("sudoku_set_group_maps_dir")),
+        generate_(library_.symbol<int32_t (*)(SudokuEngine *, int32_t, int32_t, int32_t, int32_t)>(
+            "sudoku_generate")) {}
 
-  bool ready() const { return engine_ != nullptr; }
+  bool ready() const { return library_.engine() && setMaps_ && generate_; }
   void setMaps(const char *dir) const { setMaps_(dir); }
   // Seconds one generation takes, or a negative time when it fails.
   double generate(int mapType, int adjType, int difficulty) const {
     const auto start = Clock::now();
-    const int32_t ok = generate_(engine_, mapType, adjType, difficulty, 1);
+    const int32_t ok = generate_(library_.engine(), mapType, adjType, difficulty, 1);
     const double seconds = secondsSince(start);
     return ok == 1 ? seconds : -seconds;
   }
 
  private:
-  void *handle_ = nullptr;
-  SudokuEngine *engine_ = nullptr;
-  SudokuEngine *(*newEngine_)() = nullptr;
-  void (*freeEngine_)(SudokuEngine *) = nullptr;
-  void (*setMaps_)(const char *) = nullptr;
-  int32_t (*generate_)(SudokuEngine *, int32_t, int32_t, int32_t, int32_t) = nullptr;
+  EngineLibrary library_;
+  void (*setMaps_)(const char *);
+  int32_t (*generate_)(SudokuEngine *, int32_t, int32_t, int32_t, int32_t);
 };
 
 int versus(const char *firstPath, const char *otherPath, const char *maps, int perKind,
            int onlyVariant, int onlyDifficulty) {
-  const EngineLibrary first(firstPath), other(otherPath);
+  const GeneratingLibrary first(firstPath), other(otherPath);
   if (!first.ready() || !other.ready()) {
     std::fprintf(stderr, "cannot open %s\n", first.ready() ? otherPath : firstPath);
     return 1;

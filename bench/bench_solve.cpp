@@ -4,8 +4,6 @@
 // The second form loads two builds of the engine library into this process and solves
 // every puzzle with both through the C interface, round after round in turn; it checks
 // that both give the same answers and prints both rates and their ratio.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_library.h"
 #include "puzzle/core/puzzle_line.h"
 #include "puzzle/core/solution_counter.h"
 #include "sudoku_state_layout.h"
@@ -46,53 +45,40 @@ std::vector<PuzzleLine> readPuzzles(const char *path) {
   return puzzles;
 }
 
-// One engine library opened through its C interface.
-class EngineLibrary {
+// The solving calls of one build of the engine.
+class SolvingLibrary {
  public:
-  explicit EngineLibrary(const char *path) : path_(path) {
-    handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) return;
-    newEngine_ = reinterpret_cast<decltype(newEngine_)>(dlsym(handle_, "sudoku_new"));
-    freeEngine_ = reinterpret_cast<decltype(freeEngine_)>(dlsym(handle_, "sudoku_free"));
-    setBytes_ = reinterpret_cast<decltype(setBytes_)>(dlsym(handle_, "sudoku_set_puzzle_bytes"));
-    setup_ = reinterpret_cast<decltype(setup_)>(dlsym(handle_, "sudoku_setup_loaded"));
-    getCell_ = reinterpret_cast<decltype(getCell_)>(dlsym(handle_, "sudoku_get_cell"));
-    if (newEngine_ && freeEngine_ && setBytes_ && setup_ && getCell_) engine_ = newEngine_();
-  }
-  ~EngineLibrary() {
-    if (engine_) freeEngine_(engine_);
-    if (handle_) dlclose(handle_);
-  }
-  EngineLibrary(const EngineLibrary &) = delete;
-  EngineLibrary &operator=(const EngineLibrary &) = delete;
+  explicit SolvingLibrary(const char *path)
+      : library_(path),
+        setBytes_(library_.symbol<void (*)(SudokuEngine *, const uint8_t *)>(
+            "sudoku_set_puzzle_bytes")),
+        setup_(library_.symbol<void (*)(SudokuEngine *, int32_t, int32_t)>("sudoku_setup_loaded")),
+        getCell_(library_.symbol<void (*)(SudokuEngine *, int32_t, SudokuCellNative *)>(
+            "sudoku_get_cell")) {}
 
-  bool ready() const { return engine_ != nullptr; }
-  const char *path() const { return path_; }
+  bool ready() const { return library_.engine() && setBytes_ && setup_ && getCell_; }
+  const char *path() const { return library_.path(); }
 
   // State bytes without a header make the engine count the clues' solutions afresh; the
   // kind is set after, which counts once more only on X boards. The answer is the unique
   // solution, all 0 when there is none or several.
   std::array<int8_t, 81> solve(const uint8_t *state, int32_t mapType, int32_t adjType) const {
-    setBytes_(engine_, state);
-    setup_(engine_, mapType, adjType);
+    setBytes_(library_.engine(), state);
+    setup_(library_.engine(), mapType, adjType);
     std::array<int8_t, 81> answer{};
     for (int cell = 0; cell < 81; ++cell) {
       SudokuCellNative out{};
-      getCell_(engine_, cell, &out);
+      getCell_(library_.engine(), cell, &out);
       answer[cell] = static_cast<int8_t>(out.solution);
     }
     return answer;
   }
 
  private:
-  const char *path_;
-  void *handle_ = nullptr;
-  SudokuEngine *(*newEngine_)() = nullptr;
-  void (*freeEngine_)(SudokuEngine *) = nullptr;
-  void (*setBytes_)(SudokuEngine *, const uint8_t *) = nullptr;
-  void (*setup_)(SudokuEngine *, int32_t, int32_t) = nullptr;
-  void (*getCell_)(SudokuEngine *, int32_t, SudokuCellNative *) = nullptr;
-  SudokuEngine *engine_ = nullptr;
+  EngineLibrary library_;
+  void (*setBytes_)(SudokuEngine *, const uint8_t *);
+  void (*setup_)(SudokuEngine *, int32_t, int32_t);
+  void (*getCell_)(SudokuEngine *, int32_t, SudokuCellNative *);
 };
 
 struct StatePuzzle {
@@ -116,7 +102,7 @@ StatePuzzle toState(const PuzzleLine &puzzle) {
 }
 
 // Processor seconds one library takes for every puzzle once; the answers are kept.
-double timeRound(const EngineLibrary &library, const std::vector<StatePuzzle> &puzzles,
+double timeRound(const SolvingLibrary &library, const std::vector<StatePuzzle> &puzzles,
                  std::vector<std::array<int8_t, 81>> &answers) {
   const double start = threadCpuSeconds();
   for (size_t i = 0; i < puzzles.size(); ++i)
@@ -131,8 +117,8 @@ int versus(int argc, char **argv) {
     return 2;
   }
   const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
-  const EngineLibrary first(argv[2]), second(argv[3]);
-  for (const EngineLibrary *library : {&first, &second}) {
+  const SolvingLibrary first(argv[2]), second(argv[3]);
+  for (const SolvingLibrary *library : {&first, &second}) {
     if (!library->ready()) {
       std::fprintf(stderr, "cannot load the engine from %s: %s\n", library->path(), dlerror());
       return 2;

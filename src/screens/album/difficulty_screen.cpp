@@ -116,16 +116,7 @@ void DifficultyScreen::rebuild() {
     row->setSelected(selected_ == difficulty);
     row->update();
   }
-  for (QFrame *line : dividers_) {
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
-  }
-  if (first) {
-    list_->addStretch(1);
-    // Shown now, so the list lays them out whole before it first paints.
-    for (QWidget *w : rows_) w->show();
-    for (QWidget *w : dividers_) w->show();
-  }
+  widgets::finishRowList(list_, rows_, dividers_, first);
 }
 
 }  // namespace screens

@@ -146,16 +146,7 @@ void HomeScreen::rebuildRows() {
     row->setSelected(selected_ == Variant(map, adj));
     row->update();
   }
-  for (QFrame *line : dividers_) {
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
-  }
-  if (first) {
-    list_->addStretch(1);
-    // Shown now, so the list lays them out whole before it first paints.
-    for (QWidget *w : rows_) w->show();
-    for (QWidget *w : dividers_) w->show();
-  }
+  widgets::finishRowList(list_, rows_, dividers_, first);
 }
 
 void HomeScreen::startUp() {

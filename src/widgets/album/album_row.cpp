@@ -1,5 +1,6 @@
 #include "widgets/album/album_row.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +103,18 @@ void AlbumRow::keyPressEvent(QKeyEvent *event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void finishRowList(QVBoxLayout *list, const std::vector<AlbumRow *> &rows,
+                   const std::vector<QFrame *> &dividers, bool first) {
+  for (QFrame *line : dividers) {
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(theme::AppTheme::gridLine().name()));
+  }
+  if (!first) return;
+  list->addStretch(1);
+  for (QWidget *w : rows) w->show();
+  for (QWidget *w : dividers) w->show();
 }
 
 }  // namespace widgets

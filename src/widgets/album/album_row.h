@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
+#include <vector>
+
+class QFrame;
 class QLabel;
+class QVBoxLayout;
 
 namespace widgets {
 
@@ -35,5 +39,10 @@ class AlbumRow : public QWidget {
   bool selected_ = false;
   bool pressed_ = false;
 };
+
+// Paints a row list's dividers in the scheme's line colour. On the list's first build it also
+// closes the list and shows its rows, so the list lays them out whole before it first paints.
+void finishRowList(QVBoxLayout *list, const std::vector<AlbumRow *> &rows,
+                   const std::vector<QFrame *> &dividers, bool first);
 
 }  // namespace widgets
