@@ -212,14 +212,12 @@ void NewGameDialog::rebuild() {
                                   " border-radius: 8px; padding: 6px 12px; }")
                        .arg(plainText));
   }
-  findChild<QPushButton *>(QStringLiteral("segmentSquare"))
-      ->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QPushButton"), true, false));
-  findChild<QPushButton *>(QStringLiteral("segmentIrregular"))
-      ->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QPushButton"), false, true));
-  findChild<QPushButton *>(QStringLiteral("segmentSquare"))
-      ->setChecked(mapType_ == SudokuMapType::square);
-  findChild<QPushButton *>(QStringLiteral("segmentIrregular"))
-      ->setChecked(mapType_ == SudokuMapType::irregular);
+  auto *square = findChild<QPushButton *>(QStringLiteral("segmentSquare"));
+  auto *irregular = findChild<QPushButton *>(QStringLiteral("segmentIrregular"));
+  square->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QPushButton"), true, false));
+  irregular->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QPushButton"), false, true));
+  square->setChecked(mapType_ == SudokuMapType::square);
+  irregular->setChecked(mapType_ == SudokuMapType::irregular);
   auto *xBox = findChild<QCheckBox *>(QStringLiteral("xSudoku"));
   {
     const QSignalBlocker block(xBox);

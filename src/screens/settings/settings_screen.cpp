@@ -251,17 +251,17 @@ bool LanguageBar::event(QEvent *event) {
 }
 
 void LanguageBar::fitNames() {
-  // The names at their full spacing, else as close as needed for all of them to show.
-  const int room = area_->width();
+  // The names at their full spacing, else as close as needed for all of them to show. A
+  // button's width grows by twice its padding, so the widths at no padding tell the rest.
+  constexpr int kFullPadding = 10;
+  constexpr int kLeastPadding = 2;
   const QMargins margins = strip_->layout()->contentsMargins();
-  for (int padding = 10; padding >= 2; --padding) {
-    int wanted = margins.left() + margins.right() + device_->sizeHint().width();
-    for (LanguageButton *button : buttons_) {
-      button->setPadding(padding);
-      wanted += button->sizeHint().width();
-    }
-    if (wanted <= room) break;
-  }
+  int bare = margins.left() + margins.right() + device_->sizeHint().width();
+  for (LanguageButton *button : buttons_) bare += button->sizeHint().width() - 2 * button->padding();
+  const int perStep = 2 * static_cast<int>(buttons_.size());
+  int padding = kFullPadding;
+  while (padding > kLeastPadding && bare + perStep * padding > area_->width()) --padding;
+  for (LanguageButton *button : buttons_) button->setPadding(padding);
 }
 
 void LanguageBar::present(const QString &active, bool followsDevice,

@@ -87,6 +87,7 @@ class LanguageButton : public QToolButton {
   bool active() const { return isChecked(); }
   // The space on either side of the name; less where the bar is narrow.
   void setPadding(int pixels);
+  int padding() const { return padding_; }
 
  private:
   void restyle();
