@@ -69,6 +69,14 @@ double inkAlong(const cv::Mat &strokes, cv::Point2f a, cv::Point2f b, cv::Point2
   return best;
 }
 
+// The quad's mean width (its top and bottom sides) and mean height (its left and right).
+double meanWidth(const Quad &quad) {
+  return (cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3])) / 2;
+}
+double meanHeight(const Quad &quad) {
+  return (cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1])) / 2;
+}
+
 // Rows and columns of cells in a cluster: their middles mapped into the unit square of the
 // quad around them, split along each axis where they jump by more than half a cell's share.
 std::pair<int, int> rowsAndColumns(const std::vector<const Cell *> &cells, const Quad &quad,
@@ -77,8 +85,7 @@ std::pair<int, int> rowsAndColumns(const std::vector<const Cell *> &cells, const
   std::vector<cv::Point2f> middles, mapped;
   for (const Cell *c : cells) middles.push_back(c->centre);
   cv::perspectiveTransform(middles, mapped, cv::getPerspectiveTransform(quad.data(), unit));
-  const double across = (cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3])) / 2;
-  const double down = (cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1])) / 2;
+  const double across = meanWidth(quad), down = meanHeight(quad);
   auto count = [&](auto coordinate, double length) {
     std::vector<double> at;
     for (const cv::Point2f &p : mapped) at.push_back(coordinate(p));
@@ -107,8 +114,7 @@ std::vector<Quad> completedToNine(const cv::Mat &strokes, const std::vector<cons
   if (!shortDown && !shortAcross) return {};
   // The step from one row to the next, against a cell's side: the quad spans seven steps and
   // one cell.
-  const double length = shortDown ? (cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1])) / 2
-                                  : (cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3])) / 2;
+  const double length = shortDown ? meanHeight(quad) : meanWidth(quad);
   const double pitch = (length - side) / 7;
   if (pitch <= 0.0) return {};
   const int reach = static_cast<int>(std::ceil(std::max(0.0, pitch - side))) + 2;
