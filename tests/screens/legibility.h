@@ -9,6 +9,7 @@
 #include <array>
 #include <string_view>
 
+#include "app_fixture.h"
 #include "theme/app_theme.h"
 
 // Contrast measured on what lands on the screen: grabs of the window, not palette claims.
@@ -19,6 +20,7 @@ inline constexpr std::array<std::string_view, 4> kSchemes = {"earthy", "marine",
 
 // Makes the scheme current and installs it as the app does.
 inline void useScheme(std::string_view name) {
+  fixture::ensureWidgetApplication();
   theme::AppTheme::select(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
   const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
   QApplication::setPalette(toolkit.palette);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "legibility.h"
 #include "models/app_settings.h"
 #include "screens/bug_report/bug_report_overlay.h"
 #include "screens/help/help_screen.h"
@@ -23,13 +24,7 @@ using namespace screens;
 
 namespace {
 
-void useScheme(const char *name) {
-  fixture::ensureWidgetApplication();
-  theme::AppTheme::select(QString::fromLatin1(name));
-  const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
-  QApplication::setPalette(toolkit.palette);
-  qApp->setStyleSheet(toolkit.styleSheet);
-}
+using legibility::useScheme;
 
 QImage save(QWidget &window, const char *name) {
   fixture::waitUntil([] { return false; }, 50);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "legibility.h"
 #include "played_frames.h"
 #include "screen_test_util.h"
 #include "screens/sharing/import_screen.h"
@@ -21,13 +22,7 @@ using namespace screen_test;
 
 namespace {
 
-void useScheme(const char *name) {
-  fixture::ensureWidgetApplication();
-  theme::AppTheme::select(QString::fromLatin1(name));
-  const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
-  QApplication::setPalette(toolkit.palette);
-  qApp->setStyleSheet(toolkit.styleSheet);
-}
+using legibility::useScheme;
 
 // Saves the window as it shows now; the picture is looked at by hand.
 void snap(fixture::AppFixture &app, const std::string &name) {
