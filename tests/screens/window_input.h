@@ -1,0 +1,105 @@
+#pragma once
+
+// A person's pointer: every press, release, drag and wheel step goes to the top-level
+// window at a point, so the widget drawn there gets it, whatever lies on top.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QStyleHints>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <string>
+
+namespace window_input {
+
+// The window that holds `w`, shown and ready for input.
+inline QWindow *windowOf(QWidget *w) {
+  QWidget *top = w->window();
+  if (!top->isVisible()) top->show();
+  if (top->windowHandle() == nullptr) top->winId();
+  (void)QTest::qWaitForWindowExposed(top);
+  return top->windowHandle();
+}
+
+// `local` in `w` (its centre when left out) in the coordinates of its window.
+inline QPoint pointOf(QWidget *w, QPoint local = QPoint(-1, -1)) {
+  if (local == QPoint(-1, -1)) local = w->rect().center();
+  return w->mapTo(w->window(), local);
+}
+
+// The widget a person's pointer meets at `w`'s centre (or `local`).
+inline QWidget *widgetAt(QWidget *w, QPoint local = QPoint(-1, -1)) {
+  QWidget *top = w->window();
+  const QPoint at = pointOf(w, local);
+  QWidget *hit = top->childAt(at);
+  return hit != nullptr ? hit : top;
+}
+
+// Whether a click at `w`'s centre (or `local`) reaches `w` or one of its children.
+inline bool reaches(QWidget *w, QPoint local = QPoint(-1, -1)) {
+  QWidget *hit = widgetAt(w, local);
+  return hit == w || w->isAncestorOf(hit);
+}
+
+// What lies at `w`'s centre, for a failure message.
+inline std::string describeHit(QWidget *w, QPoint local = QPoint(-1, -1)) {
+  QWidget *hit = widgetAt(w, local);
+  return std::string(hit->metaObject()->className()) + " '" +
+         hit->objectName().toStdString() + "'";
+}
+
+inline void press(QWidget *w, QPoint local = QPoint(-1, -1),
+                  Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mousePress(windowOf(w), button, {}, pointOf(w, local));
+}
+
+inline void release(QWidget *w, QPoint local = QPoint(-1, -1),
+                    Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mouseRelease(windowOf(w), button, {}, pointOf(w, local));
+}
+
+inline void click(QWidget *w, QPoint local = QPoint(-1, -1),
+                  Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mouseClick(windowOf(w), button, {}, pointOf(w, local));
+}
+
+// A secondary (right-button) click, which also asks for the context menu.
+inline void secondaryClick(QWidget *w, QPoint local = QPoint(-1, -1)) {
+  click(w, local, Qt::RightButton);
+}
+
+// A press held past the press-and-hold interval, then released.
+inline void longPress(QWidget *w, QPoint local = QPoint(-1, -1)) {
+  press(w, local);
+  QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+  release(w, local);
+}
+
+// A press at `from`, moves in `steps` to `to` (both in `w`), a release there.
+inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 8) {
+  QWindow *window = windowOf(w);
+  QTest::mousePress(window, Qt::LeftButton, {}, pointOf(w, from));
+  for (int i = 1; i <= steps; ++i) {
+    const QPoint at = from + (to - from) * i / steps;
+    QTest::mouseMove(window, pointOf(w, at), 5);
+  }
+  QTest::mouseRelease(window, Qt::LeftButton, {}, pointOf(w, to));
+}
+
+// Wheel steps at `w`'s centre (or `local`), to whatever widget is drawn there; a positive
+// count turns away from the user (scrolls up).
+inline void wheel(QWidget *w, int steps, QPoint local = QPoint(-1, -1)) {
+  QWidget *top = w->window();
+  const QPoint at = pointOf(w, local);
+  QWidget *hit = widgetAt(w, local);
+  const QPointF inHit = hit->mapFrom(top, at);
+  QWheelEvent event(inHit, top->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(hit, &event);
+}
+
+}  // namespace window_input
