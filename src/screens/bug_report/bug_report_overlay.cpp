@@ -325,18 +325,17 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
     shotLayout->addWidget(missing);
   }
   list->addWidget(shotBox);
-  // The photo, the scan and the grid go whatever the box below says; their names are the
-  // report's own.
+  // The photo, the scan and the grid go whatever the box below says.
   if (material_.origin && !material_.origin->isEmpty()) {
-    list->addWidget(heading(QStringLiteral("origin"), body));
+    list->addWidget(heading(text(&AppLocalizations::bugReportPhoto), body));
     list->addWidget(pictureLabel(previews_.origin, *material_.origin, body));
   }
   if (material_.scan && !material_.scan->isEmpty()) {
-    list->addWidget(heading(QStringLiteral("scan"), body));
+    list->addWidget(heading(text(&AppLocalizations::bugReportScan), body));
     list->addWidget(pictureLabel(previews_.scan, *material_.scan, body));
   }
   if (material_.grid && !material_.grid->isEmpty()) {
-    list->addWidget(heading(QStringLiteral("grid"), body));
+    list->addWidget(heading(text(&AppLocalizations::bugReportGrid), body));
     list->addWidget(monoBox(*material_.grid, body));
   }
   include_->setText(text(&AppLocalizations::bugReportIncludeDiagnostics));

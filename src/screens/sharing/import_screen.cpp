@@ -81,7 +81,9 @@ void chooseImageFile(QWidget *parent, std::function<void(std::optional<QString>)
   auto *dialog = new QFileDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+  const AppLocalizations *catalog = AppLocalizations::of(parent);
+  const QString name = catalog != nullptr ? catalog->importImageFiles() : QStringLiteral("Images");
+  dialog->setNameFilter(name + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int code) {
     const QStringList files = dialog->selectedFiles();
     if (code == QDialog::Accepted && !files.isEmpty())

@@ -18,6 +18,7 @@
 
 #include "app_fixture.h"
 #include "http_responder.h"
+#include "l10n/app_localizations.h"
 #include "models/app_settings.h"
 
 using namespace screens;
@@ -333,5 +334,35 @@ TEST_P(LoadedGameForm, FitsTheWindowWithItsScreenshotAndWholeButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LoadedGameForm, ::testing::Values("en", "de"));
+
+// The photo, the scan and the grid that go with a report are headed in the form's language.
+TEST(ReportAttachments, AreHeadedInTheLanguageOfTheForm) {
+  QImage picture(60, 40, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  BugReportMaterial material;
+  material.origin = png;
+  material.scan = png;
+  material.grid = QStringLiteral("clues 1.3......");
+  for (const char *code : {"en", "de", "es", "fr", "ja", "uk"}) {
+    SCOPED_TRACE(code);
+    fixture::AppFixture app(QSize(800, 600));
+    app.setLanguage(QString::fromLatin1(code));
+    app.window().show();
+    const std::shared_ptr<const AppLocalizations> catalog =
+        lookupAppLocalizations(QLocale(QString::fromLatin1(code)));
+    auto *form = new detail::BugReportForm(material, [] {}, {}, &app.window());
+    QStringList shown;
+    for (QLabel *label : form->findChildren<QLabel *>()) shown << label->text();
+    for (const QString &heading :
+         {catalog->bugReportPhoto(), catalog->bugReportScan(), catalog->bugReportGrid()})
+      EXPECT_TRUE(shown.contains(heading)) << heading.toStdString();
+    for (const char *english : {"origin", "scan", "grid"})
+      EXPECT_FALSE(shown.contains(QString::fromLatin1(english))) << english;
+  }
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@
 #include "widgets/board/clue_preview.h"
 #include "stall_meter.h"
 #include "widgets/shell/floating_message.h"
+#include "window_input.h"
 
 using namespace screens;
 
@@ -543,6 +545,31 @@ TEST(ImportScreenTest, AGameFilePastedIsOpenedAsImported) {
   ASSERT_TRUE(fixture::waitUntil([&] { return app.stack().depth() == 1; }));
   ASSERT_TRUE(app.scope().session().openGame());
   EXPECT_EQ(app.scope().session().openGame()->origin->kind, models::PuzzleOrigin::imported);
+}
+
+// The system's file dialog offers the pictures under a name in the page's language.
+TEST(ImportScreenTest, ThePhotoPickerNamesItsFilterInThePagesLanguage) {
+  fixture::AppFixture app;
+  app.setLanguage(QStringLiteral("de"));
+  app.stack().push(new QWidget, QStringLiteral("home"));
+  app.window().show();
+  pushImportScreen(&app.stack());
+  auto *screen = qobject_cast<ImportScreen *>(app.stack().topPage());
+  ASSERT_NE(screen, nullptr);
+  auto *image = screen->findChild<QPushButton *>(QStringLiteral("imageButton"));
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(fixture::waitUntil([image] { return image->isVisible() && image->isEnabled(); }));
+  window_input::click(image);
+  QFileDialog *dialog = nullptr;
+  ASSERT_TRUE(fixture::waitUntil([&] {
+    dialog = screen->findChild<QFileDialog *>();
+    return dialog != nullptr;
+  }));
+  const QStringList filters = dialog->nameFilters();
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_TRUE(filters.first().startsWith(QStringLiteral("Bilder (*.png")))
+      << filters.first().toStdString();
+  dialog->reject();
 }
 
 TEST(ImportScreenTest, ALanguageChangedWhileSavingSpeaksTheNewLanguage) {
