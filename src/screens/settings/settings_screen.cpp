@@ -133,14 +133,14 @@ SegmentedSetting::SegmentedSetting(const QString &key, Text title, Text subtitle
     stripLayout->addWidget(button);
   }
   stripLayout->addStretch(1);
-  QScrollArea *area = sideways(strip, this);
-  area->setFixedHeight(strip->sizeHint().height() + 14);
+  area_ = sideways(strip, this);
+  area_->setFixedHeight(strip->sizeHint().height() + 14);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 8, 16, 8);
   layout->setSpacing(2);
   layout->addWidget(title_);
   layout->addWidget(subtitle_);
-  layout->addWidget(area);
+  layout->addWidget(area_);
   connect(group_, &QButtonGroup::idClicked, this, [set = std::move(set)](int id) { set(id); });
 }
 
@@ -148,13 +148,36 @@ void SegmentedSetting::retranslate(const AppLocalizations &catalog) {
   title_->setText((catalog.*titleText_)());
   subtitle_->setText((catalog.*subtitleText_)());
   for (int i = 0; i < count(); ++i) group_->button(i)->setText((catalog.*segmentTexts_[i])());
+  fitSegments();
 }
 
 void SegmentedSetting::restyle() {
+  const QString padding = QStringLiteral("6px %1px").arg(padding_);
   for (int i = 0; i < count(); ++i) {
     group_->button(i)->setStyleSheet(
-        theme::segmentStyleSheet(QStringLiteral("QPushButton"), i == 0, i == count() - 1));
+        theme::segmentStyleSheet(QStringLiteral("QPushButton"), i == 0, i == count() - 1, padding));
   }
+  fitSegments();
+}
+
+void SegmentedSetting::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  fitSegments();
+}
+
+void SegmentedSetting::fitSegments() {
+  // A segment's width grows by twice its padding, so the widths at no padding tell the rest.
+  constexpr int kFullPadding = 14;
+  constexpr int kLeastPadding = 4;
+  if (group_->button(0)->styleSheet().isEmpty()) return;  // not styled yet
+  int bare = 0;
+  for (int i = 0; i < count(); ++i) bare += group_->button(i)->sizeHint().width() - 2 * padding_;
+  const int room = area_->contentsRect().width();
+  int padding = kFullPadding;
+  while (padding > kLeastPadding && bare + 2 * count() * padding > room) --padding;
+  if (padding == padding_) return;
+  padding_ = padding;
+  restyle();
 }
 
 void SegmentedSetting::setCurrent(int position) {

@@ -66,14 +66,24 @@ class SegmentedSetting : public QWidget {
   int count() const { return static_cast<int>(segmentTexts_.size()); }
   // Draws the chosen segment filled, in the current scheme.
   void restyle();
+  // The space on either side of a segment's text; less where the row is narrow.
+  int padding() const { return padding_; }
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // The segments at their full spacing, else as close as needed for all of them to show.
+  void fitSegments();
+
   Text titleText_;
   Text subtitleText_;
   std::vector<Text> segmentTexts_;
   QLabel *title_;
   QLabel *subtitle_;
   QButtonGroup *group_;
+  QScrollArea *area_ = nullptr;
+  int padding_ = 14;
 };
 
 // One interface language, named in itself.

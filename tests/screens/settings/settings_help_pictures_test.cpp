@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -60,6 +62,53 @@ TEST(ScreenPictures, SettingsInSchemesAndLanguages) {
   useScheme("earthy");
   app.setLanguage(QStringLiteral("ja"));
   save(app.window(), "settings_ja");
+}
+
+// Settings and help in German and Ukrainian, whose texts run longest, in every scheme at
+// the narrowest, a laptop's and a large window.
+TEST(ScreenPictures, SettingsAndHelpInLongLanguagesAtThreeSizes) {
+  for (const QSize size : {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)}) {
+    for (const char *code : {"de", "uk"}) {
+      fixture::AppFixture app(size);
+      app.setLanguage(QString::fromLatin1(code));
+      app.stack().push(new QWidget);
+      auto *settings = new SettingsScreen(false);
+      app.stack().push(settings);
+      app.window().show();
+      pushHelpScreen(&app.stack(), std::nullopt,
+                     platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
+      auto *help = qobject_cast<HelpScreen *>(app.stack().topPage());
+      ASSERT_NE(help, nullptr);
+      fixture::waitUntil(
+          [&app] { return app.stack().findChild<detail::FlipRoute *>() == nullptr; });
+      fixture::waitUntil([help] { return !help->loading(); });
+      help->followLink(QUrl(QStringLiteral("play.html")));
+      fixture::waitUntil([help] { return !help->loading(); });
+      for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
+        useScheme(scheme);
+        const QString tag = QStringLiteral("%1_%2_%3")
+                                .arg(QString::fromLatin1(code), QString::number(size.width()),
+                                     QString::fromLatin1(scheme));
+        save(app.window(), ("help_" + tag).toLatin1().constData());
+      }
+      help->closeHelp();
+      fixture::waitUntil(
+          [&app] { return app.stack().findChild<detail::FlipRoute *>() == nullptr; });
+      for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
+        useScheme(scheme);
+        const QString tag = QStringLiteral("%1_%2_%3")
+                                .arg(QString::fromLatin1(code), QString::number(size.width()),
+                                     QString::fromLatin1(scheme));
+        QScrollArea *rows =
+            settings->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        rows->verticalScrollBar()->setValue(0);
+        save(app.window(), ("settings_" + tag).toLatin1().constData());
+        rows->ensureWidgetVisible(settings->choiceRow(QStringLiteral("animationSpeed")));
+        save(app.window(), ("settings_speed_" + tag).toLatin1().constData());
+      }
+      useScheme("earthy");
+    }
+  }
 }
 
 TEST(ScreenPictures, HelpFromASquareGameSettledAndTurning) {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -303,6 +304,49 @@ TEST_F(SettingsTest, LanguageTapStoresItAndRetranslatesThePage) {
 }  // namespace
 
 namespace {
+
+// On the narrowest window, in every language, every choice shows all its segments and the
+// bar every language name, each whole and none scrolled off to the side.
+TEST(NarrowSettingsTest, EveryLanguageFitsTheNarrowestWindow) {
+  fixture::AppFixture app(QSize(480, 400));
+  app.stack().push(new QWidget, QStringLiteral("home"));
+  auto *screen = new SettingsScreen(false);
+  app.stack().push(screen, QStringLiteral("settings"));
+  app.window().show();
+  for (const char *code : {"en", "de", "es", "fr", "ja", "uk"}) {
+    SCOPED_TRACE(code);
+    app.setLanguage(QString::fromLatin1(code));
+    fixture::waitUntil([] { return false; }, 20);
+    for (const char *key : {"autoAnswer", "colorScheme", "animationSpeed"}) {
+      detail::SegmentedSetting *row = screen->choiceRow(QString::fromLatin1(key));
+      ASSERT_NE(row, nullptr) << key;
+      auto *area = row->findChild<QScrollArea *>();
+      ASSERT_NE(area, nullptr) << key;
+      EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << key << " scrolls sideways";
+      for (int i = 0; i < row->count(); ++i) {
+        QAbstractButton *segment = row->segment(i);
+        const QRect placed(segment->mapTo(area->viewport(), QPoint(0, 0)), segment->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(placed))
+            << key << " " << segment->text().toStdString() << " off the row";
+        EXPECT_GE(segment->width(),
+                  segment->fontMetrics().horizontalAdvance(segment->text()) + 2 * row->padding())
+            << key << " " << segment->text().toStdString() << " cut";
+      }
+    }
+    detail::LanguageBar *bar = screen->languageBar();
+    for (detail::LanguageButton *button : bar->languageButtons()) {
+      const std::string name = button->text().toStdString();
+      for (QWidget *p = button->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        const QRect inP(button->mapTo(p, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(p->rect().contains(inP)) << name << " off the bar";
+        if (p == bar) break;
+      }
+      EXPECT_GE(button->width(),
+                button->fontMetrics().horizontalAdvance(button->text()) + 2 * button->padding())
+          << name << " cut";
+    }
+  }
+}
 
 // The device button and every language lie inside the bar, on the narrowest window too.
 TEST(LanguageBarTest, EveryNameShowsWholeInsideTheBarAtAnyWidth) {
