@@ -93,6 +93,10 @@ std::vector<TypographyRule> typographyRules(const QString &language) {
         {"space inside angle quotes, or straight quotes",
          re(u"\u00AB\\s|\\s\u00BB|[\"\u201C\u201D]"),
          {}},
+        // Not after a times sign or a solidus: 3×3 and 3 / 12 count nothing.
+        {"plain space between a number and the word it counts",
+         re(u"(?<!\u00D7)(?<!/)(?<!/ )(?<![\\d.])\\d+ [\u0430-\u044F\u0454\u0456\u0457\u0491]"),
+         {}},
     };
   return {};
 }

@@ -208,6 +208,37 @@ TEST_F(ShippedHelp, LinksReachPagesOrTheSystemAndMarksAreKnown) {
   }
 }
 
+// Every page can be reached from the index by its links, in every language, and a
+// translation links to the same pages as the English one.
+TEST_F(ShippedHelp, EveryPageIsReachedFromTheIndexAndLinksLikeTheEnglish) {
+  const QRegularExpression href(QStringLiteral("href=\"([A-Za-z0-9_-]+\\.html)\""));
+  const auto linksOf = [&](const QString &folder, const QString &page) {
+    QFile file(folder + u'/' + page);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    std::set<QString> targets;
+    for (auto it = href.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+      targets.insert(it.next().captured(1));
+    return targets;
+  };
+  QStringList folders{help_};
+  for (const QString &language : languages_) folders << help_ + u'/' + language;
+  for (const QString &folder : folders) {
+    const std::string where = folder.toStdString();
+    std::set<QString> reached{QStringLiteral("index.html")};
+    QStringList open{QStringLiteral("index.html")};
+    while (!open.isEmpty()) {
+      for (const QString &target : linksOf(folder, open.takeFirst()))
+        if (reached.insert(target).second) open << target;
+    }
+    for (const QString &page : pages(folder)) {
+      EXPECT_TRUE(reached.count(page)) << where << ": nothing leads to " << page.toStdString();
+      if (folder != help_)
+        EXPECT_EQ(linksOf(folder, page), linksOf(help_, page))
+            << where << " " << page.toStdString();
+    }
+  }
+}
+
 TEST_F(ShippedHelp, BuiltManifestListsEveryPage) {
   const platform::AssetStore built(QStringLiteral(GRIVELLE_BIN_DIR));
   QDirIterator it(help_, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
