@@ -21,10 +21,18 @@ inline constexpr std::array<std::string_view, 4> kSchemes = {"earthy", "marine",
 // Makes the scheme current and installs it as the app does.
 inline void useScheme(std::string_view name) {
   fixture::ensureWidgetApplication();
+  const auto install = [] {
+    const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
+    QApplication::setPalette(toolkit.palette);
+    qApp->setStyleSheet(toolkit.styleSheet);
+  };
+  // The palette goes in before the screens hear of the scheme, as in the app, so the
+  // colours they set over it last.
+  static const QMetaObject::Connection installing = QObject::connect(
+      &theme::AppTheme::changes(), &theme::detail::PaletteChanges::installing, install);
+  (void)installing;
   theme::AppTheme::select(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
-  const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
-  QApplication::setPalette(toolkit.palette);
-  qApp->setStyleSheet(toolkit.styleSheet);
+  install();
   QCoreApplication::processEvents();
 }
 

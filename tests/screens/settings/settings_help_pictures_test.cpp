@@ -67,17 +67,6 @@ TEST(ScreenPictures, SettingsInSchemesAndLanguages) {
 // Settings and help in German and Ukrainian, whose texts run longest, in every scheme at
 // the narrowest, a laptop's and a large window.
 TEST(ScreenPictures, SettingsAndHelpInLongLanguagesAtThreeSizes) {
-  // As the app does: the toolkit's palette goes in before the screens hear of the scheme.
-  const QMetaObject::Connection install =
-      QObject::connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::installing, [] {
-        const theme::ToolkitTheme toolkit = theme::AppTheme::theme();
-        QApplication::setPalette(toolkit.palette);
-        qApp->setStyleSheet(toolkit.styleSheet);
-      });
-  const auto pick = [](const char *scheme) {
-    theme::AppTheme::select(QString::fromLatin1(scheme));
-    QCoreApplication::processEvents();
-  };
   for (const QSize size : {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)}) {
     for (const char *code : {"de", "uk"}) {
       fixture::AppFixture app(size);
@@ -96,7 +85,7 @@ TEST(ScreenPictures, SettingsAndHelpInLongLanguagesAtThreeSizes) {
       help->followLink(QUrl(QStringLiteral("play.html")));
       fixture::waitUntil([help] { return !help->loading(); });
       for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
-        pick(scheme);
+        useScheme(scheme);
         const QString tag = QStringLiteral("%1_%2_%3")
                                 .arg(QString::fromLatin1(code), QString::number(size.width()),
                                      QString::fromLatin1(scheme));
@@ -106,7 +95,7 @@ TEST(ScreenPictures, SettingsAndHelpInLongLanguagesAtThreeSizes) {
       fixture::waitUntil(
           [&app] { return app.stack().findChild<detail::FlipRoute *>() == nullptr; });
       for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
-        pick(scheme);
+        useScheme(scheme);
         const QString tag = QStringLiteral("%1_%2_%3")
                                 .arg(QString::fromLatin1(code), QString::number(size.width()),
                                      QString::fromLatin1(scheme));
@@ -117,10 +106,9 @@ TEST(ScreenPictures, SettingsAndHelpInLongLanguagesAtThreeSizes) {
         rows->ensureWidgetVisible(settings->choiceRow(QStringLiteral("animationSpeed")));
         save(app.window(), ("settings_speed_" + tag).toLatin1().constData());
       }
-      pick("earthy");
+      useScheme("earthy");
     }
   }
-  QObject::disconnect(install);
 }
 
 TEST(ScreenPictures, HelpFromASquareGameSettledAndTurning) {
