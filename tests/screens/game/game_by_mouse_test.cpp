@@ -2,12 +2,16 @@
 // press goes to the window at the point where the cell or key is drawn, in each
 // arrangement of the board and keypad, in one pane and in two.
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +32,8 @@
 #include "theme/app_theme.h"
 #include "widgets/board/cell_widget.h"
 #include "widgets/board/puzzle_grid.h"
+#include "hint_walk.h"
+#include "widgets/board/hint_overlay.h"
 #include "window_input.h"
 
 using namespace screens;
@@ -64,7 +70,9 @@ const Arrangement kArrangements[] = {
 // and the near-solved game open.
 class MouseGame {
  public:
-  explicit MouseGame(const Arrangement &a) {
+  // The game opened is the near-solved one unless `game` makes another on the engine.
+  using GameMaker = std::function<models::SavedGamePtr(puzzle::PuzzleEngine &)>;
+  explicit MouseGame(const Arrangement &a, const GameMaker &game = {}) {
     fixture::ensureWidgetApplication();
     theme::AppTheme::select(u"earthy");
     app_ = std::make_unique<GrivelleApp>(widgets::AppScope::Options{dir_.path(), {}, {}});
@@ -87,7 +95,8 @@ class MouseGame {
     fields.difficulty = puzzle::SudokuDifficulty::easy;
     fields.puzzleBytes = fixture::stateFromClues(fixture::solutionWithHoles(kHoles));
     fields.distance = static_cast<int>(kHoles.size());
-    auto opened = app_->scope().session().open(models::SavedGame::make(fields));
+    auto opened = app_->scope().session().open(game ? game(engine())
+                                                    : models::SavedGame::make(fields));
     EXPECT_TRUE(fixture::waitUntil([&] { return opened.isFinished(); }));
     EXPECT_TRUE(fixture::waitUntil([this] { return screen() && screen()->isVisible(); }));
     settle();
@@ -229,5 +238,63 @@ TEST(GameByMouse, AShortGameToTheWinInEveryArrangement) {
     }
     EXPECT_TRUE(engine.solved());
     EXPECT_TRUE(fixture::waitUntil([&] { return game.screen()->winStarted(); }));
+  }
+}
+
+// The game screen with a forcing net's card open, and its step player, in every scheme at
+// the smallest, a small, a laptop and a large window, saved for looking at: the card lies
+// inside the window and its buttons take the pointer.
+TEST(GameByMouse, TheHintCardInEverySchemeAndSize) {
+  const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/by_mouse_shots");
+  QDir().mkpath(dir);
+  const Arrangement sizes[] = {
+      {"480x400", {480, 400}, true, true, false, true, false},
+      {"800x600", {800, 600}, true, false, false, false, true},
+      {"1366x768", {1366, 768}, true, false, false, false, true},
+      {"1920x1080", {1920, 1080}, true, true, false, false, true},
+  };
+  const std::pair<models::ColorSchemeChoice, const char *> schemes[] = {
+      {models::ColorSchemeChoice::earthy, "earthy"},
+      {models::ColorSchemeChoice::marine, "marine"},
+      {models::ColorSchemeChoice::classic, "classic"},
+      {models::ColorSchemeChoice::midnight, "midnight"},
+  };
+  for (const Arrangement &a : sizes) {
+    SCOPED_TRACE(a.name);
+    MouseGame game(a);
+    ASSERT_NE(game.screen(), nullptr);
+    // The open screen follows the engine to a position whose next step is a forcing net.
+    ASSERT_TRUE(hint_walk::walkTo(game.engine(), hint_walk::kIrregular,
+                                  [](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &) {
+                                    return t.atom == 26 && t.chain.size() == 4;
+                                  }));
+    game.engine().dismissHint();
+    game.settle();
+    game.click(game.keypad()->hintKey());
+    auto *card = qobject_cast<widgets::HintOverlay *>(game.body()->hintCard());
+    ASSERT_NE(card, nullptr);
+    for (const auto &[scheme, name] : schemes) {
+      SCOPED_TRACE(name);
+      game.settings().setColorScheme(scheme);
+      QTest::qWait(400);  // the cross-fade of the scheme change
+      game.settle();
+      EXPECT_TRUE(game.window().rect().contains(
+          QRect(card->mapTo(&game.window(), QPoint(0, 0)), card->size())));
+      const QString stem = dir + QStringLiteral("/hint_%1_%2").arg(QLatin1String(name),
+                                                                   QLatin1String(a.name));
+      game.window().grab().save(stem + QStringLiteral(".png"));
+      auto *showMe = card->findChild<QPushButton *>(QStringLiteral("hintShowMe"));
+      ASSERT_NE(showMe, nullptr);
+      game.click(showMe);
+      ASSERT_TRUE(card->stepIndex());
+      game.window().grab().save(stem + QStringLiteral("_player.png"));
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+      QToolButton *close = nullptr;
+      for (auto *b : card->findChildren<QToolButton *>(QStringLiteral("hintPlayerClose")))
+        if (b->isVisible()) close = b;
+      game.click(close);
+      EXPECT_FALSE(card->stepIndex());
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
   }
 }
