@@ -165,7 +165,9 @@ TEST(GameByMouse, EveryCellAndKeyTakesTheClickDrawnOverIt) {
     }
     for (int d = 1; d <= 9; ++d) EXPECT_TRUE(window_input::reaches(game.keypad()->digitKey(d)));
     for (QWidget *key : game.keypad()->actionKeys()) EXPECT_TRUE(window_input::reaches(key));
-    if (!a.portrait) EXPECT_TRUE(window_input::reaches(game.body()->keypadArea()->handle()));
+    if (!a.portrait) {
+      EXPECT_TRUE(window_input::reaches(game.body()->keypadArea()->handle()));
+    }
   }
 }
 
