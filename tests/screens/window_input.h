@@ -79,15 +79,17 @@ inline void longPress(QWidget *w, QPoint local = QPoint(-1, -1)) {
   release(w, local);
 }
 
-// A press at `from`, moves in `steps` to `to` (both in `w`), a release there.
+// A press at `from`, moves in `steps` to `to` (both in `w` as it lies at the press), a
+// release there. The path is fixed in the window: a widget that moves with the drag (a
+// handle) does not carry the pointer along.
 inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 8) {
   QWindow *window = windowOf(w);
-  QTest::mousePress(window, Qt::LeftButton, {}, pointOf(w, from));
+  const QPoint start = pointOf(w, from), end = pointOf(w, to);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
   for (int i = 1; i <= steps; ++i) {
-    const QPoint at = from + (to - from) * i / steps;
-    QTest::mouseMove(window, pointOf(w, at), 5);
+    QTest::mouseMove(window, start + (end - start) * i / steps, 5);
   }
-  QTest::mouseRelease(window, Qt::LeftButton, {}, pointOf(w, to));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, end);
 }
 
 // Wheel steps at `w`'s centre (or `local`), to whatever widget is drawn there; a positive

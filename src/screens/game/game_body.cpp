@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -140,6 +141,9 @@ void DraggableKeypadLayout::place() {
   const auto g = draggableKeypad(QSizeF(size()), keypadWidth_, position_, shownLeftHanded_);
   keypad_->setGeometry(g.keypad.toRect());
   handle_->setGeometry(g.handle.toRect());
+  // The area spans the board too: only its keys and handle take the pointer, so a click
+  // on the board reaches the cell drawn there.
+  setMask(QRegion(keypad_->geometry()).united(handle_->geometry()));
   // Hidden in portrait, where the body places the board.
   if (board_ && !isHidden()) {
     const QRectF box = g.boardBox.translated(pos()).adjusted(boardPadding, boardPadding,
@@ -227,6 +231,12 @@ void GameBody::resizeEvent(QResizeEvent *event) {
   place();
 }
 
+bool GameBody::event(QEvent *event) {
+  // The card asks for another height when its body changes (the step player, a language).
+  if (event->type() == QEvent::LayoutRequest && card_) place();
+  return QWidget::event(event);
+}
+
 void GameBody::place() {
   const auto &values = settings_.values();
   const bool panel = values.showTimer || values.showProgress;
@@ -242,7 +252,11 @@ void GameBody::place() {
     topBar_->setGeometry(layout.board.left(), 0, layout.board.width(), topStripHeight);
     board_->setGeometry(layout.board.toRect());
     portraitKeypad_->setGeometry(layout.keypad.toRect());
-    placeCard(layout.card.bounds, layout.card.fromBottom);
+    // Where the keypad's place is too small for the card, it takes the page's width and
+    // rises over the board's lower rows, leaving the upper third of the board in sight.
+    const double over = layout.board.top() + layout.board.height() / 3;
+    placeCard(layout.card.bounds, layout.card.fromBottom,
+              QRectF(0, over, body.width(), body.height() - over));
   } else {
     const auto layout = buildLandscape(body, panel, values.leftHandedKeypad);
     sidePanel_->setGeometry(layout.sidePanel.toRect());
@@ -251,25 +265,42 @@ void GameBody::place() {
     // Over the keys beside the board, never over the board: a hint explains cells there.
     const QRect keys = area_->keypad()->geometry().translated(area_->pos());
     const QRectF area = layout.keypadArea;
-    placeCard(QRectF(keys.left(), area.top(), keys.width(), area.height()), true);
+    // Keys too narrow for the card leave it the whole area, over the board's lower rows.
+    placeCard(QRectF(keys.left(), area.top(), keys.width(), area.height()), true, area);
   }
 }
 
-void GameBody::placeCard(const QRectF &bounds, bool fromBottom) {
+void GameBody::placeCard(const QRectF &bounds, bool fromBottom, const QRectF &wide) {
   if (!engine_.hint() || !views_.hintCard) {
-    if (card_) card_->deleteLater();
+    // Gone from sight and from the pointer at once; deleted when the event is done.
+    if (card_) {
+      card_->hide();
+      card_->deleteLater();
+    }
     card_ = nullptr;
     return;
   }
   if (!card_) card_ = views_.hintCard(engine_, this);
   if (!card_) return;
-  const int width = int(bounds.width());
-  const int wanted = card_->hasHeightForWidth()
-                         ? card_->heightForWidth(width)
-                         : std::max(card_->sizeHint().height(), card_->minimumHeight());
-  const int height = std::clamp(wanted, 0, int(bounds.height()));
-  const int top = fromBottom ? int(bounds.bottom()) - height : int(bounds.top());
-  card_->setGeometry(int(bounds.left()), top, width, height);
+  const auto heightAt = [this](int width) {
+    return card_->hasHeightForWidth()
+               ? card_->heightForWidth(width)
+               : std::max(card_->sizeHint().height(), card_->minimumHeight());
+  };
+  const auto whole = [&](const QRectF &place) {
+    const int width = int(place.width());
+    return card_->minimumSizeHint().width() <= width && heightAt(width) <= int(place.height());
+  };
+  QRectF place = bounds;
+  bool standing = fromBottom;
+  if (!whole(bounds) && !wide.isEmpty()) {
+    place = wide;
+    standing = true;
+  }
+  const int width = int(place.width());
+  const int height = std::clamp(heightAt(width), 0, int(place.height()));
+  const int top = standing ? int(place.bottom()) - height : int(place.top());
+  card_->setGeometry(int(place.left()), top, width, height);
   card_->raise();
   card_->show();
 }

@@ -121,10 +121,13 @@ class GameBody : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
   void place();
-  void placeCard(const QRectF &bounds, bool fromBottom);
+  // The card in `bounds`, or standing on the bottom of `wide` when it does not show whole
+  // in `bounds`.
+  void placeCard(const QRectF &bounds, bool fromBottom, const QRectF &wide);
 
   puzzle::PuzzleEngine &engine_;
   models::AppSettings &settings_;

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -128,7 +130,8 @@ class FittingScroll : public QScrollArea {
     return std::max(minimum_, label_->heightForWidth(std::max(width, 1)));
   }
   QSize sizeHint() const override { return {label_->sizeHint().width(), heightForWidth(width())}; }
-  QSize minimumSizeHint() const override { return {0, minimum_}; }
+  // As wide as the text's longest word, which cannot wrap.
+  QSize minimumSizeHint() const override { return {label_->minimumSizeHint().width(), minimum_}; }
 
  private:
   QLabel *label_;
@@ -347,6 +350,17 @@ void HintOverlay::changeEvent(QEvent *event) {
   }
 }
 
+bool HintOverlay::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && switchedAt_) {
+    const util::milliseconds since = scheduler_.now() - *switchedAt_;
+    if (since < util::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void HintOverlay::rebuild() {
   ++builds_;
   auto *frame = static_cast<CardFrame *>(card_);
@@ -372,10 +386,18 @@ void HintOverlay::rebuild() {
   frame->border = mistake ? QColor::fromRgba(kMistakeBorder) : theme::AppTheme::groupBorder();
   frame->update();
   if (!l10n || !hint_) return;
-  if (state_.stepIndex) {
+  const bool player = state_.stepIndex.has_value();
+  if (player != shownPlayer_) {
+    shownPlayer_ = player;
+    switchedAt_ = scheduler_.now();
+  }
+  if (player) {
     buildPlayer(column, *l10n, text);
   } else {
     buildNormal(column, *l10n, text);
+  }
+  for (QAbstractButton *button : body->findChildren<QAbstractButton *>()) {
+    button->installEventFilter(this);
   }
   body->show();
   updateGeometry();

@@ -81,6 +81,7 @@ class HintOverlay : public QWidget {
 
  protected:
   void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   const puzzle::HintExplanation &explanation(const AppLocalizations &l10n);
@@ -104,6 +105,10 @@ class HintOverlay : public QWidget {
   QFrame *card_;
   QPointer<QWidget> body_;
   int builds_ = 0;
+  // When the card last changed between its normal body and the player: the second press of
+  // a double click there lands on the new body's buttons and is not theirs.
+  bool shownPlayer_ = false;
+  std::optional<util::milliseconds> switchedAt_;
 };
 
 }  // namespace widgets

@@ -25,6 +25,7 @@
 #include "screens/game/game_keypads.h"
 #include "theme/app_theme.h"
 #include "util/scheduler.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace screens::detail;
@@ -79,8 +80,9 @@ class KeypadTest : public testing::Test {
   int tocks = 0;
 };
 
+// Presses go to the window at the key's centre, as a person's pointer does.
 void click(QWidget *key, Qt::MouseButton button = Qt::LeftButton) {
-  QTest::mouseClick(key, button, {}, key->rect().center());
+  window_input::click(key, key->rect().center(), button);
 }
 
 // Selects a scheme for one test.
@@ -115,8 +117,8 @@ QColor faceOf(QWidget *key) { return pixel(key, QPoint(key->width() / 5, key->he
 // The key's corner, outside its rounded shape.
 QColor cornerOf(QWidget *key) { return pixel(key, QPoint(0, 0)); }
 
-void press(QWidget *key) { QTest::mousePress(key, Qt::LeftButton, {}, key->rect().center()); }
-void release(QWidget *key) { QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center()); }
+void press(QWidget *key) { window_input::press(key); }
+void release(QWidget *key) { window_input::release(key); }
 
 std::chrono::milliseconds holdInterval() {
   return std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
@@ -201,10 +203,10 @@ TEST_F(KeypadTest, LongPressOrRightClickOnUndoAsksToStartOverOnlyWhenEnabled) {
   auto *undo = pad->undoKey();
   // Disabled: neither a right click nor a long press does anything.
   click(undo, Qt::RightButton);
-  QTest::mousePress(undo, Qt::LeftButton, {}, undo->rect().center());
+  press(undo);
   timers.advance(
       std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
-  QTest::mouseRelease(undo, Qt::LeftButton, {}, undo->rect().center());
+  release(undo);
   EXPECT_EQ(openDialogs(), 0);
 
   engine.selectCell(2);
@@ -226,12 +228,12 @@ TEST_F(KeypadTest, LongPressOrRightClickOnUndoAsksToStartOverOnlyWhenEnabled) {
   // A press held for the interval asks, and the release undoes nothing.
   const auto hold =
       std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-  QTest::mousePress(undo, Qt::LeftButton, {}, undo->rect().center());
+  press(undo);
   timers.advance(hold - 1ms);
   EXPECT_EQ(openDialogs(), 0);
   timers.advance(1ms);
   ASSERT_EQ(openDialogs(), 1);
-  QTest::mouseRelease(undo, Qt::LeftButton, {}, undo->rect().center());
+  release(undo);
   EXPECT_EQ(userDigit(3), 6) << "the long press is not also a tap";
   click(window->findChild<QDialog *>()->findChild<QPushButton *>("confirm"));
   EXPECT_EQ(userDigit(2), 0);
@@ -262,19 +264,19 @@ TEST_F(KeypadTest, CheckKeyLatchesAfterHalfASecond) {
   };
   for (const Case &c : {Case{499ms, false, 0}, Case{500ms, true, 1}}) {
     tocks = 0;
-    QTest::mousePress(check, Qt::LeftButton, {}, at);
+    window_input::press(check, at);
     EXPECT_TRUE(engine.checkAnswer()) << "on while held";
     timers.advance(c.held);
-    QTest::mouseRelease(check, Qt::LeftButton, {}, at);
+    window_input::release(check, at);
     EXPECT_EQ(engine.checkAnswer(), c.staysOn) << c.held.count();
     EXPECT_EQ(tocks, c.tocks) << c.held.count();
     EXPECT_EQ(timers.pendingCount(), 0);
   }
   // Latched: the next press, however long, switches it off on release.
-  QTest::mousePress(check, Qt::LeftButton, {}, at);
+  window_input::press(check, at);
   timers.advance(2000ms);
   EXPECT_TRUE(engine.checkAnswer());
-  QTest::mouseRelease(check, Qt::LeftButton, {}, at);
+  window_input::release(check, at);
   EXPECT_FALSE(engine.checkAnswer());
 }
 
@@ -519,7 +521,7 @@ TEST_F(KeypadTest, LandscapeKeypadPlacesDigitsInABlock) {
 TEST_F(KeypadTest, ACheckPressCutShortSwitchesTheCheckOffWithoutALatch) {
   auto *pad = makeKeypad();
   auto *check = pad->checkKey();
-  QTest::mousePress(check, Qt::LeftButton, {}, check->rect().center());
+  press(check);
   ASSERT_TRUE(engine.checkAnswer());
   pad->hide();  // the press is cut short
   EXPECT_FALSE(engine.checkAnswer());

@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app_fixture.h"
 #include "game_fixture.h"
@@ -22,6 +26,7 @@
 #include "services/game_snapshot.h"
 #include "util/scheduler.h"
 #include "widgets/board/hint_overlay.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace puzzle;
@@ -75,11 +80,18 @@ class GameScreenHintTest : public testing::Test {
                ? static_cast<QAbstractButton *>(screen->body()->portraitKeypad()->hintKey())
                : screen->body()->keypadArea()->keypad()->hintKey();
   }
+  // A click where the widget is drawn, sent to the window; the widget must be what the
+  // pointer meets there.
   void click(QWidget *widget) {
     ASSERT_TRUE(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    ASSERT_TRUE(window_input::reaches(widget))
+        << widget->objectName().toStdString() << " lies under "
+        << window_input::describeHit(widget);
+    window_input::click(widget);
     QCoreApplication::processEvents();
   }
+  // A person's pause between two presses, longer than a double click.
+  void pause() { clock.advance(std::chrono::milliseconds(600)); }
   template <typename T>
   T *inCard(const char *name) const {
     if (!card()) return nullptr;
@@ -140,6 +152,7 @@ TEST_F(GameScreenHintTest, HintKeyShowMeStepsApplyAndClose) {
   EXPECT_EQ(label("hintStepOf").toStdString(), "Step 1 of 4");
   const auto first = engine().explainStep();
   ASSERT_TRUE(first);
+  pause();
   click(inCard<QToolButton>("hintNext"));
   EXPECT_EQ(card()->stepIndex(), 1);
   EXPECT_NE(engine().explainStep(), first);
@@ -148,6 +161,7 @@ TEST_F(GameScreenHintTest, HintKeyShowMeStepsApplyAndClose) {
   EXPECT_EQ(engine().explainStep(), first);
   click(inCard<QToolButton>("hintPlayerClose"));
   EXPECT_EQ(engine().explainStep(), nullptr);
+  pause();
 
   // Apply erases the candidate and takes the card away.
   const HintCandidate target = engine().hint()->technique->steps.front().target;
@@ -203,6 +217,182 @@ TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeysAndLeavesTheBoardClear) {
   EXPECT_FALSE(card()->geometry().intersects(screen->body()->board()->geometry()));
   shoot("game_hint_landscape");
   click(inCard<QPushButton>("hintShowMe"));
+  pause();
   click(inCard<QToolButton>("hintNext"));
   shoot("game_hint_beat_landscape");
+}
+
+namespace {
+
+// What of the card a reader cannot see: a label lower than its wrapped text or narrower
+// than its longest word, a text area that has to scroll, a button narrower than its label,
+// a part outside the window or under something else.
+std::string cutParts(QWidget *card) {
+  std::string faults;
+  QWidget *top = card->window();
+  for (QWidget *w : card->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(top) || w->width() == 0) continue;
+    const std::string name = w->objectName().isEmpty() ? w->metaObject()->className()
+                                                       : w->objectName().toStdString();
+    const QRect inWindow(w->mapTo(top, QPoint(0, 0)), w->size());
+    if (!top->rect().contains(inWindow)) faults += name + " leaves the window; ";
+    if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+      if (scroll->verticalScrollBar()->maximum() > 0) faults += name + " scrolls; ";
+      continue;
+    }
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+      if (qobject_cast<QScrollArea *>(label->parentWidget()->parentWidget())) continue;
+      if (label->height() < label->heightForWidth(label->width()))
+        faults += name + " is cut below; ";
+      if (label->width() < label->minimumSizeHint().width()) faults += name + " is cut aside; ";
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+      if (button->width() < button->sizeHint().width() ||
+          button->height() < std::min(button->sizeHint().height(), 32))
+        faults += name + " is cut; ";
+      if (!window_input::reaches(button))
+        faults += name + " lies under " + window_input::describeHit(button) + "; ";
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+// The smallest window in both arrangements, every language: the card of a mistake, of a
+// placement and of a forcing net with its step player shows every part whole.
+TEST_F(GameScreenHintTest, TheCardShowsWholeInTheSmallestWindowInEveryLanguage) {
+  struct Kind {
+    const char *name;
+    std::function<void(PuzzleEngine &)> load;
+  };
+  const Kind kinds[] = {
+      {"mistake",
+       [](PuzzleEngine &e) {
+         fixture::loadClassic(e);
+         e.selectCell(2);
+         e.setUserAnswer(2, 7);
+       }},
+      {"placement", [](PuzzleEngine &e) { fixture::loadClassic(e); }},
+      {"forcing_net",
+       [](PuzzleEngine &e) {
+         hint_walk::walkTo(e, hint_walk::kIrregular, [](const HintTechnique &t, PuzzleEngine &) {
+           return t.atom == 26 && t.chain.size() == 4;
+         });
+       }},
+  };
+  const char *languages[] = {"en", "de", "es", "fr", "ja", "uk"};
+  app->window().resize(480, 400);
+  for (const bool panel : {true, false}) {
+    settings().setShowTimer(panel);
+    settings().setShowProgress(panel);
+    for (const Kind &kind : kinds) {
+      kind.load(engine());
+      open();
+      SCOPED_TRACE(std::string(kind.name) + (panel ? ", portrait" : ", landscape"));
+      ASSERT_EQ(screen->body()->portrait(), panel);
+      click(hintKey());
+      ASSERT_TRUE(card());
+      for (const char *language : languages) {
+        SCOPED_TRACE(language);
+        app->setLanguage(QString::fromLatin1(language));
+        settle();
+        EXPECT_EQ(cutParts(card()), "");
+        EXPECT_TRUE(screen->body()->rect().contains(card()->geometry()));
+        const std::string shot = std::string("hint_480x400_") + (panel ? "portrait_" : "landscape_") +
+                                 kind.name + "_" + language;
+        if (QPushButton *showMe = inCard<QPushButton>("hintShowMe")) {
+          click(showMe);
+          settle();
+          ASSERT_TRUE(card()->stepIndex());
+          EXPECT_EQ(cutParts(card()), "") << "step player";
+          EXPECT_TRUE(screen->body()->rect().contains(card()->geometry()));
+          shoot((shot + "_player").c_str());
+          pause();
+          click(inCard<QToolButton>("hintPlayerClose"));
+          settle();
+          pause();
+        }
+        shoot(shot.c_str());
+      }
+      app->setLanguage(QStringLiteral("en"));
+      delete screen.data();
+      settle();
+    }
+  }
+}
+
+// One beat timer at a time: a quick second press on the show-me button, a hint asked for
+// while the player runs, and a card dismissed and asked for again while it plays leave one
+// timer that steps one beat a period, and a pause stops it.
+TEST_F(GameScreenHintTest, ThePlayerRunsOneTimerThatAPauseStops) {
+  ASSERT_TRUE(hint_walk::walkTo(
+      engine(), hint_walk::kIrregular,
+      [](const HintTechnique &t, PuzzleEngine &) { return t.atom == 26 && t.chain.size() == 4; }));
+  settings().setShowTimer(false);
+  settings().setShowProgress(false);
+  app->window().resize(1200, 700);
+  open();
+  const auto period = widgets::HintOverlay::kBeatPeriod;
+  const auto beatAfter = [&](std::chrono::milliseconds wait) {
+    clock.advance(wait);
+    settle();
+    return card() && card()->stepIndex() ? *card()->stepIndex() : -1;
+  };
+  // Started at beat 0: one beat a period, then a pause holds it.
+  const auto playsOneBeatAPeriod = [&] {
+    ASSERT_TRUE(card() && card()->stepIndex());
+    EXPECT_EQ(*card()->stepIndex(), 0);
+    EXPECT_TRUE(card()->playing());
+    EXPECT_EQ(beatAfter(period - std::chrono::milliseconds(1)), 0);
+    EXPECT_EQ(beatAfter(std::chrono::milliseconds(1)), 1);
+    EXPECT_EQ(beatAfter(period), 2);
+    pause();
+    click(inCard<QToolButton>("hintPlayPause"));
+    EXPECT_FALSE(card()->playing());
+    const auto shown = engine().explainStep();
+    EXPECT_EQ(beatAfter(period * 3), 2);
+    // Nothing else moves the beat on the board either.
+    EXPECT_EQ(engine().explainStep(), shown);
+  };
+
+  // Two presses within the double-click time: the second lands where the player's buttons
+  // now lie and must not pause or step it.
+  click(hintKey());
+  ASSERT_TRUE(card());
+  QPushButton *showMe = inCard<QPushButton>("hintShowMe");
+  ASSERT_TRUE(showMe);
+  QTest::mouseDClick(window_input::windowOf(showMe), Qt::LeftButton, {},
+                     window_input::pointOf(showMe));
+  settle();
+  playsOneBeatAPeriod();
+  pause();
+  click(inCard<QToolButton>("hintPlayerClose"));
+
+  // A hint asked for while the player runs brings the normal body back, and nothing steps.
+  pause();
+  click(inCard<QPushButton>("hintShowMe"));
+  ASSERT_TRUE(card()->playing());
+  engine().showHint(engine().requestHint());
+  settle();
+  ASSERT_TRUE(card());
+  EXPECT_FALSE(card()->stepIndex());
+  EXPECT_EQ(beatAfter(period * 3), -1);
+  EXPECT_EQ(engine().explainStep(), nullptr);
+
+  // Dismissed while playing and asked for again before the old card is gone: only the new
+  // card's timer runs.
+  pause();
+  click(inCard<QPushButton>("hintShowMe"));
+  ASSERT_TRUE(card()->playing());
+  QPointer<QWidget> old = card();
+  engine().dismissHint();
+  click(hintKey());
+  ASSERT_TRUE(card());
+  EXPECT_NE(card(), old.data());
+  pause();
+  click(inCard<QPushButton>("hintShowMe"));
+  playsOneBeatAPeriod();
+  settle();
+  EXPECT_FALSE(old);
 }

@@ -42,6 +42,7 @@
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/layout_markers.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace std::chrono_literals;
@@ -492,7 +493,7 @@ TEST_F(GameScreenTest, APuzzleFromTheEmptyScreenBecomesANewGame) {
   EXPECT_EQ(hint->action(), screen->findChild<QPushButton *>(QStringLiteral("newGame")));
   app->window().grab().save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/game_no_game.png"));
 
-  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newGame")), Qt::LeftButton);
+  window_input::click(screen->findChild<QPushButton *>(QStringLiteral("newGame")));
   EXPECT_EQ(screen->shownBody(), screen->body());
   ASSERT_EQ(adoptions.size(), 1u);
   const QString fresh = adoptions.front()->uuid;
@@ -544,15 +545,14 @@ TEST_F(GameScreenTest, ADragDroppedHalfwaySnapsLeftAndIsStored) {
   ASSERT_TRUE(area->isVisible());
   ASSERT_EQ(area->width(), 1068);
   auto *handle = area->handle();
-  const QPoint start = handle->rect().center();
-  QTest::mousePress(handle, Qt::LeftButton, {}, start);
+  ASSERT_TRUE(window_input::reaches(handle));
+  QWindow *window = window_input::windowOf(handle);
+  const QPoint start = window_input::pointOf(handle);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
   // Half the track (608 px) to the left.
-  QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(304, 0)),
-                   handle->mapToGlobal(QPointF(start - QPoint(304, 0))), Qt::NoButton,
-                   Qt::LeftButton, {});
-  QCoreApplication::sendEvent(handle, &move);
+  QTest::mouseMove(window, start - QPoint(304, 0));
   EXPECT_DOUBLE_EQ(area->keypadPosition(), 0.5);
-  QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(304, 0));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, start - QPoint(304, 0));
   EXPECT_TRUE(settings().values().leftHandedKeypad);
   clock.advance(detail::keypadSnapDuration + 16ms);
   EXPECT_DOUBLE_EQ(area->keypadPosition(), 0);
@@ -569,7 +569,7 @@ TEST_F(GameScreenTest, TheBackArrowClosesOnlyTheGamePage) {
   app->stack().push(new QWidget, QStringLiteral("level"));
   open();
   ASSERT_EQ(app->stack().depth(), 3);
-  QTest::mouseClick(screen->appBar()->backButton(), Qt::LeftButton);
+  window_input::click(screen->appBar()->backButton());
   EXPECT_EQ(app->stack().depth(), 2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(screen);
@@ -677,7 +677,7 @@ TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
   auto *cancel = screen->shownBody()->findChild<QPushButton *>(QStringLiteral("cancelGeneration"));
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), l10n->gameCancel());
-  QTest::mouseClick(cancel, Qt::LeftButton);
+  window_input::click(cancel);
   {
     std::lock_guard lock(gate->mutex);
     gate->open = true;
