@@ -227,14 +227,16 @@ TEST_F(ShippedHelp, EveryPageIsReachedFromTheIndexAndLinksLikeTheEnglish) {
     std::set<QString> reached{QStringLiteral("index.html")};
     QStringList open{QStringLiteral("index.html")};
     while (!open.isEmpty()) {
-      for (const QString &target : linksOf(folder, open.takeFirst()))
+      for (const QString &target : linksOf(folder, open.takeFirst())) {
         if (reached.insert(target).second) open << target;
+      }
     }
     for (const QString &page : pages(folder)) {
       EXPECT_TRUE(reached.count(page)) << where << ": nothing leads to " << page.toStdString();
-      if (folder != help_)
+      if (folder != help_) {
         EXPECT_EQ(linksOf(folder, page), linksOf(help_, page))
             << where << " " << page.toStdString();
+      }
     }
   }
 }
