@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QStyleHints>
 #include <QTest>
@@ -12,7 +13,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace window_input {
 
@@ -79,15 +82,31 @@ inline void longPress(QWidget *w, QPoint local = QPoint(-1, -1)) {
   release(w, local);
 }
 
-// A press at `from`, moves in `steps` to `to` (both in `w`), a release there.
-inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 8) {
+// A press at the first point, moves through the others, a release at the last (all in
+// `w`), with the button held all along.
+inline void dragThrough(QWidget *w, const std::vector<QPoint> &path,
+                        Qt::MouseButton button = Qt::LeftButton) {
+  if (path.empty()) return;
   QWindow *window = windowOf(w);
-  QTest::mousePress(window, Qt::LeftButton, {}, pointOf(w, from));
-  for (int i = 1; i <= steps; ++i) {
-    const QPoint at = from + (to - from) * i / steps;
-    QTest::mouseMove(window, pointOf(w, at), 5);
+  QTest::mousePress(window, button, {}, pointOf(w, path.front()));
+  for (const QPoint &at : path) {
+    // Moves carry the held button, as a person's do; the window hands them to the widget
+    // that took the press.
+    const QPoint inWindow = pointOf(w, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(inWindow), QPointF(window->mapToGlobal(inWindow)),
+                     Qt::NoButton, button, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &move);
+    QTest::qWait(5);
   }
-  QTest::mouseRelease(window, Qt::LeftButton, {}, pointOf(w, to));
+  QTest::mouseRelease(window, button, {}, pointOf(w, path.back()));
+}
+
+// A press at `from`, moves in `steps` to `to` (both in `w`), a release there.
+inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 8,
+                 Qt::MouseButton button = Qt::LeftButton) {
+  std::vector<QPoint> path;
+  for (int i = 0; i <= steps; ++i) path.push_back(from + (to - from) * i / std::max(1, steps));
+  dragThrough(w, path, button);
 }
 
 // Wheel steps at `w`'s centre (or `local`), to whatever widget is drawn there; a positive
