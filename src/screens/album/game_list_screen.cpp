@@ -186,7 +186,11 @@ void GameListScreen::retranslate() {
 void GameListScreen::rebuild() {
   if (scope_ == nullptr) return;
   retranslate();
-  for (widgets::GameCard *card : cards_) card->deleteLater();
+  // Out of sight at once; deleted later, as a click on one may still be running.
+  for (widgets::GameCard *card : cards_) {
+    card->hide();
+    card->deleteLater();
+  }
   cards_.clear();
   const std::vector<SavedGamePtr> kind = games();
   const SavedGamePtr exemplar = scope_->store().exemplarFor(mapType_, adjType_, difficulty_);

@@ -343,6 +343,17 @@ bool shownIn(const QWidget *w, const QWidget *subject) {
   return w->isVisibleTo(subject) && w->width() > 0 && w->height() > 0;
 }
 
+// Partly scrolled out of a scroll area's view: judged where a scroll shows it whole.
+bool cutByScrolling(const QWidget *w) {
+  for (const QWidget *p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+    if (area == nullptr || area->viewport() != p) continue;
+    const QRect placed(w->mapTo(p, QPoint(0, 0)), w->size());
+    return !p->rect().contains(placed) && w->height() <= p->height();
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Findings.
 
@@ -563,6 +574,7 @@ void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     const QRect area = w->visibleRegion().boundingRect().translated(w->mapTo(subject, QPoint()));
     const QRect inside = area & bounds;
     if (inside.width() < 6 || inside.height() < 6) continue;
+    if (cutByScrolling(w)) continue;
     // Under a card or a form: what shows there is judged as that widget.
     QWidget *top = subject->childAt(inside.center());
     if (top != nullptr && top != w && !w->isAncestorOf(top)) continue;
@@ -816,6 +828,18 @@ bool showsItself(QWidget *w, QPoint local, const QImage &shot, QPoint inShot) {
   return opaque == 0 || 2 * same >= opaque;
 }
 
+// Whether what a click at the widget meets paints over it: a picture, or a widget (up to
+// what holds both) that fills its own background. A layer that paints nothing does not.
+bool coveredBy(const QWidget *hit, const QWidget *w) {
+  for (const QWidget *p = hit; p != nullptr && !p->isAncestorOf(w); p = p->parentWidget()) {
+    const auto *label = qobject_cast<const QLabel *>(p);
+    if (p->autoFillBackground() || p->testAttribute(Qt::WA_OpaquePaintEvent) ||
+        p->testAttribute(Qt::WA_StyledBackground) || (label != nullptr && !label->pixmap().isNull()))
+      return true;
+  }
+  return false;
+}
+
 // Every visible enabled control is the widget a click at its centre meets through the
 // window (the editable grid at each cell, the crop page at its handle too); no tool bar
 // keeps an action in its overflow; no control lies outside the window.
@@ -827,6 +851,7 @@ void checkReach(QWidget *subject, const QImage &shot, std::vector<Finding> &find
     if (!shownRect(w, subject).contains(inSubject)) return;
     if (!showsItself(w, local, shot, inSubject)) return;
     if (window_input::reaches(w, local)) return;
+    if (coveredBy(window_input::widgetAt(w, local), w)) return;
     findings.push_back({QStringLiteral("unreachable"), what,
                         QStringLiteral("a click at %1,%2 meets %3")
                             .arg(inSubject.x())
