@@ -909,8 +909,14 @@ void checkReach(QWidget *subject, const QImage &shot, std::vector<Finding> &find
     QStringList hidden;
     for (QAction *action : bar->actions()) {
       QWidget *shown = bar->widgetForAction(action);
-      if (action->isVisible() && shown != nullptr && !shown->isVisible())
-        hidden << (shown != nullptr ? describe(shown) : action->text());
+      if (!action->isVisible() || shown == nullptr || shown->isVisible()) continue;
+      // Named by the controls it holds.
+      QStringList held;
+      for (QWidget *c : shown->findChildren<QWidget *>()) {
+        if (isControl(c) || (qobject_cast<QLabel *>(c) != nullptr && !c->objectName().isEmpty()))
+          held << describe(c);
+      }
+      hidden << (held.isEmpty() ? describe(shown) : held.join(QStringLiteral(", ")));
     }
     if ((more != nullptr && more->isVisible()) || !hidden.isEmpty()) {
       findings.push_back({QStringLiteral("toolbar-overflow"), describe(bar),
@@ -1310,5 +1316,44 @@ TEST_F(ScreenTour, CropAPhoto) {
           });
           fixture::waitUntil([page] { return page->hasPicture() && !page->busy(); }, 10000);
           t.settle();
+        }});
+}
+
+// The album pages of the kind with the longest English title, where a bar that cannot
+// shorten its title runs out of room first.
+const models::AlbumPath kLongTitleList(models::SudokuMapType::irregular,
+                                       models::SudokuAdjType::xSudoku,
+                                       models::SudokuDifficulty::moderatelyEasy);
+
+void saveLongTitleGames(Tour &tour) {
+  const auto &games = tour.app().scope().store().games();
+  const bool saved = std::any_of(games.begin(), games.end(), [](const models::SavedGamePtr &g) {
+    return g->mapType == kLongTitleList.mapType() && g->adjType == kLongTitleList.adjType() &&
+           g->difficulty == kLongTitleList.difficulty();
+  });
+  if (saved) return;
+  for (int n = 11; n <= 12; ++n) {
+    models::SavedGameFields fields = classicGame(1, models::SudokuDifficulty::hard)->fields();
+    fields.uuid = fixture::uuidFor(n);
+    fields.adjType = models::SudokuAdjType::xSudoku;
+    fields.difficulty = models::SudokuDifficulty::moderatelyEasy;
+    auto written = tour.app().scope().store().save(models::SavedGame::make(fields));
+    EXPECT_TRUE(fixture::waitUntil([&] { return written.isFinished(); }));
+  }
+  tour.settle();
+}
+
+TEST_F(ScreenTour, GameListWithALongTitle) {
+  tour({"game_list_long", [](Tour &t) {
+          saveLongTitleGames(t);
+          goTo(t, kLongTitleList);
+        }});
+}
+
+TEST_F(ScreenTour, SlideshowWithALongTitle) {
+  tour({"slideshow_long", [](Tour &t) {
+          if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
+          saveLongTitleGames(t);
+          goTo(t, kLongTitleList.withSlide(fixture::uuidFor(11)));
         }});
 }
