@@ -138,7 +138,7 @@ TEST(QrScanScreenTest, BackReturnsNoText) {
   ScanPage page;
   auto *bar = page.screen->findChild<widgets::AppBar *>();
   ASSERT_TRUE(bar);
-  bar->backButton()->click();
+  window_input::click(bar->backButton());
   EXPECT_EQ(page.app.stack().topPage(), page.importPage);
   ASSERT_EQ(page.results.size(), 1u);
   EXPECT_EQ(page.results.front(), std::nullopt);

@@ -1336,6 +1336,8 @@ void saveLongTitleGames(Tour &tour) {
     models::SavedGameFields fields = classicGame(1, models::SudokuDifficulty::hard)->fields();
     fields.uuid = fixture::uuidFor(n);
     fields.adjType = models::SudokuAdjType::xSudoku;
+    fields.puzzleBytes = fixture::stateFromClues(
+        screen_test::kIrregularXClues.toStdString(), groupsOf(screen_test::kIrregularXGroups));
     fields.difficulty = models::SudokuDifficulty::moderatelyEasy;
     auto written = tour.app().scope().store().save(models::SavedGame::make(fields));
     EXPECT_TRUE(fixture::waitUntil([&] { return written.isFinished(); }));
