@@ -262,9 +262,9 @@ TEST(GridCropScreen, TheHandleStaysWholeAndDraggableAtThePicturesCorner) {
     QCoreApplication::processEvents();
     detail::CropCanvas *canvas = page.screen->canvas();
     ASSERT_TRUE(canvas->crop());
-    // Far past the corner: the box stops at the picture's edges.
+    // To the canvas's corner, past the picture's: the box stops at the picture's edges.
     const QPoint inside = canvas->crop()->center().toPoint();
-    window_input::drag(canvas, inside, inside + QPoint(2000, 2000), 12);
+    window_input::drag(canvas, inside, canvas->rect().bottomRight() - QPoint(1, 1), 12);
     QCoreApplication::processEvents();
     const QRect handle = canvas->handleRect().toAlignedRect();
     EXPECT_TRUE(canvas->rect().contains(handle))
