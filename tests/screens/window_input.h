@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QStyleHints>
 #include <QTest>
@@ -12,7 +13,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace window_input {
 
@@ -79,17 +82,33 @@ inline void longPress(QWidget *w, QPoint local = QPoint(-1, -1)) {
   release(w, local);
 }
 
-// A press at `from`, moves in `steps` to `to` (both in `w` as it lies at the press), a
-// release there. The path is fixed in the window: a widget that moves with the drag (a
-// handle) does not carry the pointer along.
-inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 8) {
+// A press at the first point, moves through the others, a release at the last (all in
+// `w` as it lies at the press), with the button held all along. The path is fixed in the
+// window: a widget that moves with the drag (a handle) does not carry the pointer along.
+inline void dragThrough(QWidget *w, const std::vector<QPoint> &path,
+                        Qt::MouseButton button = Qt::LeftButton) {
+  if (path.empty()) return;
   QWindow *window = windowOf(w);
-  const QPoint start = pointOf(w, from), end = pointOf(w, to);
-  QTest::mousePress(window, Qt::LeftButton, {}, start);
-  for (int i = 1; i <= steps; ++i) {
-    QTest::mouseMove(window, start + (end - start) * i / steps, 5);
+  std::vector<QPoint> inWindow;
+  for (const QPoint &at : path) inWindow.push_back(pointOf(w, at));
+  QTest::mousePress(window, button, {}, inWindow.front());
+  for (const QPoint &at : inWindow) {
+    // Moves carry the held button, as a person's do; the window hands them to the widget
+    // that took the press.
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(window->mapToGlobal(at)),
+                     Qt::NoButton, button, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &move);
+    QTest::qWait(5);
   }
-  QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  QTest::mouseRelease(window, button, {}, inWindow.back());
+}
+
+// A press at `from`, moves in `steps` to `to` (both in `w`), a release there.
+inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 8,
+                 Qt::MouseButton button = Qt::LeftButton) {
+  std::vector<QPoint> path;
+  for (int i = 0; i <= steps; ++i) path.push_back(from + (to - from) * i / std::max(1, steps));
+  dragThrough(w, path, button);
 }
 
 // Wheel steps at `w`'s centre (or `local`), to whatever widget is drawn there; a positive

@@ -1,6 +1,8 @@
 #include "screens/album/album_add_flow.h"
 
+#include <QGuiApplication>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QUuid>
 
 #include <chrono>
@@ -56,6 +58,12 @@ AlbumAddFlow::AlbumAddFlow(QWidget *page, Kind kind, ShowNew showNew)
 
 void AlbumAddFlow::addToAlbum() {
   if (adding_) return;
+  // The second press of a double click is no second add, however quick the first one was.
+  const bool doubled =
+      lastPress_.isValid() &&
+      lastPress_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  lastPress_.start();
+  if (doubled) return;
   widgets::AppScope *scope = widgets::AppScope::of(page_);
   if (scope == nullptr) return;
   adding_ = true;
@@ -92,7 +100,10 @@ void AlbumAddFlow::addToAlbum() {
                       util::localized(l10n, got.difficulty)));
                 });
               } else if (self->shown() && self->showNew_) {
-                self->showNew_(game);
+                self->showNew_(game, [self] {
+                  if (self) self->finish();
+                });
+                return;
               }
               self->finish();
             });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -28,7 +29,8 @@ bool pageStillShown(const QWidget *page);
 
 // Puts a new game of its page's kind into the album: from the queue, waiting while the
 // kind's queue is empty, or with manual generation on from the new-game dialog. Saves it,
-// makes it the kind's exemplar and has the page show it. One add at a time.
+// makes it the kind's exemplar and has the page show it. One add at a time, from the press
+// until the page has shown the new game; the second press of a double click adds nothing.
 class AlbumAddFlow : public QObject {
   Q_OBJECT
 
@@ -39,7 +41,9 @@ class AlbumAddFlow : public QObject {
     SudokuDifficulty difficulty;
     bool operator==(const Kind &) const = default;
   };
-  using ShowNew = std::function<void(const models::SavedGamePtr &game)>;
+  // Shows the new game and calls `shown` once it has; the add lasts until then.
+  using ShowNew =
+      std::function<void(const models::SavedGamePtr &game, std::function<void()> shown)>;
 
   // The flow is a child of the page; the page answers the app-wide objects.
   AlbumAddFlow(QWidget *page, Kind kind, ShowNew showNew);
@@ -70,6 +74,7 @@ class AlbumAddFlow : public QObject {
   GenerateFromDialog generate_;
   bool adding_ = false;
   bool generating_ = false;
+  QElapsedTimer lastPress_;
 };
 
 }  // namespace screens

@@ -114,7 +114,9 @@ GameListScreen::GameListScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAdjT
   generatingCard_ = makeGeneratingCard(this);
 
   flow_ = new AlbumAddFlow(this, {mapType, adjType, difficulty},
-                           [this](const SavedGamePtr &game) { ensureVisible(game->uuid); });
+                           [this](const SavedGamePtr &game, std::function<void()> shown) {
+                             ensureVisible(game->uuid, std::move(shown));
+                           });
   connect(flow_, &AlbumAddFlow::changed, this, &GameListScreen::showFlags);
   connect(add_, &QToolButton::clicked, flow_, &AlbumAddFlow::addToAlbum);
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
@@ -184,7 +186,11 @@ void GameListScreen::retranslate() {
 void GameListScreen::rebuild() {
   if (scope_ == nullptr) return;
   retranslate();
-  for (widgets::GameCard *card : cards_) card->deleteLater();
+  // Out of sight at once; deleted later, as a click on one may still be running.
+  for (widgets::GameCard *card : cards_) {
+    card->hide();
+    card->deleteLater();
+  }
   cards_.clear();
   const std::vector<SavedGamePtr> kind = games();
   const SavedGamePtr exemplar = scope_->store().exemplarFor(mapType_, adjType_, difficulty_);
@@ -306,15 +312,18 @@ void GameListScreen::deleteGame(const QString &uuid) {
   dialog->open();
 }
 
-void GameListScreen::ensureVisible(const QString &uuid) {
+void GameListScreen::ensureVisible(const QString &uuid, std::function<void()> shown) {
   QPointer<GameListScreen> self(this);
   // After the next frame, when the grid has its size.
-  QTimer::singleShot(0, this, [self, uuid] {
-    if (!self || self->scroll_->widget() == nullptr) return;
+  QTimer::singleShot(0, this, [self, uuid, shown = std::move(shown)] {
+    const auto done = [&shown] {
+      if (shown) shown();
+    };
+    if (!self || self->scroll_->widget() == nullptr) return done();
     const std::vector<SavedGamePtr> kind = self->games();
     const auto at = std::find_if(kind.begin(), kind.end(),
                                  [&uuid](const SavedGamePtr &g) { return g->uuid == uuid; });
-    if (at == kind.end()) return;
+    if (at == kind.end()) return done();
     self->layoutCards();
     QScrollBar *bar = self->scroll_->verticalScrollBar();
     const detail::CardGeometry grid =
@@ -322,7 +331,7 @@ void GameListScreen::ensureVisible(const QString &uuid) {
     const std::optional<int> target =
         detail::ensureVisibleTarget(grid, static_cast<int>(at - kind.begin()), bar->value(),
                                     self->scroll_->viewport()->height(), bar->maximum());
-    if (!target) return;
+    if (!target) return done();
     if (self->scrolling_) self->scrolling_->stop();
     auto *animation = new QPropertyAnimation(bar, "value", self);
     animation->setDuration(kScrollMs);
@@ -330,6 +339,8 @@ void GameListScreen::ensureVisible(const QString &uuid) {
     animation->setStartValue(bar->value());
     animation->setEndValue(*target);
     self->scrolling_ = animation;
+    // Shown once the scroll has ended, or was cut short by another.
+    if (shown) QObject::connect(animation, &QObject::destroyed, self, shown);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
   });
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -68,7 +69,8 @@ class GameListScreen : public QWidget {
   void retranslate();
   void openGame(const std::vector<models::SavedGamePtr> &games, size_t index);
   void deleteGame(const QString &uuid);
-  void ensureVisible(const QString &uuid);
+  // Scrolls the game's card into view after the next frame; `shown` runs when it shows.
+  void ensureVisible(const QString &uuid, std::function<void()> shown = {});
 
   puzzle::SudokuMapType mapType_;
   puzzle::SudokuAdjType adjType_;

@@ -152,7 +152,9 @@ SlideshowScreen::SlideshowScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAd
   layout->addWidget(body_, 1);
 
   flow_ = new AlbumAddFlow(this, {mapType, adjType, difficulty},
-                           [this](const SavedGamePtr &game) { scrollToNew(game->uuid); });
+                           [this](const SavedGamePtr &game, std::function<void()> shown) {
+                             scrollToNew(game->uuid, std::move(shown));
+                           });
   connect(flow_, &AlbumAddFlow::changed, this, &SlideshowScreen::refresh);
   connect(add_, &QToolButton::clicked, flow_, &AlbumAddFlow::addToAlbum);
   connect(view_, &detail::PagedView::pageChanged, this, &SlideshowScreen::pageChanged);
@@ -249,7 +251,7 @@ void SlideshowScreen::setSlide(QString uuid) {
   });
 }
 
-void SlideshowScreen::scrollToNew(const QString &uuid) {
+void SlideshowScreen::scrollToNew(const QString &uuid, std::function<void()> shown) {
   readGames();
   buildPages();
   const auto at = std::find_if(games_.begin(), games_.end(),
@@ -259,14 +261,16 @@ void SlideshowScreen::scrollToNew(const QString &uuid) {
   view_->blockSignals(false);
   if (at == games_.end()) {
     refresh();
+    if (shown) shown();
     return;
   }
   const int index = static_cast<int>(at - games_.begin());
   slideIndex_ = index;
   refresh();
   QPointer<SlideshowScreen> self(this);
-  QTimer::singleShot(0, this, [self, index] {
+  QTimer::singleShot(0, this, [self, index, shown = std::move(shown)] {
     if (self && pageStillShown(self)) self->view_->jumpTo(index);
+    if (shown) shown();
   });
 }
 

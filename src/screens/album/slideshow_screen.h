@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "models/saved_game.h"
@@ -101,7 +102,7 @@ class SlideshowScreen : public QWidget {
   void placeArrows();
   void pageChanged(int index);
   void warmAround(int index);
-  void scrollToNew(const QString &uuid);
+  void scrollToNew(const QString &uuid, std::function<void()> shown = {});
   models::SavedGamePtr gameOf(int index) const;
 
   puzzle::SudokuMapType mapType_;

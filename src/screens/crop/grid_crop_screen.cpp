@@ -86,7 +86,8 @@ void CropCanvas::paintEvent(QPaintEvent *) {
   painter.fillRect(rect(), Qt::black);
   if (image_ == nullptr || image_->isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(displayedImageRect(size(), fullSize_), *image_);
+  painter.drawImage(displayedImageRect(viewSize(), fullSize_).translated(kMargin, kMargin),
+                    *image_);
   if (!crop_) return;
   QPainterPath mask;
   mask.addRect(rect());
@@ -97,6 +98,10 @@ void CropCanvas::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(theme::AppTheme::winGold());
   painter.drawEllipse(crop_->bottomRight(), kHandleDot / 2, kHandleDot / 2);
+}
+
+QSizeF CropCanvas::viewSize() const {
+  return QSizeF(std::max(0, width() - 2 * kMargin), std::max(0, height() - 2 * kMargin));
 }
 
 void CropCanvas::resizeEvent(QResizeEvent *event) {
@@ -188,16 +193,26 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   auto *buttons = new QHBoxLayout;
   buttons->setContentsMargins(16, 8, 16, 12);
   rotateLeft_ = new QToolButton(this);
+  rotateLeft_->setObjectName(QStringLiteral("rotateLeft"));
   rotateRight_ = new QToolButton(this);
-  // White on the page's black, like the bar's icons.
-  widgets::setBarIcon(rotateLeft_, widgets::AppIcon::rotateLeft);
-  widgets::setBarIcon(rotateRight_, widgets::AppIcon::rotateRight);
-  for (QToolButton *button : {rotateLeft_, rotateRight_}) buttons->addWidget(button);
+  rotateRight_->setObjectName(QStringLiteral("rotateRight"));
+  // White on the page's black in every scheme; the pointer over one lightens the black
+  // only a little, so the icon stays clear of its background.
+  widgets::setBarIcon(rotateLeft_, widgets::AppIcon::rotateLeft, Qt::white);
+  widgets::setBarIcon(rotateRight_, widgets::AppIcon::rotateRight, Qt::white);
+  for (QToolButton *button : {rotateLeft_, rotateRight_}) {
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { background: transparent; border: none; border-radius: 4px; }"
+        " QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+        " QToolButton:pressed { background: rgba(255, 255, 255, 64); }"));
+    buttons->addWidget(button);
+  }
   buttons->addStretch(1);
   scanSpinner_ = new widgets::Spinner(this, 18, 2, Qt::white);
   scanSpinner_->hide();
   buttons->addWidget(scanSpinner_);
   scanButton_ = new QPushButton(this);
+  scanButton_->setObjectName(QStringLiteral("scanButton"));
   scanButton_->setProperty(theme::filledButtonProperty, true);
   buttons->addWidget(scanButton_);
   column->addLayout(buttons);
@@ -342,9 +357,10 @@ void GridCropScreen::setBusy(bool busy) {
 void GridCropScreen::refresh() {
   area_->setCurrentIndex(failed_ ? 0 : image_.isNull() ? 1 : 2);
   makeCropIfNeeded();
-  canvas_->setCrop(cropPx_
-                       ? std::optional<QRectF>(imagePxToCrop(*cropPx_, viewSize(), image_.size()))
-                       : std::nullopt);
+  const QPointF margin(detail::CropCanvas::kMargin, detail::CropCanvas::kMargin);
+  canvas_->setCrop(cropPx_ ? std::optional<QRectF>(
+                                 imagePxToCrop(*cropPx_, viewSize(), image_.size()).translated(margin))
+                           : std::nullopt);
   const bool idle = !busy_;
   // Without a picture the buttons stay enabled and do nothing.
   rotateLeft_->setEnabled(idle);
@@ -365,6 +381,10 @@ void GridCropScreen::retranslate() {
   scanButton_->setText(l10n->gridCropScanButton());
 }
 
-QSizeF GridCropScreen::viewSize() const { return canvas_->size(); }
+QSizeF GridCropScreen::viewSize() const { return canvas_->viewSize(); }
+
+QAbstractButton *GridCropScreen::rotateLeftButton() const { return rotateLeft_; }
+QAbstractButton *GridCropScreen::rotateRightButton() const { return rotateRight_; }
+QAbstractButton *GridCropScreen::scanButton() const { return scanButton_; }
 
 }  // namespace screens

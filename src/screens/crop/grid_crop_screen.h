@@ -11,6 +11,7 @@
 
 #include "puzzle/core/puzzle_types.h"
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -59,6 +60,10 @@ class CropCanvas : public QWidget {
   std::optional<QRectF> crop() const { return crop_; }
   // The resize handle's area, centred on the box's lower-right corner.
   QRectF handleRect() const;
+  // The picture keeps this margin from every edge, so the handle shows whole wherever the
+  // box lies; the box and the handle are in the canvas's own coordinates.
+  static constexpr int kMargin = 14;
+  QSizeF viewSize() const;
 
  signals:
   void moved(double dx, double dy);
@@ -104,6 +109,9 @@ class GridCropScreen : public QWidget {
   std::optional<QRectF> cropPx() const { return cropPx_; }
   std::optional<QRectF> located() const { return located_; }
   detail::CropCanvas *canvas() const { return canvas_; }
+  QAbstractButton *rotateLeftButton() const;
+  QAbstractButton *rotateRightButton() const;
+  QAbstractButton *scanButton() const;
 
   void rotate(bool left);
   void scan();

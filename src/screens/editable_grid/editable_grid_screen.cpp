@@ -9,16 +9,20 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 #include "import/import_refusal_label.h"
 #include "import/share_link.h"
@@ -82,28 +86,53 @@ class GridArea : public QWidget {
   void setPanel(bool shown, bool withImage) {
     shown_ = shown;
     withImage_ = withImage;
+    if (away_) panel_->setFixedHeight(strip());
     panel_->setVisible(shown);
+    arrange();
+  }
+  // The panel stands elsewhere (beside the grid, with the page's other controls) or here.
+  void setPanelAway(bool away) {
+    if (away == away_) return;
+    away_ = away;
+    if (away) {
+      panel_->setFixedHeight(strip());
+    } else {
+      panel_->setMinimumHeight(0);
+      panel_->setMaximumHeight(QWIDGETSIZE_MAX);
+      panel_->setParent(this);
+      panel_->setVisible(shown_);
+    }
     arrange();
   }
   // Side by side only for a picture: the attach button alone would leave half the page empty.
   bool sideBySide() const { return shown_ && withImage_ && width() > 700; }
-  QSize sizeHint() const override { return {400, 400}; }
+  // The height the panel would take above the grid, standing here in an area this wide.
+  int stripFor(int areaWidth) const {
+    return shown_ && !(withImage_ && areaWidth > 700) ? strip() : 0;
+  }
+  QSize sizeHint() const override { return {preferredWidth_, 400}; }
+  // The width it asks for (beside a column of controls: the grid's side).
+  void setPreferredWidth(int width) {
+    if (width == preferredWidth_) return;
+    preferredWidth_ = width;
+    updateGeometry();
+  }
   QSize minimumSizeHint() const override { return {200, 200}; }
 
  protected:
   void resizeEvent(QResizeEvent *) override { arrange(); }
 
  private:
+  int strip() const { return withImage_ ? 108 : 64; }
   void arrange() {
-    if (!shown_) {
+    if (!shown_ || away_) {
       grid_->setGeometry(rect());
     } else if (sideBySide()) {
       panel_->setGeometry(0, 0, width() / 2, height());
       grid_->setGeometry(width() / 2, 0, width() - width() / 2, height());
     } else {
-      const int strip = withImage_ ? 108 : 64;
-      panel_->setGeometry(0, 0, width(), strip);
-      grid_->setGeometry(0, strip, width(), std::max(0, height() - strip));
+      panel_->setGeometry(0, 0, width(), strip());
+      grid_->setGeometry(0, strip(), width(), std::max(0, height() - strip()));
     }
   }
 
@@ -111,6 +140,8 @@ class GridArea : public QWidget {
   SourcePanel *panel_;
   bool shown_ = false;
   bool withImage_ = false;
+  bool away_ = false;
+  int preferredWidth_ = 400;
 };
 
 }  // namespace detail
@@ -291,7 +322,8 @@ void EditableGridScreen::build() {
 
   symmetryBar_ = new QWidget(this);
   symmetryBar_->setObjectName(QStringLiteral("symmetryBar"));
-  auto *symRow = new QHBoxLayout(symmetryBar_);
+  auto *symRow = new QGridLayout(symmetryBar_);
+  symmetryRow_ = symRow;
   symRow->setContentsMargins(12, 0, 12, 0);
   symmetryLabel_ = new QLabel(symmetryBar_);
   symmetryBox_ = new QComboBox(symmetryBar_);
@@ -307,11 +339,11 @@ void EditableGridScreen::build() {
   clearButton_->setObjectName(QStringLiteral("clearButton"));
   clearButton_->setFlat(true);
   connect(clearButton_, &QPushButton::clicked, this, &EditableGridScreen::clearRegions);
-  symRow->addWidget(symmetryLabel_);
-  symRow->addWidget(symmetryBox_);
-  symRow->addStretch();
-  symRow->addWidget(boxesButton_);
-  symRow->addWidget(clearButton_);
+  symRow->addWidget(symmetryLabel_, 0, 0);
+  symRow->addWidget(symmetryBox_, 0, 1);
+  symRow->setColumnStretch(2, 1);
+  symRow->addWidget(boxesButton_, 0, 3);
+  symRow->addWidget(clearButton_, 0, 4);
   column->addWidget(symmetryBar_);
 
   hint_ = new QLabel(this);
@@ -376,7 +408,10 @@ void EditableGridScreen::build() {
   bottomLayout_->setContentsMargins(8, 4, 8, 4);
   column->addWidget(bottomPanel_);
 
-  auto *statusRow = new QHBoxLayout;
+  statusBar_ = new QWidget(this);
+  statusBar_->setObjectName(QStringLiteral("statusBar"));
+  auto *statusRow = new QBoxLayout(QBoxLayout::LeftToRight, statusBar_);
+  statusRow_ = statusRow;
   statusRow->setContentsMargins(12, 4, 12, 8);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
@@ -386,7 +421,23 @@ void EditableGridScreen::build() {
   connect(addButton_, &QPushButton::clicked, this, &EditableGridScreen::addToAlbum);
   statusRow->addWidget(status_, 1);
   statusRow->addWidget(addButton_);
-  column->addLayout(statusRow);
+  column->addWidget(statusBar_);
+
+  // Beside the grid in short windows: the controls that would squeeze it from below.
+  side_ = new QScrollArea(this);
+  side_->setObjectName(QStringLiteral("sideColumn"));
+  side_->setFrameShape(QFrame::NoFrame);
+  side_->setWidgetResizable(true);
+  side_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  side_->viewport()->setAutoFillBackground(false);
+  auto *sideContent = new QWidget;
+  sideContent->setAutoFillBackground(false);
+  sideLayout_ = new QVBoxLayout(sideContent);
+  sideLayout_->setContentsMargins(0, 4, 0, 4);
+  sideLayout_->setSpacing(4);
+  sideLayout_->addStretch(1);
+  side_->setWidget(sideContent);
+  side_->hide();
 }
 
 std::optional<QByteArray> EditableGridScreen::sourceImage() const {
@@ -559,24 +610,69 @@ void EditableGridScreen::rebuildBottomPanel() {
 void EditableGridScreen::placeBottomPanel() {
   // Below this the grid is small enough that beside it is the better place.
   constexpr int kRoomyGrid = 300;
-  int room = height();
-  for (int i = 0; i < column_->count(); ++i) {
-    QLayoutItem *item = column_->itemAt(i);
-    if (item->layout() == middle_ || item->widget() == bottomPanel_ || item->isEmpty()) continue;
-    room -= item->hasHeightForWidth() ? item->heightForWidth(width()) : item->sizeHint().height();
+  // The least width of the column beside the grid: the keypad and three chips a row.
+  constexpr int kSideWidth = 208;
+  auto heightOf = [this](QWidget *w) {
+    if (w->isHidden()) return 0;
+    return w->hasHeightForWidth() ? w->heightForWidth(width()) : w->sizeHint().height();
+  };
+  const int top = heightOf(bar_) + heightOf(toggleStrip_) + heightOf(modeBar_);
+  const int underneath = heightOf(symmetryBar_) + heightOf(hint_) + heightOf(errorLine_) +
+                         heightOf(statusBar_) +
+                         (bottomContent_ != nullptr ? bottomPanel_->sizeHint().height() : 0);
+  // Without the panel here the strip above the grid is the source panel's only cost.
+  const int below = std::min(width(), height() - top - underneath - gridArea_->stripFor(width()));
+  const int beside = std::min(width() - kSideWidth, height() - top);
+  const bool side = below < kRoomyGrid && beside > below;
+  if (side != panelBeside_) {
+    panelBeside_ = side;
+    QWidget *moved[] = {symmetryBar_, hint_, errorLine_, bottomPanel_, statusBar_};
+    for (QWidget *w : moved) {
+      column_->removeWidget(w);
+      sideLayout_->removeWidget(w);
+    }
+    if (side) {
+      gridArea_->setPanelAway(true);
+      // The keypad or palette first, where the column shows it whole without scrolling.
+      int at = 0;
+      QWidget *order[] = {symmetryBar_, bottomPanel_, hint_, sourcePanel_, errorLine_, statusBar_};
+      for (QWidget *w : order) sideLayout_->insertWidget(at++, w);
+      sourcePanel_->setVisible(sourceImage().has_value() || state_.clueCount() > 0);
+      middle_->insertStretch(0, 1);
+      middle_->setStretchFactor(gridArea_, 0);
+      middle_->addWidget(side_);
+      middle_->addStretch(1);
+      side_->show();
+    } else {
+      sideLayout_->removeWidget(sourcePanel_);
+      gridArea_->setPanelAway(false);
+      middle_->removeWidget(side_);
+      side_->hide();
+      for (int i = middle_->count() - 1; i >= 0; --i) {
+        if (middle_->itemAt(i)->spacerItem() != nullptr) delete middle_->takeAt(i);
+      }
+      middle_->setStretchFactor(gridArea_, 1);
+      gridArea_->setPreferredWidth(400);
+      gridArea_->setMaximumWidth(QWIDGETSIZE_MAX);
+      const int after = column_->indexOf(modeBar_) + 1;
+      column_->insertWidget(after, symmetryBar_);
+      column_->insertWidget(after + 1, hint_);
+      int rest = column_->indexOf(middle_) + 1;
+      for (QWidget *w : {errorLine_, bottomPanel_, statusBar_}) column_->insertWidget(rest++, w);
+    }
+    // Narrow beside the grid: the symmetry buttons and the add button go on rows of their own.
+    symmetryRow_->removeWidget(boxesButton_);
+    symmetryRow_->removeWidget(clearButton_);
+    symmetryRow_->addWidget(boxesButton_, side ? 1 : 0, side ? 0 : 3);
+    symmetryRow_->addWidget(clearButton_, side ? 1 : 0, side ? 1 : 4);
+    statusRow_->setDirection(side ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   }
-  const QSize panel = bottomPanel_->sizeHint();
-  const int below = std::min(width(), room - panel.height());
-  const int beside = std::min(width() - panel.width(), room);
-  const bool side = bottomContent_ != nullptr && below < kRoomyGrid && beside > below;
-  if (side == panelBeside_) return;
-  panelBeside_ = side;
-  column_->removeWidget(bottomPanel_);
-  middle_->removeWidget(bottomPanel_);
   if (side) {
-    middle_->addWidget(bottomPanel_, 0, Qt::AlignVCenter);
-  } else {
-    column_->insertWidget(column_->indexOf(errorLine_) + 1, bottomPanel_);
+    // The grid as wide as it is high, the column beside it, the two centred together;
+    // neither holds the window wider than it is.
+    gridArea_->setPreferredWidth(beside);
+    gridArea_->setMaximumWidth(beside);
+    side_->setFixedWidth(std::clamp(width() - beside, kSideWidth, kSideWidth + 52));
   }
 }
 

@@ -24,7 +24,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace puzzle {
@@ -106,7 +109,8 @@ class EditableGridScreen : public QWidget {
   // The source panel's place, by whether it shows (or decodes) a picture.
   void arrangeSource();
   void rebuildBottomPanel();
-  // The bottom panel goes beside the grid where below it would leave the grid small.
+  // Where below the grid they would leave it small, the bottom panel and the controls
+  // under and over the grid go into a column beside it.
   void placeBottomPanel();
   void placeToggles(bool restyle);
   void applyTheme();
@@ -160,6 +164,11 @@ class EditableGridScreen : public QWidget {
   QVBoxLayout *column_ = nullptr;
   QHBoxLayout *middle_ = nullptr;
   QWidget *bottomPanel_ = nullptr;
+  QScrollArea *side_ = nullptr;
+  QVBoxLayout *sideLayout_ = nullptr;
+  QGridLayout *symmetryRow_ = nullptr;
+  QWidget *statusBar_ = nullptr;
+  QBoxLayout *statusRow_ = nullptr;
   bool panelBeside_ = false;
   QVBoxLayout *bottomLayout_ = nullptr;
   QWidget *bottomContent_ = nullptr;

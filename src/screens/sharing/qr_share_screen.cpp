@@ -43,10 +43,14 @@ std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) 
 
 }  // namespace
 
-int qrSideFor(int availableWidth, int viewHeight) {
+int qrSideFor(int availableWidth, int viewHeight, int above) {
   int side = std::min(std::clamp(availableWidth - 32, 200, 420), availableWidth - 32);
-  // The panel's inner space and a little of the page's padding around it.
-  if (viewHeight > 0) side = std::min(side, viewHeight - 32 - kPadding);
+  if (viewHeight > 0) {
+    // The panel's inner space and a little of the page's padding around it.
+    const int scrolledTo = viewHeight - 32 - kPadding;
+    const int unscrolled = scrolledTo - above;
+    side = std::min(side, std::max(unscrolled, std::min(200, scrolledTo)));
+  }
   return std::max(0, side);
 }
 
@@ -221,7 +225,18 @@ void QrShareScreen::refresh() {
 void QrShareScreen::fitCode() {
   const int available = viewport_->width() - 2 * kPadding;
   if (available <= 0) return;
-  const int side = qrSideFor(available, viewport_->height());
+  // What stands above the panel in the column, at the column's width.
+  auto *layout = static_cast<QBoxLayout *>(column_->layout());
+  int above = kPadding;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem *item = layout->itemAt(i);
+    if (item->widget() == panel_) break;
+    if (item->isEmpty()) continue;
+    above += (item->hasHeightForWidth() ? item->heightForWidth(available)
+                                        : item->sizeHint().height()) +
+             layout->spacing();
+  }
+  const int side = qrSideFor(available, viewport_->height(), above);
   qr_->setSide(side);
   // Set on the panel too, so the column below reckons with the new side at once.
   panel_->setFixedSize(side + 32, side + 32);

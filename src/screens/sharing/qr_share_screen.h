@@ -27,8 +27,10 @@ using LinkSharer =
 
 // The side of the code for the width the page's column gives it: that width less 32,
 // at most 420 and at least 200 where the panel still fits. With the height of the page's
-// view, at most what lets the whole panel show in it at once, so the code can be scanned.
-int qrSideFor(int availableWidth, int viewHeight = 0);
+// view, at most what lets the whole panel show in it at once, so the code can be scanned;
+// with the height of what stands above the panel too, at most what lets it show whole in
+// the first view, unscrolled, unless that leaves less than 200.
+int qrSideFor(int availableWidth, int viewHeight = 0, int above = 0);
 
 // A saved game as a share link and the QR code of it, with or without the player's
 // progress where there is progress to share.

@@ -92,6 +92,7 @@ bool workWouldBeLost(const widgets::PageStack &stack) {
 
 GrivelleApp::GrivelleApp(widgets::AppScope::Options options, QWidget *parent)
     : QWidget(parent), scope_(new widgets::AppScope(this, std::move(options))) {
+  setMinimumSize(kMinimumWindow);
   scope_->setSettingsPage([](bool fromHelp) -> QWidget * { return new SettingsScreen(fromHelp); });
   // Once: the application's style sheet hides the style behind its own, and a style set
   // again would polish every widget anew.

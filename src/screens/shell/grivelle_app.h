@@ -20,6 +20,9 @@ namespace screens {
 
 class LayoutHost;
 
+// The smallest window the pages lay out in.
+inline constexpr QSize kMinimumWindow{480, 400};
+
 // The root view: owns the app-wide objects, shows the root page stack with the layout
 // host as its first page, and applies the colour scheme and the language of the settings
 // on each change. Application links open the import page.

@@ -213,6 +213,15 @@ void GameCard::placeBadges() {
 void GameCard::paintEvent(QPaintEvent *) { placeBadges(); }
 
 void GameCard::mousePressEvent(QMouseEvent *event) {
+  // A secondary click does what a long press does.
+  if (event->button() == Qt::RightButton) {
+    hold_.stop();
+    pressed_ = false;
+    held_ = false;
+    event->accept();
+    emit longPressed();
+    return;
+  }
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   pressed_ = true;
   held_ = false;

@@ -47,7 +47,7 @@ class OriginBadge : public QWidget {
 
 // One card of a game list: the game's live picture with its badges, framed when it is
 // the kind's exemplar. A click is a tap; a press held for the press-and-hold interval,
-// or a touch hold, is a long press.
+// a touch hold or a secondary click is a long press.
 class GameCard : public QWidget {
   Q_OBJECT
 

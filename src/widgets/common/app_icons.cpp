@@ -74,11 +74,15 @@ QIcon appIcon(AppIcon icon, const QColor &color) {
 }
 
 void setBarIcon(QAbstractButton *button, AppIcon icon) {
-  QColor disabled = theme::AppTheme::barForeground();
+  setBarIcon(button, icon, theme::AppTheme::barForeground());
+}
+
+void setBarIcon(QAbstractButton *button, AppIcon icon, const QColor &ink) {
+  QColor disabled = ink;
   disabled.setAlphaF(0.45f);
   QIcon made;
   for (const qreal ratio : {1.0, 2.0}) {
-    made.addPixmap(appIconPixmap(icon, theme::AppTheme::barForeground(), kBarIconSide, ratio));
+    made.addPixmap(appIconPixmap(icon, ink, kBarIconSide, ratio));
     made.addPixmap(appIconPixmap(icon, disabled, kBarIconSide, ratio), QIcon::Disabled);
   }
   button->setText(QString());

@@ -44,5 +44,7 @@ QPixmap appIconPixmap(AppIcon icon, const QColor &color, int side, qreal ratio =
 // Makes `button` an app-bar action: the icon in the bar's foreground at the bar's icon
 // size, in a button of the bar's button size; the text gives way to the icon.
 void setBarIcon(QAbstractButton *button, AppIcon icon);
+// The same in a fixed colour, for a bar of its own colour whatever the scheme.
+void setBarIcon(QAbstractButton *button, AppIcon icon, const QColor &ink);
 
 }  // namespace widgets

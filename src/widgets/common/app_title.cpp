@@ -31,8 +31,12 @@ void AppTitle::refresh() {
   const AppLocalizations *catalog = AppLocalizations::of(this);
   if (catalog == nullptr) return;
   const QString full = titleText()(*catalog, false);
-  const bool fits = QFontMetrics(font()).horizontalAdvance(full) <= width();
-  QLabel::setText(fits ? full : titleText()(*catalog, true));
+  const QFontMetrics metrics(font());
+  const bool fits = metrics.horizontalAdvance(full) <= width();
+  // Where even the short form does not fit it ends in "…".
+  QLabel::setText(fits ? full
+                       : metrics.elidedText(titleText()(*catalog, true), Qt::ElideRight,
+                                            contentsRect().width()));
 }
 
 void AppTitle::resizeEvent(QResizeEvent *event) {

@@ -2,8 +2,10 @@
 #include "widgets/shell/app_bar.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
@@ -21,6 +23,52 @@ QWidget *pageHolding(const PageStack *stack, const QWidget *place) {
   return nullptr;
 }
 
+// The title: as wide as its text when there is room, shortened with "…" when there is not.
+class BarTitle : public QLabel {
+ public:
+  explicit BarTitle(QWidget *parent) : QLabel(parent) {}
+
+  void setFullText(const QString &text) {
+    full_ = text;
+    updateGeometry();
+    elide();
+  }
+  const QString &fullText() const { return full_; }
+
+  QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    return {QFontMetrics(font()).horizontalAdvance(full_) + m.left() + m.right() + 2,
+            QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override {
+    const QMargins m = contentsMargins();
+    return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) + m.left() + m.right(),
+            QLabel::minimumSizeHint().height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QLabel::resizeEvent(event);
+    elide();
+  }
+  void changeEvent(QEvent *event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+      updateGeometry();
+      elide();
+    }
+  }
+
+ private:
+  void elide() {
+    const QString shown = QFontMetrics(font()).elidedText(full_, Qt::ElideRight, contentsRect().width());
+    if (shown != text()) QLabel::setText(shown);
+    setToolTip(shown != full_ ? full_ : QString());
+  }
+
+  QString full_;
+};
+
 }  // namespace
 
 AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
@@ -29,35 +77,46 @@ AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
   setIconSize(QSize(kBarIconSide, kBarIconSide));
   // Every bar is as high, whatever its actions.
   setFixedHeight(kBarHeight);
-  back_ = new QToolButton(this);
+  // One row holds everything, laid over the whole bar: the tool bar itself holds no action,
+  // so it has none to move into its overflow.
+  row_ = new QWidget(this);
+  row_->setObjectName(QStringLiteral("appBarRow"));
+  row_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  rowLayout_ = new QHBoxLayout(row_);
+  rowLayout_->setContentsMargins(0, 0, 0, 0);
+  rowLayout_->setSpacing(0);
+  back_ = new QToolButton(row_);
   setBarIcon(back_, AppIcon::back);
   connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
-  addWidget(back_);
-  title_ = new QLabel(this);
+  rowLayout_->addWidget(back_);
+  title_ = new BarTitle(row_);
+  title_->setObjectName(QStringLiteral("appBarTitle"));
   QFont font = title_->font();
   font.setPointSizeF(font.pointSizeF() * 1.25);
   title_->setFont(font);
   title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   title_->setContentsMargins(12, 0, 0, 0);
-  addWidget(title_);
-  auto *trailingHost = new QWidget(this);
+  rowLayout_->addWidget(title_, 1);
+  auto *trailingHost = new QWidget(row_);
   trailing_ = new QHBoxLayout(trailingHost);
   trailing_->setContentsMargins(0, 0, 0, 0);
   trailing_->setSpacing(2);
-  addWidget(trailingHost);
+  rowLayout_->addWidget(trailingHost);
+  row_->installEventFilter(this);
   retranslate();
 }
 
-void AppBar::setTitle(const QString &title) { title_->setText(title); }
+void AppBar::setTitle(const QString &title) { static_cast<BarTitle *>(title_)->setFullText(title); }
 
-QString AppBar::title() const { return title_->text(); }
+QString AppBar::title() const { return static_cast<const BarTitle *>(title_)->fullText(); }
 
 void AppBar::setTitleWidget(QWidget *widget) {
   title_->hide();
   if (titleWidget_ != nullptr) titleWidget_->deleteLater();
   titleWidget_ = widget;
+  widget->setParent(row_);
   widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  insertWidget(actions().at(2), widget);
+  rowLayout_->insertWidget(rowLayout_->indexOf(title_) + 1, widget, 1);
 }
 
 void AppBar::addTrailing(QWidget *widget) { trailing_->addWidget(widget); }
@@ -65,6 +124,27 @@ void AppBar::addTrailing(QWidget *widget) { trailing_->addWidget(widget); }
 void AppBar::setBackShown(std::optional<bool> shown) {
   backShown_ = shown;
   updateBack();
+}
+
+QSize AppBar::sizeHint() const {
+  const QMargins m = layout()->contentsMargins();
+  return {row_->sizeHint().width() + m.left() + m.right(), kBarHeight};
+}
+
+QSize AppBar::minimumSizeHint() const {
+  const QMargins m = layout()->contentsMargins();
+  return {row_->minimumSizeHint().width() + m.left() + m.right(), kBarHeight};
+}
+
+void AppBar::resizeEvent(QResizeEvent *event) {
+  QToolBar::resizeEvent(event);
+  row_->setGeometry(rect().marginsRemoved(layout()->contentsMargins()));
+}
+
+bool AppBar::eventFilter(QObject *watched, QEvent *event) {
+  // The row's needs changed: so do the bar's.
+  if (watched == row_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QToolBar::eventFilter(watched, event);
 }
 
 void AppBar::showEvent(QShowEvent *event) {
@@ -90,7 +170,7 @@ void AppBar::updateBack() {
     QWidget *page = pageHolding(stack, this);
     shown = stack->positionOf(page) > 0;
   }
-  actions().at(0)->setVisible(shown);
+  back_->setVisible(shown);
 }
 
 void AppBar::retranslate() {

@@ -11,7 +11,9 @@ class QHBoxLayout;
 namespace widgets {
 
 // A page's title bar: a back arrow when the page can be closed, the title, and the
-// page's actions at the right. The back arrow closes the page, never the window.
+// page's actions at the right. The back arrow closes the page, never the window. Everything
+// sits in one row, so the tool bar never moves an action into its overflow; a title that
+// does not fit is shortened with "…" instead.
 class AppBar : public QToolBar {
   Q_OBJECT
 
@@ -31,8 +33,13 @@ class AppBar : public QToolBar {
   void setBackShown(std::optional<bool> shown);
   QToolButton *backButton() const { return back_; }
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void changeEvent(QEvent *event) override;
 
  private:
@@ -40,6 +47,8 @@ class AppBar : public QToolBar {
   void updateBack();
   void retranslate();
 
+  QWidget *row_;
+  QHBoxLayout *rowLayout_;
   QToolButton *back_;
   QLabel *title_;
   QWidget *titleWidget_ = nullptr;

@@ -21,6 +21,7 @@
 #include "theme/app_theme.h"
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/page_stack.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace puzzle;
@@ -114,7 +115,7 @@ TEST_P(AlbumScreenshots, AlbumPages) {
                                    SudokuDifficulty::easy, std::nullopt);
   app.stack().push(empty, "empty");
   QTest::qWait(100);
-  QTest::mouseClick(empty->addButton(), Qt::LeftButton);
+  window_input::click(empty->addButton());
   fixture::waitUntil([&] { return empty->addFlow().generating(); });
   save("empty_kind_generating");
   app.stack().popToFirst();
@@ -136,7 +137,7 @@ TEST_P(AlbumScreenshots, NewGameDialog) {
   QDir().mkpath(dir);
   const QString prefix = dir + "/" + QString::fromLatin1(GetParam());
   EXPECT_TRUE(dialog->grab().save(prefix + "_dialog_choosing.png"));
-  QTest::mouseClick(dialog->findChild<QPushButton *>("generate"), Qt::LeftButton);
+  window_input::click(dialog->findChild<QPushButton *>("generate"));
   QTest::qWait(150);
   EXPECT_TRUE(dialog->grab().save(prefix + "_dialog_generating.png"));
   release = true;

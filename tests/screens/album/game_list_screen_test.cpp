@@ -33,6 +33,7 @@
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/layout_markers.h"
 #include "widgets/shell/page_stack.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace puzzle;
@@ -88,11 +89,6 @@ class AlbumPages : public ::testing::Test {
     return nullptr;
   }
 
-  void longPress(widgets::GameCard *card) {
-    QTest::mousePress(card, Qt::LeftButton);
-    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
-    QTest::mouseRelease(card, Qt::LeftButton);
-  }
 
   // No packaged archive: the queues hold only what a test files.
   fixture::AppFixture app{
@@ -147,7 +143,7 @@ TEST_F(AlbumPages, DifficultyRowsCountGamesAndATapMovesThePath) {
   EXPECT_EQ(page->rows()[5]->subtitle(), l10n.savedCountLabel(2));
   EXPECT_EQ(page->rows()[4]->subtitle(), l10n.savedCountLabel(0));
   EXPECT_EQ(page->rows()[5]->title(), l10n.difficultyHard());
-  QTest::mouseClick(page->rows()[5], Qt::LeftButton);
+  window_input::click(page->rows()[5]);
   EXPECT_EQ(app.scope().session().path(), models::AlbumPath(kSquare, kNormal, kHard));
   EXPECT_TRUE(page->rows()[5]->selected());
 }
@@ -162,7 +158,7 @@ TEST_F(AlbumPages, CardsCarryTheExemplarFrameAndATapOpensTheSlide) {
   ASSERT_EQ(page->cards().size(), 3u);
   EXPECT_TRUE(cardOf(*page, games[1]->uuid)->selected());
   EXPECT_FALSE(cardOf(*page, games[2]->uuid)->selected());
-  QTest::mouseClick(cardOf(*page, games[2]->uuid), Qt::LeftButton);
+  window_input::click(cardOf(*page, games[2]->uuid));
   EXPECT_EQ(app.scope().session().path(),
             models::AlbumPath(kSquare, kNormal, kHard, games[2]->uuid));
   ASSERT_TRUE(fixture::waitUntil([&] {
@@ -177,7 +173,7 @@ TEST_F(AlbumPages, InTwoPanesATapOpensTheGameAndConfirmedDeleteEmptiesThePane) {
   widgets::SplitViewScope::mark(&app.window(), &app.scope().session());
   GameListScreen *page = pushList();
   const SavedGamePtr target = games[0];
-  QTest::mouseClick(cardOf(*page, target->uuid), Qt::LeftButton);
+  window_input::click(cardOf(*page, target->uuid));
   ASSERT_TRUE(fixture::waitUntil([&] {
     return app.scope().session().openGame() &&
            app.scope().session().openGame()->uuid == target->uuid;
@@ -185,9 +181,9 @@ TEST_F(AlbumPages, InTwoPanesATapOpensTheGameAndConfirmedDeleteEmptiesThePane) {
   EXPECT_FALSE(app.scope().session().path().slide().has_value());
 
   // Long press and Cancel: nothing changes.
-  longPress(cardOf(*page, target->uuid));
+  window_input::longPress(cardOf(*page, target->uuid));
   ASSERT_TRUE(page->deleteDialog());
-  QTest::mouseClick(page->deleteDialog()->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+  window_input::click(page->deleteDialog()->findChild<QPushButton *>("cancel"));
   QTest::qWait(50);
   EXPECT_EQ(page->cards().size(), 2u);
   EXPECT_EQ(app.scope().store().games().size(), 2u);
@@ -196,9 +192,9 @@ TEST_F(AlbumPages, InTwoPanesATapOpensTheGameAndConfirmedDeleteEmptiesThePane) {
   // A picture is cached; confirming drops the game, its picture and the open game.
   ASSERT_TRUE(
       fixture::waitUntil([&] { return app.scope().thumbnails().imageFor(*target).has_value(); }));
-  longPress(cardOf(*page, target->uuid));
+  window_input::longPress(cardOf(*page, target->uuid));
   ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }));
-  QTest::mouseClick(page->deleteDialog()->findChild<QPushButton *>("confirm"), Qt::LeftButton);
+  window_input::click(page->deleteDialog()->findChild<QPushButton *>("confirm"));
   ASSERT_TRUE(fixture::waitUntil([&] { return page->cards().size() == 1; }));
   EXPECT_TRUE(fixture::waitUntil([&] { return !app.scope().session().openGame(); }));
   EXPECT_FALSE(app.scope().thumbnails().imageFor(*target).has_value());
@@ -249,8 +245,8 @@ TEST_F(AlbumPages, AnEmptyKindShowsTheHintThenGeneratesUntilAPuzzleArrives) {
   GameListScreen *page = pushList();
   EXPECT_TRUE(page->emptyHint()->isVisible());
   // Two quick clicks: one add.
-  QTest::mouseClick(page->addButton(), Qt::LeftButton);
-  QTest::mouseClick(page->addButton(), Qt::LeftButton);
+  window_input::click(page->addButton());
+  window_input::click(page->addButton());
   ASSERT_TRUE(fixture::waitUntil([&] { return page->addFlow().generating(); }));
   EXPECT_TRUE(page->generatingCard()->isVisible());
   EXPECT_FALSE(page->emptyHint()->isVisible());
@@ -271,7 +267,7 @@ TEST_F(AlbumPages, AnEmptyKindShowsTheHintThenGeneratesUntilAPuzzleArrives) {
 
 TEST_F(AlbumPages, APageClosedWhileWaitingAddsAndSaysNothing) {
   GameListScreen *page = pushList();
-  QTest::mouseClick(page->addButton(), Qt::LeftButton);
+  window_input::click(page->addButton());
   ASSERT_TRUE(fixture::waitUntil([&] { return page->addFlow().generating(); }));
   app.stack().pop();
   app.scope().queue().file({entryOf(kSquare, kNormal, kHard)});
@@ -291,7 +287,7 @@ TEST_F(AlbumPages, AFailingSaveTellsOnceLogsAndGivesTheButtonBack) {
   ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
   taken.close();
   const size_t logged = services::ErrorLog::instance().entries().size();
-  QTest::mouseClick(page->addButton(), Qt::LeftButton);
+  window_input::click(page->addButton());
   ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }));
   EXPECT_TRUE(page->addButton()->isEnabled());
   const auto entries = services::ErrorLog::instance().entries();
@@ -315,7 +311,7 @@ TEST_F(AlbumPages, AGameGeneratedIntoAnotherVariantIsSavedThereAndNamed) {
         entryOf(SudokuMapType::square, SudokuAdjType::xSudoku, SudokuDifficulty::easy);
     return QtFuture::makeReadyFuture(savedGameFromEntry(other, uuid));
   });
-  QTest::mouseClick(page->addButton(), Qt::LeftButton);
+  window_input::click(page->addButton());
   ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }));
   ASSERT_EQ(app.scope().store().games().size(), 1u);
   const SavedGamePtr added = app.scope().store().games()[0];
@@ -362,9 +358,9 @@ TEST_F(AlbumPages, ADeleteThatFailsKeepsTheCardAndTellsThePlayer) {
   ASSERT_TRUE(QDir().mkpath(file + "/inside"));
   const size_t logged = services::ErrorLog::instance().entries().size();
 
-  longPress(cardOf(*page, target->uuid));
+  window_input::longPress(cardOf(*page, target->uuid));
   ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }));
-  QTest::mouseClick(page->deleteDialog()->findChild<QPushButton *>("confirm"), Qt::LeftButton);
+  window_input::click(page->deleteDialog()->findChild<QPushButton *>("confirm"));
   const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
   const QString told =
       l10n.gameListDeleteFailed(util::failureMessage(l10n, util::FailureKind::other));
@@ -384,4 +380,57 @@ TEST_F(AlbumPages, ADeleteThatFailsKeepsTheCardAndTellsThePlayer) {
   ASSERT_TRUE(fixture::waitFor(
       app.scope().store().save(target).then([](models::FileResult r) { return r.ok(); })));
   EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// A mouse user's secondary click asks to delete as a long press does; Cancel keeps the game.
+TEST_F(AlbumPages, ASecondaryClickOnACardAsksToDeleteAsALongPressDoes) {
+  const auto games = addGames(2);
+  GameListScreen *page = pushList();
+  struct Case {
+    const char *name;
+    std::function<void(QWidget *)> press;
+  };
+  const Case cases[] = {
+      {"long press", [](QWidget *card) { window_input::longPress(card); }},
+      {"secondary click", [](QWidget *card) { window_input::secondaryClick(card); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.press(cardOf(*page, games[1]->uuid));
+    ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }, 2000));
+    // A secondary click is no tap: nothing opened.
+    EXPECT_FALSE(app.scope().session().path().slide().has_value());
+    window_input::click(page->deleteDialog()->findChild<QPushButton *>("cancel"));
+    ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() == nullptr; }, 2000));
+    EXPECT_EQ(page->cards().size(), 2u);
+  }
+  window_input::secondaryClick(cardOf(*page, games[0]->uuid));
+  ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }, 2000));
+  window_input::click(page->deleteDialog()->findChild<QPushButton *>("confirm"));
+  ASSERT_TRUE(fixture::waitUntil([&] { return page->cards().size() == 1; }));
+  EXPECT_EQ(cardOf(*page, games[0]->uuid), nullptr);
+}
+
+// With puzzles waiting in the queue the add is quick; a second press before the first add
+// has shown its game, or as the second press of a double click, adds nothing; a press after
+// both adds one more.
+TEST_F(AlbumPages, PressesOfAddBeforeTheNewGameShowsAddOneGame) {
+  for (int i = 0; i < 4; ++i) app.scope().queue().file({entryOf(kSquare, kNormal, kHard)});
+  // Enough games that the first new one, last in the list, is scrolled to.
+  addGames(12);
+  GameListScreen *page = pushList();
+  const size_t before = app.scope().store().games().size();
+  for (const int gapMs : {0, 25, 120}) {
+    SCOPED_TRACE(gapMs);
+    const size_t start = app.scope().store().games().size();
+    window_input::click(page->addButton());
+    QTest::qWait(gapMs);
+    window_input::click(page->addButton());
+    ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }, 5000));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    EXPECT_EQ(app.scope().store().games().size(), start + 1);
+  }
+  window_input::click(page->addButton());
+  ASSERT_TRUE(fixture::waitUntil(
+      [&] { return app.scope().store().games().size() == before + 4; }, 5000));
 }

@@ -19,6 +19,7 @@
 #include "widgets/album/thumbnail_box.h"
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/page_stack.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace puzzle;
@@ -245,7 +246,7 @@ TEST(HomeScreen, FourVariantRowsWithCountsAndATapMovesThePath) {
     EXPECT_TRUE(row->findChild<widgets::ThumbnailBox *>()->placeholder());
     EXPECT_FALSE(row->selected());
   }
-  QTest::mouseClick(home->rows()[3], Qt::LeftButton);
+  window_input::click(home->rows()[3]);
   EXPECT_TRUE(home->rows()[3]->selected());
   EXPECT_EQ(app.scope().session().path(),
             models::AlbumPath(SudokuMapType::irregular, SudokuAdjType::xSudoku));

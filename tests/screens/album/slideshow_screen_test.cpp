@@ -23,6 +23,7 @@
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/shared_element.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace puzzle;
@@ -114,8 +115,8 @@ TEST_F(Slideshow, ArrowsShowWhereThereIsAPageToTurnTo) {
   page->pagedView()->jumpTo(0);
   EXPECT_FALSE(page->previousArrow()->isVisible());
   EXPECT_TRUE(page->nextArrow()->isVisible());
-  QTest::mouseClick(page->nextArrow(), Qt::LeftButton);
-  QTest::mouseClick(page->nextArrow(), Qt::LeftButton);
+  window_input::click(page->nextArrow());
+  window_input::click(page->nextArrow());
   ASSERT_TRUE(fixture::waitUntil([&] { return page->slideIndex() == 1; }));
   page->pagedView()->jumpTo(2);
   EXPECT_TRUE(page->previousArrow()->isVisible());
@@ -171,14 +172,7 @@ TEST_F(Slideshow, APageChangeRecordsExemplarAndSlideAnUnknownSlideNothing) {
   // A drag to the left turns to the next page.
   QWidget *view = page->pagedView();
   const QPoint middle = view->rect().center();
-  QTest::mousePress(view, Qt::LeftButton, {}, middle);
-  for (int dx = 10; dx <= 200; dx += 10) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(middle - QPoint(dx, 0)),
-                     view->mapToGlobal(QPointF(middle - QPoint(dx, 0))), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &move);
-  }
-  QTest::mouseRelease(view, Qt::LeftButton, {}, middle - QPoint(200, 0));
+  window_input::drag(view, middle, middle - QPoint(200, 0), 20);
   ASSERT_TRUE(fixture::waitUntil([&] { return page->slideIndex() == 1; }));
   const QString second = page->games()[1]->uuid;
   EXPECT_EQ(app.scope().session().path().slide(), second);
@@ -189,7 +183,7 @@ TEST_F(Slideshow, AnAddedGameTurnsTheViewToIt) {
   addGames(2);
   SlideshowScreen *page = pushShow(uuidFor(0));
   app.scope().queue().file({hardEntry()});
-  QTest::mouseClick(page->addButton(), Qt::LeftButton);
+  window_input::click(page->addButton());
   ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }));
   ASSERT_EQ(page->games().size(), 3u);
   const auto at =

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QPainter>
 #include <QPointer>
@@ -11,6 +12,8 @@
 #include "screens/crop/grid_crop_screen.h"
 #include "screens/editable_grid/editable_grid_screen.h"
 #include "widgets/shell/floating_message.h"
+#include "legibility.h"
+#include "window_input.h"
 
 using namespace fixture;
 using namespace screens;
@@ -130,13 +133,13 @@ TEST(GridCropScreen, ATurnedPhotoReadsItsGridAfterOneLeftTurn) {
   const QSize opened = page.screen->pictureSize();
   ASSERT_TRUE(page.screen->cropPx());
 
-  page.screen->rotate(true);
+  window_input::click(page.screen->rotateLeftButton());
   EXPECT_TRUE(page.screen->busy());
   ASSERT_TRUE(page.settled());
   EXPECT_EQ(page.screen->pictureSize(), opened.transposed());
   ASSERT_TRUE(page.screen->located());
 
-  page.screen->scan();
+  window_input::click(page.screen->scanButton());
   ASSERT_TRUE(waitUntil([&] { return page.scanned.has_value(); }, 20000));
   EXPECT_EQ(page.scanned->clues, digitsOf(photo(QStringLiteral("image1031.dat"))));
   EXPECT_EQ(page.scanned->sourceImage, bytes);
@@ -152,7 +155,7 @@ TEST(GridCropScreen, FourLeftTurnsGiveTheFirstBoxBack) {
   const std::optional<QRectF> first = page.screen->cropPx();
   ASSERT_TRUE(first);
   for (int i = 0; i < 4; ++i) {
-    page.screen->rotate(true);
+    window_input::click(page.screen->rotateLeftButton());
     ASSERT_TRUE(page.settled());
   }
   ASSERT_TRUE(page.screen->cropPx());
@@ -165,7 +168,7 @@ TEST(GridCropScreen, FailuresShowAndNeverLeaveThePageBusy) {
     Page page(QByteArray("nothing"));
     ASSERT_TRUE(page.settled());
     EXPECT_TRUE(page.screen->failed());
-    page.screen->scan();
+    window_input::click(page.screen->scanButton());
     EXPECT_FALSE(page.screen->busy());
   }
   {
@@ -175,7 +178,7 @@ TEST(GridCropScreen, FailuresShowAndNeverLeaveThePageBusy) {
     Page page(encodePicture(tiny, "png"));
     ASSERT_TRUE(page.settled());
     ASSERT_TRUE(page.screen->cropPx());
-    page.screen->scan();
+    window_input::click(page.screen->scanButton());
     ASSERT_TRUE(waitUntil([&] { return page.scanned.has_value(); }));
     const std::array<int, 81> empty{};
     EXPECT_EQ(page.scanned->clues, empty);
@@ -239,11 +242,57 @@ TEST(GridCropScreen, AScanOpensTheEditableGridWithWhatItRead) {
   app.window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
   ASSERT_TRUE(waitUntil([&] { return screen->cropPx().has_value(); }, 20000));
-  screen->scan();
+  window_input::click(screen->scanButton());
   EditableGridScreen *editor = nullptr;
   ASSERT_TRUE(waitUntil(
       [&] { return (editor = qobject_cast<EditableGridScreen *>(app.stack().topPage())); }, 20000));
   EXPECT_EQ(app.stack().depth(), 2);
   EXPECT_EQ(editor->state().clues(), digitsOf(photo(QStringLiteral("image10.dat"))));
   EXPECT_EQ(editor->sourceImage(), bytes);
+}
+
+// The box dragged to the picture's lower-right corner keeps its handle whole inside the
+// page, where a drag of it still resizes the box; the drags go through the window.
+TEST(GridCropScreen, TheHandleStaysWholeAndDraggableAtThePicturesCorner) {
+  for (const QSize size : {QSize(480, 400), QSize(800, 600), QSize(1366, 768)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    Page page(readFile(photo(QStringLiteral("image10.jpg"))));
+    page.app.window().resize(size);
+    ASSERT_TRUE(page.settled());
+    QCoreApplication::processEvents();
+    detail::CropCanvas *canvas = page.screen->canvas();
+    ASSERT_TRUE(canvas->crop());
+    // To the canvas's corner, past the picture's: the box stops at the picture's edges.
+    const QPoint inside = canvas->crop()->center().toPoint();
+    window_input::drag(canvas, inside, canvas->rect().bottomRight() - QPoint(1, 1), 12);
+    QCoreApplication::processEvents();
+    const QRect handle = canvas->handleRect().toAlignedRect();
+    EXPECT_TRUE(canvas->rect().contains(handle))
+        << "handle at " << handle.x() << "," << handle.y() << " in " << canvas->width() << "x"
+        << canvas->height();
+    EXPECT_TRUE(window_input::reaches(canvas, handle.center()));
+    const double side = canvas->crop()->width();
+    window_input::drag(canvas, handle.center(), handle.center() - QPoint(40, 40), 8);
+    QCoreApplication::processEvents();
+    EXPECT_LT(canvas->crop()->width(), side - 20) << "the handle did not resize the box";
+  }
+}
+
+// The rotate icons read on the black page in every scheme, and so under the pointer.
+TEST(GridCropScreen, TheRotateIconsReadAlsoUnderThePointer) {
+  for (const std::string_view scheme : legibility::kSchemes) {
+    SCOPED_TRACE(std::string(scheme));
+    legibility::useScheme(scheme);
+    Page page(readFile(photo(QStringLiteral("image10.jpg"))));
+    ASSERT_TRUE(page.settled());
+    for (QAbstractButton *button :
+         {page.screen->rotateLeftButton(), page.screen->rotateRightButton()}) {
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0);
+      button->setAttribute(Qt::WA_UnderMouse, true);
+      button->update();
+      EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0) << "under the pointer";
+      button->setAttribute(Qt::WA_UnderMouse, false);
+    }
+  }
+  legibility::useScheme("earthy");
 }

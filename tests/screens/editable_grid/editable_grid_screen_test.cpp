@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -36,6 +37,7 @@
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
 #include "widgets/shell/floating_message.h"
+#include "window_input.h"
 
 using namespace screens;
 using screens::detail::EditMode;
@@ -81,6 +83,25 @@ class PageTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 
+  // Each case starts with the scheme, palette and style sheet a fresh run starts with,
+  // whatever the case before it installed.
+  void SetUp() override {
+    fixture::ensureWidgetApplication();
+    struct Fresh {
+      QString scheme;
+      QPalette palette;
+      QString styleSheet;
+    };
+    static const Fresh fresh{
+        QString::fromLatin1(theme::AppTheme::scheme().name.data(),
+                            static_cast<qsizetype>(theme::AppTheme::scheme().name.size())),
+        QApplication::palette(), qApp->styleSheet()};
+    theme::AppTheme::select(fresh.scheme);
+    QApplication::setPalette(fresh.palette);
+    qApp->setStyleSheet(fresh.styleSheet);
+    QCoreApplication::processEvents();
+  }
+
   void open(PageArgs args = {}, QSize size = QSize(1024, 760)) {
     app_ = std::make_unique<fixture::AppFixture>(size);
     app_->stack().push(new QWidget, QStringLiteral("home"));
@@ -103,16 +124,12 @@ class PageTest : public testing::Test {
   const detail::EditableGridState &state() { return page_->state(); }
   const AppLocalizations &en() { return *AppLocalizations::of(&app_->window()); }
 
-  void click(int cell) { QTest::mouseClick(grid(), Qt::LeftButton, {}, at(cell)); }
+  void click(int cell) { window_input::click(grid(), at(cell)); }
 
   void rightDrag(const std::vector<int> &cells) {
-    QTest::mousePress(grid(), Qt::RightButton, {}, at(cells.front()));
-    for (int cell : cells) {
-      QMouseEvent move(QEvent::MouseMove, at(cell), grid()->mapToGlobal(at(cell)), Qt::NoButton,
-                       Qt::RightButton, {});
-      QApplication::sendEvent(grid(), &move);
-    }
-    QTest::mouseRelease(grid(), Qt::RightButton, {}, at(cells.back()));
+    std::vector<QPoint> path;
+    for (int cell : cells) path.push_back(at(cell));
+    window_input::dragThrough(grid(), path, Qt::RightButton);
     QCoreApplication::processEvents();
   }
 
@@ -129,8 +146,7 @@ class PageTest : public testing::Test {
 
   void closeMenu(QMenu *menu, bool choose) {
     if (choose) {
-      QTest::mouseClick(menu, Qt::LeftButton, {},
-                        menu->actionGeometry(menu->actions().front()).center());
+      window_input::click(menu, menu->actionGeometry(menu->actions().front()).center());
     } else {
       QTest::keyClick(menu, Qt::Key_Escape);
     }
@@ -149,7 +165,7 @@ class PageTest : public testing::Test {
 
   // Presses Add and waits for the engine's verdict.
   void pressAdd() {
-    page_->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+    window_input::click(page_->findChild<QPushButton *>(QStringLiteral("addButton")));
     ASSERT_TRUE(fixture::waitUntil([&] { return !page_->checking(); }, 20000));
   }
 
@@ -191,7 +207,7 @@ TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   EXPECT_EQ(state().selected(), 12);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_TRUE(keypadShown());
-  page_->findChild<QPushButton *>(QStringLiteral("editorKey7"))->click();
+  window_input::click(page_->findChild<QPushButton *>(QStringLiteral("editorKey7")));
   EXPECT_EQ(state().clues()[12], 7);
 
   // A mouse click opens the pop-up keypad; a key sets the clue; the bottom keypad goes.
@@ -199,7 +215,7 @@ TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
   ASSERT_NE(menu, nullptr);
   shoot(QStringLiteral("page_popup_keypad"));
-  menu->findChild<QPushButton *>(QStringLiteral("popupKey5"))->click();
+  window_input::click(menu->findChild<QPushButton *>(QStringLiteral("popupKey5")));
   fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
   EXPECT_EQ(state().clues()[3], 5);
   EXPECT_FALSE(keypadShown());
@@ -208,16 +224,16 @@ TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   click(3);
   menu = openMenu(QStringLiteral("popupKeypad"));
   ASSERT_NE(menu, nullptr);
-  menu->findChild<QPushButton *>(QStringLiteral("popupKey0"))->click();
+  window_input::click(menu->findChild<QPushButton *>(QStringLiteral("popupKey0")));
   fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
   EXPECT_EQ(state().clues()[3], 0);
 
   // Undo and redo through the bar.
   EXPECT_TRUE(undo->isEnabled());
-  undo->click();
+  window_input::click(undo);
   EXPECT_EQ(state().clues()[3], 5);
   EXPECT_TRUE(redo->isEnabled());
-  redo->click();
+  window_input::click(redo);
   EXPECT_EQ(state().clues()[3], 0);
   EXPECT_FALSE(redo->isEnabled());
 
@@ -298,13 +314,7 @@ TEST_F(PageTest, DraggingPaintsOneStep) {
   page_->clearRegions();
   const size_t depth = state().undoDepth();
   page_->setActiveRegion(3);
-  QTest::mousePress(grid(), Qt::LeftButton, {}, at(0));
-  for (int cell = 1; cell < 5; ++cell) {
-    QMouseEvent move(QEvent::MouseMove, at(cell), grid()->mapToGlobal(at(cell)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(grid(), &move);
-  }
-  QTest::mouseRelease(grid(), Qt::LeftButton, {}, at(4));
+  window_input::dragThrough(grid(), {at(0), at(1), at(2), at(3), at(4)});
   for (int cell = 0; cell < 5; ++cell) EXPECT_EQ(state().groupMap()[cell], 3) << cell;
   EXPECT_EQ(state().undoDepth(), depth + 1);
   page_->undo();
@@ -370,7 +380,7 @@ TEST_F(PageTest, AnAddWaitsForTheVerdictBesideTheEventLoop) {
   args.clues = cluesOf(kSquare);
   open(args);
   auto *add = page_->findChild<QPushButton *>(QStringLiteral("addButton"));
-  add->click();
+  window_input::click(add);
   heldEntered.acquire();
   QTest::qWait(20);  // the event loop turns while the engine works
   EXPECT_TRUE(page_->checking());
@@ -501,7 +511,7 @@ TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
             en().editableGridAttachSource());
   click(0);
   if (QWidget *popup = QApplication::activePopupWidget()) {
-    popup->findChild<QPushButton *>(QStringLiteral("popupKey4"))->click();
+    window_input::click(popup->findChild<QPushButton *>(QStringLiteral("popupKey4")));
   }
   fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
   EXPECT_TRUE(panel->isVisible());
@@ -605,26 +615,19 @@ TEST_F(PageTest, TappingThePictureOpensAZoomableViewer) {
   open(args);
   auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
   ASSERT_TRUE(fixture::waitUntil([&] { return panel->showsPicture(); }));
-  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  window_input::click(panel, panel->rect().center());
   ASSERT_EQ(app_->stack().depth(), 3);
   auto *view =
       app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
   ASSERT_NE(view, nullptr);
   QCoreApplication::processEvents();
   const qreal fitted = view->zoom();
-  QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPoint(100, 100)), {}, QPoint(0, 240),
-                    Qt::NoButton, {}, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(view->viewport(), &wheel);
+  window_input::wheel(view->viewport(), 2, QPoint(100, 100));
   EXPECT_GT(view->zoom(), fitted * 1.2);
-  for (int i = 0; i < 4; ++i) QApplication::sendEvent(view->viewport(), &wheel);
+  for (int i = 0; i < 4; ++i) window_input::wheel(view->viewport(), 2, QPoint(100, 100));
   QCoreApplication::processEvents();
   const QPoint before(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
-  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
-  QMouseEvent drag(QEvent::MouseMove, QPointF(120, 150),
-                   view->viewport()->mapToGlobal(QPoint(120, 150)), Qt::NoButton, Qt::LeftButton,
-                   {});
-  QApplication::sendEvent(view->viewport(), &drag);
-  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(120, 150));
+  window_input::drag(view->viewport(), QPoint(200, 200), QPoint(120, 150));
   EXPECT_NE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()),
             before);
   shoot(QStringLiteral("page_source_viewer"));
@@ -659,7 +662,7 @@ TEST_F(PageTest, TheSourceShowsWhatTheCropPageWouldOpen) {
               !c.shown);
     EXPECT_EQ(panel->height(), c.shown ? 108 : 64);
     // Only a shown picture opens the viewer.
-    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+    window_input::click(panel, panel->rect().center());
     ASSERT_EQ(app_->stack().depth(), c.shown ? 3 : 2);
     if (c.shown) {
       auto *view =
@@ -689,7 +692,7 @@ TEST_F(PageTest, WhileDecodingThePanelWaitsAndTheNewestBytesWin) {
   EXPECT_FALSE(panel->showsPicture());
   EXPECT_FALSE(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible());
   EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
-  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  window_input::click(panel, panel->rect().center());
   EXPECT_EQ(app_->stack().depth(), 3);
 
   ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
@@ -697,7 +700,7 @@ TEST_F(PageTest, WhileDecodingThePanelWaitsAndTheNewestBytesWin) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(panel->showsPicture());
   EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
-  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+  window_input::click(panel, panel->rect().center());
   ASSERT_EQ(app_->stack().depth(), 4);
   auto *view =
       app_->stack().topPage()->findChild<detail::ZoomView *>(QStringLiteral("sourceImageView"));
@@ -813,8 +816,7 @@ TEST_F(PageTest, RegionChipsShowTheirFill) {
   EXPECT_TRUE(page_->findChild<detail::RegionChip *>(QStringLiteral("regionChip1"))->active());
 
   // The eraser: region "0" with the unassigned cells.
-  QTest::mouseClick(page_->findChild<detail::RegionChip *>(QStringLiteral("eraserChip")),
-                    Qt::LeftButton);
+  window_input::click(page_->findChild<detail::RegionChip *>(QStringLiteral("eraserChip")));
   EXPECT_EQ(state().activeRegion(), -1);
   EXPECT_EQ(page_->findChild<QLabel *>(QStringLiteral("statusLine"))->text(),
             en().editableGridRegionStatus(QStringLiteral("0"), 0, 81));
@@ -843,7 +845,7 @@ TEST_F(PageTest, MenusClosingAfterTheirPageDropTheirResult) {
   ASSERT_NE(keypad, nullptr);
   delete page_;
   page_ = nullptr;
-  keypad->findChild<QPushButton *>(QStringLiteral("popupKey3"))->click();
+  window_input::click(keypad->findChild<QPushButton *>(QStringLiteral("popupKey3")));
   fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
 
   open(args);
@@ -905,3 +907,60 @@ TEST_F(PageTest, TheGridAndItsKeypadFitFromTheSmallestWindowToALargeOne) {
 }
 
 }  // namespace
+
+// In the smallest window, in every mode, the grid keeps cells a finger can hit; the
+// palette or keypad moves beside it, scrolls into view there and answers a click.
+TEST_F(PageTest, InTheSmallestWindowEveryModeKeepsItsCellsLargeEnough) {
+  struct Case {
+    const char *name;
+    std::string_view text;
+    bool irregular;
+    std::optional<EditMode> mode;
+    const char *control;  // clicked once scrolled to; nullptr: none
+  };
+  const Case cases[] = {
+      {"square with the keypad", kSquare, false, std::nullopt, "editorKey5"},
+      {"irregular digits", kIrregular, true, EditMode::digits, "editorKey5"},
+      {"irregular regions", kIrregular, true, EditMode::regions, "regionChip4"},
+      {"irregular colours", kIrregular, true, EditMode::colors, nullptr},
+      {"a fresh page", {}, false, std::nullopt, "editorKey5"},
+  };
+  for (const QSize size : {QSize(480, 400), QSize(600, 400), QSize(800, 480)}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width()) + "x" +
+                   std::to_string(size.height()));
+      PageArgs args;
+      if (!c.text.empty()) args.clues = cluesOf(c.text);
+      if (c.irregular) args.groups = groupsOf(c.text);
+      open(args, size);
+      if (c.mode) page_->setMode(*c.mode);
+      QTest::qWait(30);
+      const QRectF board = grid()->gridRect();
+      EXPECT_GE(board.width() / 9, 24.0) << "cells of " << board.width() / 9 << " px";
+      const QRect shown(grid()->mapTo(page_, board.topLeft().toPoint()), board.size().toSize());
+      EXPECT_TRUE(page_->rect().adjusted(-1, -1, 1, 1).contains(shown)) << "grid cut off";
+      EXPECT_TRUE(window_input::reaches(grid(), at(40)));
+      if (c.control != nullptr) {
+        auto *control = page_->findChild<QAbstractButton *>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr);
+        for (QScrollArea *area : page_->findChildren<QScrollArea *>())
+          if (area->isAncestorOf(control)) area->ensureWidgetVisible(control);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window_input::reaches(control)) << window_input::describeHit(control);
+        const QRect placed(control->mapTo(page_, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(page_->rect().contains(placed)) << "control cut off";
+        EXPECT_FALSE(QRectF(placed).intersects(QRectF(shown))) << "control over the grid";
+      }
+      auto *add = page_->findChild<QPushButton *>(QStringLiteral("addButton"));
+      for (QScrollArea *area : page_->findChildren<QScrollArea *>())
+        if (area->isAncestorOf(add)) area->ensureWidgetVisible(add);
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(window_input::reaches(add)) << window_input::describeHit(add);
+      shoot(QStringLiteral("page_small_%1_%2x%3")
+                .arg(QString::fromLatin1(c.name).replace(u' ', u'_'))
+                .arg(size.width())
+                .arg(size.height()));
+      TearDown();
+    }
+  }
+}

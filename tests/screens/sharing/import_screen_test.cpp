@@ -87,7 +87,7 @@ struct ImportPage {
   bool hasButton(const char *name) const { return button(name) != nullptr; }
   bool enabled(const char *name) const { return button(name) && button(name)->isEnabled(); }
   void click(const char *name) {
-    QTest::mouseClick(button(name), Qt::LeftButton);
+    window_input::click(button(name));
     settle();
   }
   // The engine's verdict on the box's text has come.
@@ -505,8 +505,7 @@ TEST(ImportScreenTest, ALinkCopiedFromTheSharePageIsPastedAndOpened) {
   pushQrShareScreen(&app.stack(), shared);
   auto *share = qobject_cast<QrShareScreen *>(app.stack().topPage());
   ASSERT_TRUE(share);
-  QTest::mouseClick(share->findChild<QPushButton *>(QStringLiteral("copyLinkButton")),
-                    Qt::LeftButton);
+  window_input::click(share->findChild<QPushButton *>(QStringLiteral("copyLinkButton")));
   ASSERT_TRUE(fixture::waitUntil(
       [&] { return QGuiApplication::clipboard()->text() == share->link(); }, 2000));
   app.stack().pop();
@@ -514,12 +513,11 @@ TEST(ImportScreenTest, ALinkCopiedFromTheSharePageIsPastedAndOpened) {
   pushImportScreen(&app.stack());
   auto *screen = qobject_cast<ImportScreen *>(app.stack().topPage());
   ASSERT_TRUE(screen);
-  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")),
-                    Qt::LeftButton);
+  window_input::click(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")));
   ASSERT_TRUE(fixture::waitUntil([&] { return screen->result().has_value(); }));
   EXPECT_EQ(screen->result()->parsed.format, QStringLiteral("grivelle-web"));
   EXPECT_EQ(screen->result()->parsed.clues, cellsOf(kClassic));
-  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openButton")), Qt::LeftButton);
+  window_input::click(screen->findChild<QPushButton *>(QStringLiteral("openButton")));
   ASSERT_TRUE(fixture::waitUntil([&] { return app.stack().depth() == 1; }));
   const models::SavedGamePtr &open = app.scope().session().openGame();
   ASSERT_TRUE(open);
@@ -538,10 +536,9 @@ TEST(ImportScreenTest, AGameFilePastedIsOpenedAsImported) {
   QGuiApplication::clipboard()->setText(file);
   ASSERT_TRUE(
       fixture::waitUntil([&] { return QGuiApplication::clipboard()->text() == file; }, 2000));
-  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")),
-                    Qt::LeftButton);
+  window_input::click(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")));
   ASSERT_TRUE(fixture::waitUntil([&] { return screen->result().has_value(); }));
-  QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openButton")), Qt::LeftButton);
+  window_input::click(screen->findChild<QPushButton *>(QStringLiteral("openButton")));
   ASSERT_TRUE(fixture::waitUntil([&] { return app.stack().depth() == 1; }));
   ASSERT_TRUE(app.scope().session().openGame());
   EXPECT_EQ(app.scope().session().openGame()->origin->kind, models::PuzzleOrigin::imported);
@@ -605,9 +602,9 @@ TEST(ImportScreenTest, ARunawayPuzzleIsRefusedWhileThePageKeepsTurning) {
          QGuiApplication::clipboard()->setText(kRunawayLink);
          ASSERT_TRUE(fixture::waitUntil(
              [&] { return QGuiApplication::clipboard()->text() == kRunawayLink; }, 2000));
-         QTest::mouseClick(p.button("pasteButton"), Qt::LeftButton);
+         window_input::click(p.button("pasteButton"));
        }},
-      {"scanned", [](ImportPage &p) { QTest::mouseClick(p.button("scanButton"), Qt::LeftButton); }},
+      {"scanned", [](ImportPage &p) { window_input::click(p.button("scanButton")); }},
       {"typed",
        [](ImportPage &p) {
          p.screen->textBox()->setPlainText(kRunawayLink);

@@ -15,6 +15,7 @@
 #include "screen_test_util.h"
 #include "screens/sharing/qr_scan_screen.h"
 #include "widgets/shell/app_bar.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace screen_test;
@@ -126,7 +127,7 @@ TEST(QrScanScreenTest, ACameraThatCannotRunShowsWhyAndTheWayBack) {
     auto *back = page.screen->findChild<QPushButton *>(QStringLiteral("backToImportButton"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->text(), en().buttonBackToImport());
-    QTest::mouseClick(back, Qt::LeftButton);
+    window_input::click(back);
     EXPECT_EQ(page.app.stack().topPage(), page.importPage);
     ASSERT_EQ(page.results.size(), 1u);
     EXPECT_EQ(page.results.front(), std::nullopt);
@@ -137,7 +138,7 @@ TEST(QrScanScreenTest, BackReturnsNoText) {
   ScanPage page;
   auto *bar = page.screen->findChild<widgets::AppBar *>();
   ASSERT_TRUE(bar);
-  bar->backButton()->click();
+  window_input::click(bar->backButton());
   EXPECT_EQ(page.app.stack().topPage(), page.importPage);
   ASSERT_EQ(page.results.size(), 1u);
   EXPECT_EQ(page.results.front(), std::nullopt);

@@ -22,6 +22,7 @@
 #include "widgets/common/qr_code.h"
 #include "widgets/common/wrapped_text.h"
 #include "widgets/shell/floating_message.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace screen_test;
@@ -79,7 +80,7 @@ struct SharePage {
   QPushButton *button(const char *name) const {
     return screen->findChild<QPushButton *>(QString::fromLatin1(name));
   }
-  void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+  void click(const char *name) { window_input::click(button(name)); }
   // The shown link as a person copies it: all of it selected, then copied.
   QString shownLink() const {
     auto *text = screen->findChild<widgets::WrappedText *>(QStringLiteral("linkText"));
@@ -191,6 +192,44 @@ TEST(QrShareScreenTest, TheCodeSideLeavesRoomForItsPanel) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(qrSideFor(c.available, c.viewHeight), c.side) << c.available << " " << c.viewHeight;
+  }
+  // With what stands above the panel: whole in the first view while that leaves 200.
+  struct Above {
+    int available;
+    int viewHeight;
+    int above;
+    int side;
+  };
+  const std::vector<Above> above = {
+      {752, 544, 0, 420},   {752, 544, 172, 316}, {752, 544, 260, 228},
+      {752, 544, 300, 200}, {752, 300, 200, 200}, {432, 150, 100, 94},
+  };
+  for (const Above &c : above) {
+    EXPECT_EQ(qrSideFor(c.available, c.viewHeight, c.above), c.side)
+        << c.available << " " << c.viewHeight << " " << c.above;
+  }
+}
+
+// On a laptop-sized window the code shows whole in the first view, unscrolled, in both
+// choices, and reads from the window.
+TEST(QrShareScreenTest, AtEightHundredBySixHundredTheCodeShowsWithoutScrolling) {
+  const Variant square = variants()[0];
+  for (const char *choice : {"sharePuzzleChoice", "shareProgressChoice"}) {
+    SCOPED_TRACE(choice);
+    SharePage page(gameOf(linkOf(square, someProgress(square.clues))), 800, 600);
+    QTest::qWait(20);
+    page.click(choice);
+    QTest::qWait(20);
+    auto *scroll = page.screen->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    widgets::QrCodeView *code = page.screen->qrView();
+    const QRect shown(code->mapTo(scroll->viewport(), QPoint(0, 0)), code->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << "code at " << shown.y() << ".." << shown.bottom() << " in a view "
+        << scroll->viewport()->height() << " high";
+    EXPECT_GE(code->side(), 200);
+    EXPECT_EQ(widgets::readQrCode(page.app.window().grab().toImage()), page.screen->link());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "screens/sharing/qr_share_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/common/qr_code.h"
+#include "window_input.h"
 
 using namespace screens;
 using namespace screen_test;
@@ -82,7 +83,7 @@ TEST(ScreenPicturesTest, ImportPageStates) {
       fixture::waitUntil([&] { return !screen->checking(); }, 20000);
       auto *tryX = screen->findChild<QPushButton *>(QStringLiteral("tryAsXButton"));
       ASSERT_TRUE(tryX);
-      tryX->click();
+      window_input::click(tryX);
     }
     fixture::waitUntil([&] { return !screen->checking(); }, 20000);
     fixture::waitUntil([] { return false; }, 300);

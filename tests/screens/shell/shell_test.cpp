@@ -17,6 +17,7 @@
 #include "app_fixture.h"
 #include "game_fixture.h"
 #include "stall_meter.h"
+#include "window_input.h"
 #include "models/album_session.h"
 #include "models/folder_writer.h"
 #include "models/thumbnail_cache.h"
@@ -805,4 +806,88 @@ TEST(Screenshots, TheEmptyWindowInBothLayouts) {
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
   }
   theme::AppTheme::select(u"earthy");
+}
+
+// Every action of every bar that shows stays in its bar, where a click meets it; a title
+// that does not fit is shortened with "…" instead.
+TEST(AppBars, EveryActionStaysInTheBarAndALongTitleShortens) {
+  struct Case {
+    const char *name;
+    QSize size;
+    const char *language;  // nullptr: English
+    bool slideshow;
+    std::vector<const char *> actions;
+  };
+  const Case cases[] = {
+      {"game list in two panes", QSize(800, 600), nullptr, false, {"import", "add"}},
+      {"slideshow in two panes", QSize(800, 600), nullptr, true, {"position", "share", "add"}},
+      {"slideshow on a laptop", QSize(1024, 768), nullptr, true, {"position", "share", "add"}},
+      {"German game list", QSize(800, 600), "de", false, {"import", "add"}},
+      {"German slideshow", QSize(800, 600), "de", true, {"position", "share", "add"}},
+      {"slideshow in the smallest window", QSize(480, 400), nullptr, true,
+       {"position", "share", "add"}},
+  };
+  const auto map = SudokuMapType::irregular;
+  const auto adj = SudokuAdjType::xSudoku;
+  const auto level = SudokuDifficulty::moderatelyEasy;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell shell(c.size);
+    if (c.language != nullptr) shell.settings().setLanguage(QString::fromLatin1(c.language));
+    shell.settings().setAlbumSlideshow(c.slideshow);
+    for (int n = 1; n <= 2; ++n)
+      ASSERT_TRUE(finished(shell.app().scope().store().save(gameOf(n, map, adj, level))));
+    shell.session().goTo(c.slideshow ? AlbumPath(map, adj, level, fixture::uuidFor(1))
+                                     : AlbumPath(map, adj, level));
+    QTest::qWait(400);
+    QWidget *page = shell.album().topPage();
+    ASSERT_NE(page, nullptr);
+    auto *bar = page->findChild<AppBar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const QRect barRect(bar->mapTo(&shell.app(), QPoint(0, 0)), bar->size());
+    for (const char *name : c.actions) {
+      auto *action = bar->findChild<QWidget *>(QLatin1String(name));
+      ASSERT_NE(action, nullptr) << name;
+      EXPECT_TRUE(action->isVisible()) << name << " left the bar";
+      EXPECT_TRUE(barRect.contains(QRect(action->mapTo(&shell.app(), QPoint(0, 0)),
+                                         action->size())))
+          << name;
+      EXPECT_TRUE(window_input::reaches(action)) << name << ": "
+                                                 << window_input::describeHit(action);
+    }
+    for (auto *more : shell.app().findChildren<QToolButton *>(
+             QStringLiteral("qt_toolbar_ext_button"))) {
+      EXPECT_FALSE(more->isVisible()) << "a bar moved actions into its overflow";
+    }
+    auto *title = bar->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+    ASSERT_NE(title, nullptr);
+    const QFontMetrics metrics(title->font());
+    if (metrics.horizontalAdvance(bar->title()) > title->contentsRect().width()) {
+      EXPECT_TRUE(title->text().endsWith(QStringLiteral("…"))) << title->text().toStdString();
+      EXPECT_LE(metrics.horizontalAdvance(title->text()), title->contentsRect().width());
+    } else {
+      EXPECT_EQ(title->text(), bar->title());
+    }
+  }
+}
+
+// Below the smallest window the pages lay out in, the window keeps that size.
+TEST(GrivelleApp, TheWindowShrinksNoSmallerThanThePagesLayOutIn) {
+  Shell shell(QSize(1024, 700));
+  EXPECT_EQ(shell.app().minimumSize(), QSize(480, 400));
+  shell.open(gameOf(1));
+  shell.resize(QSize(300, 250));
+  QTest::qWait(100);
+  EXPECT_EQ(shell.app().size(), QSize(480, 400));
+  GameScreen *screen = shell.app().findChild<GameScreen *>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(screen->isVisible());
+  for (QWidget *w : screen->findChildren<QWidget *>()) {
+    if (!w->isVisible() || qobject_cast<QAbstractButton *>(w) == nullptr) continue;
+    const QRect placed(w->mapTo(&shell.app(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(shell.app().rect().adjusted(-1, -1, 1, 1).contains(placed))
+        << w->metaObject()->className() << " " << w->objectName().toStdString()
+        << " lies outside the window";
+  }
 }

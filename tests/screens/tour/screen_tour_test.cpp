@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -43,6 +44,7 @@
 #include "screen_test_util.h"
 #include "screens/bug_report/bug_report_overlay.h"
 #include "screens/crop/grid_crop_screen.h"
+#include "screens/editable_grid/editable_grid_body.h"
 #include "screens/editable_grid/editable_grid_screen.h"
 #include "screens/game/game_body.h"
 #include "screens/game/game_keypads.h"
@@ -59,6 +61,7 @@
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
+#include "window_input.h"
 
 using namespace screens;
 using models::ColorSchemeChoice;
@@ -79,10 +82,10 @@ constexpr SchemeName kSchemes[] = {{ColorSchemeChoice::earthy, "earthy"},
 
 // The first size is where the scheme switch is compared: there the screen is opened fresh.
 // The smallest window the one-pane layout allows, the one-pane sizes (shorter side below
-// 600), the laptops and a large desktop.
+// 600), the smallest two-pane window, the laptops and a large desktop.
 const QSize kSizes[] = {QSize(1366, 768), QSize(480, 400), QSize(480, 800),
-                        QSize(1024, 590), QSize(1024, 768), QSize(1280, 800),
-                        QSize(1920, 1080), QSize(2560, 1440)};
+                        QSize(800, 600), QSize(1024, 590), QSize(1024, 768),
+                        QSize(1280, 800), QSize(1920, 1080), QSize(2560, 1440)};
 
 // ---------------------------------------------------------------------------------------
 // Faults known today and not yet mended; a finding that matches one is logged instead of
@@ -340,6 +343,17 @@ bool shownIn(const QWidget *w, const QWidget *subject) {
   return w->isVisibleTo(subject) && w->width() > 0 && w->height() > 0;
 }
 
+// Partly scrolled out of a scroll area's view: judged where a scroll shows it whole.
+bool cutByScrolling(const QWidget *w) {
+  for (const QWidget *p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+    if (area == nullptr || area->viewport() != p) continue;
+    const QRect placed(w->mapTo(p, QPoint(0, 0)), w->size());
+    return !p->rect().contains(placed) && w->height() <= p->height();
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Findings.
 
@@ -560,6 +574,7 @@ void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     const QRect area = w->visibleRegion().boundingRect().translated(w->mapTo(subject, QPoint()));
     const QRect inside = area & bounds;
     if (inside.width() < 6 || inside.height() < 6) continue;
+    if (cutByScrolling(w)) continue;
     // Under a card or a form: what shows there is judged as that widget.
     QWidget *top = subject->childAt(inside.center());
     if (top != nullptr && top != w && !w->isAncestorOf(top)) continue;
@@ -763,6 +778,155 @@ void writeContactSheet(const char *scheme) {
   sheet.save(dir + QStringLiteral("/contact_") + QLatin1String(scheme) + QStringLiteral(".png"));
 }
 
+// ---------------------------------------------------------------------------------------
+// Reachability: what a person sees and clicks is what a click there meets.
+
+// The controls a person clicks: buttons of every kind (keys, chips, segments, switches),
+// drop-downs, and the app's own tap targets.
+bool isControl(const QWidget *w) {
+  if (qobject_cast<const QAbstractButton *>(w) != nullptr) return true;
+  if (qobject_cast<const QComboBox *>(w) != nullptr) return true;
+  const QByteArray name(w->metaObject()->className());
+  for (const char *tapped : {"GameCard", "CellWidget", "AlbumRow", "NavArrow", "SlidePage",
+                             "DragHandle", "GridBody", "CropCanvas"}) {
+    if (name.endsWith(tapped)) return true;
+  }
+  return false;
+}
+
+// The widget's rectangle in the subject, cut to every parent's; empty when scrolled away.
+QRect shownRect(const QWidget *w, const QWidget *subject) {
+  QRect r(w->mapTo(subject, QPoint(0, 0)), w->size());
+  for (const QWidget *p = w->parentWidget(); p != nullptr && p != subject; p = p->parentWidget())
+    r &= QRect(p->mapTo(subject, QPoint(0, 0)), p->size());
+  return r & subject->rect();
+}
+
+// Whether the shot shows the widget's own picture around `local`: a card or a form that
+// paints over it hides it, a layer that paints nothing does not.
+bool showsItself(QWidget *w, QPoint local, const QImage &shot, QPoint inShot) {
+  constexpr int kHalf = 3;
+  const QImage own =
+      w->grab(QRect(local - QPoint(kHalf, kHalf), QSize(2 * kHalf + 1, 2 * kHalf + 1)))
+          .toImage()
+          .convertToFormat(QImage::Format_ARGB32);
+  int opaque = 0;
+  int same = 0;
+  for (int y = 0; y < own.height(); ++y) {
+    for (int x = 0; x < own.width(); ++x) {
+      const QPoint at = inShot + QPoint(x - kHalf, y - kHalf);
+      const QRgb mine = own.pixel(x, y);
+      if (qAlpha(mine) < 255 || !shot.rect().contains(at)) continue;
+      ++opaque;
+      const QRgb there = shot.pixel(at);
+      if (std::abs(qRed(mine) - qRed(there)) + std::abs(qGreen(mine) - qGreen(there)) +
+              std::abs(qBlue(mine) - qBlue(there)) <=
+          36)
+        ++same;
+    }
+  }
+  return opaque == 0 || 2 * same >= opaque;
+}
+
+// Whether what a click at the widget meets paints over it: a picture, or a widget (up to
+// what holds both) that fills its own background. A layer that paints nothing does not.
+bool coveredBy(const QWidget *hit, const QWidget *w) {
+  for (const QWidget *p = hit; p != nullptr && !p->isAncestorOf(w); p = p->parentWidget()) {
+    const auto *label = qobject_cast<const QLabel *>(p);
+    if (p->autoFillBackground() || p->testAttribute(Qt::WA_OpaquePaintEvent) ||
+        p->testAttribute(Qt::WA_StyledBackground) || (label != nullptr && !label->pixmap().isNull()))
+      return true;
+  }
+  return false;
+}
+
+// Every visible enabled control is the widget a click at its centre meets through the
+// window (the editable grid at each cell, the crop page at its handle too); no tool bar
+// keeps an action in its overflow; no control lies outside the window.
+void checkReach(QWidget *subject, const QImage &shot, std::vector<Finding> &findings) {
+  QWidget *window = subject->window();
+  const QRect windowRect = window->rect();
+  auto reachAt = [&](QWidget *w, QPoint local, const QString &what) {
+    const QPoint inSubject = w->mapTo(subject, local);
+    if (!shownRect(w, subject).contains(inSubject)) return;
+    if (!showsItself(w, local, shot, inSubject)) return;
+    if (window_input::reaches(w, local)) return;
+    if (coveredBy(window_input::widgetAt(w, local), w)) return;
+    findings.push_back({QStringLiteral("unreachable"), what,
+                        QStringLiteral("a click at %1,%2 meets %3")
+                            .arg(inSubject.x())
+                            .arg(inSubject.y())
+                            .arg(describe(window_input::widgetAt(w, local)))});
+  };
+  for (QWidget *w : subject->findChildren<QWidget *>()) {
+    if (!shownIn(w, subject) || !w->isEnabled() || !isControl(w)) continue;
+    bool transparent = false;
+    for (const QWidget *p = w; p != nullptr && p != subject; p = p->parentWidget())
+      transparent = transparent || p->testAttribute(Qt::WA_TransparentForMouseEvents);
+    if (transparent) continue;
+    // Outside the window, unless a scroll area or the slideshow's pages keep it out of view.
+    QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p != nullptr && p != window; p = p->parentWidget()) {
+      auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+      if ((area != nullptr && area->viewport() == p) || pagesThrough(p))
+        placed &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    }
+    if (!placed.isEmpty() && !windowRect.adjusted(-1, -1, 1, 1).contains(placed)) {
+      findings.push_back({QStringLiteral("outside-window"), describe(w),
+                          QStringLiteral("at %1,%2 %3x%4 in a %5x%6 window")
+                              .arg(placed.x())
+                              .arg(placed.y())
+                              .arg(placed.width())
+                              .arg(placed.height())
+                              .arg(windowRect.width())
+                              .arg(windowRect.height())});
+    }
+    const QByteArray name(w->metaObject()->className());
+    if (auto *grid = qobject_cast<detail::GridBody *>(w)) {
+      for (int cell = 0; cell < 81; ++cell)
+        reachAt(grid, grid->cellCentre(cell),
+                describe(w) + QStringLiteral(" cell %1").arg(cell));
+    } else if (auto *canvas = qobject_cast<detail::CropCanvas *>(w)) {
+      const QRectF handle = canvas->handleRect();
+      if (handle.isEmpty()) continue;
+      const QRect whole = handle.toAlignedRect();
+      if (!canvas->rect().contains(whole)) {
+        findings.push_back({QStringLiteral("clipped"), describe(w) + QStringLiteral(" handle"),
+                            QStringLiteral("the handle at %1,%2 %3x%4 lies partly outside")
+                                .arg(whole.x())
+                                .arg(whole.y())
+                                .arg(whole.width())
+                                .arg(whole.height())});
+      }
+      reachAt(canvas, handle.center().toPoint(), describe(w) + QStringLiteral(" handle"));
+    } else {
+      reachAt(w, w->rect().center(), describe(w));
+    }
+  }
+  for (QToolBar *bar : subject->findChildren<QToolBar *>()) {
+    if (!shownIn(bar, subject)) continue;
+    auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QStringList hidden;
+    for (QAction *action : bar->actions()) {
+      QWidget *shown = bar->widgetForAction(action);
+      if (!action->isVisible() || shown == nullptr || shown->isVisible()) continue;
+      // Named by the controls it holds.
+      QStringList held;
+      for (QWidget *c : shown->findChildren<QWidget *>()) {
+        if (isControl(c) || (qobject_cast<QLabel *>(c) != nullptr && !c->objectName().isEmpty()))
+          held << describe(c);
+      }
+      hidden << (held.isEmpty() ? describe(shown) : held.join(QStringLiteral(", ")));
+    }
+    if ((more != nullptr && more->isVisible()) || !hidden.isEmpty()) {
+      findings.push_back({QStringLiteral("toolbar-overflow"), describe(bar),
+                          QStringLiteral("actions out of the bar: %1")
+                              .arg(hidden.isEmpty() ? QStringLiteral("?")
+                                                    : hidden.join(QStringLiteral(", ")))});
+    }
+  }
+}
+
 // The whole tour of one stop: each scheme fresh at every size, then the scheme switched
 // through the settings with the screen open at the first size.
 void tour(const Stop &stop) {
@@ -788,6 +952,7 @@ void tour(const Stop &stop) {
       std::vector<Finding> findings;
       checkContrast(subject, shot, findings);
       checkClipping(subject, findings);
+      checkReach(subject, shot, findings);
       if (stop.extra) stop.extra(app, shot, findings);
       Judge(stop, scheme.name, size).report(findings);
       // The dialog keeps its own size.
@@ -1151,5 +1316,46 @@ TEST_F(ScreenTour, CropAPhoto) {
           });
           fixture::waitUntil([page] { return page->hasPicture() && !page->busy(); }, 10000);
           t.settle();
+        }});
+}
+
+// The album pages of the kind with the longest English title, where a bar that cannot
+// shorten its title runs out of room first.
+const models::AlbumPath kLongTitleList(models::SudokuMapType::irregular,
+                                       models::SudokuAdjType::xSudoku,
+                                       models::SudokuDifficulty::moderatelyEasy);
+
+void saveLongTitleGames(Tour &tour) {
+  const auto &games = tour.app().scope().store().games();
+  const bool saved = std::any_of(games.begin(), games.end(), [](const models::SavedGamePtr &g) {
+    return g->mapType == kLongTitleList.mapType() && g->adjType == kLongTitleList.adjType() &&
+           g->difficulty == kLongTitleList.difficulty();
+  });
+  if (saved) return;
+  for (int n = 11; n <= 12; ++n) {
+    models::SavedGameFields fields = classicGame(1, models::SudokuDifficulty::hard)->fields();
+    fields.uuid = fixture::uuidFor(n);
+    fields.adjType = models::SudokuAdjType::xSudoku;
+    fields.puzzleBytes = fixture::stateFromClues(
+        screen_test::kIrregularXClues.toStdString(), groupsOf(screen_test::kIrregularXGroups));
+    fields.difficulty = models::SudokuDifficulty::moderatelyEasy;
+    auto written = tour.app().scope().store().save(models::SavedGame::make(fields));
+    EXPECT_TRUE(fixture::waitUntil([&] { return written.isFinished(); }));
+  }
+  tour.settle();
+}
+
+TEST_F(ScreenTour, GameListWithALongTitle) {
+  tour({"game_list_long", [](Tour &t) {
+          saveLongTitleGames(t);
+          goTo(t, kLongTitleList);
+        }});
+}
+
+TEST_F(ScreenTour, SlideshowWithALongTitle) {
+  tour({"slideshow_long", [](Tour &t) {
+          if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
+          saveLongTitleGames(t);
+          goTo(t, kLongTitleList.withSlide(fixture::uuidFor(11)));
         }});
 }
