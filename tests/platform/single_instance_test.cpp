@@ -97,7 +97,9 @@ struct RunningApp {
     ended(*process);
   }
   pid_t pid() const { return static_cast<pid_t>(process->processId()); }
-  bool serving() const { return waitUntil([&] { return QFileInfo::exists(socket); }); }
+  bool serving() const {
+    return waitUntil([&] { return QFileInfo::exists(socket); });
+  }
 
   std::unique_ptr<QProcess> process;
   QString socket;
@@ -249,8 +251,8 @@ TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
   EXPECT_EQ(links.count(), 0);
 
   // The server still serves, and a link of exactly the limit passes whole.
-  const QString longest = QStringLiteral("grivelle://import?c=") +
-                          QString(SingleInstance::kMaxLinkBytes - 20, u'1');
+  const QString longest =
+      QStringLiteral("grivelle://import?c=") + QString(SingleInstance::kMaxLinkBytes - 20, u'1');
   std::atomic<bool> handed = false;
   std::atomic<bool> done = false;
   SingleInstance client(runtime.path());
@@ -290,7 +292,8 @@ TEST(SingleInstance, LinksOfAnyLengthAndBytesReachTheRunningOneWhole) {
       {"a newline", QStringLiteral("grivelle://import?c=1\nsecond line\n")},
       {"a carriage return, a tab and a trailing newline",
        QStringLiteral("grivelle://import?c=1\r\n\tc=2\n")},
-      {"letters of other scripts", QString::fromUtf8("grivelle://import?c=\u00e9\u65e5\u0416\U0001F600")},
+      {"letters of other scripts",
+       QString::fromUtf8("grivelle://import?c=\u00e9\u65e5\u0416\U0001F600")},
   };
   for (const Case &c : cases) {
     received.clear();
@@ -370,7 +373,8 @@ TEST(SingleInstance, AKilledInstanceIsTakenOverAtOnce) {
     // The later launch holds the lock and serves: a third one hands over to it.
     EXPECT_TRUE(waitUntil([&] { return answers(first.socket); })) << c.what;
     EXPECT_EQ(later->state(), QProcess::Running) << c.what;
-    std::unique_ptr<QProcess> third = launch(runtime, home, {QStringLiteral("grivelle://import?c=3")});
+    std::unique_ptr<QProcess> third =
+        launch(runtime, home, {QStringLiteral("grivelle://import?c=3")});
     ASSERT_TRUE(ended(*third)) << c.what;
     EXPECT_EQ(third->exitCode(), 0) << c.what;
     EXPECT_EQ(later->state(), QProcess::Running) << c.what;
@@ -414,7 +418,8 @@ TEST(SingleInstance, WhateverALeftLockFileHoldsItIsTakenAtOnce) {
   lock.close();
   RunningApp first(runtime, home);
   ASSERT_TRUE(first.serving());
-  std::unique_ptr<QProcess> later = launch(runtime, home, {QStringLiteral("grivelle://import?c=4")});
+  std::unique_ptr<QProcess> later =
+      launch(runtime, home, {QStringLiteral("grivelle://import?c=4")});
   ASSERT_TRUE(ended(*later));
   EXPECT_EQ(later->exitCode(), 0);
   EXPECT_EQ(first.process->state(), QProcess::Running);
