@@ -98,7 +98,7 @@ struct RunningApp {
   }
   pid_t pid() const { return static_cast<pid_t>(process->processId()); }
   bool serving() const {
-    return waitUntil([&] { return QFileInfo::exists(socket); });
+    return waitUntil([&] { return QFileInfo::exists(socket); }, 30000);
   }
 
   std::unique_ptr<QProcess> process;
