@@ -580,12 +580,13 @@ void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
 
 void ImportScreen::pasteFromClipboard() {
   const QClipboard *clipboard = QGuiApplication::clipboard();
-  const QString text = clipboard->text();
+  // The clipboard's own text() turns the text into bytes and back, which counts on 10 MB.
+  const QMimeData *mime = clipboard->mimeData();
+  const QString text = mime && mime->hasText() ? mime->text() : QString();
   if (text.size() <= kLongTextChars) {
     pasteRead(text, !text.isEmpty() && detector_.parse(text).has_value());
     return;
   }
-  const QMimeData *mime = clipboard->mimeData();
   const bool picture =
       mime && (mime->hasImage() || mime->hasFormat(QStringLiteral("image/png")));
   if (!pages_.photoCrop || !picture) {
