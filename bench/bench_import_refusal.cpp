@@ -3,11 +3,20 @@
 // stall of the UI thread meanwhile.
 //
 //   bench_import_refusal <text file> [runs=5]
+//
+// With --long, the page on long texts made from the file's first puzzle (10 MB on one line,
+// 1 MB of digits, game files on one line, 200 KB of brackets), brought by the paste button,
+// the paste keys in the box, a link and a scan: the longest stall of the UI thread until the
+// verdict shows. Texts over the given size in MB are left out.
+//
+//   bench_import_refusal --long <text file> [runs=3] [largest MB=10]
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -18,6 +27,10 @@
 
 #include "picture_bench_support.h"
 
+#include "import/importer.h"
+#include "import/share_link.h"
+#include "import/text_format_detector.h"
+#include "models/saved_game.h"
 #include "screens/sharing/import_screen.h"
 
 using namespace screens;
@@ -26,11 +39,159 @@ using bench::median;
 using bench::StallMeter;
 using bench::waitFor;
 
+namespace {
+
+// A valid game file of the puzzle with an undo history that brings it to about `size` bytes,
+// on one line.
+QString gameFileOfSize(const QString &line, qsizetype size, bool oneLine) {
+  import::Cells clues{};
+  for (int i = 0; i < 81; ++i) clues[i] = line[i].isDigit() ? line[i].digitValue() : 0;
+  const QString link = import::encodeSharePayload(clues, import::standardBoxMap(),
+                                                  puzzle::SudokuMapType::square,
+                                                  puzzle::SudokuAdjType::normal, std::nullopt);
+  const import::ImportResult result =
+      import::classifyParsed(*import::TextFormatDetector().parse(link));
+  models::SavedGameFields fields =
+      import::buildImportedGame(result, models::PuzzleOrigin::paste, link)->fields();
+  const auto textOf = [&](size_t steps) {
+    fields.undoStack.assign(steps, models::UndoEntry{fields.puzzleBytes, 3});
+    QString text = QString::fromUtf8(models::SavedGame(fields).toFileText());
+    if (oneLine) text.replace(u'\n', u' ');
+    return text;
+  };
+  const qsizetype one = textOf(1).size() - textOf(0).size();
+  return textOf(static_cast<size_t>(std::max<qsizetype>(0, size - textOf(0).size()) / one));
+}
+
+// The page shows its verdict on the whole text.
+bool verdictShown(ImportScreen &page, const QString &noFormat) {
+  if (page.reparsePending() || page.checking()) return false;
+  if (page.findChild<QWidget *>(QStringLiteral("previewCard"))) return true;
+  for (QWidget *row : page.findChildren<QWidget *>(QStringLiteral("verdictRow")))
+    if (row->property("text").toString() == noFormat) return true;
+  return false;
+}
+
+int longTexts(const QString &line, int runs, double largestMB) {
+  constexpr qsizetype kMB = 1000 * 1000;
+  struct Text {
+    const char *name;
+    std::function<QString()> make;
+    qsizetype size;
+    bool headline;
+  };
+  const std::vector<Text> texts = {
+      {"10 MB digits, one line", [] { return QString(10 * kMB, u'7'); }, 10 * kMB, true},
+      {"10 MB game file, one line", [&] { return gameFileOfSize(line, 10 * kMB, true); },
+       10 * kMB, true},
+      {"1 MB digits, one line", [] { return QString(kMB, u'7'); }, kMB, false},
+      {"1 MB game file, one line", [&] { return gameFileOfSize(line, kMB, true); }, kMB, false},
+      {"600 KB game file", [&] { return gameFileOfSize(line, 600 * 1000, false); }, 600 * 1000,
+       false},
+      {"200 KB brackets", [] { return QString(100 * 1000, u'[') + QString(100 * 1000, u']'); },
+       200 * 1000, false},
+  };
+  struct Road {
+    const char *name;
+    std::function<void(ImportScreen &, const QString &)> bring;
+  };
+  const std::vector<Road> roads = {
+      {"paste button",
+       [](ImportScreen &page, const QString &) {
+         page.findChild<QPushButton *>(QStringLiteral("pasteButton"))->click();
+       }},
+      {"paste keys",
+       [](ImportScreen &page, const QString &) {
+         QPlainTextEdit *box = page.findChild<QPlainTextEdit *>(QStringLiteral("textBox"));
+         box->setFocus();
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+         QApplication::sendEvent(box, &press);
+       }},
+      {"link", [](ImportScreen &, const QString &) {}},
+      {"scan",
+       [](ImportScreen &page, const QString &) {
+         page.findChild<QPushButton *>(QStringLiteral("scanButton"))->click();
+       }},
+  };
+  const QString noFormat =
+      lookupAppLocalizations(QLocale(QStringLiteral("en")))->importNoFormatDetected();
+  double headline = 0, worst = 0;
+  for (const Text &t : texts) {
+    if (double(t.size) / kMB > largestMB) continue;
+    const QString text = t.make();
+    for (const Road &road : roads) {
+      double roadWorst = 0;
+      std::vector<double> shown;
+      for (int run = 0; run < runs; ++run) {
+        bench::AppWindow shell(QSize(720, 900));
+        shell.window.show();
+        QCoreApplication::processEvents();
+        QGuiApplication::clipboard()->setText(text);
+        QCoreApplication::processEvents();
+        ImportScreenHooks hooks;
+        hooks.scan = [&](QWidget *, std::function<void(std::optional<QString>)> done) {
+          done(text);
+        };
+        const bool link = road.name == std::string_view("link");
+        // A link opens the page with its text; the other roads bring it to an open page.
+        ImportScreen *page = nullptr;
+        if (!link) {
+          page = new ImportScreen(std::nullopt, nullptr, std::move(hooks));
+          shell.layout->addWidget(page);
+          QCoreApplication::processEvents();
+        }
+        StallMeter stalls;
+        QElapsedTimer clock;
+        clock.start();
+        if (link) {
+          page = new ImportScreen(text, nullptr, std::move(hooks));
+          shell.layout->addWidget(page);
+        }
+        road.bring(*page, text);
+        if (!waitFor([&] { return verdictShown(*page, noFormat); })) {
+          std::fprintf(stderr, "%s by %s: no verdict within a minute\n", t.name, road.name);
+          return 1;
+        }
+        shown.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // A few more turns, for a layout that comes after the verdict.
+        waitFor([&] { return clock.elapsed() > shown.back() + 100; });
+        roadWorst = std::max(roadWorst, stalls.worst());
+        shell.scope->dispose();
+      }
+      std::printf("%-26s %-12s shown_ms median %6.0f  max_stall_ms %6.0f\n", t.name, road.name,
+                  median(shown), roadWorst);
+      std::fflush(stdout);
+      worst = std::max(worst, roadWorst);
+      if (t.headline) headline = std::max(headline, roadWorst);
+    }
+  }
+  QGuiApplication::clipboard()->clear();
+  std::printf("max_stall_ms_10mb_one_line: %.0f max_stall_ms: %.0f\n", headline, worst);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char *argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc > 2 && argv[1] == std::string_view("--long")) {
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", argv[2]);
+      return 2;
+    }
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.size() < 81) {
+      std::fprintf(stderr, "no puzzle on the first line of %s\n", argv[2]);
+      return 2;
+    }
+    return longTexts(line, argc > 3 ? std::max(1, std::atoi(argv[3])) : 3,
+                     argc > 4 ? std::atof(argv[4]) : 10.0);
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <text file> [runs]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <text file> [runs] | --long <text file> [runs] [largest MB]\n",
+                 argv[0]);
     return 2;
   }
   QFile file(QString::fromLocal8Bit(argv[1]));

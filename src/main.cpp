@@ -5,11 +5,14 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app_version.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_delegate.h"
 #include "models/folder_writer.h"
 #include "platform/group_map_installer.h"
 #include "platform/single_instance.h"
@@ -70,6 +73,18 @@ void refuseToStart(const QString &reason) {
   }
 }
 
+// Tells the player why this launch ends, in the language of the desktop.
+void tellAndEnd(const std::function<QString(const AppLocalizations &)> &text) {
+  QLocale locale = QLocale::system();
+  if (!appLocalizationsDelegate.isSupported(locale)) locale = QLocale(QLocale::English);
+  const std::unique_ptr<AppLocalizations> catalog = lookupAppLocalizations(locale);
+  const QString message = text(*catalog);
+  qCritical("%s", qPrintable(message));
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    QMessageBox::information(nullptr, catalog->appTitle(), message);
+  }
+}
+
 // The link the app was started with: the first argument that is not an option.
 QString startLink() {
   const QStringList arguments = QCoreApplication::arguments();
@@ -91,8 +106,24 @@ int main(int argc, char *argv[]) {
   initAppVersion();
 
   const QString link = startLink();
+  // Only the one instance opens the album: a launch that cannot hand over ends.
   SingleInstance instance;
-  if (!instance.listen() && instance.handOver(link)) return 0;
+  switch (instance.claim(link)) {
+    case SingleInstance::Claim::serving:
+      break;
+    case SingleInstance::Claim::handedOver:
+      return 0;
+    case SingleInstance::Claim::linkTooLong:
+      tellAndEnd([](const AppLocalizations &l10n) { return l10n.appLinkTooLong(); });
+      return 1;
+    case SingleInstance::Claim::notAnswering:
+      tellAndEnd([](const AppLocalizations &l10n) { return l10n.appAlreadyRunning(); });
+      return 1;
+    case SingleInstance::Claim::noLock:
+      refuseToStart(QStringLiteral("the lock file %1 cannot be used: %2")
+                        .arg(instance.lockPath(), instance.lockError()));
+      return 1;
+  }
 
   if (std::optional<QString> failure = startEngine()) {
     refuseToStart(*failure);

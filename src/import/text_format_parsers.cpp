@@ -92,6 +92,8 @@ std::optional<QString> gridCells(QStringView text) {
     for (QChar ch : line) {
       const char16_t c = ch.unicode();
       if (c != u'|' && c != u'+' && c != u'-' && c != u' ' && c != u'\t') kept += ch;
+      // A grid line holds nine cells: a long line is no grid line.
+      if (kept.size() > 9) return std::nullopt;
     }
     if (kept.isEmpty()) continue;
     if (kept.size() != 9 || ++lines > 9) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "import/text_format_detector.h"
 #include "util/off_thread.h"
 
 namespace import {
@@ -15,7 +16,10 @@ struct VerdictRunner::Shared {
   VerdictRunner *owner = nullptr;  // null once the runner is gone
   struct Request {
     uint64_t serial;
-    ParsedPuzzle parsed;
+    // Nothing: the text is read first.
+    std::optional<ParsedPuzzle> parsed;
+    QString text;
+    bool asX = false;
   };
   std::optional<Request> waiting;
   bool working = false;  // a pool thread is taking the requests
@@ -29,14 +33,26 @@ VerdictRunner::~VerdictRunner() {
   shared_->waiting.reset();
 }
 
-void VerdictRunner::judge(ParsedPuzzle parsed, Done done) {
+template <typename Request>
+void VerdictRunner::request(Request request, TextDone done) {
   done_ = std::move(done);
-  const uint64_t serial = ++serial_;
+  request.serial = ++serial_;
   std::lock_guard lock(shared_->mutex);
-  shared_->waiting = Shared::Request{serial, std::move(parsed)};
+  shared_->waiting = std::move(request);
   if (shared_->working) return;
   shared_->working = true;
   util::startOnPool(*QThreadPool::globalInstance(), [shared = shared_] { work(shared); });
+}
+
+void VerdictRunner::judge(ParsedPuzzle parsed, Done done) {
+  request(Shared::Request{0, std::move(parsed), {}, false},
+          [done = std::move(done)](std::optional<ImportResult> result, std::exception_ptr error) {
+            done(std::move(*result), error);
+          });
+}
+
+void VerdictRunner::judgeText(QString text, bool asX, TextDone done) {
+  request(Shared::Request{0, std::nullopt, std::move(text), asX}, std::move(done));
 }
 
 void VerdictRunner::cancel() {
@@ -57,13 +73,21 @@ void VerdictRunner::work(const std::shared_ptr<Shared> &shared) {
       }
       request.swap(shared->waiting);
     }
-    ImportResult result{request->parsed, std::nullopt, std::nullopt,
-                        ImportRefusal::classifierFailed};
+    std::optional<ParsedPuzzle> parsed = std::move(request->parsed);
+    if (!parsed) {
+      parsed = TextFormatDetector().parse(request->text);
+      if (parsed && request->asX && parsed->adjType == puzzle::SudokuAdjType::normal)
+        parsed = parsed->asXSudoku();
+    }
+    std::optional<ImportResult> result;
     std::exception_ptr error;
-    try {
-      result = classifyParsed(request->parsed);
-    } catch (...) {
-      error = std::current_exception();
+    if (parsed) {
+      result = ImportResult{*parsed, std::nullopt, std::nullopt, ImportRefusal::classifierFailed};
+      try {
+        result = classifyParsed(*parsed);
+      } catch (...) {
+        error = std::current_exception();
+      }
     }
     // The owner cannot go while the lock is held; once it has gone, Qt drops the call.
     std::lock_guard lock(shared->mutex);
@@ -76,9 +100,10 @@ void VerdictRunner::work(const std::shared_ptr<Shared> &shared) {
   }
 }
 
-void VerdictRunner::deliver(uint64_t serial, ImportResult result, std::exception_ptr error) {
+void VerdictRunner::deliver(uint64_t serial, std::optional<ImportResult> result,
+                            std::exception_ptr error) {
   if (serial != serial_ || !done_) return;
-  Done done = std::move(done_);
+  TextDone done = std::move(done_);
   done_ = nullptr;
   done(std::move(result), error);
 }

@@ -118,3 +118,43 @@ TEST_F(VerdictRunnerTest, AnEngineThatThrowsIsAFailedClassification) {
 }
 
 }  // namespace
+
+TEST_F(VerdictRunnerTest, ATextIsReadOffTheOwnersThreadAsAskedAndOnlyTheNewestAnswered) {
+  const QString clues = QStringLiteral(
+      "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79");
+  struct Case {
+    const char *what;
+    QString text;
+    bool asX;
+    bool reads;
+    puzzle::SudokuAdjType adjType;
+  };
+  const Case cases[] = {
+      {"a puzzle with blanks around", QString(20000, u' ') + clues + QString(20000, u'\n'), false,
+       true, puzzle::SudokuAdjType::normal},
+      {"the same read as X", QString(20000, u' ') + clues, true, true,
+       puzzle::SudokuAdjType::xSudoku},
+      {"a long line of digits", QString(1 << 20, u'7'), false, false,
+       puzzle::SudokuAdjType::normal},
+  };
+  for (const Case &c : cases) {
+    VerdictRunner runner;
+    std::vector<std::optional<ImportResult>> answered;
+    runner.judgeText(QStringLiteral("replaced before it is read"), false,
+                     [&](std::optional<ImportResult>, std::exception_ptr) { FAIL() << c.what; });
+    runner.judgeText(c.text, c.asX,
+                     [&](std::optional<ImportResult> result, std::exception_ptr error) {
+                       EXPECT_FALSE(error) << c.what;
+                       answered.push_back(std::move(result));
+                     });
+    EXPECT_TRUE(runner.busy());
+    ASSERT_TRUE(fixture::waitUntil([&] { return !runner.busy(); }, 20000)) << c.what;
+    drain();
+    ASSERT_EQ(answered.size(), 1u) << c.what;
+    ASSERT_EQ(answered.front().has_value(), c.reads) << c.what;
+    if (!c.reads) continue;
+    EXPECT_EQ(answered.front()->parsed.adjType, c.adjType) << c.what;
+    EXPECT_EQ(answered.front()->parsed.nClues(), 30) << c.what;
+    EXPECT_TRUE(answered.front()->classification) << c.what;
+  }
+}

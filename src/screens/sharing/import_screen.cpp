@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "import/import_refusal_label.h"
@@ -36,6 +38,7 @@
 #include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
+#include "util/off_thread.h"
 #include "util/puzzle_labels.h"
 #include "widgets/album/cached_thumbnail.h"
 #include "widgets/board/clue_preview.h"
@@ -235,6 +238,51 @@ QString describe(const std::exception_ptr &error) {
   }
 }
 
+// The start of a long text, as the box shows it: a few lines, a few hundred characters.
+QString startOf(const QString &text) {
+  constexpr qsizetype kChars = 400;
+  constexpr int kLines = 6;
+  qsizetype end = std::min(text.size(), kChars);
+  int lines = 0;
+  for (qsizetype i = 0; i < end; ++i) {
+    if (text[i] == u'\n' && ++lines == kLines) end = i;
+  }
+  if (end > 0 && text[end - 1].isHighSurrogate()) --end;
+  return text.left(end) + u'\u2026';
+}
+
+bool blank(const QString &text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// The page's text box: an insertion that would make its text long hands the whole new text
+// to the page instead of laying it out.
+class ImportTextBox : public QPlainTextEdit {
+ public:
+  std::function<void(const QString &whole)> takeLongText;
+
+ protected:
+  void insertFromMimeData(const QMimeData *source) override {
+    if (takeLongText && source && source->hasText()) {
+      const QString inserted = source->text();
+      const QTextCursor cursor = textCursor();
+      const int start = cursor.selectionStart();
+      const int replaced = cursor.selectionEnd() - start;
+      // The document counts the closing paragraph mark as well.
+      const qsizetype length = document()->characterCount() - 1;
+      if (length - replaced + inserted.size() > ImportScreen::kLongTextChars) {
+        // Built by concatenation: a replace into an empty text costs more than the copy.
+        const QString current = toPlainText();
+        takeLongText(current.isEmpty() ? inserted
+                                       : current.left(start) + inserted +
+                                             current.sliced(start + replaced));
+        return;
+      }
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+};
+
 models::PuzzleOrigin originKind(bool fromScan, const QString &format) {
   if (fromScan) return models::PuzzleOrigin::qrCode;
   if (format == u"gvljson") return models::PuzzleOrigin::imported;
@@ -323,7 +371,13 @@ void ImportScreen::build() {
   helper_ = helper;
   column_->addWidget(helper);
 
-  box_ = new QPlainTextEdit;
+  auto *box = new ImportTextBox;
+  box->takeLongText = [this](const QString &whole) {
+    hooks_.pause->stop();
+    showText(whole);
+    reparse(whole);
+  };
+  box_ = box;
   box_->setObjectName(QStringLiteral("textBox"));
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSize(13);
@@ -395,6 +449,11 @@ void ImportScreen::rebuildVerdict() {
   open_ = nullptr;
   add_ = nullptr;
   edit_->setText(result_ ? l10n->importFixInEditor() : l10n->importEnterManually());
+  if (longText_) {
+    layout->addWidget(verdictRow(
+        QStyle::SP_MessageBoxInformation, AppTheme::userText(),
+        l10n->importLongTextShown(QLocale(l10n->localeName).toString(longText_->size()))));
+  }
   if (checking()) {
     layout->addWidget(
         verdictRow(QStyle::SP_BrowserReload, AppTheme::userText(), l10n->importChecking()));
@@ -405,7 +464,7 @@ void ImportScreen::rebuildVerdict() {
     busy->setFixedHeight(4);
     layout->addWidget(busy);
   } else if (!result_) {
-    if (!box_->toPlainText().trimmed().isEmpty())
+    if (!blank(text()))
       layout->addWidget(verdictRow(QStyle::SP_MessageBoxQuestion, AppTheme::errorText(),
                                    l10n->importNoFormatDetected()));
   } else {
@@ -419,14 +478,14 @@ void ImportScreen::rebuildVerdict() {
           button(widgets::AppIcon::close, false, QStringLiteral("tryAsXButton"));
       tryX->setText(l10n->importTryAsX());
       connect(tryX, &QPushButton::clicked, this,
-              [this] { setTextAndReparse(box_->toPlainText(), true, fromScan_); });
+              [this] { setTextAndReparse(text(), true, fromScan_); });
       layout->addWidget(tryX, 0, Qt::AlignLeft);
     }
     if (asX_ && parsed.adjType == puzzle::SudokuAdjType::xSudoku) {
       QPushButton *notX = button(widgets::AppIcon::undo, false, QStringLiteral("notAnXButton"));
       notX->setText(l10n->importNotAnX());
       connect(notX, &QPushButton::clicked, this,
-              [this] { setTextAndReparse(box_->toPlainText(), false, false); });
+              [this] { setTextAndReparse(text(), false, false); });
       layout->addWidget(notX, 0, Qt::AlignLeft);
     }
     if (asX_ && !result_->refusal && result_->difficulty)
@@ -468,48 +527,87 @@ void ImportScreen::onTextEdited() {
   // The box lays its lines out after this change: measure them afterwards.
   QTimer::singleShot(0, this, [this] { fitBoxHeight(); });
   if (settingText_) return;
-  hooks_.pause->start([this] { reparse(box_->toPlainText()); });
+  // An edit keeps what the box shows.
+  if (longText_) {
+    longText_.reset();
+    rebuildVerdict();
+  }
+  hooks_.pause->start([this] { reparse(text()); });
   updateButtons();
+}
+
+QString ImportScreen::text() const { return longText_ ? *longText_ : box_->toPlainText(); }
+
+void ImportScreen::showText(const QString &text) {
+  const QString shown = text.size() > kLongTextChars ? startOf(text) : text;
+  if (text.size() > kLongTextChars)
+    longText_ = text;
+  else
+    longText_.reset();
+  if (box_->toPlainText() != shown) {
+    settingText_ = true;
+    box_->setPlainText(shown);
+    settingText_ = false;
+  }
 }
 
 void ImportScreen::setTextAndReparse(const QString &text, bool asX, bool fromScan) {
   hooks_.pause->stop();
-  if (box_->toPlainText() != text) {
-    settingText_ = true;
-    box_->setPlainText(text);
-    settingText_ = false;
-  }
+  showText(text);
   reparse(text, asX, fromScan);
 }
 
 void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
-  std::optional<import::ParsedPuzzle> parsed = detector_.parse(text);
-  if (parsed && asX && parsed->adjType == puzzle::SudokuAdjType::normal)
-    parsed = parsed->asXSudoku();
   asX_ = asX;
   if (!asX) fromScan_ = fromScan;
   result_.reset();
   verdicts_.cancel();
-  // The engine's search may take a while on odd clues: the page stays live meanwhile.
-  if (parsed) {
-    verdicts_.judge(
-        std::move(*parsed), [this](import::ImportResult result, std::exception_ptr error) {
-          if (error)
-            qCWarning(importLog) << "The puzzle could not be classified:" << describe(error);
-          result_ = std::move(result);
-          rebuildVerdict();
-        });
+  auto take = [this](std::optional<ImportResult> result, std::exception_ptr error) {
+    if (error) qCWarning(importLog) << "The puzzle could not be classified:" << describe(error);
+    result_ = std::move(result);
+    rebuildVerdict();
+  };
+  // The engine's search may take a while on odd clues, and reading a long text too: the
+  // page stays live meanwhile.
+  if (text.size() > kLongTextChars) {
+    verdicts_.judgeText(text, asX, std::move(take));
+  } else if (std::optional<import::ParsedPuzzle> parsed = detector_.parse(text)) {
+    if (asX && parsed->adjType == puzzle::SudokuAdjType::normal) parsed = parsed->asXSudoku();
+    verdicts_.judge(std::move(*parsed), [take](ImportResult result, std::exception_ptr error) {
+      take(std::move(result), error);
+    });
   }
   rebuildVerdict();
 }
 
 void ImportScreen::pasteFromClipboard() {
   const QClipboard *clipboard = QGuiApplication::clipboard();
-  const QString text = clipboard->text();
-  if (!text.isEmpty() && detector_.parse(text)) {
+  // The clipboard's own text() turns the text into bytes and back, which counts on 10 MB.
+  const QMimeData *mime = clipboard->mimeData();
+  const QString text = mime && mime->hasText() ? mime->text() : QString();
+  if (text.size() <= kLongTextChars) {
+    pasteRead(text, !text.isEmpty() && detector_.parse(text).has_value());
+    return;
+  }
+  const bool picture =
+      mime && (mime->hasImage() || mime->hasFormat(QStringLiteral("image/png")));
+  if (!pages_.photoCrop || !picture) {
     setTextAndReparse(text, false, false);
     return;
   }
+  // Whether a long text reads decides between it and the picture beside it: read off the UI
+  // thread.
+  util::runOffThread(
+      this, [text] { return import::TextFormatDetector().parse(text).has_value(); },
+      [this, text](bool parses) { pasteRead(text, parses); });
+}
+
+void ImportScreen::pasteRead(const QString &text, bool parses) {
+  if (parses) {
+    setTextAndReparse(text, false, false);
+    return;
+  }
+  const QClipboard *clipboard = QGuiApplication::clipboard();
   QByteArray bytes;
   if (const QMimeData *mime = clipboard->mimeData()) {
     if (mime->hasFormat(QStringLiteral("image/png"))) {
@@ -564,8 +662,8 @@ void ImportScreen::editInGrid() {
     if (result_->parsed.mapType == puzzle::SudokuMapType::irregular)
       request.groups = result_->parsed.groupMap;
   }
-  const QString text = box_->toPlainText();
-  if (!text.isEmpty()) request.rawText = text;
+  const QString raw = text();
+  if (!raw.isEmpty()) request.rawText = raw;
   if (QWidget *page = pages.editableGrid(request))
     widgets::PageStack::rootOf(this)->push(page, QStringLiteral("editGrid"));
 }
@@ -606,7 +704,7 @@ void ImportScreen::importGame(bool open) {
   };
 
   const models::SavedGamePtr game = import::buildImportedGame(
-      *result_, originKind(fromScan_, result_->parsed.format), box_->toPlainText());
+      *result_, originKind(fromScan_, result_->parsed.format), text());
   if (!game) {
     widgets::showFloatingMessage(root, l10n->importBuildFailed());
     finish();

@@ -73,6 +73,10 @@ class ImportScreen : public QWidget {
   Q_OBJECT
 
  public:
+  // A longer text is held aside and only its start shows in the box: laying a huge line
+  // out would hold the window up.
+  static constexpr qsizetype kLongTextChars = 16 * 1024;
+
   explicit ImportScreen(std::optional<QString> initialText = std::nullopt,
                         QWidget *parent = nullptr, ImportScreenHooks hooks = {});
   ~ImportScreen() override;
@@ -88,6 +92,9 @@ class ImportScreen : public QWidget {
   // A parsed puzzle waits for its verdict from the engine.
   bool checking() const { return verdicts_.busy(); }
   QPlainTextEdit *textBox() const { return box_; }
+  // The text read: the box's, or the whole of a long text whose start the box shows.
+  QString text() const;
+  bool showsStartOnly() const { return longText_.has_value(); }
 
  protected:
   bool event(QEvent *event) override;
@@ -99,11 +106,13 @@ class ImportScreen : public QWidget {
   void rebuildVerdict();
   void onTextEdited();
   void setTextAndReparse(const QString &text, bool asX, bool fromScan);
+  void showText(const QString &text);
   void reparse(const QString &text, bool asX = false, bool fromScan = false);
   void updateButtons();
   void fitBoxHeight();
 
   void pasteFromClipboard();
+  void pasteRead(const QString &text, bool parses);
   void scanQr();
   void pickImage();
   void editInGrid();
@@ -115,6 +124,7 @@ class ImportScreen : public QWidget {
   import::TextFormatDetector detector_;
   import::VerdictRunner verdicts_;
   std::optional<import::ImportResult> result_;
+  std::optional<QString> longText_;
   bool asX_ = false;
   bool importing_ = false;
   bool fromScan_ = false;

@@ -8,10 +8,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <map>
@@ -32,6 +34,7 @@
 #include "widgets/album/cached_thumbnail.h"
 #include "widgets/board/clue_preview.h"
 #include "stall_meter.h"
+#include "window_input.h"
 #include "widgets/shell/floating_message.h"
 #include "window_input.h"
 
@@ -635,4 +638,117 @@ TEST(ImportScreenTest, ARunawayPuzzleIsRefusedWhileThePageKeepsTurning) {
     EXPECT_LT(stalls.worst(), waited / 3) << "waited " << waited << " ms";
   }
   QGuiApplication::clipboard()->clear();
+}
+
+TEST(ImportScreenTest, ALongTextShowsOnlyItsStartAndIsReadWhole) {
+  // A game file on one line, long with blanks that JSON allows.
+  QString file = gameFileOf(kClassic);
+  file.replace(u'\n', u' ');
+  file.insert(1, QString(ImportScreen::kLongTextChars, u' '));
+  const QString digits = QString(1 << 20, u'7');
+  const QString brackets = QString(100 * 1024, u'[') + QString(100 * 1024, u']');
+  const QString atTheLimit = kClassic + QString(ImportScreen::kLongTextChars - 81, u' ');
+
+  struct Text {
+    const char *name;
+    QString text;
+    bool accepted;
+  };
+  const Text texts[] = {
+      {"a game file on one line", file, true},
+      {"1 MiB of digits on one line", digits, false},
+      {"200 KiB of brackets", brackets, false},
+      {"a puzzle padded to the limit", atTheLimit, true},
+  };
+  struct Road {
+    const char *name;
+    std::function<void(ImportPage &, const QString &)> bring;
+  };
+  const auto putOnClipboard = [](const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
+    ASSERT_TRUE(fixture::waitUntil(
+        [&] { return QGuiApplication::clipboard()->text().size() == text.size(); }, 2000));
+  };
+  const Road roads[] = {
+      {"the paste button",
+       [&](ImportPage &page, const QString &text) {
+         putOnClipboard(text);
+         window_input::click(page.button("pasteButton"));
+       }},
+      {"the paste keys in the box",
+       [&](ImportPage &page, const QString &text) {
+         putOnClipboard(text);
+         window_input::click(page.screen->textBox());
+         QTest::keyClick(window_input::windowOf(page.screen), Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"a scan",
+       [&](ImportPage &page, const QString &) { window_input::click(page.button("scanButton")); }},
+  };
+  for (const Text &t : texts) {
+    for (const Road &road : roads) {
+      SCOPED_TRACE(std::string(t.name) + " by " + road.name);
+      const QString text = t.text;
+      ImportPage page(std::nullopt,
+                      [text](QWidget *, std::function<void(std::optional<QString>)> done) {
+                        done(text);
+                      });
+      road.bring(page, text);
+      ASSERT_TRUE(fixture::waitUntil([&] { return page.screen->text() == text; }));
+      // A text typed or pasted into the box is read once typing pauses.
+      page.pause->fire();
+      page.settle();
+      const bool long_ = text.size() > ImportScreen::kLongTextChars;
+      EXPECT_EQ(page.screen->showsStartOnly(), long_);
+      const QString notice =
+          en().importLongTextShown(QLocale(QStringLiteral("en")).toString(text.size()));
+      if (long_) {
+        EXPECT_LE(page.text().size(), 401);
+        EXPECT_TRUE(text.startsWith(page.text().chopped(1)));
+        EXPECT_TRUE(page.text().endsWith(u'\u2026'));
+        EXPECT_TRUE(page.rows().contains(notice));
+      } else {
+        EXPECT_EQ(page.text(), text);
+        EXPECT_FALSE(page.rows().contains(notice));
+      }
+      ASSERT_EQ(page.screen->result().has_value(), t.accepted);
+      if (t.accepted) {
+        EXPECT_TRUE(page.screen->result()->accepted());
+      } else {
+        EXPECT_TRUE(page.rows().contains(en().importNoFormatDetected()));
+      }
+
+      // An edit keeps what the box shows: all of it selected and deleted leaves nothing.
+      window_input::click(page.screen->textBox());
+      QWindow *window = window_input::windowOf(page.screen);
+      QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(window, Qt::Key_Delete);
+      page.pause->fire();
+      page.settle();
+      EXPECT_TRUE(page.text().isEmpty());
+      EXPECT_TRUE(page.screen->text().isEmpty());
+      EXPECT_FALSE(page.screen->showsStartOnly());
+      EXPECT_TRUE(page.rows().isEmpty());
+      EXPECT_FALSE(page.screen->result());
+    }
+  }
+  QGuiApplication::clipboard()->clear();
+}
+
+TEST(ImportScreenTest, ALongLinkHandedToThePageShowsOnlyItsStart) {
+  const QString link = shareLinkOf(kClassic, std::nullopt) + QStringLiteral("&z=") +
+                       QString(2 * ImportScreen::kLongTextChars, u'x');
+  ImportPage page(link);
+  ASSERT_TRUE(fixture::waitUntil([&] { return page.screen->text() == link; }));
+  page.settle();
+  EXPECT_TRUE(page.screen->showsStartOnly());
+  EXPECT_LE(page.text().size(), 401);
+  ASSERT_TRUE(page.screen->result());
+  // The reading as X reads the whole text again.
+  window_input::click(page.button("tryAsXButton"));
+  page.settle();
+  EXPECT_TRUE(page.screen->asX());
+  EXPECT_EQ(page.screen->text(), link);
+  EXPECT_TRUE(page.screen->showsStartOnly());
+  ASSERT_TRUE(page.screen->result());
+  EXPECT_EQ(page.screen->result()->parsed.adjType, puzzle::SudokuAdjType::xSudoku);
 }

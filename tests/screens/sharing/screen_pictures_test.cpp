@@ -91,6 +91,30 @@ TEST(ScreenPicturesTest, ImportPageStates) {
   }
 }
 
+TEST(ScreenPicturesTest, ImportPageWithALongText) {
+  // A game file on one line with a long history: its start shows, the notice and the verdict.
+  QString file = gameFileOf(kClassic);
+  file.replace(u'\n', u' ');
+  file.insert(file.lastIndexOf(u'}'), QString(2 << 20, u' '));
+  for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
+    useScheme(scheme);
+    for (const QSize size : {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)}) {
+      fixture::AppFixture app(size);
+      app.stack().push(new QWidget, QStringLiteral("home"));
+      auto *screen = new ImportScreen(file);
+      app.stack().push(screen, QStringLiteral("import"));
+      app.window().show();
+      fixture::waitUntil([&] { return screen->text() == file; });
+      fixture::waitUntil([&] { return screen->result() && !screen->checking(); }, 20000);
+      fixture::waitUntil([] { return false; }, 300);
+      EXPECT_TRUE(screen->showsStartOnly());
+      snap(app, std::string("import_long_") + scheme + "_" + std::to_string(size.width()) + "x" +
+                    std::to_string(size.height()));
+    }
+  }
+  useScheme("earthy");
+}
+
 TEST(ScreenPicturesTest, SharePageStates) {
   const models::SavedGamePtr game = gameOf(shareLinkOf(kClassic, progressOf(kClassic)));
   for (const char *scheme : {"earthy", "midnight"}) {
