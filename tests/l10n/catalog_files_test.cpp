@@ -1,5 +1,5 @@
-// The catalog files: the same 417 keys in every language (310 plain texts, the question
-// before a link replaces unsaved work among them, and 107 messages), and each language's
+// The catalog files: the same 424 keys in every language (315 plain texts, the question
+// before a link replaces unsaved work among them, and 109 messages), and each language's
 // typography.
 #include "catalog_json.h"
 
@@ -33,17 +33,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 417);
+  EXPECT_EQ(keys.size(), 424);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
-  EXPECT_EQ(messages, 107);
-  EXPECT_EQ(keys.size() - messages, 310);
+  EXPECT_EQ(messages, 109);
+  EXPECT_EQ(keys.size() - messages, 315);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 417) << language;
+    EXPECT_EQ(other.size(), 424) << language;
   }
 }
 

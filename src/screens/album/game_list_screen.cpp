@@ -24,6 +24,7 @@
 #include "models/thumbnail_cache.h"
 #include "screens/album/album_add_flow.h"
 #include "screens/album/card_geometry.h"
+#include "screens/album/open_game.h"
 #include "screens/sharing/import_screen.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
@@ -235,7 +236,7 @@ void GameListScreen::openGame(const std::vector<SavedGamePtr> &kind, size_t inde
   scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
   models::AlbumSession *split = widgets::SplitViewScope::of(this);
   if (split != nullptr && !scope_->settings().values().albumSlideshow) {
-    split->open(game);
+    openFromAlbum(this, *split, game);
     return;
   }
   scope_->session().goTo(models::AlbumPath(mapType_, adjType_, difficulty_, game->uuid));
@@ -294,8 +295,7 @@ void GameListScreen::deleteGame(const QString &uuid) {
         self->rebuild();
         if (const AppLocalizations *catalog = AppLocalizations::of(self))
           widgets::showFloatingMessage(
-              self, catalog->gameListDeleteFailed(
-                        util::failureMessage(*catalog, util::FailureKind::other)));
+              self, catalog->gameListDeleteFailed(util::failureMessage(*catalog, result.kind)));
       });
       scope_->thumbnails().evict(uuid);
     }
