@@ -222,14 +222,16 @@ void GameCard::resizeEvent(QResizeEvent *) {
 
 void GameCard::showUnreadable() {
   if (!unreadable_) return;
-  unreadable_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
-                                 .arg(theme::AppTheme::errorText().name(),
-                                      theme::AppTheme::bg().name())
-                                 .arg(kCorner));
+  unreadable_->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; }")
+          .arg(theme::AppTheme::errorText().name(), theme::AppTheme::bg().name(),
+               theme::AppTheme::gridLine().name())
+          .arg(kCorner));
   if (const AppLocalizations *l10n = AppLocalizations::of(this))
     unreadable_->setText(l10n->gameCardUnreadable());
   unreadable_->raise();
-  badge_->raise();
+  // No count for a game nobody can play.
+  badge_->hide();
 }
 
 void GameCard::changeEvent(QEvent *event) {
