@@ -233,12 +233,16 @@ void GameListScreen::layoutCards() {
 void GameListScreen::openGame(const std::vector<SavedGamePtr> &kind, size_t index) {
   if (scope_ == nullptr || index >= kind.size()) return;
   const SavedGamePtr game = kind[index];
-  scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
   models::AlbumSession *split = widgets::SplitViewScope::of(this);
   if (split != nullptr && !scope_->settings().values().albumSlideshow) {
-    openFromAlbum(this, *split, game);
+    // A game that did not open does not become the kind's exemplar.
+    openFromAlbum(this, *split, game, [this, game] {
+      if (scope_ != nullptr)
+        scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
+    });
     return;
   }
+  scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
   scope_->session().goTo(models::AlbumPath(mapType_, adjType_, difficulty_, game->uuid));
 }
 

@@ -9,10 +9,14 @@
 
 namespace screens {
 
-void openFromAlbum(QWidget *page, models::AlbumSession &session, const models::SavedGamePtr &game) {
+void openFromAlbum(QWidget *page, models::AlbumSession &session, const models::SavedGamePtr &game,
+                   std::function<void()> opened) {
   QPointer<QWidget> place(page);
-  session.open(game).then(page, [place](const models::FileResult &result) {
-    if (result.ok()) return;
+  session.open(game).then(page, [place, opened](const models::FileResult &result) {
+    if (result.ok()) {
+      if (opened) opened();
+      return;
+    }
     services::ErrorLog::instance().add(result.error, std::nullopt, QStringLiteral("open game"));
     if (!place) return;
     if (const AppLocalizations *catalog = AppLocalizations::of(place))

@@ -916,6 +916,9 @@ TEST(SwitchingGames, AWriteBackOnAFullDiskKeepsTheGameInPlayAndTheNextTapWritesI
     EXPECT_EQ(shell.split()->gamePane(), screen);
     EXPECT_FALSE(screen->settled());
     EXPECT_EQ(fileOf(shell, first->uuid), before);
+    // The card of the open game keeps the frame.
+    EXPECT_TRUE(cardOf(list, first->uuid)->selected());
+    EXPECT_FALSE(cardOf(list, second->uuid)->selected());
   }
   // Play goes on, and the next tap writes the game and opens the other.
   EXPECT_EQ(shell.app().scope().engine().distance(), distance);
