@@ -173,9 +173,10 @@ FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) 
                        file.error() == QFileDevice::NoError;
   if (!written) error = errno;
   if (!written || !syncToDisk(file, error)) {
-    const QString reason =
-        file.error() != QFileDevice::NoError ? file.errorString()
-                                             : QString::fromLocal8Bit(std::strerror(error));
+    // Qt files a full disk as a resource error, at times with no text of its own.
+    if (error == 0 && file.error() == QFileDevice::ResourceError) error = ENOSPC;
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                      : file.errorString();
     file.cancelWriting();
     return failed(reason, error);
   }
