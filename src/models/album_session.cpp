@@ -108,12 +108,14 @@ QFuture<FileResult> AlbumSession::runOpen(const SavedGamePtr &game) {
     // The new game is checked before the open one is settled or written.
     SavedGamePtr record = steps_.recordFor(game);
     if (!record) {
-      finish(promise, {QStringLiteral("game %1 cannot be loaded").arg(game->uuid)});
+      finish(promise, {QStringLiteral("game %1 cannot be loaded").arg(game->uuid),
+                       util::FailureKind::unreadable});
       return;
     }
     const auto load = [this, record, promise] {
       if (!steps_.loadInto(record)) {
-        finish(promise, {QStringLiteral("game %1 cannot be loaded").arg(record->uuid)});
+        finish(promise, {QStringLiteral("game %1 cannot be loaded").arg(record->uuid),
+                         util::FailureKind::unreadable});
         return;
       }
       openGame_ = record;
@@ -126,8 +128,10 @@ QFuture<FileResult> AlbumSession::runOpen(const SavedGamePtr &game) {
       return;
     }
     runSettle();
-    steps_.writeBackTo(openGame_).then(this, [promise, load](FileResult written) {
+    steps_.writeBackTo(openGame_).then(this, [this, promise, load](FileResult written) {
       if (!written.ok()) {
+        // The open game stays open and in play; the next try writes it again.
+        runResume();
         finish(promise, std::move(written));
         return;
       }
@@ -141,7 +145,10 @@ QFuture<FileResult> AlbumSession::runLeave() {
   if (!openGame_) return finished();
   runSettle();
   return steps_.writeBackTo(openGame_).then(this, [this](FileResult written) {
-    if (!written.ok()) return written;
+    if (!written.ok()) {
+      runResume();
+      return written;
+    }
     openGame_.reset();
     nextGeneration();
     notify();
@@ -195,19 +202,26 @@ void AlbumSession::removed(AlbumLevel level) {
 
 void AlbumSession::adopt(SavedGamePtr game) { openGame_ = std::move(game); }
 
-int AlbumSession::setSettle(std::function<void()> settle) {
+int AlbumSession::setSettle(std::function<void()> settle, std::function<void()> resume) {
   settle_ = std::move(settle);
+  resume_ = std::move(resume);
   return ++settleToken_;
 }
 
 void AlbumSession::clearSettle(int token) {
-  if (token == settleToken_) settle_ = nullptr;
+  if (token != settleToken_) return;
+  settle_ = nullptr;
+  resume_ = nullptr;
 }
 
 void AlbumSession::dispose() { disposed_ = true; }
 
 void AlbumSession::runSettle() {
   if (settle_) settle_();
+}
+
+void AlbumSession::runResume() {
+  if (resume_) resume_();
 }
 
 void AlbumSession::nextGeneration() {

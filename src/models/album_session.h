@@ -56,6 +56,8 @@ class AlbumSession : public QObject {
   // Queued.
   QFuture<FileResult> open(SavedGamePtr game);
   // Writes the open game back first; a failed write keeps it open and notifies nobody.
+  // open() does the same before it loads another game. A game whose state cannot be
+  // loaded fails with the kind unreadable.
   QFuture<FileResult> leave();
   QFuture<FileResult> forget(const QString &uuid);
   // Finishes once every operation queued so far has run.
@@ -69,9 +71,10 @@ class AlbumSession : public QObject {
   void removed(AlbumLevel level);
   void adopt(SavedGamePtr game);
 
-  // The step called right before the open game is written back. setSettle gives a token;
-  // clearSettle clears the step only while it is still the one of that token.
-  int setSettle(std::function<void()> settle);
+  // The step called right before the open game is written back, and the one that undoes
+  // it when that write fails, so the game plays on. setSettle gives a token; clearSettle
+  // clears the steps only while they are still the ones of that token.
+  int setSettle(std::function<void()> settle, std::function<void()> resume = {});
   void clearSettle(int token);
   bool hasSettle() const { return static_cast<bool>(settle_); }
 
@@ -97,6 +100,7 @@ class AlbumSession : public QObject {
   void nextGeneration();
   void notify();
   void runSettle();
+  void runResume();
 
   AlbumSteps steps_;
   AlbumPath path_;
@@ -104,6 +108,7 @@ class AlbumSession : public QObject {
   int generation_ = 0;
   QString gameKey_;
   std::function<void()> settle_;
+  std::function<void()> resume_;
   int settleToken_ = 0;
   std::optional<QString> scrollTo_;
   bool disposed_ = false;

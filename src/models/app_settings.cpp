@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QPromise>
 
 #include <array>
@@ -212,7 +213,7 @@ QFuture<void> AppSettings::load() {
       this,
       [folder, path]() -> std::optional<Json> {
         if (!ensureFolder(folder).ok() || !QFileInfo::exists(path)) return std::nullopt;
-        ReadResult<Json> json = readJsonFile(path);
+        ReadResult<Json> json = readJsonFile(path, file_limits::settings);
         if (!json.ok())
           qDebug().noquote() << QStringLiteral("AppSettings: not read: %1").arg(json.error.text());
         return std::move(json.value);
@@ -255,8 +256,12 @@ QFuture<FileResult> AppSettings::save() {
   }
   const Json json = values_.toJson();
   return writer_->write(settingsPath(), [json] { return compactJson(json); })
-      .then([](FileResult result) {
-        if (!result.ok()) util::reportAsyncError(result.error);
+      .then([self = QPointer<AppSettings>(this)](FileResult result) {
+        // Finished on the writer's thread, which is this object's.
+        if (!result.ok()) {
+          util::reportAsyncError(result.error);
+          if (self) emit self->saveFailed(result);
+        }
         return result;
       });
 }

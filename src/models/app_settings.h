@@ -69,7 +69,7 @@ bool isSupportedLanguage(const QString &code);
 
 // The player's settings for the run, kept in "settings.json" of the storage folder.
 // Every setter stores the value, signals changed() and starts a save without waiting for
-// it; a failed save goes to the asynchronous error report. Saves asked before the file
+// it; a failed save goes to the asynchronous error report and to saveFailed(). Saves asked before the file
 // has been read wait for it, and the values set meanwhile win over the file's.
 class AppSettings : public QObject {
   Q_OBJECT
@@ -110,6 +110,8 @@ class AppSettings : public QObject {
 
  signals:
   void changed();
+  // A save did not reach the disk; the file keeps what it held.
+  void saveFailed(const models::FileResult &result);
 
  private:
   using Change = std::function<void(AppSettingsFields &)>;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "models/folder_writer.h"
 #include "models/json_reader.h"
 
 namespace models {
@@ -65,7 +66,7 @@ std::optional<AssetPrefill> AssetPrefill::fromJson(const QByteArray &text) {
 
 std::optional<AssetPrefill> AssetPrefill::readFile(const QString &path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
-  ReadResult<Json> json = readJsonFile(path);
+  ReadResult<Json> json = readJsonFile(path, file_limits::smallRecord);
   if (!json.ok()) {
     qDebug().noquote() << QStringLiteral("AssetPrefill: not read: %1").arg(json.error.text());
     return std::nullopt;

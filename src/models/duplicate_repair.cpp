@@ -8,6 +8,7 @@
 #include <QPromise>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "models/puzzle_identity.h"
 #include "models/saved_game_store.h"
 #include "util/async_error.h"
+#include "util/off_thread.h"
 
 namespace models {
 
@@ -37,7 +39,7 @@ QString kindOf(const SavedGame &game) {
 }
 
 bool flushToDisk(QFile &file) {
-  if (!file.flush()) return false;
+  if (!file.flush() || file.error() != QFileDevice::NoError) return false;
 #ifdef Q_OS_WIN
   return _commit(file.handle()) == 0;
 #else
@@ -154,7 +156,7 @@ QString RepairLedger::path() const { return folder_ + QStringLiteral("/repairs.j
 
 Json RepairLedger::read() const {
   if (!QFileInfo::exists(path())) return Json::object();
-  ReadResult<Json> json = readJsonFile(path());
+  ReadResult<Json> json = readJsonFile(path(), file_limits::smallRecord);
   if (!json.ok()) {
     debugLine(QStringLiteral("duplicate repair: ledger not read: %1").arg(json.error.text()));
     return Json::object();
@@ -168,18 +170,32 @@ FileResult RepairLedger::record(const Json &entry) const {
   ledger[kKey] = entry;
   if (FileResult made = ensureFolder(folder_); !made.ok()) return made;
   const QString temporary = path() + QStringLiteral(".tmp");
+  const QByteArray text = compactJson(ledger);
   {
     QFile file(temporary);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return FileResult::failure(temporary, file.errorString());
-    const QByteArray text = compactJson(ledger);
-    if (file.write(text) != text.size() || !flushToDisk(file))
-      return FileResult::failure(temporary, file.errorString());
+      return FileResult::failure(temporary, file.errorString(),
+                                 writeFailureKind(temporary, errno, text.size()));
+    errno = 0;
+    if (file.write(text) != text.size() || !flushToDisk(file)) {
+      const int error = errno;
+      const QString reason = file.errorString();
+      file.close();
+      // A cut temporary file is no use to anyone.
+      QFile::remove(temporary);
+      return FileResult::failure(temporary, reason,
+                                 writeFailureKind(temporary, error, text.size()));
+    }
   }
   std::error_code error;
   std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
                           QFile::encodeName(path()).toStdString(), error);
-  if (error) return FileResult::failure(path(), QString::fromStdString(error.message()));
+  if (error) {
+    QFile::remove(temporary);
+    return FileResult::failure(path(), QString::fromStdString(error.message()),
+                               writeFailureKind(path(), error.value(), text.size()));
+  }
   return {};
 }
 
@@ -205,20 +221,29 @@ struct RepairRun {
 };
 
 void deleteNext(const std::shared_ptr<RepairRun> &run);
+void planAndApply(const std::shared_ptr<RepairRun> &run);
 
-void finishRun(const std::shared_ptr<RepairRun> &run) {
-  if (!run->ledgerHad) {
-    Json entry;
-    entry["at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-    entry["albumRemoved"] = run->removed;
-    entry["queueRemoved"] = run->plan.queueRemoved;
-    if (FileResult written = run->ledger.record(entry); !written.ok()) return run->fail(written);
-  }
+void reportRemoved(const std::shared_ptr<RepairRun> &run) {
   if (!run->plan.isEmpty())
     debugLine(QStringLiteral("duplicate repair: removed %1 album copies and %2 queued entries")
                   .arg(run->removed)
                   .arg(run->plan.queueRemoved));
   run->finish({run->plan, {}});
+}
+
+void finishRun(const std::shared_ptr<RepairRun> &run) {
+  if (run->ledgerHad) return reportRemoved(run);
+  Json entry;
+  entry["at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+  entry["albumRemoved"] = run->removed;
+  entry["queueRemoved"] = run->plan.queueRemoved;
+  // The ledger is read and written off the UI thread: it may be large or slow.
+  util::runOffThread(
+      run->queue, [ledger = run->ledger, entry] { return ledger.record(entry); },
+      [run](FileResult written) {
+        if (!written.ok()) return run->fail(written);
+        reportRemoved(run);
+      });
 }
 
 void deleteNext(const std::shared_ptr<RepairRun> &run) {
@@ -272,11 +297,21 @@ QFuture<RepairOutcome> runDuplicateRepair(PuzzleQueueStore &queue, SavedGameStor
     run->finish({});
     return future;
   }
-  run->ledgerHad = ledger.read().contains(RepairLedger::kKey);
-  if (run->ledgerHad && queue.prefilledFromAsset() == 0) {
-    run->finish({});
-    return future;
-  }
+  util::runOffThread(
+      &queue, [ledger] { return ledger.read().contains(RepairLedger::kKey); },
+      [run](bool ledgerHad) {
+        run->ledgerHad = ledgerHad;
+        planAndApply(run);
+      });
+  return future;
+}
+
+namespace {
+
+void planAndApply(const std::shared_ptr<RepairRun> &run) {
+  PuzzleQueueStore &queue = *run->queue;
+  SavedGameStore &album = *run->album;
+  if (run->ledgerHad && queue.prefilledFromAsset() == 0) return run->finish({});
   QSet<QString> exemplarUuids;
   for (const SavedGamePtr &game : album.games()) {
     const QString key = kindOf(*game);
@@ -284,16 +319,14 @@ QFuture<RepairOutcome> runDuplicateRepair(PuzzleQueueStore &queue, SavedGameStor
       if (k == key && uuid == game->uuid) exemplarUuids.insert(uuid);
   }
   run->plan = planDuplicateRepair(queue.bins(), exemplarUuids, album.games(), run->ledgerHad);
-  if (run->plan.binReplacements.empty()) {
-    setExemplarNext(run);
-    return future;
-  }
+  if (run->plan.binReplacements.empty()) return setExemplarNext(run);
   queue.replaceBins(run->plan.binReplacements).then(&queue, [run](FileResult result) {
     if (!result.ok()) return run->fail(result);
     setExemplarNext(run);
   });
-  return future;
 }
+
+}  // namespace
 
 namespace detail {
 

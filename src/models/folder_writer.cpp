@@ -6,13 +6,26 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace models {
 
-FileResult FileResult::failure(const QString &path, const QString &reason) {
-  return {QStringLiteral("%1: %2").arg(path, reason.isEmpty() ? QStringLiteral("failed") : reason)};
+FileResult FileResult::failure(const QString &path, const QString &reason,
+                               util::FailureKind kind) {
+  return {QStringLiteral("%1: %2").arg(path, reason.isEmpty() ? QStringLiteral("failed") : reason),
+          kind};
 }
 
 QString defaultStorageFolder() {
@@ -25,13 +38,90 @@ FileResult ensureFolder(const QString &folder) {
   return FileResult::failure(folder, QStringLiteral("cannot create the folder"));
 }
 
-FileBytes readWholeFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {{}, FileResult::failure(path, file.errorString())};
-  FileBytes read{file.readAll(), {}};
+namespace {
+
+QString tooLarge(qint64 size, qint64 limit) {
+  return QStringLiteral("refused: %1 bytes, more than the %2 read for a file of its kind")
+      .arg(size)
+      .arg(limit);
+}
+
+// Reads at most limit bytes, then one more to tell whether there are more.
+FileBytes readOpened(QFile &file, const QString &path, qint64 limit) {
+  FileBytes read{file.read(limit + 1), {}};
   if (file.error() != QFileDevice::NoError)
-    read.result = FileResult::failure(path, file.errorString());
+    return {{}, FileResult::failure(path, file.errorString(), util::FailureKind::unreadable)};
+  if (read.bytes.size() > limit)
+    return {{}, FileResult::failure(path, tooLarge(read.bytes.size(), limit),
+                                    util::FailureKind::unreadable)};
   return read;
+}
+
+}  // namespace
+
+FileBytes readWholeFile(const QString &path, qint64 limit) {
+  const auto refused = [&path](const QString &reason) {
+    return FileBytes{{}, FileResult::failure(path, reason, util::FailureKind::unreadable)};
+  };
+#ifdef Q_OS_WIN
+  const QFileInfo info(path);
+  if (!info.exists()) return refused(QStringLiteral("no such file"));
+  if (!info.isFile()) return refused(QStringLiteral("refused: not a regular file"));
+  if (info.size() > limit) return refused(tooLarge(info.size(), limit));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
+  return readOpened(file, path, limit);
+#else
+  // Opened without waiting, so a FIFO cannot hold the read; then the kind and size of
+  // what was opened decide, not of what the name showed a moment before.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return refused(QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return refused(QStringLiteral("refused: not a regular file"));
+  }
+  if (status.st_size > limit) {
+    ::close(fd);
+    return refused(tooLarge(status.st_size, limit));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return refused(file.errorString());
+  }
+  return readOpened(file, path, limit);
+#endif
+}
+
+util::FailureKind writeFailureKind(const QString &path, int error, qint64 size) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return util::FailureKind::diskFull;
+    case EROFS: return util::FailureKind::readOnly;
+    case EACCES:
+    case EPERM: return util::FailureKind::noPermission;
+    default: break;
+  }
+  // Qt does not always keep the error number: look at where the file goes.
+  const QFileInfo file(path);
+  QString folder = file.absolutePath();
+  while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+    folder = QFileInfo(folder).absolutePath();
+  const QStorageInfo storage(folder);
+  if (storage.isValid() && storage.isReadOnly()) return util::FailureKind::readOnly;
+  if (!QFileInfo(folder).isWritable() || (file.exists() && !file.isWritable()))
+    return util::FailureKind::noPermission;
+  // The new file and the old one side by side, and room for the folder's entry.
+  if (size >= 0 && storage.isValid() && storage.bytesAvailable() >= 0 &&
+      storage.bytesAvailable() < size + 64 * 1024)
+    return util::FailureKind::diskFull;
+  return util::FailureKind::other;
 }
 
 FolderWriter::FolderWriter() : home_(std::make_unique<QObject>()), back_(home_.get()) {
@@ -46,26 +136,61 @@ FolderWriter &FolderWriter::shared() {
   return writer;
 }
 
+namespace {
+
+// Pushes the file's bytes to the disk; a file system without the call counts as done.
+bool syncToDisk(QFileDevice &file, int &error) {
+#ifdef Q_OS_WIN
+  if (_commit(file.handle()) == 0) return true;
+  error = errno;
+  return false;
+#else
+  if (::fsync(file.handle()) == 0) return true;
+  error = errno;
+  return error == EINVAL || error == ENOTSUP;
+#endif
+}
+
+}  // namespace
+
 FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) {
   const QString folder = QFileInfo(path).absolutePath();
+  const auto failed = [&path, &bytes](const QString &reason, int error) {
+    return FileResult::failure(path, reason, writeFailureKind(path, error, bytes.size()));
+  };
+  errno = 0;
   if (!ensureFolder(folder).ok())
-    return FileResult::failure(path, QStringLiteral("cannot create the folder ") + folder);
+    return failed(QStringLiteral("cannot create the folder ") + folder, errno);
   QSaveFile file(path);
   file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return FileResult::failure(path, file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString(), errno);
+  // QSaveFile::commit() in Qt 6.4 replaces the old file even when the flush of its buffered
+  // tail fails, so every byte is flushed and synced here first.
+  errno = 0;
+  int error = 0;
+  const bool written = file.write(bytes) == bytes.size() && file.flush() &&
+                       file.error() == QFileDevice::NoError;
+  if (!written) error = errno;
+  if (!written || !syncToDisk(file, error)) {
+    // Qt files a full disk as a resource error, at times with no text of its own.
+    if (error == 0 && file.error() == QFileDevice::ResourceError) error = ENOSPC;
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                      : file.errorString();
     file.cancelWriting();
-    return FileResult::failure(path, reason);
+    return failed(reason, error);
   }
-  if (!file.commit()) return FileResult::failure(path, file.errorString());
+  errno = 0;
+  if (!file.commit()) return failed(file.errorString(), errno);
   return {};
 }
 
 FileResult FolderWriter::removeNow(const QString &path) {
   QFile file(path);
-  if (!file.exists() || file.remove()) return {};
-  return FileResult::failure(path, file.errorString());
+  if (!file.exists()) return {};
+  errno = 0;
+  if (file.remove()) return {};
+  return FileResult::failure(path, file.errorString(), writeFailureKind(path, errno, -1));
 }
 
 QFuture<FileResult> FolderWriter::write(const QString &path, std::function<QByteArray()> content) {

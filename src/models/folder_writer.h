@@ -14,31 +14,54 @@
 #include <mutex>
 #include <vector>
 
+#include "util/failure_kind.h"
 #include "util/off_thread.h"
 
 namespace models {
 
-// What a file operation gave: success, or the file and the reason it failed.
+// What a file operation gave: success, or the file and the reason it failed, with the
+// kind of failure the player is told of (a full disk, a read-only one, no permission).
 struct FileResult {
   QString error;
+  util::FailureKind kind = util::FailureKind::other;
 
   bool ok() const { return error.isEmpty(); }
-  static FileResult failure(const QString &path, const QString &reason);
+  static FileResult failure(const QString &path, const QString &reason,
+                            util::FailureKind kind = util::FailureKind::other);
 };
+
+// The largest file of each kind that is read; a bigger one is refused unread. A game
+// file holds a whole state per undo step, so a long history takes many megabytes.
+namespace file_limits {
+inline constexpr qint64 settings = 256 * 1024;
+inline constexpr qint64 smallRecord = 4 * 1024 * 1024;  // exemplars, ledgers, the pre-fill
+inline constexpr qint64 queueBin = 32 * 1024 * 1024;
+inline constexpr qint64 gameFile = 256 * 1024 * 1024;
+inline constexpr qint64 packagedAsset = 256 * 1024 * 1024;
+}  // namespace file_limits
 
 // The storage folder: the documents folder followed by "/GrivelleGames".
 QString defaultStorageFolder();
 // Creates the folder and its missing parents.
 FileResult ensureFolder(const QString &folder);
-// The whole file, or the reason it could not be read.
+// The whole file, or the reason it could not be read. Only a regular file (or a link to
+// one) of at most limit bytes is read: a FIFO, a device or a folder is refused without
+// waiting on it, and so is a file over the limit.
 struct FileBytes {
   QByteArray bytes;
   FileResult result;
 };
-FileBytes readWholeFile(const QString &path);
+FileBytes readWholeFile(const QString &path, qint64 limit);
+
+// What kept a write from the disk: a full disk, a read-only one or no permission, else
+// other. error is the system's error number of the failed call, 0 when unknown; the folder
+// and the file are looked at when it tells nothing (the free space only for a size of 0
+// or more).
+util::FailureKind writeFailureKind(const QString &path, int error, qint64 size);
 
 // The one writer of the storage folder. Every file is written whole through QSaveFile, so
-// a crash leaves the old file or the new one, never a mix. Work on one path runs one item
+// a crash leaves the old file or the new one, never a mix; the old file is replaced only
+// once every byte of the new one has reached the disk. Work on one path runs one item
 // at a time in the order asked; different paths run side by side; all of it off the
 // calling thread. The futures finish on the thread that made the writer, in its event loop
 // or in waitForPending, so continuations attached there never race their finish.

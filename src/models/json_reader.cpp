@@ -175,8 +175,9 @@ ReadResult<Json> parseJsonText(std::string_view text,
   return root;
 }
 
-ReadResult<Json> readJsonFile(const QString &path, std::span<const std::string_view> base64Keys) {
-  FileBytes file = readWholeFile(path);
+ReadResult<Json> readJsonFile(const QString &path, qint64 limit,
+                              std::span<const std::string_view> base64Keys) {
+  FileBytes file = readWholeFile(path, limit);
   if (!file.result.ok()) return ReadError{"", file.result.error.toStdString()};
   ReadResult<Json> json = parseJsonText(
       std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())),

@@ -50,8 +50,8 @@ inline constexpr int kMaxJsonDepth = 64;
 ReadResult<Json> parseJsonText(std::string_view text,
                                std::span<const std::string_view> base64Keys = {});
 
-// Reads and decodes one of our files; a failure names the file.
-ReadResult<Json> readJsonFile(const QString &path,
+// Reads and decodes one of our files of at most limit bytes; a failure names the file.
+ReadResult<Json> readJsonFile(const QString &path, qint64 limit,
                               std::span<const std::string_view> base64Keys = {});
 
 // Compact UTF-8 text, as every file of the app is written.

@@ -33,7 +33,7 @@ QByteArray binText(const std::vector<PuzzleQueueEntry> &entries) {
 std::vector<PuzzleQueueEntry> readBinFile(const QString &path) {
   std::vector<PuzzleQueueEntry> entries;
   static constexpr std::string_view base64Keys[] = {"puzzleBytes"};
-  ReadResult<Json> json = readJsonFile(path, base64Keys);
+  ReadResult<Json> json = readJsonFile(path, file_limits::queueBin, base64Keys);
   if (!json.ok()) {
     qDebug().noquote() << QStringLiteral("PuzzleQueueStore: not read: %1").arg(json.error.text());
     return entries;
@@ -106,7 +106,7 @@ std::vector<PuzzleQueueEntry> parseQueueBytes(const QByteArray &bytes) {
 // The archive's games, empty on any failure.
 std::vector<PuzzleQueueEntry> loadQueueAsset(const QString &path) {
   try {
-    FileBytes file = readWholeFile(path);
+    FileBytes file = readWholeFile(path, file_limits::packagedAsset);
     if (!file.result.ok()) {
       debugLine(QStringLiteral("PuzzleQueueStore: could not load queue asset: %1")
                     .arg(file.result.error));

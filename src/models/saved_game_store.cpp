@@ -41,7 +41,7 @@ QString keyFor(SudokuMapType map, SudokuAdjType adj, SudokuDifficulty difficulty
 
 std::optional<Json> readExemplarFile(const QString &path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
-  ReadResult<Json> json = readJsonFile(path);
+  ReadResult<Json> json = readJsonFile(path, file_limits::smallRecord);
   if (!json.ok())
     qDebug().noquote() << QStringLiteral("SavedGameStore: exemplars not read: %1")
                               .arg(json.error.text());
@@ -100,7 +100,7 @@ SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder,
 }
 
 SavedGameStore::FileRead SavedGameStore::readGameFile(const QString &path) {
-  FileBytes file = readWholeFile(path);
+  FileBytes file = readWholeFile(path, file_limits::gameFile);
   if (!file.result.ok()) return {path, nullptr, file.result.error};
   ReadResult<SavedGamePtr> read = SavedGame::fromFileText(
       std::string_view(file.bytes.constData(), static_cast<size_t>(file.bytes.size())));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -39,10 +40,16 @@ std::optional<QString> GroupMapInstaller::initGroupMaps(const Environment &envir
       if (!asset.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read asset %1: %2").arg(name, asset.errorString());
       const QByteArray bytes = asset.readAll();
-      QFile out(target);
-      if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        return QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+      // Whole or not at all: a cut file would count as installed at the next start.
+      QSaveFile out(target);
+      out.setDirectWriteFallback(false);
+      if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
+          out.error() != QFileDevice::NoError) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(target, reason);
       }
+      if (!out.commit()) return QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
     }
   }
   if (environment.tellEngine) environment.tellEngine(folder);

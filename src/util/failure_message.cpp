@@ -15,6 +15,9 @@ constexpr char kDeadlinePassed[] = "grivelleDeadlinePassed";
 NetworkFailure::NetworkFailure(QNetworkReply::NetworkError error)
     : std::runtime_error("the network request failed"), error_(error) {}
 
+StorageFailure::StorageFailure(FailureKind kind, const QString &error)
+    : std::runtime_error(error.toStdString()), kind_(kind) {}
+
 FailureKind failureKind(QNetworkReply::NetworkError error) {
   const int code = static_cast<int>(error);
   // 1 to 99: the connection, its TLS layer or an abort; 101 to 199: the same at a proxy.
@@ -35,6 +38,8 @@ FailureKind failureKind(const std::exception_ptr &error) {
     return FailureKind::timeout;
   } catch (const NetworkFailure &failure) {
     return failureKind(failure.error());
+  } catch (const StorageFailure &failure) {
+    return failure.kind();
   } catch (...) {
     return FailureKind::other;
   }
@@ -64,9 +69,18 @@ QString failureMessage(const AppLocalizations &catalog, FailureKind kind) {
   switch (kind) {
     case FailureKind::offline: return catalog.failureOffline();
     case FailureKind::timeout: return catalog.failureTimeout();
+    case FailureKind::diskFull: return catalog.failureDiskFull();
+    case FailureKind::readOnly: return catalog.failureReadOnly();
+    case FailureKind::noPermission: return catalog.failureNoPermission();
+    case FailureKind::unreadable:
     case FailureKind::other: break;
   }
   return catalog.failureOther();
+}
+
+QString gameOpenFailureMessage(const AppLocalizations &catalog, FailureKind kind) {
+  if (kind == FailureKind::unreadable) return catalog.gameNotOpened();
+  return catalog.gameNotSaved(failureMessage(catalog, kind));
 }
 
 QString failureMessage(const AppLocalizations &catalog, const std::exception_ptr &error) {

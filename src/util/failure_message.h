@@ -7,12 +7,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "util/failure_kind.h"
+
 class AppLocalizations;
 
 namespace util {
-
-// What kind of failure was caught, as the player is told of it.
-enum class FailureKind { offline, timeout, other };
 
 // Thrown or passed on when an operation ran past the time limit we gave it.
 class DeadlineExceeded : public std::runtime_error {
@@ -30,6 +29,16 @@ class NetworkFailure : public std::runtime_error {
   QNetworkReply::NetworkError error_;
 };
 
+// A file that could not be written or read, with the kind of the failure.
+class StorageFailure : public std::runtime_error {
+ public:
+  StorageFailure(FailureKind kind, const QString &error);
+  FailureKind kind() const { return kind_; }
+
+ private:
+  FailureKind kind_;
+};
+
 // Connection, TLS and aborted requests are offline; answers the server gave are other.
 FailureKind failureKind(QNetworkReply::NetworkError error);
 // A finished reply: one our own deadline aborted is timeout, else by its error.
@@ -44,5 +53,8 @@ std::exception_ptr replyFailure(const QNetworkReply &reply);
 QString failureMessage(const AppLocalizations &catalog, FailureKind kind);
 QString failureMessage(const AppLocalizations &catalog, const std::exception_ptr &error);
 QString failureMessage(const AppLocalizations &catalog, const QNetworkReply &reply);
+// Opening another game failed: that game cannot be read (unreadable), or the open game
+// was not written back first.
+QString gameOpenFailureMessage(const AppLocalizations &catalog, FailureKind kind);
 
 }  // namespace util

@@ -1,5 +1,6 @@
 #include "models/app_settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -7,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
+#include <sys/stat.h>
+
+#include "full_disk.h"
 #include "storage_fixture.h"
 #include "util/async_error.h"
 
@@ -205,4 +210,58 @@ TEST(SettingsNames, PrintedNamesAndDurations) {
     EXPECT_EQ(models::duration(static_cast<AnimationSpeed>(i)).count(), expected[i]);
   EXPECT_EQ(models::animationSpeedFromName("Crawl"), std::nullopt);
   EXPECT_EQ(models::colorSchemeFromName("midnight"), ColorSchemeChoice::midnight);
+}
+
+TEST_F(SettingsTest, AWriteOnAFullDiskKeepsTheFileAndSaysSo) {
+  writeSettings(R"({"showTimer":true})");
+  const QByteArray before = contentOf(file());
+  AppSettings settings(folder());
+  resultOf(settings.load());
+  QSignalSpy failed(&settings, &AppSettings::saveFailed);
+  {
+    fixture::FullDisk full(folder());
+    settings.setHintArrows(true);
+    models::FolderWriter::shared().waitForPending();
+  }
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed[0][0].value<models::FileResult>().kind, util::FailureKind::diskFull);
+  EXPECT_EQ(contentOf(file()), before);
+  EXPECT_TRUE(settings.values().hintArrows);
+  // With room again the next change writes every value.
+  settings.setShowProgress(true);
+  models::FolderWriter::shared().waitForPending();
+  EXPECT_EQ(failed.count(), 1);
+  EXPECT_EQ(contentOf(file()), models::compactJson(settings.values().toJson()));
+}
+
+// A settings file that is no regular file, or far too large, is passed over: the load
+// ends with the defaults instead of waiting on it.
+TEST_F(SettingsTest, ASpecialOrHugeFileIsRefusedAndTheDefaultsStand) {
+  const struct {
+    const char *name;
+    std::function<void(const QString &)> make;
+  } cases[] = {
+      {"a FIFO", [](const QString &path) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+       }},
+      {"a link to /dev/zero", [](const QString &path) {
+         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+       }},
+      {"50 MB", [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(file.resize(50 * 1024 * 1024));
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("GrivelleGames"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    c.make(folder + QStringLiteral("/settings.json"));
+    AppSettings settings(folder);
+    resultOf(settings.load());
+    EXPECT_TRUE(settings.loaded());
+    EXPECT_EQ(settings.values(), AppSettingsFields());
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <numeric>
@@ -367,6 +368,25 @@ TEST_F(Repair, AFailureIsLoggedAndTheStepRunsOncePerStores) {
   const QFuture<void> second = runDuplicateRepairOnce(*queue, *album, ledger(), sink);
   resultOf(second);
   EXPECT_EQ(logged.size(), 1u);
+}
+
+// A ledger far over its size is refused unread, off the calling thread, and the repair runs
+// as on a first start.
+TEST_F(Repair, AHugeLedgerIsRefusedAndTheRepairGoesOn) {
+  {
+    QFile file(ledger().path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(50 * 1024 * 1024));
+  }
+  loadBoth();
+  ASSERT_TRUE(resultOf(album->save(copyOf(fixtures::kSquareLine, 1))).ok());
+  ASSERT_TRUE(resultOf(album->save(copyOf(fixtures::kSquareLine, 2))).ok());
+  const QFuture<RepairOutcome> repair = runDuplicateRepair(*queue, *album, ledger());
+  EXPECT_FALSE(repair.isFinished());
+  const RepairOutcome outcome = resultOf(repair);
+  ASSERT_TRUE(outcome.result.ok()) << outcome.result.error.toStdString();
+  EXPECT_EQ(album->games().size(), 1u);
+  EXPECT_EQ(ledger().read()[RepairLedger::kKey]["albumRemoved"], 1);
 }
 
 TEST(PackagedArchiveRepair, DropsNothing) {

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "full_disk.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -135,4 +140,128 @@ TEST(FolderWriter, FuturesFinishOnTheWritersThreadOnly) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(continuedOn, QThread::currentThread());
   EXPECT_TRUE(future.result().ok());
+}
+
+namespace {
+
+QStringList filesIn(const QString &folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace
+
+// The disk refuses the bytes: the old file stays whole, nothing is left beside it, the
+// result names the kind of failure, and once the disk takes bytes again the write goes
+// through. A small file is the one Qt buffers and writes only at its final flush.
+TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
+  const struct {
+    const char *name;
+    int error;
+    qsizetype size;
+    bool oldFile;
+    util::FailureKind kind;
+  } cases[] = {
+      {"small over an old file, disk full", ENOSPC, 300, true, util::FailureKind::diskFull},
+      {"large over an old file, disk full", ENOSPC, 40000, true, util::FailureKind::diskFull},
+      {"small new file, disk full", ENOSPC, 7293, false, util::FailureKind::diskFull},
+      {"quota", EDQUOT, 500, true, util::FailureKind::diskFull},
+      {"read-only", EROFS, 500, true, util::FailureKind::readOnly},
+      {"no permission", EACCES, 500, true, util::FailureKind::noPermission},
+      {"input/output error", EIO, 500, true, util::FailureKind::other},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.gvljson"));
+    const QByteArray old(339, 'o');
+    if (c.oldFile) ASSERT_TRUE(FolderWriter::writeNow(path, old).ok());
+    const QByteArray next(c.size, 'n');
+    {
+      const int before = fixture::FullDisk::refused();
+      fixture::FullDisk full(dir.path(), c.error);
+      const FileResult result = FolderWriter::writeNow(path, next);
+      EXPECT_GT(fixture::FullDisk::refused(), before);
+      EXPECT_FALSE(result.ok());
+      EXPECT_EQ(result.kind, c.kind);
+      EXPECT_TRUE(result.error.startsWith(path)) << result.error.toStdString();
+    }
+    EXPECT_EQ(contentOf(path), c.oldFile ? old : QByteArray("<missing>"));
+    EXPECT_EQ(filesIn(dir.path()),
+              c.oldFile ? QStringList{QStringLiteral("game.gvljson")} : QStringList{});
+    // Room again: the next write goes through.
+    EXPECT_TRUE(FolderWriter::writeNow(path, next).ok());
+    EXPECT_EQ(contentOf(path), next);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("game.gvljson")});
+  }
+}
+
+TEST(FolderWriter, AQueuedWriteOnAFullDiskFailsAsDiskFull) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("settings.json"));
+  ASSERT_TRUE(FolderWriter::writeNow(path, "{\"splitView\":true}").ok());
+  FolderWriter writer;
+  QFuture<FileResult> write;
+  {
+    fixture::FullDisk full(dir.path());
+    write = writer.write(path, [] { return QByteArray("{\"splitView\":false}"); });
+    writer.waitForPending();
+  }
+  ASSERT_TRUE(write.isFinished());
+  EXPECT_EQ(write.result().kind, util::FailureKind::diskFull);
+  EXPECT_EQ(contentOf(path), "{\"splitView\":true}");
+}
+
+TEST(FolderWriter, AFolderThatCannotBeWrittenIsNoPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  QTemporaryDir dir;
+  const QString locked = dir.filePath(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir().mkpath(locked));
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const FileResult result = FolderWriter::writeNow(locked + QStringLiteral("/a.json"), "{}");
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner);
+  EXPECT_EQ(result.kind, util::FailureKind::noPermission) << result.error.toStdString();
+  EXPECT_TRUE(filesIn(locked).isEmpty());
+}
+
+// Only a regular file within the limit is read; anything else is refused at once.
+TEST(ReadWholeFile, ReadsOnlyRegularFilesWithinTheLimit) {
+  QTemporaryDir dir;
+  const QString plain = dir.filePath(QStringLiteral("plain.json"));
+  ASSERT_TRUE(FolderWriter::writeNow(plain, QByteArray(100, 'x')).ok());
+  const QString fifo = dir.filePath(QStringLiteral("fifo.json"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath(QStringLiteral("zero.json"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  const QString linked = dir.filePath(QStringLiteral("linked.json"));
+  ASSERT_TRUE(QFile::link(plain, linked));
+  const QString folder = dir.filePath(QStringLiteral("folder.json"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const struct {
+    QString path;
+    qint64 limit;
+    bool read;
+    const char *reason;
+  } cases[] = {
+      {plain, 100, true, ""},
+      {plain, 99, false, "more than the 99"},
+      {linked, 1000, true, ""},
+      {fifo, 1000, false, "not a regular file"},
+      {zero, 1000, false, "not a regular file"},
+      {folder, 1000, false, "not a regular file"},
+      {dir.filePath(QStringLiteral("none.json")), 1000, false, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const FileBytes file = readWholeFile(c.path, c.limit);
+    EXPECT_EQ(file.result.ok(), c.read) << file.result.error.toStdString();
+    if (c.read) {
+      EXPECT_EQ(file.bytes, QByteArray(100, 'x'));
+    } else {
+      EXPECT_TRUE(file.bytes.isEmpty());
+      EXPECT_EQ(file.result.kind, util::FailureKind::unreadable);
+      EXPECT_TRUE(file.result.error.contains(QString::fromLatin1(c.reason)))
+          << file.result.error.toStdString();
+    }
+  }
 }

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "storage_fixture.h"
 #include "util/async_error.h"
 
@@ -456,4 +458,23 @@ TEST_F(StoreTest, AUuidInTwoFilesIsKeptOnceAndDeletingItRemovesBoth) {
     ASSERT_TRUE(resultOf(again.load()).ok());
     EXPECT_EQ(uuids(again), std::vector<QString>{uuidFor(2)});
   }
+}
+
+// Game files that are no regular files are passed over; a game with a long history, many
+// megabytes of undo steps, still loads whole.
+TEST_F(StoreTest, SpecialFilesAreSkippedAndALongHistoryLoads) {
+  SavedGameFields fields = sampleFields(3);
+  for (int i = 0; i < 3000; ++i)
+    fields.undoStack.push_back({storage_fixture::sampleState(30, i % 40), i % 81});
+  const SavedGamePtr played = SavedGame::make(fields);
+  writeGame(played);
+  ASSERT_GT(QFileInfo(path(played->uuid + ".gvljson")).size(), 16 * 1024 * 1024);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path(uuidFor(4) + ".gvljson")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(uuidFor(5) + ".gvljson")));
+
+  SavedGameStore store(folder());
+  const FileResult result = resultOf(store.load());
+  EXPECT_TRUE(result.ok()) << result.error.toStdString();
+  ASSERT_EQ(uuids(store), std::vector<QString>{played->uuid});
+  EXPECT_EQ(store.games()[0]->undoStack().size(), 3000u);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -96,6 +98,12 @@ TEST(FailureMessage, KindsOfCaughtFailures) {
            "full", std::make_error_code(std::errc::no_space_on_device))),
        FailureKind::other},
       {"not an exception", std::make_exception_ptr(42), FailureKind::other},
+      {"disk full",
+       std::make_exception_ptr(StorageFailure(FailureKind::diskFull, QStringLiteral("a: full"))),
+       FailureKind::diskFull},
+      {"read-only",
+       std::make_exception_ptr(StorageFailure(FailureKind::readOnly, QStringLiteral("a: ro"))),
+       FailureKind::readOnly},
   };
   const auto en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
   for (const Case &c : cases) {
@@ -104,4 +112,20 @@ TEST(FailureMessage, KindsOfCaughtFailures) {
   EXPECT_EQ(failureMessage(*en, FailureKind::offline), en->failureOffline());
   EXPECT_EQ(failureMessage(*en, FailureKind::timeout), en->failureTimeout());
   EXPECT_EQ(failureMessage(*en, FailureKind::other), en->failureOther());
+}
+
+// Storage failures say what kept the bytes from the disk, in every language.
+TEST(FailureMessage, StorageFailuresEachSayTheirOwnText) {
+  for (const char *code : {"en", "de", "es", "fr", "ja", "uk"}) {
+    const auto l10n = lookupAppLocalizations(QLocale(QString::fromLatin1(code)));
+    const QString full = failureMessage(*l10n, FailureKind::diskFull);
+    const QString readOnly = failureMessage(*l10n, FailureKind::readOnly);
+    const QString denied = failureMessage(*l10n, FailureKind::noPermission);
+    EXPECT_EQ(full, l10n->failureDiskFull()) << code;
+    EXPECT_EQ(readOnly, l10n->failureReadOnly()) << code;
+    EXPECT_EQ(denied, l10n->failureNoPermission()) << code;
+    EXPECT_EQ(QSet<QString>({full, readOnly, denied, l10n->failureOther()}).size(), 4) << code;
+    EXPECT_EQ(gameOpenFailureMessage(*l10n, FailureKind::unreadable), l10n->gameNotOpened());
+    EXPECT_EQ(gameOpenFailureMessage(*l10n, FailureKind::diskFull), l10n->gameNotSaved(full));
+  }
 }

@@ -87,7 +87,7 @@ void AlbumAddFlow::addToAlbum() {
             }
             store->save(game).then(self, [self, store, noted, game](models::FileResult saved) {
               if (!saved.ok()) {
-                self->fail(std::make_exception_ptr(std::runtime_error(saved.error.toStdString())));
+                self->fail(std::make_exception_ptr(util::StorageFailure(saved.kind, saved.error)));
                 return;
               }
               if (store)

@@ -24,6 +24,7 @@
 #include "models/thumbnail_cache.h"
 #include "screens/album/album_add_flow.h"
 #include "screens/album/card_geometry.h"
+#include "screens/album/open_game.h"
 #include "screens/sharing/import_screen.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
@@ -238,12 +239,16 @@ void GameListScreen::layoutCards() {
 void GameListScreen::openGame(const std::vector<SavedGamePtr> &kind, size_t index) {
   if (scope_ == nullptr || index >= kind.size()) return;
   const SavedGamePtr game = kind[index];
-  scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
   models::AlbumSession *split = widgets::SplitViewScope::of(this);
   if (split != nullptr && !scope_->settings().values().albumSlideshow) {
-    split->open(game);
+    // A game that did not open does not become the kind's exemplar.
+    openFromAlbum(this, *split, game, [this, game] {
+      if (scope_ != nullptr)
+        scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
+    });
     return;
   }
+  scope_->store().setExemplar(mapType_, adjType_, difficulty_, game->uuid);
   scope_->session().goTo(models::AlbumPath(mapType_, adjType_, difficulty_, game->uuid));
 }
 
@@ -300,8 +305,7 @@ void GameListScreen::deleteGame(const QString &uuid) {
         self->rebuild();
         if (const AppLocalizations *catalog = AppLocalizations::of(self))
           widgets::showFloatingMessage(
-              self, catalog->gameListDeleteFailed(
-                        util::failureMessage(*catalog, util::FailureKind::other)));
+              self, catalog->gameListDeleteFailed(util::failureMessage(*catalog, result.kind)));
       });
       scope_->thumbnails().evict(uuid);
     }

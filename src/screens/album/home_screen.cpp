@@ -161,7 +161,7 @@ void HomeScreen::startUp() {
     // The storage-note banner never shows on this platform.
     const AppLocalizations *l10n = AppLocalizations::of(page);
     if (l10n == nullptr) return;
-    const QStringList texts = startupMessages(outcome.failed, *l10n);
+    const QStringList texts = startupMessages(outcome.failed, *l10n, outcome.storage);
     if (!texts.isEmpty()) {
       widgets::showFloatingMessage(page, texts.join(QLatin1Char('\n')), kStartupMessageShown);
     }

@@ -19,6 +19,7 @@
 #include "models/saved_game_store.h"
 #include "models/thumbnail_cache.h"
 #include "screens/album/album_add_flow.h"
+#include "screens/album/open_game.h"
 #include "screens/album/paged_view.h"
 #include "screens/album/slide_geometry.h"
 #include "screens/sharing/qr_share_screen.h"
@@ -159,7 +160,7 @@ SlideshowScreen::SlideshowScreen(puzzle::SudokuMapType mapType, puzzle::SudokuAd
   connect(add_, &QToolButton::clicked, flow_, &AlbumAddFlow::addToAlbum);
   connect(view_, &detail::PagedView::pageChanged, this, &SlideshowScreen::pageChanged);
   connect(view_, &detail::PagedView::tapped, this, [this](int index) {
-    if (scope_ != nullptr && gameOf(index)) scope_->session().open(gameOf(index));
+    if (scope_ != nullptr && gameOf(index)) openFromAlbum(this, scope_->session(), gameOf(index));
   });
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
           &SlideshowScreen::refresh);

@@ -12,17 +12,20 @@
 #include "models/puzzle_queue_store.h"
 #include "models/saved_game_store.h"
 #include "services/error_log.h"
+#include "util/failure_message.h"
 
 namespace screens {
 
 using models::FileResult;
 
-QStringList startupMessages(const std::set<QString> &failed, const AppLocalizations &l10n) {
+QStringList startupMessages(const std::set<QString> &failed, const AppLocalizations &l10n,
+                            std::optional<util::FailureKind> storage) {
   QStringList texts;
   if (failed.count(QStringLiteral("album")) != 0) texts << l10n.startupAlbumFailed();
   if (failed.count(QStringLiteral("queues")) != 0 ||
       failed.count(QStringLiteral("generators")) != 0)
     texts << l10n.startupPuzzlesFailed();
+  if (storage) texts << util::failureMessage(l10n, *storage);
   return texts;
 }
 
@@ -165,7 +168,7 @@ void Startup::run(FailureHook failStep) {
          return ready(std::nullopt);
        }},
       {QStringLiteral("album seed"),
-       [store, queue, gone] {
+       [store, queue, gone, raw] {
          if (!store || !queue) return gone();
          // An album that could not be read is not empty: seeding waits for a start that
          // reads it.
@@ -173,7 +176,14 @@ void Startup::run(FailureHook failStep) {
            qDebug().noquote() << "startup: album not loaded, no seeding";
            return ready(std::nullopt);
          }
-         return fromFileResult(queue->seedAlbum(*store));
+         return queue->seedAlbum(*store).then([raw](FileResult result) -> StepResult {
+           if (result.ok()) return std::nullopt;
+           if (result.kind == util::FailureKind::diskFull ||
+               result.kind == util::FailureKind::readOnly ||
+               result.kind == util::FailureKind::noPermission)
+             raw->outcome.storage = result.kind;
+           return result.error;
+         });
        }},
       {QStringLiteral("visit count"),
        [] { return models::StorageNote::recordVisit().then([] { return StepResult(); }); }},

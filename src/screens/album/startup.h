@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+#include "util/failure_kind.h"
+
 class AppLocalizations;
 
 namespace models {
@@ -20,13 +22,17 @@ class SavedGameStore;
 namespace screens {
 
 // The texts for the player of the failed start-up steps: the album text, then the puzzles
-// text once.
-QStringList startupMessages(const std::set<QString> &failed, const AppLocalizations &l10n);
+// text once, then what kept the new games from the disk (a full disk, a read-only one, no
+// permission), when that is why seeding failed.
+QStringList startupMessages(const std::set<QString> &failed, const AppLocalizations &l10n,
+                            std::optional<util::FailureKind> storage = std::nullopt);
 
 namespace detail {
 
 struct StartupOutcome {
   std::set<QString> failed;
+  // Why the album's seeding could not write its games, when the disk refused them.
+  std::optional<util::FailureKind> storage;
   bool showStorageNote = false;
 };
 

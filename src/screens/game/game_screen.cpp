@@ -160,9 +160,9 @@ GameScreenHooks defaultGameScreenHooks(util::Scheduler *timing) {
     newGameDialogRunner(place)(engine);
   };
   h.savedGameFromEngine = newGameFromEngine;
-  // The file error itself goes to the error log; the player reads the general text.
-  h.failureMessage = [](const AppLocalizations &l10n, const QString &) {
-    return util::failureMessage(l10n, util::FailureKind::other);
+  // The file error itself goes to the error log; the player reads what kept it from the disk.
+  h.failureMessage = [](const AppLocalizations &l10n, const models::FileResult &result) {
+    return l10n.gameNotSaved(util::failureMessage(l10n, result.kind));
   };
   h.gameTitle = [](const AppLocalizations &l10n, const puzzle::PuzzleEngine &engine) {
     return util::gameTitle(l10n, engine.difficulty(), engine.mapType(), engine.adjType());
@@ -244,7 +244,7 @@ void GameScreen::attach() {
       [this] {
         if (auto *owner = session()) {
           settleSession_ = owner;
-          settleToken_ = owner->setSettle([this] { settle(); });
+          settleToken_ = owner->setSettle([this] { settle(); }, [this] { settled_ = false; });
         }
       },
       this);
@@ -472,9 +472,9 @@ bool GameScreen::mayClose() {
 void GameScreen::leaveThroughSession() {
   albumSession_->leave().then(this, [this](models::FileResult result) {
     if (result.ok()) return;
-    // The game stays open and playable; the next leave or autosave writes it again.
-    settled_ = false;
-    reportSaveFailure(result.error);
+    // The game stays open and playable (the session resumed it); the next leave or
+    // autosave writes it again.
+    reportSaveFailure(result);
   });
 }
 
@@ -493,18 +493,18 @@ void GameScreen::autosave() {
               [this](services::Snapshot snapshot) {
                 saving_ = false;
                 if (!snapshot.result.ok()) {
-                  reportSaveFailure(snapshot.result.error);
+                  reportSaveFailure(snapshot.result);
                   return;
                 }
                 if (snapshot.game) takeRecord(snapshot.game);
               })
         .onFailed(this, [this] {
           saving_ = false;
-          reportSaveFailure(QStringLiteral("the game could not be stored"));
+          reportSaveFailure({QStringLiteral("the game could not be stored")});
         });
   } catch (const std::exception &error) {
     saving_ = false;
-    reportSaveFailure(QString::fromUtf8(error.what()));
+    reportSaveFailure({QString::fromUtf8(error.what())});
   }
 }
 
@@ -519,14 +519,14 @@ void GameScreen::autosaveNow() {
     const auto result =
         models::FolderWriter::writeNow(store_->gamePath(record->uuid), record->toFileText());
     if (!result.ok()) {
-      reportSaveFailure(result.error);
+      reportSaveFailure(result);
       return;
     }
     takeRecord(record);
     // The file is written; the store's list takes the record when its own write is done.
     store_->save(record);
   } catch (const std::exception &error) {
-    reportSaveFailure(QString::fromUtf8(error.what()));
+    reportSaveFailure({QString::fromUtf8(error.what())});
   }
 }
 
@@ -537,10 +537,10 @@ void GameScreen::takeRecord(const models::SavedGamePtr &record) {
   updateBody();
 }
 
-void GameScreen::reportSaveFailure(const QString &error) {
-  services::ErrorLog::instance().add(error, std::nullopt, QStringLiteral("autosave"));
+void GameScreen::reportSaveFailure(const models::FileResult &result) {
+  services::ErrorLog::instance().add(result.error, std::nullopt, QStringLiteral("autosave"));
   if (const auto *l10n = AppLocalizations::of(this))
-    widgets::showFloatingMessage(this, hooks_.failureMessage(*l10n, error));
+    widgets::showFloatingMessage(this, hooks_.failureMessage(*l10n, result));
 }
 
 void GameScreen::adoptGenerated() {
@@ -550,7 +550,7 @@ void GameScreen::adoptGenerated() {
   if (!record) return;
   game_ = record;
   store_->save(record).then(this, [this](models::FileResult result) {
-    if (!result.ok()) reportSaveFailure(result.error);
+    if (!result.ok()) reportSaveFailure(result);
   });
   if (onAdopt_) onAdopt_(record);
 }

@@ -48,7 +48,7 @@ struct GameScreenHooks {
   std::function<models::SavedGamePtr(const puzzle::PuzzleEngine &engine,
                                      const models::SavedGame &before)>
       savedGameFromEngine;
-  std::function<QString(const AppLocalizations &, const QString &error)> failureMessage;
+  std::function<QString(const AppLocalizations &, const models::FileResult &)> failureMessage;
   std::function<QString(const AppLocalizations &, const puzzle::PuzzleEngine &)> gameTitle;
   std::function<void(bool clean)> preloadWin;
   // Plays a win sound: the applause for a clean win, the other sound otherwise.
@@ -122,7 +122,7 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   bool mayAutosave() const;
   void leaveThroughSession();
   void takeRecord(const models::SavedGamePtr &record);
-  void reportSaveFailure(const QString &error);
+  void reportSaveFailure(const models::FileResult &result);
   void adoptGenerated();
 
   void startWinAnimation();

@@ -33,6 +33,8 @@
 #include "screens/shell/phone_shell.h"
 #include "screens/shell/split_view_shell.h"
 #include "theme/app_theme.h"
+#include "util/failure_message.h"
+#include "widgets/shell/floating_message.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
 
@@ -115,6 +117,12 @@ GrivelleApp::GrivelleApp(widgets::AppScope::Options options, QWidget *parent)
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::installing, this,
           &GrivelleApp::installTheme);
   connect(&scope_->settings(), &models::AppSettings::changed, this, &GrivelleApp::applySettings);
+  connect(&scope_->settings(), &models::AppSettings::saveFailed, this,
+          [this](const models::FileResult &result) {
+            if (const AppLocalizations *catalog = AppLocalizations::of(this))
+              widgets::showFloatingMessage(
+                  this, catalog->settingsNotSaved(util::failureMessage(*catalog, result.kind)));
+          });
   for (const QKeySequence &keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)}) {
     auto *shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, this, [this] { back(); });

@@ -9,6 +9,8 @@
 #include <QStyleHints>
 #include <QTapAndHoldGesture>
 
+#include "l10n/app_localizations.h"
+#include "models/puzzle_state.h"
 #include "theme/app_theme.h"
 #include "widgets/album/cached_thumbnail.h"
 #include "widgets/album/live_game.h"
@@ -185,6 +187,18 @@ GameCard::GameCard(AppScope &scope, models::SavedGamePtr game, bool selected, QW
     origin_ = new detail::OriginBadge(game_->origin->kind, this);
     origin_->raise();
   }
+  if (!models::isValidPuzzleState(game_->puzzleBytes)) {
+    // Nothing to draw: the face says the game cannot be opened.
+    unreadable_ = new QLabel(this);
+    unreadable_->setObjectName(QStringLiteral("unreadableNote"));
+    unreadable_->setAlignment(Qt::AlignCenter);
+    unreadable_->setWordWrap(true);
+    unreadable_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    unreadable_->setMargin(kInset * 2);
+    showUnreadable();
+    connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
+            &GameCard::showUnreadable);
+  }
   frame_ = new CardFrame(this);
   frame_->raise();
   hold_.setSingleShot(true);
@@ -202,7 +216,27 @@ void GameCard::resizeEvent(QResizeEvent *) {
   clip.addRoundedRect(QRectF(rect()), kCorner, kCorner);
   live_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
   frame_->setGeometry(rect());
+  if (unreadable_) unreadable_->setGeometry(rect());
   placeBadges();
+}
+
+void GameCard::showUnreadable() {
+  if (!unreadable_) return;
+  unreadable_->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; }")
+          .arg(theme::AppTheme::errorText().name(), theme::AppTheme::bg().name(),
+               theme::AppTheme::gridLine().name())
+          .arg(kCorner));
+  if (const AppLocalizations *l10n = AppLocalizations::of(this))
+    unreadable_->setText(l10n->gameCardUnreadable());
+  unreadable_->raise();
+  // No count for a game nobody can play.
+  badge_->hide();
+}
+
+void GameCard::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) showUnreadable();
+  QWidget::changeEvent(event);
 }
 
 void GameCard::placeBadges() {
@@ -247,6 +281,9 @@ void GameCard::keyPressEvent(QKeyEvent *event) {
 }
 
 bool GameCard::event(QEvent *event) {
+  // The catalog is found once the card sits in the window.
+  if (event->type() == QEvent::Show && unreadable_ && unreadable_->text().isEmpty())
+    showUnreadable();
   if (event->type() == QEvent::Gesture) {
     auto *gestures = static_cast<QGestureEvent *>(event);
     if (QGesture *g = gestures->gesture(Qt::TapAndHoldGesture)) {

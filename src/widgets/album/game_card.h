@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -58,6 +59,8 @@ class GameCard : public QWidget {
   bool selected() const { return selected_; }
   detail::Badge *badge() const { return badge_; }
   detail::OriginBadge *originBadge() const { return origin_; }
+  // The note on the face of a game whose state cannot be read, else null.
+  QLabel *unreadableNote() const { return unreadable_; }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return width; }
@@ -73,9 +76,11 @@ class GameCard : public QWidget {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   bool event(QEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
   void placeBadges();
+  void showUnreadable();
 
   models::SavedGamePtr game_;
   bool selected_;
@@ -83,6 +88,7 @@ class GameCard : public QWidget {
   detail::Badge *badge_;
   detail::OriginBadge *origin_ = nullptr;
   QWidget *frame_ = nullptr;
+  QLabel *unreadable_ = nullptr;
   QTimer hold_;
   bool pressed_ = false;
   bool held_ = false;

@@ -146,3 +146,40 @@ TEST_P(AlbumScreenshots, NewGameDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, AlbumScreenshots, ::testing::Values("earthy", "midnight"));
+
+namespace {
+
+// The card of a game that cannot be read, and the messages of a full disk, in every
+// scheme at the small, laptop and large sizes.
+class StorageFailurePictures : public AlbumScreenshots {};
+
+}  // namespace
+
+TEST_P(StorageFailurePictures, UnreadableCardAndFullDiskMessages) {
+  const auto games = sixGames();
+  models::SavedGameFields broken = games[4]->fields();
+  broken.puzzleBytes.resize(100);
+  fixture::waitFor(
+      app.scope().store().save(models::SavedGame::make(broken)).then([](auto) { return true; }));
+  app.stack().push(new GameListScreen(SudokuMapType::square, SudokuAdjType::normal,
+                                      SudokuDifficulty::hard, std::nullopt),
+                   "list");
+  const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
+  for (const QSize size : {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)}) {
+    app.window().resize(size);
+    QTest::qWait(300);
+    const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    save("unreadable_card_" + tag);
+    widgets::showFloatingMessage(&app.window(), l10n.gameNotSaved(l10n.failureDiskFull()));
+    save("game_not_saved_" + tag);
+    widgets::showFloatingMessage(&app.window(),
+                                 l10n.settingsNotSaved(l10n.failureNoPermission()));
+    save("settings_not_saved_" + tag);
+    widgets::showFloatingMessage(&app.window(), QString(), std::chrono::milliseconds(1));
+  }
+  app.window().resize(480, 720);
+  app.stack().popToFirst();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, StorageFailurePictures,
+                         ::testing::Values("earthy", "marine", "classic", "midnight"));

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app_fixture.h"
+#include "full_disk.h"
 #include "game_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/puzzle_queue_store.h"
@@ -181,6 +182,42 @@ TEST(StartupMessages, AlbumFirstAndThePuzzleTextOnce) {
       {{"generators", "album"}, {l10n.startupAlbumFailed(), l10n.startupPuzzlesFailed()}},
   };
   for (const auto &c : cases) EXPECT_EQ(startupMessages(c.failed, l10n), c.expect);
+  EXPECT_EQ(startupMessages({"album seed"}, l10n, util::FailureKind::diskFull),
+            QStringList{l10n.failureDiskFull()});
+}
+
+// A first start on a full disk: seeding writes no game, leaves no empty file, keeps the
+// puzzle queued and tells the player why.
+TEST(StartupRunOnAFullDisk, SeedingSaysTheDiskIsFullAndLeavesNothingBehind) {
+  fixture::AppFixture app(QSize(800, 600), [](const QString &folder) {
+    return optionsFor(folder, Folders::fine);
+  });
+  app.holdWorkers();
+  const models::PuzzleQueueEntry entry{fixture::stateFromClues(fixture::kClassicPuzzle),
+                                       std::vector<int>(9, 0), SudokuMapType::square,
+                                       SudokuAdjType::normal, SudokuDifficulty::easy};
+  QDir().mkpath(app.folder() + "/queues");
+  {
+    QFile bin(app.folder() + "/queues/queue_0_0_1.json");
+    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+    bin.write("[" + models::compactJson(entry.toJson()) + "]");
+  }
+  fixture::FullDisk full(app.folder());
+  pushHome(app);
+  app.window().show();
+  std::shared_ptr<screens::detail::Startup> run;
+  ASSERT_TRUE(fixture::waitUntil([&] {
+    run = startupOf(app);
+    return run->done().isFinished() && run->reported;
+  }));
+  const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
+  EXPECT_EQ(run->done().result().storage, util::FailureKind::diskFull);
+  EXPECT_EQ(widgets::currentFloatingMessage(&app.window()), l10n.failureDiskFull());
+  EXPECT_TRUE(QDir(app.folder()).entryList({"*.gvljson"}, QDir::Files).isEmpty());
+  EXPECT_TRUE(app.scope().store().games().empty());
+  EXPECT_EQ(app.scope().queue().depth(SudokuMapType::square, SudokuAdjType::normal,
+                                      SudokuDifficulty::easy),
+            1);
 }
 
 // A home page closed before the run ends leaves the message to the next home page, which

@@ -15,14 +15,18 @@
 #include <memory>
 
 #include "app_fixture.h"
+#include "full_disk.h"
 #include "game_fixture.h"
 #include "stall_meter.h"
 #include "window_input.h"
+#include "l10n/app_localizations.h"
 #include "models/album_session.h"
 #include "models/folder_writer.h"
 #include "models/thumbnail_cache.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "screens/album/game_list_screen.h"
+#include "screens/album/paged_view.h"
+#include "screens/album/slideshow_screen.h"
 #include "screens/game/game_keypads.h"
 #include "screens/game/game_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -33,7 +37,11 @@
 #include "screens/shell/phone_shell.h"
 #include "screens/shell/split_view_shell.h"
 #include "theme/app_theme.h"
+#include "widgets/album/game_card.h"
+#include "widgets/board/cell_widget.h"
+#include "widgets/board/puzzle_grid.h"
 #include "widgets/common/empty_hint.h"
+#include "widgets/shell/floating_message.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/layout_markers.h"
 #include "widgets/shell/settings_action.h"
@@ -890,4 +898,239 @@ TEST(GrivelleApp, TheWindowShrinksNoSmallerThanThePagesLayOutIn) {
         << w->metaObject()->className() << " " << w->objectName().toStdString()
         << " lies outside the window";
   }
+
+namespace {
+
+// gameOf with the time it was made, as every stored game has.
+SavedGamePtr datedGame(int n) {
+  SavedGameFields fields = gameOf(n)->fields();
+  fields.created = Timestamp::now();
+  return SavedGame::make(fields);
+}
+
+// A game of its own puzzle, so that the start-up's duplicate repair leaves it be.
+SavedGamePtr otherGame(int n) {
+  static constexpr std::string_view kOther =
+      "4.....8.5.3..........7......2.....6.....8.4......1.......6.3.7.5..2.....1.4......";
+  SavedGameFields fields = datedGame(n)->fields();
+  fields.puzzleBytes = stateFromClues(kOther);
+  fields.distance = static_cast<int>(std::count(kOther.begin(), kOther.end(), '.'));
+  return SavedGame::make(fields);
+}
+
+// The shell's store folder, where the game files go.
+QString folderOf(Shell &shell) { return shell.app().scope().store().folder(); }
+
+QByteArray fileOf(Shell &shell, const QString &uuid) {
+  QFile file(shell.app().scope().store().gamePath(uuid));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void saveAll(Shell &shell, const std::vector<SavedGamePtr> &games) {
+  for (const SavedGamePtr &game : games)
+    ASSERT_TRUE(finished(shell.app().scope().store().save(game)));
+}
+
+// The list of square, normal, hard games, shown in the album pane.
+GameListScreen *showHardList(Shell &shell) {
+  shell.session().goTo(
+      AlbumPath(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard));
+  GameListScreen *list = nullptr;
+  waitUntil([&] {
+    list = dynamic_cast<GameListScreen *>(shell.album().topPage());
+    return list != nullptr && list->isVisible();
+  });
+  return list;
+}
+
+widgets::GameCard *cardOf(GameListScreen *list, const QString &uuid) {
+  if (list == nullptr) return nullptr;
+  for (widgets::GameCard *card : list->cards())
+    if (card->game()->uuid == uuid) return card;
+  return nullptr;
+}
+
+// Places a digit in the first open cell by clicks on the cell and the keypad.
+void playOneDigit(GameScreen *screen) {
+  auto *board = screen->findChild<widgets::PuzzleGrid *>();
+  ASSERT_NE(board, nullptr);
+  const size_t open = kClassicPuzzle.find('.');
+  window_input::click(board->cell(static_cast<int>(open)));
+  screens::detail::Keypad *keypad = nullptr;
+  for (auto *pad : screen->findChildren<screens::detail::Keypad *>())
+    if (pad->isVisible()) keypad = pad;
+  ASSERT_NE(keypad, nullptr);
+  const int digit = kClassicSolution[open] - '0';
+  ASSERT_TRUE(window_input::reaches(keypad->digitKey(digit)))
+      << window_input::describeHit(keypad->digitKey(digit));
+  window_input::click(keypad->digitKey(digit));
+}
+
+const AppLocalizations &englishOf(Shell &shell) { return *AppLocalizations::of(&shell.app()); }
+
+}  // namespace
+
+TEST(SwitchingGames, AWriteBackOnAFullDiskKeepsTheGameInPlayAndTheNextTapWritesIt) {
+  Shell shell(QSize(1024, 700));
+  ASSERT_NE(shell.split(), nullptr);
+  const SavedGamePtr first = datedGame(61), second = otherGame(62);
+  saveAll(shell, {first, second});
+  GameListScreen *list = showHardList(shell);
+  ASSERT_NE(cardOf(list, first->uuid), nullptr);
+  window_input::click(cardOf(list, first->uuid));
+  GameScreen *screen = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    screen = dynamic_cast<GameScreen *>(shell.split()->gamePane());
+    return screen != nullptr && shell.session().openGame()->uuid == first->uuid;
+  }));
+  QTest::qWait(50);
+  playOneDigit(screen);
+  const int distance = shell.app().scope().engine().distance();
+  ASSERT_EQ(distance, first->distance - 1);
+  const QByteArray before = fileOf(shell, first->uuid);
+  const AppLocalizations &l10n = englishOf(shell);
+  {
+    fixture::FullDisk full(folderOf(shell));
+    window_input::click(cardOf(list, second->uuid));
+    const QString told = l10n.gameNotSaved(l10n.failureDiskFull());
+    ASSERT_TRUE(waitUntil([&] { return widgets::currentFloatingMessage(list) == told; }))
+        << widgets::currentFloatingMessage(list).toStdString();
+    EXPECT_EQ(shell.session().openGame()->uuid, first->uuid);
+    EXPECT_EQ(shell.split()->gamePane(), screen);
+    EXPECT_FALSE(screen->settled());
+    EXPECT_EQ(fileOf(shell, first->uuid), before);
+    // The card of the open game keeps the frame.
+    EXPECT_TRUE(cardOf(list, first->uuid)->selected());
+    EXPECT_FALSE(cardOf(list, second->uuid)->selected());
+  }
+  // Play goes on, and the next tap writes the game and opens the other.
+  EXPECT_EQ(shell.app().scope().engine().distance(), distance);
+  window_input::click(cardOf(list, second->uuid));
+  ASSERT_TRUE(waitUntil([&] { return shell.session().openGame()->uuid == second->uuid; }));
+  ReadResult<SavedGamePtr> written =
+      SavedGame::fromFileText(fileOf(shell, first->uuid).toStdString());
+  ASSERT_TRUE(written.ok()) << written.error.text().toStdString();
+  EXPECT_EQ((*written.value)->distance, distance);
+}
+
+TEST(SwitchingGames, AGameThatCannotBeReadSaysSoOnItsCardAndWhenTapped) {
+  Shell shell(QSize(1024, 700));
+  const SavedGamePtr open = datedGame(63);
+  SavedGameFields broken = datedGame(64)->fields();
+  broken.puzzleBytes.resize(100);
+  saveAll(shell, {open, SavedGame::make(broken)});
+  shell.open(open);
+  GameListScreen *list = showHardList(shell);
+  widgets::GameCard *card = cardOf(list, broken.uuid);
+  ASSERT_NE(card, nullptr);
+  const AppLocalizations &l10n = englishOf(shell);
+  ASSERT_NE(card->unreadableNote(), nullptr);
+  EXPECT_TRUE(card->unreadableNote()->isVisible());
+  EXPECT_EQ(card->unreadableNote()->text(), l10n.gameCardUnreadable());
+  EXPECT_EQ(cardOf(list, open->uuid)->unreadableNote(), nullptr);
+  ASSERT_TRUE(window_input::reaches(card)) << window_input::describeHit(card);
+  window_input::click(card);
+  ASSERT_TRUE(waitUntil(
+      [&] { return widgets::currentFloatingMessage(list) == l10n.gameNotOpened(); }))
+      << widgets::currentFloatingMessage(list).toStdString();
+  EXPECT_EQ(shell.session().openGame()->uuid, open->uuid);
+  EXPECT_NE(dynamic_cast<GameScreen *>(shell.split()->gamePane()), nullptr);
+}
+
+TEST(SwitchingGames, BackOnAFullDiskTellsThePlayerTheGameWasNotSaved) {
+  Shell shell(QSize(1024, 590));
+  const SavedGamePtr game = datedGame(65);
+  saveAll(shell, {game});
+  shell.open(game);
+  GameScreen *screen = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    screen = dynamic_cast<GameScreen *>(shell.album().topPage());
+    return screen != nullptr && screen->isVisible();
+  }));
+  QTest::qWait(50);
+  playOneDigit(screen);
+  const int distance = shell.app().scope().engine().distance();
+  QToolButton *back = screen->findChild<widgets::AppBar *>()->backButton();
+  const AppLocalizations &l10n = englishOf(shell);
+  {
+    fixture::FullDisk full(folderOf(shell), EACCES);
+    window_input::click(back);
+    const QString told = l10n.gameNotSaved(l10n.failureNoPermission());
+    ASSERT_TRUE(waitUntil([&] { return widgets::currentFloatingMessage(screen) == told; }))
+        << widgets::currentFloatingMessage(screen).toStdString();
+    EXPECT_EQ(shell.album().topPage(), screen);
+    EXPECT_FALSE(screen->settled());
+  }
+  window_input::click(back);
+  ASSERT_TRUE(waitUntil([&] { return shell.session().openGame() == nullptr; }));
+  ReadResult<SavedGamePtr> written = SavedGame::fromFileText(fileOf(shell, game->uuid).toStdString());
+  ASSERT_TRUE(written.ok()) << written.error.text().toStdString();
+  EXPECT_EQ((*written.value)->distance, distance);
+}
+
+TEST(Settings, AFailedSettingsWriteTellsThePlayer) {
+  Shell shell(QSize(1024, 700));
+  const QByteArray before = [&] {
+    QFile file(folderOf(shell) + QStringLiteral("/settings.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }();
+  const AppLocalizations &l10n = englishOf(shell);
+  {
+    fixture::FullDisk full(folderOf(shell), EROFS);
+    shell.settings().setShowTimer(!shell.settings().values().showTimer);
+    const QString told = l10n.settingsNotSaved(l10n.failureReadOnly());
+    ASSERT_TRUE(waitUntil([&] { return widgets::currentFloatingMessage(&shell.app()) == told; }))
+        << widgets::currentFloatingMessage(&shell.app()).toStdString();
+  }
+  QFile file(folderOf(shell) + QStringLiteral("/settings.json"));
+  EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"), before);
+}
+
+TEST(SwitchingGames, TheSlideshowKeepsTheGameInPlayWhenItsWriteBackFails) {
+  Shell shell(QSize(1024, 700));
+  ASSERT_NE(shell.split(), nullptr);
+  shell.settings().setAlbumSlideshow(true);
+  const SavedGamePtr first = datedGame(66), second = otherGame(67);
+  saveAll(shell, {first, second});
+  shell.session().goTo(AlbumPath(SudokuMapType::square, SudokuAdjType::normal,
+                                 SudokuDifficulty::hard, first->uuid));
+  SlideshowScreen *show = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    show = dynamic_cast<SlideshowScreen *>(shell.album().topPage());
+    return show != nullptr && show->isVisible() && show->games().size() >= 2;
+  }));
+  QTest::qWait(50);
+  const auto current = [&] { return show->pagedView()->page(show->pagedView()->currentPage()); };
+  window_input::click(current());
+  ASSERT_TRUE(waitUntil([&] {
+    return shell.session().openGame() && shell.session().openGame()->uuid == first->uuid;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<GameScreen *>(shell.split()->gamePane()); }));
+  auto *screen = dynamic_cast<GameScreen *>(shell.split()->gamePane());
+  QTest::qWait(50);
+  playOneDigit(screen);
+  const int distance = shell.app().scope().engine().distance();
+  const AppLocalizations &l10n = englishOf(shell);
+  const int before = show->slideIndex();
+  window_input::click(show->slideIndex() + 1 < static_cast<int>(show->games().size())
+                          ? show->nextArrow()
+                          : show->previousArrow());
+  ASSERT_TRUE(waitUntil([&] { return show->slideIndex() != before; }));
+  QTest::qWait(400);
+  {
+    fixture::FullDisk full(folderOf(shell));
+    window_input::click(current());
+    const QString told = l10n.gameNotSaved(l10n.failureDiskFull());
+    ASSERT_TRUE(waitUntil([&] { return widgets::currentFloatingMessage(show) == told; }))
+        << widgets::currentFloatingMessage(show).toStdString();
+    EXPECT_EQ(shell.session().openGame()->uuid, first->uuid);
+    EXPECT_EQ(shell.split()->gamePane(), screen);
+    EXPECT_FALSE(screen->settled());
+  }
+  window_input::click(current());
+  ASSERT_TRUE(waitUntil([&] { return shell.session().openGame()->uuid != first->uuid; }));
+  ReadResult<SavedGamePtr> written =
+      SavedGame::fromFileText(fileOf(shell, first->uuid).toStdString());
+  ASSERT_TRUE(written.ok()) << written.error.text().toStdString();
+  EXPECT_EQ((*written.value)->distance, distance);
 }
