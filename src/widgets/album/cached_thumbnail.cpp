@@ -61,7 +61,9 @@ void drawCellLines(QImage &picture, const std::array<int, 81> &groups) {
   // The board's widths on a card; a small picture keeps its borders a pixel wide.
   const qreal thickWidth = std::clamp(side.width() / 100, 0.5, 1.5);
   QPainter painter(&picture);
-  widgets::fillPixelLines(painter, thin, 0.5, theme::AppTheme::cellLine());
+  // Cells of a few pixels, as in a list's small picture, would drown in lines a pixel wide:
+  // there only the groups are drawn again.
+  if (w >= 10) widgets::fillPixelLines(painter, thin, 0.5, theme::AppTheme::cellLine());
   widgets::fillPixelLines(painter, thick, thickWidth, theme::AppTheme::cellBorder());
 }
 
