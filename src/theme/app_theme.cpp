@@ -58,13 +58,6 @@ double worstAgainst(const QColor &tone, std::span<const QColor> under) {
   return worst;
 }
 
-QColor over(const QColor &top, const QColor &under) {
-  const float a = top.alphaF();
-  return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a),
-                          top.greenF() * a + under.greenF() * (1 - a),
-                          top.blueF() * a + under.blueF() * (1 - a));
-}
-
 QColor mixToward(const QColor &a, const QColor &b, double share) {
   const auto t = static_cast<float>(share);
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
@@ -73,6 +66,13 @@ QColor mixToward(const QColor &a, const QColor &b, double share) {
 }
 
 }  // namespace
+
+QColor composited(const QColor &top, const QColor &under) {
+  const float a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a),
+                          top.greenF() * a + under.greenF() * (1 - a),
+                          top.blueF() * a + under.blueF() * (1 - a));
+}
 
 QColor toneReaching(const QColor &seed, std::span<const QColor> under, double least) {
   const QColor opaque = QColor::fromRgbF(seed.redF(), seed.greenF(), seed.blueF());
@@ -169,7 +169,7 @@ QColor AppTheme::inkOn(std::span<const QColor> fills, double least) {
 QColor AppTheme::badgeText() {
   // The pill lets a little of the picture through: it is judged over every cell colour.
   std::vector<QColor> fills;
-  for (const QColor &cell : cellColorsOf(scheme())) fills.push_back(over(badgeFill(), cell));
+  for (const QColor &cell : cellColorsOf(scheme())) fills.push_back(composited(badgeFill(), cell));
   return inkOn(fills);
 }
 

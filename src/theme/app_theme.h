@@ -60,6 +60,9 @@ QColor readableOn(const QColor &preferred, const QColor &under, const QColor &fa
 // comes closest.
 QColor toneReaching(const QColor &seed, std::span<const QColor> under, double least);
 
+// `top`, translucent, as it shows over the opaque `under`.
+QColor composited(const QColor &top, const QColor &under);
+
 // How far a cell's group colour is mixed toward the scheme's shades.
 inline constexpr double kSameDigitShare = 0.35;
 inline constexpr double kDimmedShare = 0.5;
