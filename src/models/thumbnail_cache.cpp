@@ -216,8 +216,8 @@ QImage renderGame(const SavedGame &game, const theme::AppScheme &scheme,
   // Fills and lines on whole pixels: crisp, and the cells tile the picture without gaps.
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const QPen thin(color(scheme.gridLine), 1);
-  const QPen thick(color(scheme.groupBorder), 3);
+  const QPen thin(theme::cellLineOf(scheme), 1);
+  const QPen thick(theme::cellBorderOf(scheme), 3);
   const std::vector<int> colors = game.groupColors();  // nine, missing ones 0
   const auto cellRect = [&](int q, int r) { return QRectF(q * b, r * b, b, b); };
 

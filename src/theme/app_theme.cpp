@@ -52,30 +52,126 @@ std::array<QColor, 4> AppTheme::groupColors() {
 
 namespace {
 
+double worstAgainst(const QColor &tone, std::span<const QColor> under) {
+  double worst = 21.0;
+  for (const QColor &c : under) worst = std::min(worst, contrastRatio(tone, c));
+  return worst;
+}
+
+QColor mixToward(const QColor &a, const QColor &b, double share) {
+  const auto t = static_cast<float>(share);
+  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                          a.greenF() + (b.greenF() - a.greenF()) * t,
+                          a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+}  // namespace
+
+QColor composited(const QColor &top, const QColor &under) {
+  const float a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a),
+                          top.greenF() * a + under.greenF() * (1 - a),
+                          top.blueF() * a + under.blueF() * (1 - a));
+}
+
+QColor toneReaching(const QColor &seed, std::span<const QColor> under, double least) {
+  const QColor opaque = QColor::fromRgbF(seed.redF(), seed.greenF(), seed.blueF());
+  if (worstAgainst(opaque, under) >= least) return seed;
+  const float hue = std::max(0.0f, opaque.hslHueF());
+  const float saturation = opaque.hslSaturationF();
+  const float start = opaque.lightnessF();
+  QColor best = opaque;
+  double bestContrast = worstAgainst(opaque, under);
+  // Outward in both directions a step at a time: the first lightness that reaches wins.
+  for (int step = 1; step <= 100; ++step) {
+    for (const float sign : {-1.0f, 1.0f}) {
+      const float lightness = start + sign * 0.01f * static_cast<float>(step);
+      if (lightness < 0.0f || lightness > 1.0f) continue;
+      // Judged as painted, on eight bits a channel.
+      const QColor tone = QColor::fromRgb(QColor::fromHslF(hue, saturation, lightness).rgb());
+      const double contrast = worstAgainst(tone, under);
+      if (contrast >= least) {
+        QColor reached = tone;
+        reached.setAlphaF(seed.alphaF());
+        return reached;
+      }
+      if (contrast > bestContrast) {
+        best = tone;
+        bestContrast = contrast;
+      }
+    }
+  }
+  best.setAlphaF(seed.alphaF());
+  return best;
+}
+
+std::vector<QColor> cellColorsOf(const AppScheme &scheme) {
+  std::vector<QColor> colors;
+  const QColor dim = QColor::fromRgba(scheme.dimTarget);
+  const QColor same = QColor::fromRgba(scheme.sameDigitCell);
+  for (const std::uint32_t g : scheme.groupColors) {
+    const QColor base = QColor::fromRgba(g);
+    colors.push_back(base);
+    colors.push_back(mixToward(base, same, kSameDigitShare));
+    colors.push_back(mixToward(base, dim, kDimmedShare));
+  }
+  colors.push_back(QColor::fromRgba(scheme.unassignedCell));
+  return colors;
+}
+
+namespace {
+
+// What the lines between cells reach against every cell colour.
+constexpr double kLineContrast = 3.0;
+
+}  // namespace
+
+QColor cellLineOf(const AppScheme &scheme) {
+  return toneReaching(QColor::fromRgba(scheme.gridLine), cellColorsOf(scheme), kLineContrast);
+}
+
+QColor cellBorderOf(const AppScheme &scheme) {
+  return toneReaching(QColor::fromRgba(scheme.groupBorder), cellColorsOf(scheme), kLineContrast);
+}
+
+namespace {
+
 // What quiet texts reach against every surface they sit on; more than the least for body
 // text, as small type is drawn thinner than its colour.
 constexpr double kQuietContrast = 5.5;
+constexpr double kIconContrast = 3.0;
+
+std::array<QColor, 3> quietSurfacesOf(const AppScheme &scheme) {
+  return {QColor::fromRgba(scheme.bg), QColor::fromRgba(scheme.keypadBg),
+          QColor::fromRgba(scheme.clueCell)};
+}
 
 QColor quietTextOf(const AppScheme &scheme) {
-  const bool dark = scheme.brightness == Brightness::dark;
-  const QColor surfaces[] = {QColor::fromRgba(scheme.bg), QColor::fromRgba(scheme.keypadBg),
-                             QColor::fromRgba(scheme.clueCell)};
-  const QColor seed = QColor::fromRgba(scheme.gridLine);
-  const float hue = std::max(0.0f, seed.hslHueF());
-  const float saturation = seed.hslSaturationF();
-  float lightness = seed.lightnessF();
-  for (;;) {
-    const QColor tone = QColor::fromHslF(hue, saturation, lightness);
-    bool reads = true;
-    for (const QColor &under : surfaces) reads = reads && contrastRatio(tone, under) >= kQuietContrast;
-    if (reads || lightness <= 0.0f || lightness >= 1.0f) return tone;
-    lightness = std::clamp(lightness + (dark ? 0.01f : -0.01f), 0.0f, 1.0f);
-  }
+  return toneReaching(QColor::fromRgba(scheme.gridLine), quietSurfacesOf(scheme), kQuietContrast);
 }
 
 }  // namespace
 
 QColor AppTheme::quietText() { return quietTextOf(scheme()); }
+
+QColor AppTheme::quietIcon() {
+  return toneReaching(gridLine(), quietSurfacesOf(scheme()), kIconContrast);
+}
+
+QColor AppTheme::inkOn(std::span<const QColor> fills, double least) {
+  const QColor white(Qt::white);
+  if (worstAgainst(white, fills) >= least) return white;
+  const QColor page = bg();
+  const QColor text = clueText();
+  return toneReaching(luminance(page) < luminance(text) ? page : text, fills, least);
+}
+
+QColor AppTheme::badgeText() {
+  // The pill lets a little of the picture through: it is judged over every cell colour.
+  std::vector<QColor> fills;
+  for (const QColor &cell : cellColorsOf(scheme())) fills.push_back(composited(badgeFill(), cell));
+  return inkOn(fills);
+}
 
 namespace {
 
@@ -161,22 +257,34 @@ QString styleSheetOf(const AppScheme &scheme) {
 
 }  // namespace
 
+namespace {
+
+// The bar's colour, unless it is too close to the page (midnight): then the borders'.
+QColor segmentFill() {
+  return readableOn(AppTheme::barColor(), AppTheme::bg(), AppTheme::groupBorder(), 3.0);
+}
+
+}  // namespace
+
+SegmentInk segmentInk() {
+  return {paletteOf(AppTheme::scheme()).color(QPalette::WindowText),
+          readableOn(AppTheme::barForeground(), segmentFill(), AppTheme::bg())};
+}
+
 QString segmentStyleSheet(const QString &type, bool first, bool last, const QString &padding) {
-  // The bar's colour, unless it is too close to the page (midnight): then the borders'.
-  const QColor fill =
-      readableOn(AppTheme::barColor(), AppTheme::bg(), AppTheme::groupBorder(), 3.0);
-  const QColor onFill = readableOn(AppTheme::barForeground(), fill, AppTheme::bg());
-  const QColor text = paletteOf(AppTheme::scheme()).color(QPalette::WindowText);
+  const QColor fill = segmentFill();
+  const SegmentInk ink = segmentInk();
   const QString corner = QStringLiteral("16");
   const QString square = QStringLiteral("0");
-  return QStringLiteral("%1 { color: %2; background: transparent; border: 1px solid %3;"
-                        " padding: %4; border-top-left-radius: %5px;"
-                        " border-bottom-left-radius: %5px; border-top-right-radius: %6px;"
-                        " border-bottom-right-radius: %6px; %7 }"
-                        "%1:checked { color: %8; background: %3; }")
-      .arg(type, text.name(), fill.name(), padding, first ? corner : square,
-           last ? corner : square,
-           first ? QString() : QStringLiteral("border-left: none;"), onFill.name());
+  return QStringLiteral(
+             "%1 { color: %2; background: transparent; border: 1px solid %3;"
+             " padding: %4; border-top-left-radius: %5px;"
+             " border-bottom-left-radius: %5px; border-top-right-radius: %6px;"
+             " border-bottom-right-radius: %6px; %7 }"
+             "%1:checked { color: %8; background: %3; }")
+      .arg(type, ink.text.name(), fill.name(), padding, first ? corner : square,
+           last ? corner : square, first ? QString() : QStringLiteral("border-left: none;"),
+           ink.chosen.name());
 }
 
 ToolkitTheme AppTheme::theme() { return {paletteOf(scheme()), styleSheetOf(scheme())}; }

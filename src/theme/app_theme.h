@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "theme/app_scheme.h"
 
@@ -52,6 +54,37 @@ double contrastRatio(const QColor &a, const QColor &b);
 // `preferred` when it reaches `least` against `under`, else `fallback`.
 QColor readableOn(const QColor &preferred, const QColor &under, const QColor &fallback,
                   double least = 4.5);
+
+// `seed` when it reaches `least` against every colour of `under`, else the colour of its
+// hue and saturation at the nearest lightness that does; when none does, the lightness that
+// comes closest.
+QColor toneReaching(const QColor &seed, std::span<const QColor> under, double least);
+
+// `top`, translucent, as it shows over the opaque `under`.
+QColor composited(const QColor &top, const QColor &under);
+
+// How far a cell's group colour is mixed toward the scheme's shades.
+inline constexpr double kSameDigitShare = 0.35;
+inline constexpr double kDimmedShare = 0.5;
+
+// What cells are filled with, the selected cell aside (it stands out by itself): the group
+// colours plain, tinted for the highlighted digit and dimmed, and the editor's cells
+// without a group.
+std::vector<QColor> cellColorsOf(const AppScheme &scheme);
+
+// The lines between cells of one group and between groups: the grid line's and the group
+// border's colours, darker (lighter in a dark scheme) where they would not reach 3:1
+// against every cell colour.
+QColor cellLineOf(const AppScheme &scheme);
+QColor cellBorderOf(const AppScheme &scheme);
+
+// The colours of a single-choice row's segments: the text of the others and the text on
+// the chosen one's fill.
+struct SegmentInk {
+  QColor text;
+  QColor chosen;
+};
+SegmentInk segmentInk();
 
 // The style sheet of one segment of a single-choice row of buttons of the class `type`:
 // outlined, the chosen segment filled, the row's ends rounded.
@@ -110,6 +143,19 @@ class AppTheme {
   // where it reads on the pages, the keypad and the text boxes, else the grid line's hue
   // made darker (lighter in a dark scheme) until it does.
   static QColor quietText();
+  // Chevrons and icons on the same surfaces: the grid line's colour where it reaches 3:1,
+  // else its hue toned until it does.
+  static QColor quietIcon();
+
+  static QColor cellLine() { return cellLineOf(scheme()); }
+  static QColor cellBorder() { return cellBorderOf(scheme()); }
+
+  // Text and icons on marks filled with the colours of `fills`: white where it reaches
+  // `least` on them, else the darker of the page and text colours, toned until it does.
+  static QColor inkOn(std::span<const QColor> fills, double least = 4.5);
+  // The card's count badge: `groupBorder` at 82 % over the picture, and its number.
+  static QColor badgeFill() { return withOpacity(groupBorder(), 0.82); }
+  static QColor badgeText();
 
  private:
   static QColor role(std::uint32_t AppScheme::*member) {

@@ -17,6 +17,7 @@
 #include "models/thumbnail_cache.h"
 #include "sudoku_state_layout.h"
 #include "theme/app_scheme.h"
+#include "theme/app_theme.h"
 #include "util/async_error.h"
 
 using namespace models;
@@ -332,7 +333,8 @@ TEST_F(PixelTest, GoldGlowOnTheDiagonalsOfXPuzzlesOnly) {
 
 TEST_F(PixelTest, ThickBordersBetweenGroupsThinWithin) {
   const QImage image = Board().draw();
-  const QColor border = role(scheme.groupBorder), grid = role(scheme.gridLine);
+  // The scheme's line colours as drawn on cells: toned where they would not read there.
+  const QColor border = theme::cellBorderOf(scheme), grid = theme::cellLineOf(scheme);
   const int mid = static_cast<int>(kCell / 2);
   EXPECT_EQ(at(image, 3 * kCell, mid), border);  // between boxes
   EXPECT_EQ(at(image, 3 * kCell + 1, mid), border);

@@ -167,3 +167,77 @@ TEST(AppTheme, SavesASheetOfTheBars) {
   QDir().mkpath(folder);
   EXPECT_TRUE(sheet.save(folder + QStringLiteral("/theme_bars.png")));
 }
+
+TEST(ToneReaching, KeepsASeedThatReadsAndElseMovesItsLightnessAsLittleAsNeeded) {
+  const QColor white(Qt::white);
+  const QColor black(Qt::black);
+  struct Case {
+    const char *what;
+    QColor seed;
+    std::vector<QColor> under;
+    double least;
+  };
+  const Case cases[] = {
+      {"reads already", QColor(0x60, 0x60, 0x60), {white}, 4.5},
+      {"too light on white", QColor(0x8B, 0x73, 0x55), {white, QColor(0xEE, 0xEE, 0xEE)}, 4.5},
+      {"too dark on black", QColor(0x3A, 0x46, 0x50), {black, QColor(0x24, 0x3B, 0x54)}, 3.0},
+      {"a red on light pinks", QColor(0xCC, 0x22, 0x00), {QColor(0xEA, 0xBC, 0xBC)}, 4.5},
+  };
+  for (const Case &c : cases) {
+    const QColor tone = theme::toneReaching(c.seed, c.under, c.least);
+    double worst = 21;
+    for (const QColor &u : c.under) worst = std::min(worst, theme::contrastRatio(tone, u));
+    EXPECT_GE(worst, c.least) << c.what << " " << hex(tone);
+    if (std::string_view(c.what) == "reads already") {
+      EXPECT_EQ(hex(tone), hex(c.seed));
+      continue;
+    }
+    // Same hue, and a step lighter or darker toward the seed no longer reads.
+    EXPECT_NEAR(tone.hslHueF(), c.seed.hslHueF(), 0.02) << c.what;
+    const float back = tone.lightnessF() < c.seed.lightnessF() ? 0.02f : -0.02f;
+    const QColor nearer =
+        QColor::fromHslF(tone.hslHueF(), tone.hslSaturationF(), tone.lightnessF() + back);
+    double nearerWorst = 21;
+    for (const QColor &u : c.under)
+      nearerWorst = std::min(nearerWorst, theme::contrastRatio(nearer, u));
+    EXPECT_LT(nearerWorst, c.least) << c.what << " " << hex(tone) << " is not the nearest";
+  }
+}
+
+TEST(ToneReaching, ComesAsCloseAsItCanWhenNoLightnessReads) {
+  // Against black and white together nothing reaches 5:1; middle grey is the best there is.
+  const QColor under[] = {QColor(Qt::white), QColor(Qt::black)};
+  const QColor tone = theme::toneReaching(QColor(0x20, 0x20, 0x20), under, 5.0);
+  EXPECT_GT(theme::contrastRatio(tone, Qt::white), 4.0) << hex(tone);
+  EXPECT_GT(theme::contrastRatio(tone, Qt::black), 4.0) << hex(tone);
+}
+
+// The derived colours reach their ratios against what they are drawn on, in every scheme.
+TEST(AppTheme, LinesBadgesAndIconsReadInEveryScheme) {
+  for (const theme::AppScheme &scheme : theme::appSchemes) {
+    AppTheme::select(QString::fromUtf8(scheme.name.data(), scheme.name.size()));
+    const std::string name(scheme.name);
+    const std::vector<QColor> cells = theme::cellColorsOf(scheme);
+    ASSERT_GE(cells.size(), 13u);
+    for (const QColor &cell : cells) {
+      EXPECT_GE(theme::contrastRatio(AppTheme::cellLine(), cell), 3.0) << name << hex(cell);
+      EXPECT_GE(theme::contrastRatio(AppTheme::cellBorder(), cell), 3.0) << name << hex(cell);
+      const QColor a = AppTheme::badgeFill();
+      const QColor pill =
+          QColor::fromRgbF(a.redF() * a.alphaF() + cell.redF() * (1 - a.alphaF()),
+                           a.greenF() * a.alphaF() + cell.greenF() * (1 - a.alphaF()),
+                           a.blueF() * a.alphaF() + cell.blueF() * (1 - a.alphaF()));
+      EXPECT_GE(theme::contrastRatio(AppTheme::badgeText(), pill), 4.5) << name << hex(cell);
+    }
+    for (const QColor &page : {AppTheme::bg(), AppTheme::keypadBg(), AppTheme::clueCell()})
+      EXPECT_GE(theme::contrastRatio(AppTheme::quietIcon(), page), 3.0) << name << hex(page);
+    const QColor gold = AppTheme::winGold();
+    EXPECT_GE(theme::contrastRatio(AppTheme::inkOn({&gold, 1}, 3.0), gold), 3.0) << name;
+    // Where the scheme's own colour reads, it stays.
+    if (theme::contrastRatio(AppTheme::gridLine(), AppTheme::bg()) >= 3.0 &&
+        theme::contrastRatio(AppTheme::gridLine(), AppTheme::keypadBg()) >= 3.0 &&
+        theme::contrastRatio(AppTheme::gridLine(), AppTheme::clueCell()) >= 3.0)
+      EXPECT_EQ(hex(AppTheme::quietIcon()), hex(AppTheme::gridLine())) << name;
+  }
+  AppTheme::select(u"earthy");
+}

@@ -82,9 +82,23 @@ void NavArrow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 0x42));
+  const QColor box(0, 0, 0, 0x42);
+  painter.setBrush(box);
   painter.drawRoundedRect(QRectF(rect()), 6, 6);
-  QPen pen(QColor(255, 255, 255, 0xB3), 3);
+  // The box stands over the page or the picture's cells; a light page greys it too little for
+  // the translucent white to read, and the scheme's dark ink takes its place.
+  std::vector<QColor> fills;
+  for (const QColor &under : theme::cellColorsOf(theme::AppTheme::scheme()))
+    fills.push_back(theme::composited(box, under));
+  fills.push_back(theme::composited(box, theme::AppTheme::bg()));
+  QColor ink(255, 255, 255, 0xB3);
+  for (const QColor &fill : fills) {
+    if (theme::contrastRatio(theme::composited(ink, fill), fill) < 3.0) {
+      ink = theme::AppTheme::inkOn(fills, 3.0);
+      break;
+    }
+  }
+  QPen pen(ink, 3);
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "theme/app_theme.h"
+#include "widgets/common/pixel_lines.h"
 
 namespace screens {
 
@@ -38,10 +39,10 @@ struct Ink {
 Ink inkFor(bool whiteCells) {
   if (whiteCells && theme::AppTheme::scheme().brightness == theme::Brightness::dark) {
     const theme::AppScheme &classic = classicScheme();
-    return {QColor::fromRgba(classic.clueText), QColor::fromRgba(classic.gridLine),
-            QColor::fromRgba(classic.groupBorder)};
+    return {QColor::fromRgba(classic.clueText), theme::cellLineOf(classic),
+            theme::cellBorderOf(classic)};
   }
-  return {theme::AppTheme::clueText(), theme::AppTheme::gridLine(), theme::AppTheme::groupBorder()};
+  return {theme::AppTheme::clueText(), theme::AppTheme::cellLine(), theme::AppTheme::cellBorder()};
 }
 
 }  // namespace
@@ -87,29 +88,30 @@ void EditPainter::paint(QPainter &painter, qreal side) const {
     painter.setClipping(false);
   }
 
-  painter.setPen(QPen(withOpacity(ink.thin, 0.6), 0.5));
+  // Lines on whole pixels, so that they show their colour between any two cells.
+  QVector<QLineF> thin;
+  QVector<QLineF> thick;
   for (int k = 0; k <= 9; ++k) {
-    painter.drawLine(QPointF(k * s, 0), QPointF(k * s, side));
-    painter.drawLine(QPointF(0, k * s), QPointF(side, k * s));
+    QVector<QLineF> &lines = square && k % 3 == 0 ? thick : thin;
+    lines.append(QLineF(k * s, 0, k * s, side));
+    lines.append(QLineF(0, k * s, side, k * s));
   }
-
-  painter.setPen(QPen(ink.thick, 2));
-  if (square) {
-    for (int k = 0; k <= 9; k += 3) {
-      painter.drawLine(QPointF(k * s, 0), QPointF(k * s, side));
-      painter.drawLine(QPointF(0, k * s), QPointF(side, k * s));
-    }
-  } else {
+  if (!square) {
     for (int cell = 0; cell < 81; ++cell) {
       const int r = cell / 9;
       const int c = cell % 9;
       if (c < 8 && groupMap[cell] != groupMap[cell + 1])
-        painter.drawLine(QPointF((c + 1) * s, r * s), QPointF((c + 1) * s, (r + 1) * s));
+        thick.append(QLineF((c + 1) * s, r * s, (c + 1) * s, (r + 1) * s));
       if (r < 8 && groupMap[cell] != groupMap[cell + 9])
-        painter.drawLine(QPointF(c * s, (r + 1) * s), QPointF((c + 1) * s, (r + 1) * s));
+        thick.append(QLineF(c * s, (r + 1) * s, (c + 1) * s, (r + 1) * s));
     }
-    painter.drawRect(QRectF(0, 0, side, side));
+    for (const qreal at : {0.0, side}) {
+      thick.append(QLineF(at, 0, at, side));
+      thick.append(QLineF(0, at, side, at));
+    }
   }
+  widgets::fillPixelLines(painter, thin, 0.5, ink.thin);
+  widgets::fillPixelLines(painter, thick, 2, ink.thick);
 
   QFont font = painter.font();
   font.setPixelSize(std::max(1, static_cast<int>(0.6 * s)));

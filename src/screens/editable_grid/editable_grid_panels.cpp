@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/editable_grid/editable_grid_state.h"
 #include "theme/app_theme.h"
+#include "widgets/common/app_icons.h"
 
 namespace screens {
 
@@ -19,8 +20,6 @@ namespace detail {
 namespace {
 
 using theme::AppTheme;
-
-using theme::withOpacity;
 
 void paintBox(QPainter &painter, QRectF rect, QColor fill, bool strong) {
   const qreal border = strong ? 3 : 1;
@@ -61,7 +60,12 @@ RegionChip::RegionChip(QString label, Mark mark, QColor color, std::optional<int
 }
 
 QColor RegionChip::countColor() const {
-  return countBold() ? AppTheme::groupBorder() : withOpacity(AppTheme::errorText(), 0.8);
+  // Read on every chip's colour alike, so a count keeps its colour when its chip's changes;
+  // the small type is drawn thinner than its colour, which therefore reaches more than 4.5.
+  constexpr double kCountContrast = 6.0;
+  const auto chips = AppTheme::groupColors();
+  return theme::toneReaching(countBold() ? AppTheme::groupBorder() : AppTheme::errorText(), chips,
+                             kCountContrast);
 }
 
 void RegionChip::paintEvent(QPaintEvent *) {
@@ -70,18 +74,14 @@ void RegionChip::paintEvent(QPaintEvent *) {
   const qreal labelBottom = count_ ? 28 : height();
   const QRectF labelRect(0, count_ ? 4 : 0, width(), labelBottom - (count_ ? 4 : 0));
   painter.setPen(AppTheme::clueText());
-  if (mark_ == Mark::centre) {
-    const QPointF c = labelRect.center();
-    painter.setPen(QPen(AppTheme::clueText(), 1.6));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(c, 7, 7);
-    painter.setBrush(AppTheme::clueText());
-    painter.drawEllipse(c, 2.5, 2.5);
-  } else if (mark_ == Mark::eraser) {
-    QFont font = painter.font();
-    font.setPixelSize(17);
-    painter.setFont(font);
-    painter.drawText(labelRect, Qt::AlignCenter, QStringLiteral("\u232B"));
+  if (mark_ != Mark::none) {
+    constexpr int kIcon = 17;
+    const QPixmap icon = widgets::appIconPixmap(
+        mark_ == Mark::centre ? widgets::AppIcon::centre : widgets::AppIcon::backspace,
+        AppTheme::clueText(), kIcon, devicePixelRatioF());
+    QRectF place(0, 0, kIcon, kIcon);
+    place.moveCenter(labelRect.center());
+    painter.drawPixmap(place.topLeft(), icon);
   } else {
     QFont font = painter.font();
     font.setPixelSize(15);
@@ -247,7 +247,11 @@ PopupKeypad::PopupKeypad(std::function<void(int)> onKey, QWidget *parent) : QWid
   };
   for (int d = 1; d <= 9; ++d)
     grid->addWidget(key(QString::number(d), d, 44), (d - 1) / 3, (d - 1) % 3);
-  grid->addWidget(key(QStringLiteral("\u232B"), 0, 132), 3, 0, 1, 3);
+  QPushButton *erase = key(QString(), 0, 132);
+  erase->setIcon(widgets::appIcon(widgets::AppIcon::backspace,
+                                  AppTheme::theme().palette.color(QPalette::ButtonText), 20));
+  erase->setIconSize(QSize(20, 20));
+  grid->addWidget(erase, 3, 0, 1, 3);
   setMinimumHeight(48);
 }
 

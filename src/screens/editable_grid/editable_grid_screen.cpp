@@ -394,7 +394,8 @@ void EditableGridScreen::build() {
   errorLine_->setObjectName(QStringLiteral("errorLine"));
   auto *errorRow = new QHBoxLayout(errorLine_);
   errorRow->setContentsMargins(12, 2, 12, 2);
-  errorMark_ = new QLabel(QStringLiteral("\u2298"), errorLine_);
+  errorMark_ = new QLabel(errorLine_);
+  errorMark_->setObjectName(QStringLiteral("errorMark"));
   errorText_ = new QLabel(errorLine_);
   errorText_->setObjectName(QStringLiteral("errorText"));
   errorText_->setWordWrap(true);
@@ -481,12 +482,23 @@ void EditableGridScreen::applyTheme() {
                            .arg(colorName(AppTheme::quietText())));
   const QString errorStyle = QStringLiteral("color: %1;").arg(colorName(AppTheme::errorText()));
   errorText_->setStyleSheet(errorStyle);
-  errorMark_->setStyleSheet(errorStyle + QStringLiteral(" font-size: 18px;"));
+  errorMark_->setPixmap(widgets::appIconPixmap(widgets::AppIcon::blocked, AppTheme::errorText(), 18,
+                                               devicePixelRatioF()));
   status_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::quietText())));
+  const theme::SegmentInk ink = theme::segmentInk();
+  const widgets::AppIcon modeIcons[] = {widgets::AppIcon::digitPad, widgets::AppIcon::grid,
+                                        widgets::AppIcon::palette};
   for (int i = 0; i < 3; ++i) {
-    modeButtons_[static_cast<size_t>(i)]->setStyleSheet(theme::segmentStyleSheet(
-        QStringLiteral("QToolButton"), i == 0, i == 2, QStringLiteral("3px 10px")));
+    QToolButton *button = modeButtons_[static_cast<size_t>(i)];
+    button->setStyleSheet(theme::segmentStyleSheet(QStringLiteral("QToolButton"), i == 0, i == 2,
+                                                   QStringLiteral("1px 10px")));
+    button->setIcon(widgets::appIcon(modeIcons[i], ink.text, 18, ink.chosen));
+    button->setIconSize(QSize(18, 18));
   }
+  // No taller than the button's text, so the row keeps its height.
+  addButton_->setIcon(
+      widgets::appIcon(widgets::AppIcon::libraryAdd, AppTheme::barForeground(), 16));
+  addButton_->setIconSize(QSize(16, 16));
   sourcePanel_->retranslate();
   placeToggles(true);
   refresh();
@@ -505,9 +517,8 @@ void EditableGridScreen::refresh() {
     redoButton_->setToolTip(t->editableGridRedo());
     irregularToggle_->setLabel(t->editableGridIrregular());
     xToggle_->setLabel(t->editableGridXLabel());
-    const QString modeTexts[] = {QStringLiteral("\u2328  ") + t->editableGridDigits(),
-                                 QStringLiteral("\u25A6  ") + t->editableGridRegions(),
-                                 QStringLiteral("\u25D1  ") + t->editableGridColors()};
+    const QString modeTexts[] = {t->editableGridDigits(), t->editableGridRegions(),
+                                 t->editableGridColors()};
     for (int i = 0; i < 3; ++i) modeButtons_[i]->setText(modeTexts[i]);
     symmetryLabel_->setText(t->editableGridSymmetry());
     symmetryBox_->setItemText(0, t->editableGridSymNone());
@@ -518,7 +529,7 @@ void EditableGridScreen::refresh() {
     clearButton_->setText(t->editableGridClear());
     hint_->setText(state_.hintText(*t));
     status_->setText(state_.statusText(*t));
-    addButton_->setText(QStringLiteral("\u271A  ") + t->importAddToAlbum());
+    addButton_->setText(t->importAddToAlbum());
     errorText_->setText(state_.error() ? detail::errorText(*t, *state_.error()) : QString());
   }
   undoButton_->setEnabled(state_.undoDepth() > 0);

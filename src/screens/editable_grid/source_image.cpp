@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/crop/grid_crop_picture.h"
 #include "theme/app_theme.h"
+#include "widgets/common/app_icons.h"
 #include "util/off_thread.h"
 #include "widgets/common/spinner.h"
 #include "widgets/shell/app_bar.h"
@@ -115,7 +116,10 @@ SourcePanel::SourcePanel(std::function<void()> onAttach, QWidget *parent)
 void SourcePanel::retranslate() {
   const AppLocalizations *texts = AppLocalizations::of(this);
   if (texts == nullptr) return;
-  attach_->setText(QStringLiteral("\u25A3  ") + texts->editableGridAttachSource());
+  attach_->setText(texts->editableGridAttachSource());
+  attach_->setIcon(widgets::appIcon(widgets::AppIcon::photo,
+                                    AppTheme::theme().palette.color(QPalette::ButtonText), 18));
+  attach_->setIconSize(QSize(18, 18));
   caption_->setText(texts->editableGridSourceImage());
   caption_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
                               .arg(AppTheme::quietText().name(QColor::HexArgb)));

@@ -14,7 +14,7 @@ namespace widgets {
 
 namespace {
 
-// A right chevron in the grid-line colour.
+// A right chevron in the colour of quiet icons.
 class Chevron : public QWidget {
  public:
   explicit Chevron(QWidget *parent) : QWidget(parent) { setFixedSize(24, 24); }
@@ -23,7 +23,7 @@ class Chevron : public QWidget {
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(theme::AppTheme::gridLine(), 2);
+    QPen pen(theme::AppTheme::quietIcon(), 2);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);

@@ -4,9 +4,13 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
+#include "models/puzzle_state.h"
 #include "theme/app_theme.h"
+#include "widgets/common/pixel_lines.h"
 
 namespace widgets {
 
@@ -14,6 +18,53 @@ namespace {
 
 QString keyOf(const models::SavedGame &game) {
   return game.uuid + QLatin1Char('#') + QString::number(game.thumbSig);
+}
+
+// The group of each cell: the boxes on a square map, else the groups the state holds.
+std::array<int, 81> groupsOf(const models::SavedGame &game) {
+  std::array<int, 81> groups{};
+  const std::vector<int32_t> held = cluesAndRegions(game.puzzleBytes).regions;
+  for (int i = 0; i < 81; ++i) {
+    groups[static_cast<size_t>(i)] = game.mapType == models::SudokuMapType::square
+                                         ? (i / 27) * 3 + (i % 9) / 3
+                                         : held[static_cast<size_t>(i)];
+  }
+  return groups;
+}
+
+// The picture's lines drawn again on the screen's pixels: scaled down, the picture's own
+// lines are a fraction of a pixel wide and fade into the cells.
+void drawCellLines(QImage &picture, const std::array<int, 81> &groups) {
+  const QSizeF side = QSizeF(picture.size()) / picture.devicePixelRatio();
+  const qreal w = side.width() / 9;
+  const qreal h = side.height() / 9;
+  QVector<QLineF> thin;
+  QVector<QLineF> thick;
+  for (int r = 0; r < 9; ++r) {
+    for (int q = 0; q < 9; ++q) {
+      const int i = r * 9 + q;
+      const auto group = [&groups](int cell) { return groups[static_cast<size_t>(cell)]; };
+      if (q < 8) {
+        (group(i) == group(i + 1) ? thin : thick)
+            .append(QLineF((q + 1) * w, r * h, (q + 1) * w, (r + 1) * h));
+      }
+      if (r < 8) {
+        (group(i) == group(i + 9) ? thin : thick)
+            .append(QLineF(q * w, (r + 1) * h, (q + 1) * w, (r + 1) * h));
+      }
+    }
+  }
+  for (const qreal at : {0.0, 9.0}) {
+    thick.append(QLineF(at * w, 0, at * w, side.height()));
+    thick.append(QLineF(0, at * h, side.width(), at * h));
+  }
+  // The board's widths on a card; a small picture keeps its borders a pixel wide.
+  const qreal thickWidth = std::clamp(side.width() / 100, 0.5, 1.5);
+  QPainter painter(&picture);
+  // Cells of a few pixels, as in a list's small picture, would drown in lines a pixel wide:
+  // there only the groups are drawn again.
+  if (w >= 10) widgets::fillPixelLines(painter, thin, 0.5, theme::AppTheme::cellLine());
+  widgets::fillPixelLines(painter, thick, thickWidth, theme::AppTheme::cellBorder());
 }
 
 }  // namespace
@@ -106,9 +157,10 @@ const QImage &CachedThumbnail::scaledFor(QSize side, qreal ratio) {
     // The painter's filter samples a few source pixels per screen pixel, so thin grid
     // lines would drop out; a smooth scale averages the whole area instead.
     scaled_ = pixels == image_->size()
-                  ? *image_
+                  ? image_->copy()
                   : image_->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled_.setDevicePixelRatio(ratio);
+    if (game_) drawCellLines(scaled_, groupsOf(*game_));
     scaledKey_ = image_->cacheKey();
   }
   return scaled_;

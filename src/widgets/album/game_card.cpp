@@ -25,13 +25,8 @@ constexpr int kInset = 4;
 constexpr qreal kCorner = 8;
 constexpr int kFrame = 3;
 
-QColor translucent(QColor color) {
-  color.setAlphaF(0.82);
-  return color;
-}
-
-void paintCheck(QPainter &painter, const QRectF &box) {
-  QPen pen(Qt::white, 2.2);
+void paintCheck(QPainter &painter, const QRectF &box, const QColor &ink) {
+  QPen pen(ink, 2.2);
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
@@ -103,16 +98,17 @@ void Badge::paintEvent(QPaintEvent *) {
   if (showsCheck()) {
     painter.setBrush(theme::AppTheme::winGold());
     painter.drawEllipse(QRectF(rect()));
-    paintCheck(painter, QRectF(4, 4, 14, 14));
+    const QColor gold = theme::AppTheme::winGold();
+    paintCheck(painter, QRectF(4, 4, 14, 14), theme::AppTheme::inkOn({&gold, 1}, 3.0));
     return;
   }
-  painter.setBrush(translucent(theme::AppTheme::groupBorder()));
+  painter.setBrush(theme::AppTheme::badgeFill());
   painter.drawRoundedRect(QRectF(rect()), 11, 11);
   QFont font = painter.font();
   font.setBold(true);
   font.setPixelSize(12);
   painter.setFont(font);
-  painter.setPen(Qt::white);
+  painter.setPen(theme::AppTheme::badgeText());
   painter.drawText(rect(), Qt::AlignCenter, QString::number(distance_));
 }
 
@@ -131,11 +127,12 @@ void OriginBadge::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(translucent(theme::AppTheme::groupBorder()));
+  painter.setBrush(theme::AppTheme::badgeFill());
   painter.drawEllipse(QRectF(rect()));
   // A 13-pixel icon in the middle.
   const QRectF icon(4.5, 4.5, 13, 13);
-  QPen pen(Qt::white, 1.4);
+  const QColor ink = theme::AppTheme::badgeText();
+  QPen pen(ink, 1.4);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
@@ -149,7 +146,7 @@ void OriginBadge::paintEvent(QPaintEvent *) {
            {icon.topLeft(), icon.topLeft() + QPointF(8, 0), icon.topLeft() + QPointF(0, 8)}) {
         painter.drawRect(QRectF(corner, QSizeF(5, 5)));
       }
-      painter.fillRect(QRectF(icon.topLeft() + QPointF(9, 9), QSizeF(3, 3)), Qt::white);
+      painter.fillRect(QRectF(icon.topLeft() + QPointF(9, 9), QSizeF(3, 3)), ink);
       break;
     case models::PuzzleOrigin::camera:
       painter.drawRoundedRect(icon.adjusted(0, 3, 0, -1), 2, 2);

@@ -74,7 +74,7 @@ void ThumbnailBox::paintEvent(QPaintEvent *) {
   painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
   const QRectF icon((width() - iconSide_) / 2.0, (height() - iconSide_) / 2.0, iconSide_,
                     iconSide_);
-  paintGridIcon(painter, icon, theme::AppTheme::gridLine());
+  paintGridIcon(painter, icon, theme::AppTheme::quietIcon());
 }
 
 }  // namespace widgets

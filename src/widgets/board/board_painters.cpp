@@ -7,6 +7,7 @@
 #include "puzzle/binding/puzzle_ffi.h"
 #include "theme/app_theme.h"
 #include "widgets/board/cell_geometry.h"
+#include "widgets/common/pixel_lines.h"
 
 namespace widgets::detail {
 
@@ -55,13 +56,8 @@ void GridLinesPainter::paint(QPainter &p, const QRectF &cellsFrame,
                              const std::shared_ptr<const puzzle::PuzzleFFI> &instance) {
   readEdges(instance);
   layOut(cellsFrame);
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::AppTheme::gridLine(), 0.5));
-  p.drawLines(thin_);
-  p.setPen(QPen(theme::AppTheme::groupBorder(), 1.5));
-  p.drawLines(thick_);
-  p.restore();
+  fillPixelLines(p, thin_, 0.5, theme::AppTheme::cellLine());
+  fillPixelLines(p, thick_, 1.5, theme::AppTheme::cellBorder());
 }
 
 void XDiagonalPainter::paint(QPainter &p, const QRectF &cellsFrame) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "theme/app_theme.h"
+
 namespace widgets {
 
 int highlightDigit(const BoardFlagsInput &input) {
@@ -53,8 +55,9 @@ QColor cellBackground(const QColor &base, const CellFlags &flags, bool dimsOther
         QColor::fromHslF(hsl.hslHueF(), saturation, hsl.lightnessF(), hsl.alphaF());
     return mixColors(brighter, Qt::white, 0.3);
   }
-  if (flags.isSameDigit) return mixColors(base, shades.sameDigitCell, 0.35);
-  if (!flags.isNeighbor && dimsOthers) return mixColors(base, shades.dimTarget, 0.5);
+  if (flags.isSameDigit) return mixColors(base, shades.sameDigitCell, theme::kSameDigitShare);
+  if (!flags.isNeighbor && dimsOthers)
+    return mixColors(base, shades.dimTarget, theme::kDimmedShare);
   return base;
 }
 

@@ -170,7 +170,7 @@ void PuzzleGrid::rebuild() {
 void PuzzleGrid::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const QRect board = boardRect();
-  p.fillRect(board, theme::AppTheme::groupBorder());
+  p.fillRect(board, theme::AppTheme::cellBorder());
   p.fillRect(board.adjusted(kBorder, kBorder, -kBorder, -kBorder), theme::AppTheme::bg());
 }
 

@@ -26,11 +26,16 @@ QString resourceOf(AppIcon icon) {
     case AppIcon::add: return QStringLiteral(":/icons/add.svg");
     case AppIcon::album: return QStringLiteral(":/icons/album.svg");
     case AppIcon::back: return QStringLiteral(":/icons/back.svg");
+    case AppIcon::backspace: return QStringLiteral(":/icons/backspace.svg");
+    case AppIcon::blocked: return QStringLiteral(":/icons/blocked.svg");
+    case AppIcon::centre: return QStringLiteral(":/icons/centre.svg");
     case AppIcon::close: return QStringLiteral(":/icons/close.svg");
+    case AppIcon::digitPad: return QStringLiteral(":/icons/digit_pad.svg");
     case AppIcon::grid: return QStringLiteral(":/icons/grid.svg");
     case AppIcon::help: return QStringLiteral(":/icons/help.svg");
     case AppIcon::import: return QStringLiteral(":/icons/import.svg");
     case AppIcon::libraryAdd: return QStringLiteral(":/icons/library_add.svg");
+    case AppIcon::palette: return QStringLiteral(":/icons/palette.svg");
     case AppIcon::paste: return QStringLiteral(":/icons/paste.svg");
     case AppIcon::phone: return QStringLiteral(":/icons/phone.svg");
     case AppIcon::photo: return QStringLiteral(":/icons/photo.svg");
@@ -67,9 +72,16 @@ QPixmap appIconPixmap(AppIcon icon, const QColor &color, int side, qreal ratio) 
   return picture;
 }
 
-QIcon appIcon(AppIcon icon, const QColor &color) {
+QIcon appIcon(AppIcon icon, const QColor &color) { return appIcon(icon, color, kBarIconSide); }
+
+QIcon appIcon(AppIcon icon, const QColor &color, int side, const QColor &checked) {
   QIcon made;
-  for (const qreal ratio : {1.0, 2.0}) made.addPixmap(appIconPixmap(icon, color, kBarIconSide, ratio));
+  for (const qreal ratio : {1.0, 2.0}) {
+    made.addPixmap(appIconPixmap(icon, color, side, ratio));
+    if (checked.isValid()) {
+      made.addPixmap(appIconPixmap(icon, checked, side, ratio), QIcon::Normal, QIcon::On);
+    }
+  }
   return made;
 }
 

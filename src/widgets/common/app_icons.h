@@ -14,11 +14,16 @@ enum class AppIcon {
   add,
   album,
   back,
+  backspace,
+  blocked,
+  centre,
   close,
+  digitPad,
   grid,
   help,
   import,
   libraryAdd,
+  palette,
   paste,
   phone,
   photo,
@@ -37,6 +42,10 @@ inline constexpr int kBarButtonSide = 40;
 
 // The icon drawn in `color`, sharp at the screens' pixel ratios.
 QIcon appIcon(AppIcon icon, const QColor &color);
+
+// The icon at `side` logical pixels in `color`, and in `checked` on a checked button when
+// that is given.
+QIcon appIcon(AppIcon icon, const QColor &color, int side, const QColor &checked = QColor());
 
 // The icon drawn into a square pixmap of `side` logical pixels.
 QPixmap appIconPixmap(AppIcon icon, const QColor &color, int side, qreal ratio = 1.0);

@@ -23,7 +23,7 @@ class GridIcon : public QWidget {
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = theme::AppTheme::gridLine();
+    const QColor colour = theme::AppTheme::quietIcon();
     const QRectF frame(12, 12, 48, 48);
     QPen pen(colour, 3);
     pen.setJoinStyle(Qt::RoundJoin);

@@ -505,10 +505,9 @@ TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
   open({}, QSize(640, 760));
   auto *panel = page_->findChild<QWidget *>(QStringLiteral("sourcePanel"));
   EXPECT_FALSE(panel->isVisible());
-  EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))
-                ->text()
-                .section(QStringLiteral("  "), 1),
-            en().editableGridAttachSource());
+  auto *attach = panel->findChild<QPushButton *>(QStringLiteral("attachSource"));
+  EXPECT_EQ(attach->text(), en().editableGridAttachSource());
+  EXPECT_FALSE(attach->icon().isNull());
   click(0);
   if (QWidget *popup = QApplication::activePopupWidget()) {
     window_input::click(popup->findChild<QPushButton *>(QStringLiteral("popupKey4")));
@@ -810,8 +809,11 @@ TEST_F(PageTest, RegionChipsShowTheirFill) {
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->count(), c.count);
     EXPECT_EQ(chip->countBold(), c.bold);
-    EXPECT_EQ(chip->countColor().rgb(),
-              (c.bold ? theme::AppTheme::groupBorder() : theme::AppTheme::errorText()).rgb());
+    // The border's or the error's hue, toned until it reads on every chip colour.
+    const QColor seed = c.bold ? theme::AppTheme::groupBorder() : theme::AppTheme::errorText();
+    EXPECT_NEAR(chip->countColor().hslHueF(), seed.hslHueF(), 0.02);
+    for (const QColor &fill : theme::AppTheme::groupColors())
+      EXPECT_GE(theme::contrastRatio(chip->countColor(), fill), 4.5) << fill.name().toStdString();
   }
   EXPECT_TRUE(page_->findChild<detail::RegionChip *>(QStringLiteral("regionChip1"))->active());
 

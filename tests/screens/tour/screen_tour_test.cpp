@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app_fixture.h"
@@ -58,6 +59,12 @@
 #include "screens/shell/grivelle_app.h"
 #include "screens/shell/layout_host.h"
 #include "theme/app_theme.h"
+#include "screens/editable_grid/editable_grid_panels.h"
+#include "widgets/album/album_row.h"
+#include "widgets/album/cached_thumbnail.h"
+#include "widgets/album/game_card.h"
+#include "widgets/board/cell_widget.h"
+#include "widgets/board/puzzle_grid.h"
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
@@ -1166,6 +1173,307 @@ std::vector<int> groupsOf(const QString &line) {
   return groups;
 }
 
+// ---------------------------------------------------------------------------------------
+// What tells cells apart, and the marks on cards and chips, measured in every scheme.
+
+// The 81 cells of a board or a picture as rectangles of the window, with the test that two
+// neighbouring cells share a group.
+struct CellsOnScreen {
+  QString where;
+  std::array<QRect, 81> cells;
+  std::function<bool(int, int)> sameGroup;
+  // Edges beside these cells are left out: the selected cell stands out by its own colour.
+  std::set<int> aside;
+};
+
+struct LineFigure {
+  double contrast = 21.0;
+  QString edge;
+};
+
+// How a line between cells a and b stands out: at points along the middle half of the edge,
+// the pixel across it that differs most from both cells' colours (the weaker of its two
+// contrasts); the median of those points, so that a digit touching the line does not count.
+// The colour most pixels of the area have: a cell's fill, whatever digit stands in it.
+QRgb flatColour(const QImage &image, const QRect &area) {
+  std::map<QRgb, int> counts;
+  QRgb most = 0;
+  int best = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb c = image.pixel(x, y) | 0xFF000000u;
+      if (++counts[c] > best) {
+        best = counts[c];
+        most = c;
+      }
+    }
+  }
+  return most;
+}
+
+double edgeContrast(const QImage &shot, const QRect &a, const QRect &b) {
+  const QRgb underA = flatColour(shot, a.adjusted(2, 2, -2, -2));
+  const QRgb underB = flatColour(shot, b.adjusted(2, 2, -2, -2));
+  const bool upright = b.left() > a.right();
+  std::vector<double> points;
+  const int from = upright ? a.top() + a.height() / 4 : a.left() + a.width() / 4;
+  const int to = upright ? a.bottom() - a.height() / 4 : a.right() - a.width() / 4;
+  const int boundary = upright ? (a.right() + b.left() + 1) / 2 : (a.bottom() + b.top() + 1) / 2;
+  for (int along = from; along <= to; ++along) {
+    double best = 1.0;
+    for (int across = boundary - 3; across <= boundary + 3; ++across) {
+      const QPoint at = upright ? QPoint(across, along) : QPoint(along, across);
+      if (!shot.rect().contains(at)) continue;
+      const double l = luminance(shot.pixel(at));
+      best =
+          std::max(best, std::min(contrast(l, luminance(underA)), contrast(l, luminance(underB))));
+    }
+    points.push_back(best);
+  }
+  if (points.empty()) return 21.0;
+  std::nth_element(points.begin(), points.begin() + static_cast<long>(points.size() / 2),
+                   points.end());
+  return points[points.size() / 2];
+}
+
+// The weakest thin line (inside a group) and the weakest thick one (between groups).
+std::pair<LineFigure, LineFigure> cellLineFigures(const QImage &shot, const CellsOnScreen &on) {
+  LineFigure thin;
+  LineFigure thick;
+  for (int i = 0; i < 81; ++i) {
+    for (const int j : {i % 9 < 8 ? i + 1 : -1, i < 72 ? i + 9 : -1}) {
+      if (j < 0 || on.aside.count(i) != 0 || on.aside.count(j) != 0) continue;
+      const double c =
+          edgeContrast(shot, on.cells[static_cast<size_t>(i)], on.cells[static_cast<size_t>(j)]);
+      LineFigure &figure = on.sameGroup(i, j) ? thin : thick;
+      if (c < figure.contrast) {
+        figure.contrast = c;
+        figure.edge = QStringLiteral("r%1c%2|r%3c%4")
+                          .arg(i / 9 + 1)
+                          .arg(i % 9 + 1)
+                          .arg(j / 9 + 1)
+                          .arg(j % 9 + 1);
+      }
+    }
+  }
+  return {thin, thick};
+}
+
+void checkCellLines(const QImage &shot, const CellsOnScreen &on, std::vector<Finding> &findings,
+                    QStringList &figures) {
+  const auto [thin, thick] = cellLineFigures(shot, on);
+  figures << QStringLiteral("%1 thin %2 thick %3")
+                 .arg(on.where)
+                 .arg(thin.contrast, 0, 'f', 2)
+                 .arg(thick.contrast, 0, 'f', 2);
+  for (const auto &[figure, kind] : {std::pair{thin, "thin"}, std::pair{thick, "thick"}}) {
+    if (figure.contrast >= 3.0) continue;
+    findings.push_back({QStringLiteral("cell-lines"), on.where,
+                        QStringLiteral("%1 lines reach %2:1 (weakest at %3), need 3:1")
+                            .arg(QLatin1String(kind))
+                            .arg(figure.contrast, 0, 'f', 2)
+                            .arg(figure.edge)});
+  }
+}
+
+// The groups of a game the tour saved: the irregular one's, else the boxes.
+std::function<bool(int, int)> sameGroupIn(const models::SavedGame &game) {
+  const bool irregular = game.mapType == models::SudokuMapType::irregular;
+  return [irregular](int a, int b) {
+    if (irregular)
+      return kStepGroups[static_cast<size_t>(a)] == kStepGroups[static_cast<size_t>(b)];
+    return (a / 27) * 3 + (a % 9) / 3 == (b / 27) * 3 + (b % 9) / 3;
+  };
+}
+
+// The picture of a card, fitted square and centred in its view, cut into its cells.
+CellsOnScreen cellsOfPicture(const widgets::CachedThumbnail *view, const QWidget *window,
+                             const QString &where) {
+  CellsOnScreen on{where, {}, sameGroupIn(*view->game()), {}};
+  const int side = std::min(view->width(), view->height());
+  const QPointF origin = QPointF(view->mapTo(window, QPoint(0, 0))) +
+                         QPointF((view->width() - side) / 2.0, (view->height() - side) / 2.0);
+  const qreal s = side / 9.0;
+  for (int i = 0; i < 81; ++i) {
+    const QPointF corner = origin + QPointF((i % 9) * s, (i / 9) * s);
+    on.cells[static_cast<size_t>(i)] =
+        QRect(QPoint(qRound(corner.x()), qRound(corner.y())),
+              QPoint(qRound(corner.x() + s) - 1, qRound(corner.y() + s) - 1));
+  }
+  return on;
+}
+
+// Text or an icon in `area` of the shot against what lies behind it.
+void checkMark(const QImage &shot, const QRect &area, double needed, const QString &check,
+               const QString &what, std::vector<Finding> &findings, QStringList &figures) {
+  const InkVerdict ink = judgeInk(shot, area & shot.rect(), 0);
+  figures << QStringLiteral("%1 %2").arg(what).arg(ink.anyInk ? ink.weakest : 0.0, 0, 'f', 2);
+  if (!ink.anyInk) {
+    findings.push_back(
+        {check, what, QStringLiteral("nothing shows on %1").arg(hex(ink.background))});
+  } else if (ink.weakest < needed) {
+    findings.push_back({check, what,
+                        QStringLiteral("%1 on %2 is %3:1, needs %4:1")
+                            .arg(hex(ink.weakestInk), hex(ink.background))
+                            .arg(ink.weakest, 0, 'f', 2)
+                            .arg(needed, 0, 'f', 1)});
+  }
+}
+
+// A count badge's number against the pill: the pill lets the picture's lines show through
+// a little, so only the strongest pixel inside the pill's round ends counts, the number's.
+void checkBadge(const QImage &shot, const QRect &badge, const QString &what,
+                std::vector<Finding> &findings, QStringList &figures) {
+  const QRect area = badge.adjusted(3, 4, -3, -4) & shot.rect();
+  const QRgb pill = dominantColour(shot, area);
+  double strongest = 1.0;
+  QRgb ink = pill;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const double c = contrast(luminance(shot.pixel(x, y)), luminance(pill));
+      if (c > strongest) {
+        strongest = c;
+        ink = shot.pixel(x, y);
+      }
+    }
+  }
+  figures << QStringLiteral("%1 %2").arg(what).arg(strongest, 0, 'f', 2);
+  if (strongest < 4.5) {
+    findings.push_back({QStringLiteral("badge"), what,
+                        QStringLiteral("%1 on %2 is %3:1, needs 4.5:1")
+                            .arg(hex(ink), hex(pill))
+                            .arg(strongest, 0, 'f', 2)});
+  }
+}
+
+QRect onWindow(const QWidget *w, const QWidget *window) {
+  return {w->mapTo(window, QPoint(0, 0)), w->size()};
+}
+
+// The board of the open game with a given selected: plain, dimmed and tinted cells.
+void measureBoard(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                  QStringList &figures) {
+  tour.openGame();
+  GameScreen *screen = tour.gameScreen();
+  ASSERT_NE(screen, nullptr);
+  auto *grid = screen->findChild<widgets::PuzzleGrid *>();
+  ASSERT_NE(grid, nullptr);
+  int given = 0;
+  while (given < 81 && !(tour.engine().cell(given) && tour.engine().cell(given)->given)) ++given;
+  ASSERT_LT(given, 81);
+  tour.engine().selectCell(given);
+  tour.settle();
+  const QImage shot = grabOf(&tour.app());
+  shot.save(shotName.arg(QStringLiteral("board")));
+  CellsOnScreen on{QStringLiteral("board"), {}, {}, {given}};
+  for (int i = 0; i < 81; ++i)
+    on.cells[static_cast<size_t>(i)] = onWindow(grid->cell(i), &tour.app());
+  on.sameGroup = [&tour](int a, int b) {
+    return tour.engine().cell(a)->group == tour.engine().cell(b)->group;
+  };
+  checkCellLines(shot, on, findings, figures);
+}
+
+// The game list's cards: the lines of their pictures and their count badges.
+void measureCards(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                  QStringList &figures) {
+  goTo(tour, kHardList);
+  std::vector<widgets::GameCard *> cards;
+  const auto gather = [&] {
+    cards.clear();
+    for (auto *card : tour.app().findChildren<widgets::GameCard *>()) {
+      // Whole cards only: one scrolled partly out of view shows its badge or not at all.
+      if (!card->isVisible() || card->visibleRegion().boundingRect() != card->rect()) continue;
+      auto *view = card->findChild<widgets::CachedThumbnail *>();
+      if (view == nullptr || !view->image()) return false;
+      cards.push_back(card);
+    }
+    return !cards.empty();
+  };
+  ASSERT_TRUE(fixture::waitUntil(gather, 10000)) << "the cards show no pictures";
+  // The list may rebuild meanwhile: the cards are looked up again once it rests.
+  tour.settle();
+  ASSERT_TRUE(gather()) << "the cards show no pictures";
+  const QImage shot = grabOf(&tour.app());
+  shot.save(shotName.arg(QStringLiteral("cards")));
+  for (widgets::GameCard *card : cards) {
+    const QString where = QStringLiteral("card %1").arg(card->game()->uuid.left(8));
+    CellsOnScreen on =
+        cellsOfPicture(card->findChild<widgets::CachedThumbnail *>(), &tour.app(), where);
+    // The cells under the badges show the badges.
+    const QRect badge = onWindow(card->badge(), &tour.app());
+    for (int i = 0; i < 81; ++i) {
+      const QRect cell = on.cells[static_cast<size_t>(i)];
+      if (cell.intersects(badge)) on.aside.insert(i);
+      if (card->originBadge() != nullptr &&
+          cell.intersects(onWindow(card->originBadge(), &tour.app())))
+        on.aside.insert(i);
+    }
+    if (qEnvironmentVariableIsSet("TOUR_DEBUG"))
+      shot.copy(badge).save(shotName.arg(where + QStringLiteral(" badge")));
+    checkCellLines(shot, on, findings, figures);
+    checkBadge(shot, badge, where + QStringLiteral(" badge"), findings, figures);
+  }
+}
+
+// The chevrons of the difficulty list, on the page and on the selected row.
+void measureChevrons(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                     QStringList &figures) {
+  goTo(tour, kClassicKind);
+  const QImage shot = grabOf(&tour.app());
+  shot.save(shotName.arg(QStringLiteral("rows")));
+  int seen = 0;
+  for (auto *row : tour.app().findChildren<widgets::AlbumRow *>()) {
+    if (!row->isVisible()) continue;
+    for (auto *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+      if (child->size() != QSize(24, 24) || qobject_cast<QLabel *>(child) != nullptr) continue;
+      const QRect area = onWindow(child, &tour.app());
+      if (!shot.rect().contains(area)) continue;
+      ++seen;
+      checkMark(shot, area, 3.0, QStringLiteral("chevron"),
+                QStringLiteral("chevron of '%1'%2")
+                    .arg(row->title(), row->selected() ? QStringLiteral(" (selected)") : QString()),
+                findings, figures);
+    }
+  }
+  EXPECT_GT(seen, 0) << "no chevron shows";
+}
+
+// The region chips' counts: full regions (bold) and empty ones.
+void measureChips(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                  QStringList &figures) {
+  auto *page = tour.pushOnce<EditableGridScreen>([] {
+    return new EditableGridScreen(screen_test::cellsOf(screen_test::kIrregularClues),
+                                  models::SudokuAdjType::normal, models::PuzzleOrigin::paste,
+                                  std::nullopt, std::nullopt, std::nullopt,
+                                  groupsOf(screen_test::kIrregularGroups));
+  });
+  for (const bool full : {true, false}) {
+    if (full) {
+      page->setMode(detail::EditMode::regions);
+    } else {
+      page->setIrregular(false);
+      page->setIrregular(true);
+    }
+    tour.settle();
+    const QImage shot = grabOf(&tour.app());
+    shot.save(shotName.arg(full ? QStringLiteral("chips_full") : QStringLiteral("chips_empty")));
+    int seen = 0;
+    for (auto *chip : page->findChildren<detail::RegionChip *>()) {
+      if (!chip->isVisible() || !chip->count()) continue;
+      ++seen;
+      // The count's line under the label.
+      const QRect area = onWindow(chip, &tour.app()).adjusted(4, 28, -4, -2);
+      checkMark(shot, area, 4.5, QStringLiteral("chip-count"),
+                QStringLiteral("%1 count %2").arg(chip->objectName()).arg(*chip->count()), findings,
+                figures);
+    }
+    EXPECT_GT(seen, 0) << "no region chip shows a count";
+  }
+  tour.root().pop();
+  tour.settle();
+}
+
 class ScreenTour : public ::testing::Test {};
 
 }  // namespace
@@ -1358,4 +1666,29 @@ TEST_F(ScreenTour, SlideshowWithALongTitle) {
           saveLongTitleGames(t);
           goTo(t, kLongTitleList.withSlide(fixture::uuidFor(11)));
         }});
+}
+
+// Lines between cells on the board and on the cards' pictures, the cards' badges, the
+// lists' chevrons and the editor's region counts, in every scheme at three sizes.
+TEST_F(ScreenTour, LinesBadgesChevronsAndChipsReadInEveryScheme) {
+  const QSize sizes[] = {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)};
+  for (const SchemeName &scheme : kSchemes) {
+    for (const QSize &size : sizes) {
+      Tour app(scheme.choice, size);
+      std::vector<Finding> findings;
+      QStringList figures;
+      const QString shotName = outputDir() + QStringLiteral("/marks_") +
+                               QLatin1String(scheme.name) +
+                               QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) +
+                               QStringLiteral("_%1.png");
+      measureChevrons(app, shotName, findings, figures);
+      measureCards(app, shotName, findings, figures);
+      measureBoard(app, shotName, findings, figures);
+      measureChips(app, shotName, findings, figures);
+      std::printf("marks %s %dx%d: %s\n", scheme.name, size.width(), size.height(),
+                  qPrintable(figures.join(QStringLiteral("; "))));
+      std::fflush(stdout);
+      Judge({"marks", [](Tour &) {}}, scheme.name, size).report(findings);
+    }
+  }
 }

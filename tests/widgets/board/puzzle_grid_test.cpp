@@ -278,6 +278,38 @@ TEST_F(BoardTest, GroupLinesFollowTheGroupsOfEachNewPuzzle) {
   EXPECT_GT(smaller.pixelColor(152, 27).lightness(), thick + 40);
 }
 
+// Every line between two cells, thin or thick, shows a pixel that stands 3:1 off both cells,
+// with a cell selected (its neighbours plain, the others dimmed) in every scheme.
+TEST_F(BoardTest, LinesBetweenCellsStandOffBothCellsInEveryScheme) {
+  for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
+    theme::AppTheme::select(QString::fromLatin1(scheme));
+    makeBoard();
+    engine.selectCell(40);
+    QCoreApplication::processEvents();
+    const QImage image = shot();
+    double weakest = 21;
+    int at = -1;
+    for (int i = 0; i < 81; ++i) {
+      if (i % 9 == 8 || i == 40 || i == 41 || i == 39) continue;
+      const QRectF left = cell(i);
+      const QColor a = image.pixelColor(nearCorner(i));
+      const QColor b = image.pixelColor(nearCorner(i + 1));
+      double best = 1;
+      for (int dx = -2; dx <= 2; ++dx) {
+        const QColor line = image.pixelColor(static_cast<int>(left.right()) + dx,
+                                             static_cast<int>(left.center().y()) + 8);
+        best = std::max(best, std::min(theme::contrastRatio(line, a), theme::contrastRatio(line, b)));
+      }
+      if (best < weakest) {
+        weakest = best;
+        at = i;
+      }
+    }
+    EXPECT_GE(weakest, 3.0) << scheme << ": the line right of cell " << at;
+    board.reset();
+  }
+}
+
 TEST_F(BoardTest, WithoutAGameTheBoardShowsItsBackgroundAndThickLines) {
   showBoard();
   const QImage image = shot();
