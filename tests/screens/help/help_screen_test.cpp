@@ -41,6 +41,7 @@ class LinkCatcher : public QObject {
 class HelpScreenTest : public ::testing::Test {
  protected:
   HelpScreenTest() {
+    legibility::useScheme("earthy");  // installed before any screen, as in the app
     app_.stack().push(new QWidget, QStringLiteral("home"));
     app_.window().show();
   }
