@@ -26,13 +26,16 @@ inline void useScheme(std::string_view name) {
     QApplication::setPalette(toolkit.palette);
     qApp->setStyleSheet(toolkit.styleSheet);
   };
-  // The palette goes in before the screens hear of the scheme, as in the app, so the
-  // colours they set over it last.
-  static const QMetaObject::Connection installing = QObject::connect(
-      &theme::AppTheme::changes(), &theme::detail::PaletteChanges::installing, install);
+  // Installed once at the start and then only on `installing`, as in the app: the palette
+  // goes in before the screens hear of the scheme, so the colours they set over it last. A
+  // second install would repolish every widget and undo those colours.
+  static const QMetaObject::Connection installing = [&install] {
+    install();
+    return QObject::connect(&theme::AppTheme::changes(),
+                            &theme::detail::PaletteChanges::installing, install);
+  }();
   (void)installing;
   theme::AppTheme::select(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
-  install();
   QCoreApplication::processEvents();
 }
 

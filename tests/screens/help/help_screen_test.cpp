@@ -17,6 +17,7 @@
 
 #include "widgets/common/app_icons.h"
 #include "legibility.h"
+#include "window_input.h"
 #include "app_fixture.h"
 #include "l10n/localization_scope.h"
 #include "screens/help/help_page.h"
@@ -40,6 +41,7 @@ class LinkCatcher : public QObject {
 class HelpScreenTest : public ::testing::Test {
  protected:
   HelpScreenTest() {
+    legibility::useScheme("earthy");  // installed before any screen, as in the app
     app_.stack().push(new QWidget, QStringLiteral("home"));
     app_.window().show();
   }
@@ -135,6 +137,34 @@ TEST_F(HelpScreenTest, TheBarButtonsReadOnTheBarInEveryScheme) {
       EXPECT_GE(legibility::inkContrast(legibility::faceOf(button)), 3.0)
           << scheme << " " << button->objectName().toStdString();
     }
+  }
+  legibility::useScheme("earthy");
+}
+
+// The page takes the scheme's background and its text reads on it, whether the scheme
+// changes while help is open or help opens in it.
+TEST_F(HelpScreenTest, ThePageTextReadsOnThePageInEveryScheme) {
+  const auto turned = [this] {
+    fixture::waitUntil(
+        [this] { return app_.stack().findChild<detail::FlipRoute *>() == nullptr; });
+  };
+  const auto expectReadable = [](HelpScreen *screen, const char *how) {
+    const QImage page = legibility::shotOf(screen->browser()->viewport());
+    EXPECT_EQ(legibility::backgroundOf(page).rgb(), theme::AppTheme::bg().rgb()) << how;
+    EXPECT_GE(legibility::inkContrast(page), 4.5) << how;
+  };
+  HelpScreen *first = open(std::nullopt, shipped());
+  turned();
+  for (const std::string_view scheme : legibility::kSchemes) {
+    SCOPED_TRACE(scheme);
+    legibility::useScheme(scheme);
+    expectReadable(first, "changed while open");
+    HelpScreen *second = open(std::nullopt, shipped());
+    turned();
+    expectReadable(second, "opened in it");
+    window_input::click(second->closeButton());
+    turned();
+    ASSERT_EQ(app_.stack().topPage(), first);
   }
   legibility::useScheme("earthy");
 }
