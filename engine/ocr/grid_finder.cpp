@@ -21,6 +21,8 @@ constexpr int kGrowWander = 8;
 // Longest side against shortest of the rectangle on the page a grid's quad shows, allowing for
 // the camera's tilt: two grids taken for one are longer.
 constexpr double kMaxPageAspect = 1.3;
+// Pixels along the image's edges whose ink is judged by the window's part inside the image.
+constexpr int kEdgeBand = 4;
 
 std::optional<Quad> extremeCorners(const std::vector<cv::Point> &hull) {
   auto by = [&](auto key) {
@@ -49,8 +51,7 @@ std::optional<Quad> quadFromHull(const std::vector<cv::Point> &hull) {
 }
 
 // Ink (255) where a pixel is darker by `offset` than the mean of the window around it, the mean
-// taken over the part of the window inside the image: a ruled line on the image's edge, repeated
-// outward, would darken its own mean and be lost.
+// taken over the part of the window inside the image.
 cv::Mat inkInside(const cv::Mat &gray, int window, double offset) {
   const cv::Size box(window, window);
   cv::Mat sum, count, mean;
@@ -328,8 +329,18 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
     small = gray.clone();
   }
   cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
-  cv::Mat binary = inkInside(small, oddWindow(small, tuning.thresholdWindow, 11),
-                             tuning.thresholdOffset);
+  const int window = oddWindow(small, tuning.thresholdWindow, 11);
+  cv::Mat binary;
+  cv::adaptiveThreshold(small, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
+                        window, tuning.thresholdOffset);
+  // The threshold repeats the image's edge outward, which hides a line lying on it.
+  const cv::Mat inside = inkInside(small, window, tuning.thresholdOffset);
+  const int band = std::min({kEdgeBand, small.cols, small.rows});
+  for (const cv::Rect strip : {cv::Rect(0, 0, small.cols, band),
+                               cv::Rect(0, small.rows - band, small.cols, band),
+                               cv::Rect(0, 0, band, small.rows),
+                               cv::Rect(small.cols - band, 0, band, small.rows)})
+    inside(strip).copyTo(binary(strip));
   // Keep only long straight strokes, so print touching the grid does not join its outline.
   const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
   cv::Mat across, down;
