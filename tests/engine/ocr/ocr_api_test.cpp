@@ -195,9 +195,9 @@ TEST_F(OcrApiTest, AGridAgainstThePhotosEdgeIsTakenApartFromACutOne) {
     bool irregular, x;
   };
   const Case cases[] = {
-      {28, false, false},  // the cut grid beside, a few pixels away
-      {20, true, true},    // the outline on the edge
-      {3, true, true},
+      {20, true, false},  // the cut grid beside, a few pixels away
+      {8, true, false},   // the cut grid below
+      {20, true, true},   // the outline on the edge
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "seed " << c.seed);
