@@ -340,7 +340,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
                                cv::Rect(0, small.rows - band, small.cols, band),
                                cv::Rect(0, 0, band, small.rows),
                                cv::Rect(small.cols - band, 0, band, small.rows)})
-    inside(strip).copyTo(binary(strip));
+    binary(strip) |= inside(strip);
   // Keep only long straight strokes, so print touching the grid does not join its outline.
   const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
   cv::Mat across, down;
