@@ -2,7 +2,8 @@
 // the whole photo, square crop 1.04 times the box, digits, regions and X on the crop):
 //   bench_photo <folder> [--dump <dir>]
 // On synthetic renders of square, irregular and X grids, every fifth with a second grid beside,
-// then as many pages again whose photo's edge cuts the grid beside:
+// then as many pages again whose photo's edge cuts the grid beside, and as many 640 x 480 phone
+// photos whose grid stands against an edge with the grid beside it cut off:
 //   bench_photo --synthetic <count> [seed] [--dump <dir>]
 // --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
 // The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
@@ -128,6 +129,19 @@ bool boxOnGrid(const std::array<int, 4> &box, const grivelle::ocr::Quad &corners
   }
   return true;
 }
+
+// Whether a located box takes in a share of the grid cut off by the photo's edge: more than a
+// twentieth of the part of it in view.
+bool reachesInto(const std::array<int, 4> &box, const grivelle::ocr::Quad &cut, QSize photo) {
+  const auto other = boundingBox(cut);
+  const QRect shown = QRect(QPoint(other[0], other[1]), QPoint(other[2], other[3]))
+                          .intersected(QRect(QPoint(0, 0), photo));
+  const QRect taken = QRect(QPoint(box[0], box[1]), QPoint(box[2], box[3])).intersected(shown);
+  return !shown.isEmpty() && !taken.isEmpty() &&
+         20.0 * taken.width() * taken.height() > 1.0 * shown.width() * shown.height();
+}
+
+constexpr const char *edgeNames[4] = {"top", "right", "bottom", "left"};
 
 void dump(const QString &dir, const QString &name, const RoadResult &road) {
   if (dir.isEmpty() || road.crop.isNull()) return;
@@ -273,6 +287,45 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
       "without error %d of %d, cells right %.2f%%\n",
       cutLocated, cutPages, cutRead, cutPages,
       100.0 * cutTally.right / std::max(1, cutTally.cells));
+  // As many pages again, 640 x 480 phone photos whose grid meant stands against each edge in
+  // turn, the grid beside it cut off by another edge.
+  std::mt19937 edgeRng(seed + 104729);
+  Tally edgeTally;
+  int edgePages = 0, edgeLocated = 0, edgeRead = 0, edgeJoined = 0;
+  for (int i = 0; i < count / 5; ++i) {
+    SyntheticStyle style;
+    const int kind = (i / 4) % 4;
+    style.irregular = kind % 2 == 1;
+    style.x = kind >= 2;
+    const SyntheticGrid grid = renderGridAtEdge(edgeRng, fonts, style, static_cast<PhotoEdge>(i % 4));
+    const RoadResult road = runPhotoRoad(grid.photo);
+    const int errors = edgeTally.add(grid.digits, road);
+    const bool meant = road.located && boxOnGrid(road.box, grid.corners);
+    const bool joined = road.located && reachesInto(road.box, grid.otherCorners, grid.photo.size());
+    ++edgePages;
+    edgeLocated += meant;
+    edgeRead += errors == 0;
+    edgeJoined += joined;
+    if (!meant || errors > 0 || joined) {
+      const auto truth = boundingBox(grid.corners);
+      std::fprintf(stderr,
+                   "edge%d: grid against the %s edge at %d %d %d %d, meant grid %s%s (box %d %d %d "
+                   "%d), %d cells wrong\n",
+                   i, edgeNames[i % 4], truth[0], truth[1], truth[2], truth[3],
+                   meant ? "located" : "missed", joined ? ", the cut grid taken or joined" : "",
+                   road.box[0], road.box[1], road.box[2], road.box[3], errors);
+      if (!dumpDir.isEmpty()) {
+        const QString name = QString("edge%1").arg(i);
+        grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
+        dump(dumpDir, name, road);
+      }
+    }
+  }
+  std::printf(
+      "grid against the photo's edge, the other cut off (640 x 480): meant grid located %d of %d, "
+      "read without error %d of %d, cut grid taken or joined %d, cells right %.2f%%\n",
+      edgeLocated, edgePages, edgeRead, edgePages, edgeJoined,
+      100.0 * edgeTally.right / std::max(1, edgeTally.cells));
   tally.headline();
   return 0;
 }
@@ -369,7 +422,7 @@ int foldMode(const QString &folder, const QString &weightsDir) {
     images.push_back(grid.photo);
     truths.push_back(grid.digits);
   }
-  TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), 4);
+  TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), 3);
   auto inFold = [&](int k, bool held) {
     std::vector<int> out;
     for (int p = 0; p < static_cast<int>(photos.size()); ++p) {

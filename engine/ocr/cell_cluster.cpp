@@ -49,6 +49,22 @@ std::vector<Cell> paperSquares(const cv::Mat &strokes) {
   return cells;
 }
 
+// Whether nothing but ink lies between two paper squares on the way from one's middle to the
+// other's, as across the one ruled line between neighbouring cells; two grids side by side have
+// paper between their outer lines.
+bool oneStrokeApart(const cv::Mat &strokes, const Cell &a, const Cell &b) {
+  const cv::Point2f step = b.centre - a.centre;
+  const int samples = static_cast<int>(std::ceil(cv::norm(step))) + 1;
+  for (int i = 0; i <= samples; ++i) {
+    const cv::Point2f p = a.centre + step * (static_cast<float>(i) / samples);
+    const cv::Point at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+    if (a.box.contains(at) || b.box.contains(at)) continue;
+    if (at.x < 0 || at.y < 0 || at.x >= strokes.cols || at.y >= strokes.rows) continue;
+    if (strokes.at<uchar>(at) == 0) return false;
+  }
+  return true;
+}
+
 // Share of points along the segment a-b inked in `strokes` within `reach` pixels outward
 // (along `out`, a unit vector), the best offset taken.
 double inkAlong(const cv::Mat &strokes, cv::Point2f a, cv::Point2f b, cv::Point2f out, int reach) {
@@ -150,6 +166,7 @@ std::vector<Quad> cellClusterQuads(const cv::Mat &strokes, const ReadingTuning &
       if (std::abs(std::log(cells[i].side / cells[j].side)) > tuning.clusterSizeTolerance) continue;
       const double reach = tuning.clusterReach * std::max(cells[i].side, cells[j].side);
       if (cv::norm(cells[i].centre - cells[j].centre) > reach) continue;
+      if (!oneStrokeApart(strokes, cells[i], cells[j])) continue;
       parent[root(parent, static_cast<int>(i))] = root(parent, static_cast<int>(j));
     }
   }

@@ -18,6 +18,11 @@ constexpr int kScoreWander = 4;
 constexpr std::size_t kMaxCandidates = 12;
 constexpr float kGrowSlack = 0.01f;
 constexpr int kGrowWander = 8;
+// Longest side against shortest of the rectangle on the page a grid's quad shows, allowing for
+// the camera's tilt: two grids taken for one are longer.
+constexpr double kMaxPageAspect = 1.3;
+// Pixels along the image's edges whose ink is judged by the window's part inside the image.
+constexpr int kEdgeBand = 4;
 
 std::optional<Quad> extremeCorners(const std::vector<cv::Point> &hull) {
   auto by = [&](auto key) {
@@ -43,6 +48,21 @@ std::optional<Quad> quadFromHull(const std::vector<cv::Point> &hull) {
     if (approx.size() < 4) return std::nullopt;
   }
   return extremeCorners(hull);
+}
+
+// Ink (255) where a pixel is darker by `offset` than the mean of the window around it, the mean
+// taken over the part of the window inside the image.
+cv::Mat inkInside(const cv::Mat &gray, int window, double offset) {
+  const cv::Size box(window, window);
+  cv::Mat sum, count, mean;
+  cv::boxFilter(gray, sum, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+  cv::boxFilter(cv::Mat(gray.size(), CV_32F, cv::Scalar(1)), count, CV_32F, box, cv::Point(-1, -1),
+                false, cv::BORDER_CONSTANT);
+  cv::divide(sum, count, mean);
+  mean.convertTo(mean, CV_8U);
+  cv::Mat below;
+  cv::subtract(mean, gray, below, cv::noArray(), CV_16S);
+  return below >= static_cast<int>(std::floor(offset));
 }
 
 // Darkness of the ten horizontal lines against the cell middles, cell by cell, letting each
@@ -150,6 +170,28 @@ bool squareEnough(double across, double down, const ReadingTuning &tuning) {
 bool squareEnough(const Quad &quad, const ReadingTuning &tuning) {
   return squareEnough(cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3]),
                       cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]), tuning);
+}
+
+// The width against the height of the rectangle on the page that a camera aimed at the image's
+// middle saw as `quad`. The focal length comes from how its sides converge; where they hardly do,
+// or give a length no camera has, a phone's is taken.
+double pageAspect(const Quad &quad, cv::Size image) {
+  const double cx = image.width / 2.0, cy = image.height / 2.0;
+  auto lifted = [&](const cv::Point2f &p) { return cv::Vec3d(p.x - cx, p.y - cy, 1.0); };
+  const cv::Vec3d tl = lifted(quad[0]), tr = lifted(quad[1]), br = lifted(quad[2]),
+                  bl = lifted(quad[3]);
+  const double towardsTr = tr.cross(br).dot(bl), towardsBl = bl.cross(br).dot(tr);
+  if (std::abs(towardsTr) < 1e-9 || std::abs(towardsBl) < 1e-9) return 1e9;
+  const cv::Vec3d across = tl.cross(br).dot(bl) / towardsTr * tr - tl;
+  const cv::Vec3d down = tl.cross(br).dot(tr) / towardsBl * bl - tl;
+  const double side = std::max(image.width, image.height);
+  double focal2 = side * side;
+  if (std::abs(across[2] * down[2]) > 1e-12) {
+    const double estimate = -(across[0] * down[0] + across[1] * down[1]) / (across[2] * down[2]);
+    if (estimate > 0) focal2 = std::clamp(estimate, 0.25 * side * side, 9.0 * side * side);
+  }
+  auto length2 = [&](const cv::Vec3d &v) { return (v[0] * v[0] + v[1] * v[1]) / focal2 + v[2] * v[2]; };
+  return std::sqrt(length2(across) / std::max(1e-12, length2(down)));
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
@@ -287,9 +329,18 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
     small = gray.clone();
   }
   cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
+  const int window = oddWindow(small, tuning.thresholdWindow, 11);
   cv::Mat binary;
   cv::adaptiveThreshold(small, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
-                        oddWindow(small, tuning.thresholdWindow, 11), tuning.thresholdOffset);
+                        window, tuning.thresholdOffset);
+  // The threshold repeats the image's edge outward, which hides a line lying on it.
+  const cv::Mat inside = inkInside(small, window, tuning.thresholdOffset);
+  const int band = std::min({kEdgeBand, small.cols, small.rows});
+  for (const cv::Rect strip : {cv::Rect(0, 0, small.cols, band),
+                               cv::Rect(0, small.rows - band, small.cols, band),
+                               cv::Rect(0, 0, band, small.rows),
+                               cv::Rect(small.cols - band, 0, band, small.rows)})
+    binary(strip) |= inside(strip);
   // Keep only long straight strokes, so print touching the grid does not join its outline.
   const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
   cv::Mat across, down;
@@ -333,6 +384,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
     if (quadArea(quad) < minArea || !squareEnough(quad, tuning)) continue;
+    const double aspect = pageAspect(quad, small.size());
+    if (std::max(aspect, 1 / aspect) > kMaxPageAspect) continue;
     const double score = gridScore(small, quad);
     if (score < tuning.minGridScore) continue;
     grids.emplace_back(quad, score);

@@ -29,6 +29,40 @@ cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality) {
   return out.clone();
 }
 
+cv::Mat photoFinish(const cv::Mat &photo, std::mt19937 &rng, double amount) {
+  const cv::Size outSize = photo.size();
+  const cv::Point2f centre(outSize.width / 2.0f, outSize.height / 2.0f);
+  // Uneven light: a linear fall-off in a random direction and a soft vignette.
+  cv::Mat light(outSize, CV_32F);
+  const double angle = uniform(rng, 0, 2 * CV_PI), fall = uniform(rng, 0, 0.45) * amount;
+  for (int y = 0; y < outSize.height; ++y) {
+    for (int x = 0; x < outSize.width; ++x) {
+      const double t = ((x - centre.x) * std::cos(angle) + (y - centre.y) * std::sin(angle)) /
+                       std::max(outSize.width, outSize.height);
+      light.at<float>(y, x) = static_cast<float>(std::clamp(1.0 - fall * (t + 0.5), 0.3, 1.0));
+    }
+  }
+  cv::Mat lit;
+  photo.convertTo(lit, CV_32FC3);
+  cv::Mat light3;
+  cv::merge(std::vector<cv::Mat>{light, light, light}, light3);
+  lit = lit.mul(light3);
+  // Dull prints and poor exposure: contrast pulled towards the mean.
+  const double dull = uniform(rng, 0.0, 0.5) * amount;
+  lit = lit * (1.0 - dull) + cv::mean(lit) * dull;
+
+  const double sigma = uniform(rng, 0.0, 2.0) * amount;
+  if (sigma > 0.2) cv::GaussianBlur(lit, lit, cv::Size(), sigma);
+  cv::Mat noise(lit.size(), lit.type());
+  cv::randn(noise, 0.0, uniform(rng, 0.0, 9.0) * amount + 0.5);
+  lit += noise;
+  cv::Mat out;
+  lit.convertTo(out, CV_8UC3);
+  const int quality =
+      std::max(15, static_cast<int>(std::lround(95 - uniform(rng, 0, 70) * amount)));
+  return jpegRoundTrip(out, quality);
+}
+
 cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng,
                        double amount, grivelle::ocr::Quad *others) {
   using grivelle::ocr::Quad;
@@ -101,32 +135,5 @@ cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::m
     std::copy(otherOut.begin(), otherOut.end(), others->begin());
   }
 
-  // Uneven light: a linear fall-off in a random direction and a soft vignette.
-  cv::Mat light(outSize, CV_32F);
-  const double angle = uniform(rng, 0, 2 * CV_PI), fall = uniform(rng, 0, 0.45) * amount;
-  for (int y = 0; y < outSize.height; ++y) {
-    for (int x = 0; x < outSize.width; ++x) {
-      const double t = ((x - centre.x) * std::cos(angle) + (y - centre.y) * std::sin(angle)) /
-                       std::max(outSize.width, outSize.height);
-      light.at<float>(y, x) = static_cast<float>(std::clamp(1.0 - fall * (t + 0.5), 0.3, 1.0));
-    }
-  }
-  cv::Mat lit;
-  photo.convertTo(lit, CV_32FC3);
-  cv::Mat light3;
-  cv::merge(std::vector<cv::Mat>{light, light, light}, light3);
-  lit = lit.mul(light3);
-  // Dull prints and poor exposure: contrast pulled towards the mean.
-  const double dull = uniform(rng, 0.0, 0.5) * amount;
-  lit = lit * (1.0 - dull) + cv::mean(lit) * dull;
-
-  const double sigma = uniform(rng, 0.0, 2.0) * amount;
-  if (sigma > 0.2) cv::GaussianBlur(lit, lit, cv::Size(), sigma);
-  cv::Mat noise(lit.size(), lit.type());
-  cv::randn(noise, 0.0, uniform(rng, 0.0, 9.0) * amount + 0.5);
-  lit += noise;
-  lit.convertTo(photo, CV_8UC3);
-  const int quality =
-      std::max(15, static_cast<int>(std::lround(95 - uniform(rng, 0, 70) * amount)));
-  return jpegRoundTrip(photo, quality);
+  return photoFinish(photo, rng, amount);
 }

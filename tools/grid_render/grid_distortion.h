@@ -13,5 +13,8 @@
 cv::Mat photographPage(const cv::Mat &page, grivelle::ocr::Quad &corners, std::mt19937 &rng,
                        double amount, grivelle::ocr::Quad *others = nullptr);
 
+// The camera's light, blur, sensor noise and JPEG loss on a photo already framed.
+cv::Mat photoFinish(const cv::Mat &photo, std::mt19937 &rng, double amount);
+
 // JPEG compression at the given quality, decoded again.
 cv::Mat jpegRoundTrip(const cv::Mat &bgr, int quality);

@@ -85,10 +85,10 @@ void drawSurroundings(QPainter &p, std::mt19937 &rng, const QRectF &grid, const 
 void drawGrid(QPainter &p, std::mt19937 &rng, const QStringList &fonts, const QString &family,
               std::optional<Ink> &colors, const QColor &paperColor, int paperTone,
               const QRectF &grid, const std::array<int, 81> &regions, const SyntheticStyle &style,
-              std::array<int, 81> &digits) {
+              std::array<int, 81> &digits, double maxClear = 1e9) {
   const double cell = grid.width() / 9;
-  // Printed grids keep a little white around them.
-  const double clear = cell * uniform(rng, 0.3, 0.6);
+  // Printed grids keep a little white around them, less than the gap to a grid beside.
+  const double clear = std::min(maxClear, cell * uniform(rng, 0.3, 0.6));
   p.fillRect(grid.adjusted(-clear, -clear, clear, clear), paperColor);
   if (!colors) {
     const int ink = pick(rng, 0, 70);
@@ -302,6 +302,159 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
   }
   cv::Mat rgba;
   cv::cvtColor(framed, rgba, cv::COLOR_BGR2RGBA);
+  out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
+                     QImage::Format_RGBA8888)
+                  .copy();
+  return out;
+}
+
+SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
+                               const SyntheticStyle &style, PhotoEdge edge) {
+  constexpr int kWidth = 640, kHeight = 480;
+  constexpr double kPageScale = 2.0;   // page pixels per photo pixel
+  constexpr double kPageMargin = 0.15; // page beyond the photo's frame, share of its size
+  SyntheticGrid out;
+  out.isX = style.x;
+  if (style.irregular) {
+    out.regions = randomRegions(rng);
+  } else {
+    for (int c = 0; c < 81; ++c) out.regions[c] = (c / 27) * 3 + (c % 9) / 3;
+  }
+  // Sides numbered as PhotoEdge: 0 top, 1 right, 2 bottom, 3 left. The grid beside stands to the
+  // right, below or to the left, never on the edge the grid meant stands against.
+  const int against = static_cast<int>(edge);
+  std::vector<int> sides;
+  for (const int s : {1, 2, 3}) {
+    if (s != against) sides.push_back(s);
+  }
+  const int beside = sides[static_cast<std::size_t>(pick(rng, 0, static_cast<int>(sides.size()) - 1))];
+  const bool horizontal = beside == 1 || beside == 3;
+  const double along = horizontal ? kWidth : kHeight, across = horizontal ? kHeight : kWidth;
+  const double away = uniform(rng, 0, 20), gapShare = uniform(rng, 0.02, 0.06),
+               cutShare = uniform(rng, 0.2, 0.8), ratio = uniform(rng, 0.9, 1.1);
+  const bool opposite = (against + 2) % 4 == beside;
+  double side = (along - (opposite ? away : 0.0)) / (1 + gapShare + cutShare * ratio);
+  if (!opposite) side *= uniform(rng, 0.8, 1.0);
+  // Room across for the grid at its distance from the edge and a slight turn.
+  side = std::min(side, 0.94 * (across - (opposite ? 0.0 : away)));
+  const double gap = gapShare * side, otherSide = ratio * side, shown = cutShare * otherSide;
+  // Along the two grids' line: the grid beside runs off the photo at its far end.
+  const bool besideFar = beside == 1 || beside == 2;
+  const double start = besideFar ? along - shown - gap - side : shown + gap;
+  double crossStart;
+  if (opposite) {
+    crossStart = uniform(rng, 4, across - side - 4);
+  } else {
+    const bool nearEnd = against == 0 || against == 3;
+    crossStart = nearEnd ? away : across - away - side;
+  }
+  const double otherStart = besideFar ? start + side + gap : start - gap - otherSide;
+  const double otherCross = crossStart + uniform(rng, -0.1, 0.1) * side;
+  auto placed = [&](double a, double c, double length) {
+    return horizontal ? QRectF(a, c, length, length) : QRectF(c, a, length, length);
+  };
+  const QRectF gridInPhoto = placed(start, crossStart, side),
+               otherInPhoto = placed(otherStart, otherCross, otherSide);
+
+  // The page, drawn finer than the photo and reaching beyond its frame.
+  const double marginX = kPageMargin * kWidth, marginY = kPageMargin * kHeight;
+  auto onPage = [&](const QRectF &r) {
+    return QRectF((r.left() + marginX) * kPageScale, (r.top() + marginY) * kPageScale,
+                  r.width() * kPageScale, r.height() * kPageScale);
+  };
+  const QRectF grid = onPage(gridInPhoto), other = onPage(otherInPhoto);
+  const QSize page(static_cast<int>((kWidth + 2 * marginX) * kPageScale),
+                   static_cast<int>((kHeight + 2 * marginY) * kPageScale));
+  QImage image(page, QImage::Format_RGB888);
+  const int paperTone = pick(rng, 200, 255);
+  image.fill(QColor(paperTone, paperTone - pick(rng, 0, 12), paperTone - pick(rng, 0, 25)));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QString family =
+      fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
+  drawSurroundings(p, rng, grid, page, family);
+  const QColor paper = image.pixelColor(0, 0);
+  std::optional<Ink> colors;
+  const double clear = 0.4 * gap * kPageScale;
+  drawGrid(p, rng, fonts, family, colors, paper, paperTone, grid, out.regions, style, out.digits,
+           clear);
+  SyntheticStyle plain = style;
+  plain.irregular = plain.x = false;
+  std::array<int, 81> boxes{};
+  for (int c = 0; c < 81; ++c) boxes[c] = (c / 27) * 3 + (c % 9) / 3;
+  out.otherDigits.emplace();
+  drawGrid(p, rng, fonts, family, colors, paper, paperTone, other, boxes, plain, *out.otherDigits,
+           clear);
+  p.end();
+
+  // The camera: the frame's corners moved a little and turned slightly, the whole tilted view
+  // then shifted so the grid meant keeps its distance from the edge and stays whole.
+  auto cornersOf = [](const QRectF &box) {
+    return std::vector<cv::Point2f>{
+        cv::Point2f(box.left(), box.top()), cv::Point2f(box.right(), box.top()),
+        cv::Point2f(box.right(), box.bottom()), cv::Point2f(box.left(), box.bottom())};
+  };
+  const float w = kWidth, h = kHeight;
+  const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  const cv::Point2f centre(w / 2, h / 2);
+  cv::Mat toPhoto = (cv::Mat_<double>(3, 3) << 1 / kPageScale, 0, -marginX, 0, 1 / kPageScale,
+                     -marginY, 0, 0, 1);
+  std::vector<cv::Point2f> meant;
+  for (int attempt = 0; attempt <= 20; ++attempt) {
+    cv::Point2f moved[4];
+    const double amount = attempt < 20 ? style.distortion : 0.0;
+    const double turn = uniform(rng, -1.5, 1.5) * amount * CV_PI / 180.0;
+    for (int i = 0; i < 4; ++i) {
+      const cv::Point2f q =
+          frame[i] - centre + cv::Point2f(static_cast<float>(uniform(rng, -0.01, 0.01) * amount * w),
+                                          static_cast<float>(uniform(rng, -0.01, 0.01) * amount * h));
+      moved[i] = cv::Point2f(static_cast<float>(q.x * std::cos(turn) - q.y * std::sin(turn)),
+                             static_cast<float>(q.x * std::sin(turn) + q.y * std::cos(turn))) +
+                 centre;
+    }
+    const cv::Mat tilt = cv::getPerspectiveTransform(frame, moved);
+    cv::Mat fromPage = (cv::Mat_<double>(3, 3) << 1 / kPageScale, 0, -marginX, 0, 1 / kPageScale,
+                        -marginY, 0, 0, 1);
+    cv::Mat view = tilt * fromPage;
+    cv::perspectiveTransform(cornersOf(grid), meant, view);
+    float left = meant[0].x, right = left, top = meant[0].y, bottom = top;
+    for (const cv::Point2f &q : meant) {
+      left = std::min(left, q.x);
+      right = std::max(right, q.x);
+      top = std::min(top, q.y);
+      bottom = std::max(bottom, q.y);
+    }
+    const float d = static_cast<float>(away);
+    float dx = 0, dy = 0;
+    if (left + dx < 1) dx = 1 - left;
+    if (right + dx > w - 2) dx = w - 2 - right;
+    if (top + dy < 1) dy = 1 - top;
+    if (bottom + dy > h - 2) dy = h - 2 - bottom;
+    if (against == 0) dy = d - top;
+    if (against == 1) dx = w - 1 - d - right;
+    if (against == 2) dy = h - 1 - d - bottom;
+    if (against == 3) dx = d - left;
+    if (left + dx < 0 || right + dx > w - 1 || top + dy < 0 || bottom + dy > h - 1) continue;
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, dx, 0, 1, dy, 0, 0, 1);
+    toPhoto = shift * view;
+    break;
+  }
+  const cv::Mat rgb(image.height(), image.width(), CV_8UC3, image.bits(),
+                    static_cast<std::size_t>(image.bytesPerLine()));
+  cv::Mat bgr;
+  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+  cv::GaussianBlur(bgr, bgr, cv::Size(), 0.45 * kPageScale);
+  cv::Mat photo;
+  cv::warpPerspective(bgr, photo, toPhoto, cv::Size(kWidth, kHeight), cv::INTER_LINEAR,
+                      cv::BORDER_REPLICATE);
+  std::vector<cv::Point2f> mapped;
+  cv::perspectiveTransform(cornersOf(grid), mapped, toPhoto);
+  std::copy(mapped.begin(), mapped.end(), out.corners.begin());
+  cv::perspectiveTransform(cornersOf(other), mapped, toPhoto);
+  std::copy(mapped.begin(), mapped.end(), out.otherCorners.begin());
+  cv::Mat rgba;
+  cv::cvtColor(photoFinish(photo, rng, style.distortion), rgba, cv::COLOR_BGR2RGBA);
   out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
                      QImage::Format_RGBA8888)
                   .copy();

@@ -34,5 +34,13 @@ struct SyntheticGrid {
 SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
                                   const SyntheticStyle &style);
 
+enum class PhotoEdge { top, right, bottom, left };
+
+// A 640 x 480 phone photo of a page whose grid meant is whole, its outer line on `edge` or up to
+// 20 pixels within it, with a square grid beside or below it, 2 to 6% of its side away, that
+// another edge of the photo cuts at 20 to 80% of its width.
+SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
+                               const SyntheticStyle &style, PhotoEdge edge);
+
 // Nine connected regions of nine cells, grown from the box map by random swaps.
 std::array<int, 81> randomRegions(std::mt19937 &rng);

@@ -174,20 +174,25 @@ TEST(FindGridQuad, PassesOverAGridCutOffByTheEdge) {
   }
 }
 
+// Two grids of one cell size side by side stay two clusters, also where the paper between them
+// is narrower than the lines' spacing leaves between cells.
 TEST(CellClusterQuads, SeparatesGridsAGapApart) {
-  cv::Mat strokes(400, 760, CV_8UC1, cv::Scalar(0));
   const int cell = 36, side = 9 * cell;
-  for (const int left : {20, 20 + side + cell / 2}) {
-    for (int i = 0; i <= 9; ++i) {
-      cv::line(strokes, {left + i * cell, 20}, {left + i * cell, 20 + side}, cv::Scalar(255), 2);
-      cv::line(strokes, {left, 20 + i * cell}, {left + side, 20 + i * cell}, cv::Scalar(255), 2);
+  for (const int gap : {cell / 2, 7}) {
+    SCOPED_TRACE(testing::Message() << "gap " << gap);
+    cv::Mat strokes(400, 760, CV_8UC1, cv::Scalar(0));
+    for (const int left : {20, 20 + side + gap}) {
+      for (int i = 0; i <= 9; ++i) {
+        cv::line(strokes, {left + i * cell, 20}, {left + i * cell, 20 + side}, cv::Scalar(255), 2);
+        cv::line(strokes, {left, 20 + i * cell}, {left + side, 20 + i * cell}, cv::Scalar(255), 2);
+      }
     }
-  }
-  const auto quads = ocr::cellClusterQuads(strokes);
-  ASSERT_EQ(quads.size(), 2u);
-  for (const auto &quad : quads) {
-    EXPECT_NEAR(cv::norm(quad[1] - quad[0]), side, 0.05 * side);
-    EXPECT_NEAR(cv::norm(quad[3] - quad[0]), side, 0.05 * side);
+    const auto quads = ocr::cellClusterQuads(strokes);
+    ASSERT_EQ(quads.size(), 2u);
+    for (const auto &quad : quads) {
+      EXPECT_NEAR(cv::norm(quad[1] - quad[0]), side, 0.05 * side);
+      EXPECT_NEAR(cv::norm(quad[3] - quad[0]), side, 0.05 * side);
+    }
   }
 }
 

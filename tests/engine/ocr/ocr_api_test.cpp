@@ -186,6 +186,40 @@ TEST_F(OcrApiTest, AGridCutOffByThePhotosEdgeIsPassedOver) {
   EXPECT_GE(right, 81 * static_cast<int>(std::size(seeds)) - 6);
 }
 
+// Phone photos whose grid lies against the top edge, its outline on the edge or a few pixels
+// below it, with a second grid beside or below that another edge cuts: locate proposes the whole
+// grid alone, never joined with the cut one, and its crop reads it.
+TEST_F(OcrApiTest, AGridAgainstThePhotosEdgeIsTakenApartFromACutOne) {
+  struct Case {
+    unsigned seed;
+    bool irregular, x;
+  };
+  const Case cases[] = {
+      {20, true, false},  // the cut grid beside, a few pixels away
+      {8, true, false},   // the cut grid below
+      {20, true, true},   // the outline on the edge
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    std::mt19937 rng(c.seed);
+    SyntheticStyle style;
+    style.irregular = c.irregular;
+    style.x = c.x;
+    const SyntheticGrid grid = renderGridAtEdge(rng, *fonts_, style, PhotoEdge::top);
+    ASSERT_EQ(grid.photo.size(), QSize(640, 480));
+    const auto truth = boundingBox(grid.corners), other = boundingBox(grid.otherCorners);
+    ASSERT_LE(truth[1], 20);
+    ASSERT_TRUE(other[0] < 0 || other[2] >= 640 || other[3] >= 480);
+    const RoadResult road = runPhotoRoad(grid.photo);
+    ASSERT_TRUE(road.located);
+    const double slack = 0.03 * (truth[2] - truth[0]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(road.box[i], truth[i], slack);
+    EXPECT_EQ(cellsRight(grid.digits, road.digits), 81);
+    EXPECT_EQ(road.regions, std::optional<Cells>(grid.regions));
+    EXPECT_EQ(road.isX, c.x);
+  }
+}
+
 std::optional<Cells> readTruth(const std::string &path) {
   std::ifstream in(path);
   std::string skip;
