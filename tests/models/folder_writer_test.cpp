@@ -174,7 +174,9 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("game.gvljson"));
     const QByteArray old(339, 'o');
-    if (c.oldFile) ASSERT_TRUE(FolderWriter::writeNow(path, old).ok());
+    if (c.oldFile) {
+      ASSERT_TRUE(FolderWriter::writeNow(path, old).ok());
+    }
     const QByteArray next(c.size, 'n');
     {
       const int before = fixture::FullDisk::refused();

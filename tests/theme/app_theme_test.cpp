@@ -236,8 +236,9 @@ TEST(AppTheme, LinesBadgesAndIconsReadInEveryScheme) {
     // Where the scheme's own colour reads, it stays.
     if (theme::contrastRatio(AppTheme::gridLine(), AppTheme::bg()) >= 3.0 &&
         theme::contrastRatio(AppTheme::gridLine(), AppTheme::keypadBg()) >= 3.0 &&
-        theme::contrastRatio(AppTheme::gridLine(), AppTheme::clueCell()) >= 3.0)
+        theme::contrastRatio(AppTheme::gridLine(), AppTheme::clueCell()) >= 3.0) {
       EXPECT_EQ(hex(AppTheme::quietIcon()), hex(AppTheme::gridLine())) << name;
+    }
   }
   AppTheme::select(u"earthy");
 }
