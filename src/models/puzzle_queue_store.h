@@ -142,6 +142,10 @@ class PuzzleQueueStore : public QObject {
   QFuture<FileResult> saveAssetPrefill(const AssetPrefill &record);
   std::optional<AssetPrefill> loadAssetPrefill() const;
   void seedStep(const std::shared_ptr<SeedRun> &run);
+  bool inAlbum(const SeedRun &run, const PuzzleQueueEntry &entry) const;
+  // The front entry that can load, taken from the bin in memory only; changedBin tells
+  // whether anything left the bin.
+  std::optional<PuzzleQueueEntry> takeFront(const QString &key, bool &changedBin);
   void finishSeed(const std::shared_ptr<SeedRun> &run, FileResult result);
   void maybeKickWorker(const PuzzleKind &kind);
   struct WorkerEntry {

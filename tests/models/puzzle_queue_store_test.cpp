@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <set>
+
 #include "models/puzzle_identity.h"
+#include "models/queue_entry_reskin.h"
 #include "models/saved_game_store.h"
 #include "queue_fixture.h"
 
@@ -249,6 +252,38 @@ TEST_F(Seeding, CountsDecideHowManyGamesAKindGets) {
     ASSERT_TRUE(record());
     EXPECT_EQ(countOf(record()->seeded, kHardKey), c.expectedCount);
   }
+}
+
+TEST_F(Seeding, APuzzleTheAlbumAlreadyHoldsIsNotSeededAgain) {
+  // A start killed after a seeded game's file was written and before its bin's was: the
+  // bins still hold the album's puzzles at their fronts.
+  const std::vector<PuzzleQueueEntry> hard = {squareEntry(kHard, 1), squareEntry(kHard, 2),
+                                              squareEntry(kHard, 3)};
+  const PuzzleQueueEntry quickie = squareEntry(SudokuDifficulty::quickie, 4);
+  const std::vector<PuzzleQueueEntry> quickies = {quickie, squareEntry(SudokuDifficulty::quickie, 5)};
+  writeFile(binFile(kHardKey), binText(hard));
+  writeFile(binFile("0_0_0"), binText(quickies));
+  for (const PuzzleQueueEntry &seededBefore : {reskinned(hard[0]), reskinned(quickie)}) {
+    SavedGameFields f = storage_fixture::sampleFields(static_cast<int>(album->games().size()) + 1);
+    f.difficulty = seededBefore.difficulty;
+    f.puzzleBytes = seededBefore.puzzleBytes;
+    ASSERT_TRUE(resultOf(album->save(SavedGame::make(f))).ok());
+  }
+  // The quickie kind already counts two seeded games.
+  writeFile(prefillFile(), R"({"taken":{},"seeded":{"0_0_0":2}})");
+  auto store = loadedStore();
+  EXPECT_TRUE(resultOf(store->seedAlbum(*album)).ok());
+  store->dispose();
+  writer.waitForPending();
+
+  std::multiset<QString> identities;
+  for (const SavedGamePtr &g : album->games()) identities.insert(*puzzleIdentity(g->puzzleBytes));
+  EXPECT_EQ(album->games().size(), 3u);
+  EXPECT_EQ(identities.count(*puzzleIdentity(hard[0].puzzleBytes)), 1u);
+  EXPECT_EQ(identities.count(*puzzleIdentity(hard[1].puzzleBytes)), 1u);
+  EXPECT_EQ(fileEntries(binFile(kHardKey)), std::vector{hard[2]});
+  // A kind with its count reached still drops the album's puzzle from its front.
+  EXPECT_EQ(fileEntries(binFile("0_0_0")), std::vector{quickies[1]});
 }
 
 TEST_F(Seeding, AFailingSaveReturnsThePuzzleAndKeepsTheCountsReached) {
