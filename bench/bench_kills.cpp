@@ -36,19 +36,35 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "seeding the album: %s\n", qPrintable(fault));
 
   Tally tally;
+  // Faults are printed as they come.
+  qsizetype told = 0;
+  const auto tell = [&tally, &told] {
+    for (; told < tally.faults.size(); ++told)
+      std::printf("fault after %d kills: %s\n", tally.kills, qPrintable(tally.faults[told]));
+    std::fflush(stdout);
+  };
   // A third of the kills each: first starts (three kills a home), play, deletion.
   const int third = (wanted + 2) / 3;
-  while (tally.kills < third) firstStartRound(setup, 3, 2500, random, archive, tally);
-  std::printf("first starts: %d kills, %d faults\n", tally.kills, static_cast<int>(tally.faults.size()));
+  while (tally.kills < third) {
+    firstStartRound(setup, 3, 2500, random, archive, tally);
+    tell();
+  }
+  std::printf("first starts: %d kills, %d faults\n", tally.kills,
+              static_cast<int>(tally.faults.size()));
   std::fflush(stdout);
   const int played = tally.kills;
-  while (tally.kills < played + third) playRound(setup, seeded, 10000, random, tally);
+  while (tally.kills < played + third) {
+    playRound(setup, seeded, 10000, random, tally);
+    tell();
+  }
   std::printf("play: %d kills, most moves lost %d\n", tally.kills - played, tally.movesLostMax);
   std::fflush(stdout);
   const int deleted = tally.kills;
-  while (tally.kills < std::max(wanted, deleted + 1)) deleteRound(setup, seeded, 1500, random, tally);
+  while (tally.kills < std::max(wanted, deleted + 1)) {
+    deleteRound(setup, seeded, 1500, random, tally);
+    tell();
+  }
   std::printf("deletion: %d kills\n", tally.kills - deleted);
-  for (const QString &fault : tally.faults) std::printf("fault: %s\n", qPrintable(fault));
   std::printf("kills: %d files_whole: %d games_lost: %d moves_lost_max: %d\n", tally.kills,
               tally.filesWhole, tally.gamesLost, tally.movesLostMax);
   return tally.faults.isEmpty() ? 0 : 1;

@@ -540,8 +540,8 @@ int variantOf(SudokuMapType map, SudokuAdjType adj) { return code(map) * 2 + cod
 
 bool PuzzleQueueStore::inAlbum(const SeedRun &run, const PuzzleQueueEntry &entry) const {
   const std::optional<QString> identity = puzzleIdentity(entry.puzzleBytes);
-  return identity && run.albumIdentities.contains(
-                         {variantOf(entry.mapType, entry.adjType), *identity});
+  return identity &&
+         run.albumIdentities.contains({variantOf(entry.mapType, entry.adjType), *identity});
 }
 
 QFuture<FileResult> PuzzleQueueStore::seedAlbum(SavedGameStore &store) {
@@ -623,8 +623,7 @@ void PuzzleQueueStore::seedStep(const std::shared_ptr<SeedRun> &run) {
                 return;
               }
               if (std::optional<QString> identity = puzzleIdentity(entry.puzzleBytes))
-                run->albumIdentities.insert(
-                    {variantOf(entry.mapType, entry.adjType), *identity});
+                run->albumIdentities.insert({variantOf(entry.mapType, entry.adjType), *identity});
               persistQueue(key);
               emit changed();
               maybeKickWorker(kind);

@@ -68,8 +68,8 @@ int play(screens::GrivelleApp &app, int pauseMs) {
   if (!waitFor(
           [&] {
             screen = app.findChild<screens::GameScreen *>();
-            return screen && screen->isVisible() && screen->body() &&
-                   screen->body()->isVisible() && scope.engine().ffi();
+            return screen && screen->isVisible() && screen->body() && screen->body()->isVisible() &&
+                   scope.engine().ffi();
           },
           20000)) {
     say(QStringLiteral("failed: the game did not open"));
@@ -160,7 +160,8 @@ int main(int argc, char *argv[]) {
   auto &scope = window->scope();
   if (!waitFor(
           [&] {
-            return scope.store().loaded() && scope.queue().loaded() && !scope.store().games().empty();
+            return scope.store().loaded() && scope.queue().loaded() &&
+                   !scope.store().games().empty();
           },
           30000)) {
     say(QStringLiteral("failed: the album did not load"));

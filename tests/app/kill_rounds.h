@@ -70,7 +70,11 @@ struct Tally {
 // A home and a runtime folder of its own, so the app is alone with its files.
 class Home {
  public:
-  Home() { QDir().mkpath(runtime()); QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+  Home() {
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
   QString home() const { return dir_.path() + "/home"; }
   QString runtime() const { return dir_.path() + "/run"; }
   QString storage() const { return home() + "/Documents/GrivelleGames"; }
@@ -93,7 +97,8 @@ class Home {
  private:
   static void copyTree(const QString &from, const QString &to) {
     QDir().mkpath(to);
-    for (const QFileInfo &info : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &info :
+         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
       if (info.isDir())
         copyTree(info.filePath(), to + "/" + info.fileName());
       else
@@ -141,7 +146,8 @@ class Child {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms && running()) {
-      process_.waitForReadyRead(std::max<int>(1, std::min<int>(50, ms - static_cast<int>(timer.elapsed()))));
+      process_.waitForReadyRead(
+          std::max<int>(1, std::min<int>(50, ms - static_cast<int>(timer.elapsed()))));
       read();
     }
   }
@@ -180,6 +186,7 @@ struct Album {
   std::map<QString, models::SavedGamePtr> games;  // by uuid
   // Variant (map code x 2 + adjacency code) and identity of the queued puzzles.
   std::vector<std::pair<int, QString>> queued;
+  std::vector<QString> queuedFiles;  // the file of each, in the same order
   std::optional<models::AssetPrefill> record;
   QStringList broken;  // files that did not read whole
 };
@@ -238,6 +245,7 @@ inline Album readAlbum(const QString &storage) {
         if (auto identity = models::puzzleIdentity(entry.value->puzzleBytes))
           album.queued.emplace_back(variantOf(entry.value->mapType, entry.value->adjType),
                                     *identity);
+        album.queuedFiles.push_back(name);
       }
     }
   }
@@ -262,20 +270,30 @@ inline QStringList firstStartFaults(const Album &album,
     faults.append(QStringLiteral("%1 games instead of 80").arg(album.games.size()));
   std::map<QString, int> perKind;
   std::map<std::pair<int, QString>, int> seen;
+  std::map<std::pair<int, QString>, QStringList> where;
   for (const auto &[uuid, game] : album.games) {
-    ++perKind[QString::fromStdString(puzzle::puzzleKindKey(game->mapType, game->adjType, game->difficulty))];
-    if (auto identity = models::puzzleIdentity(game->puzzleBytes))
-      ++seen[{variantOf(game->mapType, game->adjType), *identity}];
+    ++perKind[QString::fromStdString(
+        puzzle::puzzleKindKey(game->mapType, game->adjType, game->difficulty))];
+    if (auto identity = models::puzzleIdentity(game->puzzleBytes)) {
+      const std::pair<int, QString> item{variantOf(game->mapType, game->adjType), *identity};
+      ++seen[item];
+      where[item].append(QStringLiteral("game ") + uuid);
+    }
   }
   for (const auto &[key, n] : perKind)
     if (n != 2) faults.append(QStringLiteral("kind %1 has %2 games").arg(key).arg(n));
-  for (const auto &item : album.queued) ++seen[item];
-  int twice = 0;
-  for (const auto &[item, n] : seen) twice += n > 1;
-  if (twice > 0) faults.append(QStringLiteral("%1 puzzles held twice").arg(twice));
+  for (size_t i = 0; i < album.queued.size(); ++i) {
+    ++seen[album.queued[i]];
+    where[album.queued[i]].append(album.queuedFiles[i]);
+  }
+  for (const auto &[item, n] : seen)
+    if (n > 1)
+      faults.append(
+          QStringLiteral("a puzzle held %1 times: %2").arg(n).arg(where[item].join(", ")));
   int missing = 0;
   for (const auto &item : archive) missing += !seen.contains(item);
-  if (missing > 0) faults.append(QStringLiteral("%1 packaged puzzles never delivered").arg(missing));
+  if (missing > 0)
+    faults.append(QStringLiteral("%1 packaged puzzles never delivered").arg(missing));
   return faults;
 }
 
@@ -287,7 +305,8 @@ inline QStringList runToCompletion(const Setup &setup, const Home &home, int tim
   timer.start();
   for (;;) {
     app.runFor(200);
-    if (!app.running()) return {QStringLiteral("the app ended by itself: ") + app.lines().join(" | ").right(400)};
+    if (!app.running())
+      return {QStringLiteral("the app ended by itself: ") + app.lines().join(" | ").right(400)};
     const Album album = readAlbum(home.storage());
     const bool seeded = album.record && album.record->seeded.size() == 40;
     if (seeded && album.games.size() >= 80) break;
@@ -302,7 +321,8 @@ inline QStringList runToCompletion(const Setup &setup, const Home &home, int tim
 inline QStringList restart(const Setup &setup, const Home &home) {
   Child app(setup.app, {}, home);
   if (!app.waitForLine(QStringLiteral("seedAlbum"), 30000))
-    return {QStringLiteral("the restarted app did not seed: ") + app.lines().join(" | ").right(400)};
+    return {QStringLiteral("the restarted app did not seed: ") +
+            app.lines().join(" | ").right(400)};
   app.runFor(700);
   if (!app.close()) return {QStringLiteral("the restarted app did not close cleanly")};
   return {};
@@ -386,15 +406,16 @@ inline void playRound(const Setup &setup, const Home &seeded, int playMs, std::m
   // The moves kept: the longest run from the first whose digits the file holds.
   size_t kept = 0;
   while (kept < moves.size()) {
-    const size_t at = static_cast<size_t>(moves[kept].cell) * record + puzzle_state::kPlayerDigitOffset;
+    const size_t at =
+        static_cast<size_t>(moves[kept].cell) * record + puzzle_state::kPlayerDigitOffset;
     if (at + 4 > bytes.size() || bytes[at] != moves[kept].digit) break;
     ++kept;
   }
   const int lost = static_cast<int>(moves.size() - kept);
   tally.movesLostMax = std::max(tally.movesLostMax, lost);
   const long long since = killedAt - setup.unsavedLimitMs - setup.slackMs;
-  const int allowed = static_cast<int>(std::count_if(
-      moves.begin(), moves.end(), [since](const Move &m) { return m.at >= since; }));
+  const int allowed = static_cast<int>(
+      std::count_if(moves.begin(), moves.end(), [since](const Move &m) { return m.at >= since; }));
   if (lost > allowed)
     tally.fault(QStringLiteral("play: %1 moves lost, only %2 were made in the last %3 ms")
                     .arg(lost)
@@ -437,7 +458,8 @@ inline void deleteRound(const Setup &setup, const Home &seeded, int deleteMs, st
       ++tally.gamesLost;
       tally.fault("delete: a game nobody deleted is gone: " + uuid);
     }
-    if (present && finished.contains(uuid)) tally.fault("delete: a deleted game came back: " + uuid);
+    if (present && finished.contains(uuid))
+      tally.fault("delete: a deleted game came back: " + uuid);
   }
 }
 

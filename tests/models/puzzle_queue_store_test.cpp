@@ -260,7 +260,8 @@ TEST_F(Seeding, APuzzleTheAlbumAlreadyHoldsIsNotSeededAgain) {
   const std::vector<PuzzleQueueEntry> hard = {squareEntry(kHard, 1), squareEntry(kHard, 2),
                                               squareEntry(kHard, 3)};
   const PuzzleQueueEntry quickie = squareEntry(SudokuDifficulty::quickie, 4);
-  const std::vector<PuzzleQueueEntry> quickies = {quickie, squareEntry(SudokuDifficulty::quickie, 5)};
+  const std::vector<PuzzleQueueEntry> quickies = {quickie,
+                                                  squareEntry(SudokuDifficulty::quickie, 5)};
   writeFile(binFile(kHardKey), binText(hard));
   writeFile(binFile("0_0_0"), binText(quickies));
   for (const PuzzleQueueEntry &seededBefore : {reskinned(hard[0]), reskinned(quickie)}) {

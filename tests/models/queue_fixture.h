@@ -22,8 +22,8 @@ using namespace puzzle;
 // at most) its puzzle its own.
 inline PuzzleQueueEntry sampleEntry(SudokuMapType map, SudokuAdjType adj,
                                     SudokuDifficulty difficulty, int seed) {
-  return {storage_fixture::sampleState(20 + seed % 20, 0, seed), std::vector<int>(9, seed % 4),
-          map, adj, difficulty};
+  return {storage_fixture::sampleState(20 + seed % 20, 0, seed), std::vector<int>(9, seed % 4), map,
+          adj, difficulty};
 }
 
 inline PuzzleQueueEntry squareEntry(SudokuDifficulty difficulty, int seed) {

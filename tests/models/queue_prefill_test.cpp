@@ -185,7 +185,8 @@ TEST_F(Prefill, AStartKilledBetweenABinAndTheRecordDeliversTheRestOnce) {
   };
   const std::vector<Case> cases = {
       // The first delivery: the record was written first, then the hard bin only.
-      {"first delivery", R"({"taken":{},"seeded":{}})",
+      {"first delivery",
+       R"({"taken":{},"seeded":{}})",
        {archived[2], archived[0], archived[4], archived[1], archived[3]}},
       // A grown archive: two new hard entries reached the bin, the record still says 3.
       {"grown archive", R"({"taken":{"0_0_5":3,"1_1_1":0}})", {archived[4], archived[3]}},

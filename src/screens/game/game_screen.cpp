@@ -399,13 +399,14 @@ size_t GameScreen::playSignature() const {
   const auto &engine = *engine_;
   const std::optional<std::vector<uint8_t>> bytes = engine.snapshotBytes();
   size_t seed = qHashBits(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
-  const auto mix = [&seed](size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  const auto mix = [&seed](size_t v) {
+    seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  };
   mix(engine.undoList().size());
   mix(engine.redoList().size());
   mix(reinterpret_cast<size_t>(engine.ffi().get()));
   mix((engine.digitAssistant() << 0) | (engine.checkAnswer() << 1) | (engine.hintsUsed() << 2) |
-      (engine.hadCheckError() << 3) | (engine.receivedProgress() << 4) |
-      (engine.solved() << 5));
+      (engine.hadCheckError() << 3) | (engine.receivedProgress() << 4) | (engine.solved() << 5));
   return seed;
 }
 
@@ -418,9 +419,11 @@ void GameScreen::notePlay() {
   // The game as it was opened needs no write.
   if (first) return;
   quietTimer_.cancel();
-  quietTimer_ = scheduler_.after(quietSaveDelay, [this] { quietSave(); }, this);
+  quietTimer_ = scheduler_.after(
+      quietSaveDelay, [this] { quietSave(); }, this);
   if (!limitTimer_.isActive())
-    limitTimer_ = scheduler_.after(unsavedPlayLimit, [this] { quietSave(); }, this);
+    limitTimer_ = scheduler_.after(
+        unsavedPlayLimit, [this] { quietSave(); }, this);
 }
 
 void GameScreen::quietSave() {
@@ -428,7 +431,8 @@ void GameScreen::quietSave() {
   // The win colouring and an auto-answer in flight finish first: saving settles both.
   if (winFrames_.isActive() || cascadeRunning_) {
     quietTimer_.cancel();
-    quietTimer_ = scheduler_.after(quietSaveDelay, [this] { quietSave(); }, this);
+    quietTimer_ = scheduler_.after(
+        quietSaveDelay, [this] { quietSave(); }, this);
     return;
   }
   quietTimer_.cancel();
