@@ -54,7 +54,7 @@ int main(int argc, char *argv[]) {
   std::fflush(stdout);
   const int played = tally.kills;
   while (tally.kills < played + third) {
-    playRound(setup, seeded, 10000, random, tally);
+    playRound(setup, seeded, 0, 10000, random, tally);
     tell();
   }
   std::printf("play: %d kills, most moves lost %d\n", tally.kills - played, tally.movesLostMax);

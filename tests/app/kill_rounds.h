@@ -369,10 +369,10 @@ inline std::vector<Move> movesOf(const QStringList &lines, QString &uuid) {
 }
 
 // Kills during play: the driver plays the first game of a finished album and is killed
-// after a random time; the game file must hold every move but those of the last
-// unsaved-play window.
-inline void playRound(const Setup &setup, const Home &seeded, int playMs, std::mt19937 &random,
-                      Tally &tally) {
+// after a random time between fromMs and toMs; the game file must hold every move but those of the
+// last unsaved-play window.
+inline void playRound(const Setup &setup, const Home &seeded, int fromMs, int toMs,
+                      std::mt19937 &random, Tally &tally) {
   Home home;
   home.copyStorageFrom(seeded);
   const size_t before = readAlbum(home.storage()).games.size();
@@ -381,7 +381,7 @@ inline void playRound(const Setup &setup, const Home &seeded, int playMs, std::m
     tally.fault("play: the driver did not start: " + driver.lines().join(" | ").right(400));
     return;
   }
-  driver.runFor(std::uniform_int_distribution<int>(0, playMs)(random));
+  driver.runFor(std::uniform_int_distribution<int>(fromMs, toMs)(random));
   const long long killedAt = driver.kill();
   ++tally.kills;
   for (const QString &line : driver.lines())

@@ -69,9 +69,10 @@ TEST_F(KillTest, AFirstStartKilledAtAnyMomentEndsWithTheSeededAlbum) {
 TEST_F(KillTest, PlayKilledAtAnyMomentLosesNoMoreThanTheUnsavedWindow) {
   const Home &album = seeded();
   Tally tally;
-  // Short rounds hit the first quiet save; long ones run past the limit of unsaved play.
+  // Short rounds end before the first save; long ones run past the limit of unsaved
+  // play, and the longest past the end of play.
   const int rounds[] = {1500, 3000, 4500, 6000, 7500, 9000, 10500};
-  for (int ms : rounds) playRound(setup(), album, ms, random(), tally);
+  for (int ms : rounds) playRound(setup(), album, ms - 1500, ms, random(), tally);
   expectClean(tally, 7);
 }
 
