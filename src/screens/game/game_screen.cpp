@@ -537,7 +537,12 @@ bool GameScreen::mayAutosave() const {
 }
 
 void GameScreen::autosave() {
-  if (saving_ || !mayAutosave()) return;
+  if (!mayAutosave()) return;
+  if (saving_) {
+    // What changed since the running save's snapshot is stored right after it.
+    saveAgain_ = true;
+    return;
+  }
   cancelWinAnimation();
   flushDeferredCell();
   saving_ = true;

@@ -385,6 +385,17 @@ TEST_F(GameScreenTest, PlayIsStoredOnceItGoesQuietOrAtTheLatestAfterTheLimit) {
   clock.runPending();
   EXPECT_EQ(storedBytes(), afterSecond);
 
+  // So is a move made while a save runs when the window is hidden meanwhile.
+  QFile::remove(file);
+  solveAllBut(2, 7);
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  ASSERT_TRUE(screen->saving());
+  solveAllBut(2, 8);
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  fixture::waitUntil([&] { return !screen->saving(); });
+  clock.runPending();
+  EXPECT_EQ(storedBytes(), engine().snapshotBytes());
+
   // A left game is not written again.
   screen->settle();
   QFile::remove(file);
