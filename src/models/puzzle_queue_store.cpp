@@ -392,7 +392,10 @@ void PuzzleQueueStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &p
 
 QFuture<FileResult> PuzzleQueueStore::persistQueueOrThrow(const QString &key) {
   const std::vector<PuzzleQueueEntry> *bin = findBin(key);
-  std::vector<PuzzleQueueEntry> snapshot = bin ? *bin : std::vector<PuzzleQueueEntry>{};
+  std::vector<PuzzleQueueEntry> snapshot;
+  // A puzzle being seeded stays in its file until its game's file is written.
+  if (seeding_ && seeding_->first == key) snapshot.push_back(seeding_->second);
+  if (bin) snapshot.insert(snapshot.end(), bin->begin(), bin->end());
   // The writer keeps the writes of one path in call order.
   QFuture<FileResult> write =
       writer_->write(binPath(key), [snapshot = std::move(snapshot)] { return binText(snapshot); });
@@ -607,8 +610,10 @@ void PuzzleQueueStore::seedStep(const std::shared_ptr<SeedRun> &run) {
       }
       if (entry) {
         const PuzzleQueueEntry given = reskinned(*entry);
+        seeding_.emplace(key, *entry);
         run->store->save(entryToSavedGame(given))
             .then(this, [this, run, kind, entry = *entry, key](FileResult result) {
+              seeding_.reset();
               if (!result.ok()) {
                 // The puzzle goes back where it was and the counts reached are kept.
                 std::vector<PuzzleQueueEntry> &bin = binFor(key);

@@ -173,6 +173,8 @@ class PuzzleQueueStore : public QObject {
   QueueBins bins_;
   std::vector<std::pair<QString, QFuture<FileResult>>> writes_;
   std::optional<QFuture<FileResult>> loading_;
+  // The kind and entry of the album game being seeded, until its file is written.
+  std::optional<std::pair<QString, PuzzleQueueEntry>> seeding_;
   bool loaded_ = false;
   bool disposed_ = false;
   int prefilledFromAsset_ = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <set>
 
@@ -285,6 +287,31 @@ TEST_F(Seeding, APuzzleTheAlbumAlreadyHoldsIsNotSeededAgain) {
   EXPECT_EQ(fileEntries(binFile(kHardKey)), std::vector{hard[2]});
   // A kind with its count reached still drops the album's puzzle from its front.
   EXPECT_EQ(fileEntries(binFile("0_0_0")), std::vector{quickies[1]});
+}
+
+TEST_F(Seeding, ABinWrittenWhileASeededGameIsStoredStillHoldsItsPuzzle) {
+  const std::vector<PuzzleQueueEntry> hard = {squareEntry(kHard, 1), squareEntry(kHard, 2),
+                                              squareEntry(kHard, 3)};
+  writeFile(binFile(kHardKey), binText(hard));
+  auto store = loadedStore();
+  // The album's answers wait for the event loop, which does not run until the bin is read.
+  FolderWriter albumWriter;
+  SavedGameStore games(dir.path() + "/other_games", &albumWriter);
+  ASSERT_TRUE(resultOf(games.load()).ok());
+  QFuture<FileResult> seeding = store->seedAlbum(games);
+  // A worker's result for the kind comes while the first game's file is being written.
+  const PuzzleQueueEntry harvested = squareEntry(kHard, 4);
+  store->file({harvested});
+  QElapsedTimer timer;
+  timer.start();
+  while (fileEntries(binFile(kHardKey)) == hard && timer.elapsed() < 10000)
+    QThread::msleep(10);
+  EXPECT_EQ(fileEntries(binFile(kHardKey)), (std::vector{hard[0], hard[1], hard[2], harvested}));
+  EXPECT_TRUE(resultOf(seeding).ok());
+  store->dispose();
+  writer.waitForPending();
+  EXPECT_EQ(fileEntries(binFile(kHardKey)), (std::vector{hard[2], harvested}));
+  EXPECT_EQ(games.games().size(), 2u);
 }
 
 TEST_F(Seeding, AFailingSaveReturnsThePuzzleAndKeepsTheCountsReached) {
