@@ -31,11 +31,11 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "no puzzles in the archive\n");
     return 2;
   }
+  Tally tally;
   Home seeded;
-  for (const QString &fault : runToCompletion(setup, seeded))
+  for (const QString &fault : runToCompletion(setup, seeded, tally.slowCloses))
     std::fprintf(stderr, "seeding the album: %s\n", qPrintable(fault));
 
-  Tally tally;
   // Faults are printed as they come.
   qsizetype told = 0;
   const auto tell = [&tally, &told] {
@@ -65,6 +65,8 @@ int main(int argc, char *argv[]) {
     tell();
   }
   std::printf("deletion: %d kills\n", tally.kills - deleted);
+  std::printf("closes that outlasted 60 s (killed, files checked all the same): %d\n",
+              tally.slowCloses);
   std::printf("kills: %d files_whole: %d games_lost: %d moves_lost_max: %d\n", tally.kills,
               tally.filesWhole, tally.gamesLost, tally.movesLostMax);
   return tally.faults.isEmpty() ? 0 : 1;

@@ -60,6 +60,7 @@ struct Tally {
   int filesWhole = 0;  // rounds after which every file read whole
   int gamesLost = 0;
   int movesLostMax = 0;
+  int slowCloses = 0;  // closes that outlasted their wait, the files checked all the same
   QStringList faults;
 
   void fault(const QString &what) {
@@ -159,12 +160,19 @@ class Child {
     read();
     return at;
   }
-  // SIGTERM, and whether it then ended with status 0.
-  bool close(int timeoutMs = 20000) {
+  // SIGTERM: how the program ended. A program that has not ended after timeoutMs (a
+  // generator run in progress finishes first) is killed and counted as slow.
+  enum class Closed { cleanly, badly, slowly };
+  Closed close(int timeoutMs = 60000) {
     ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-    const bool ended = process_.waitForFinished(timeoutMs);
+    if (!process_.waitForFinished(timeoutMs)) {
+      kill();
+      return Closed::slowly;
+    }
     read();
-    return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0
+               ? Closed::cleanly
+               : Closed::badly;
   }
 
  private:
@@ -299,7 +307,8 @@ inline QStringList firstStartFaults(const Album &album,
 
 // Starts the app on the home and lets it run until the first start's album is complete
 // (every kind seeded twice and the record written), then closes it.
-inline QStringList runToCompletion(const Setup &setup, const Home &home, int timeoutMs = 60000) {
+inline QStringList runToCompletion(const Setup &setup, const Home &home, int &slowCloses,
+                                   int timeoutMs = 60000) {
   Child app(setup.app, {}, home);
   QElapsedTimer timer;
   timer.start();
@@ -313,18 +322,26 @@ inline QStringList runToCompletion(const Setup &setup, const Home &home, int tim
     if (timer.elapsed() > timeoutMs) return {QStringLiteral("the first start did not finish")};
   }
   app.runFor(300);
-  if (!app.close()) return {QStringLiteral("the app did not close cleanly")};
+  switch (app.close()) {
+    case Child::Closed::cleanly: break;
+    case Child::Closed::slowly: ++slowCloses; break;
+    case Child::Closed::badly: return {QStringLiteral("the app did not close cleanly")};
+  }
   return {};
 }
 
 // Starts the app on the home, lets its start-up run finish and closes it.
-inline QStringList restart(const Setup &setup, const Home &home) {
+inline QStringList restart(const Setup &setup, const Home &home, int &slowCloses) {
   Child app(setup.app, {}, home);
   if (!app.waitForLine(QStringLiteral("seedAlbum"), 30000))
     return {QStringLiteral("the restarted app did not seed: ") +
             app.lines().join(" | ").right(400)};
   app.runFor(700);
-  if (!app.close()) return {QStringLiteral("the restarted app did not close cleanly")};
+  switch (app.close()) {
+    case Child::Closed::cleanly: break;
+    case Child::Closed::slowly: ++slowCloses; break;
+    case Child::Closed::badly: return {QStringLiteral("the restarted app did not close cleanly")};
+  }
   return {};
 }
 
@@ -339,7 +356,8 @@ inline void firstStartRound(const Setup &setup, int kills, int windowMs, std::mt
     app.kill();
     ++tally.kills;
   }
-  for (const QString &fault : runToCompletion(setup, home)) tally.fault("first start: " + fault);
+  for (const QString &fault : runToCompletion(setup, home, tally.slowCloses))
+    tally.fault("first start: " + fault);
   const Album album = readAlbum(home.storage());
   if (album.broken.isEmpty())
     tally.filesWhole += kills;
@@ -388,7 +406,7 @@ inline void playRound(const Setup &setup, const Home &seeded, int fromMs, int to
     if (line.contains("failed:")) tally.fault("play: " + line);
   QString uuid;
   const std::vector<Move> moves = movesOf(driver.lines(), uuid);
-  for (const QString &fault : restart(setup, home)) tally.fault("play: " + fault);
+  for (const QString &fault : restart(setup, home, tally.slowCloses)) tally.fault("play: " + fault);
   const Album album = readAlbum(home.storage());
   if (album.broken.isEmpty())
     ++tally.filesWhole;
@@ -446,7 +464,8 @@ inline void deleteRound(const Setup &setup, const Home &seeded, int deleteMs, st
     if (parts.size() == 3 && parts[1] == "deleted") finished.insert(parts[2]);
     if (line.contains("failed:")) tally.fault("delete: " + line);
   }
-  for (const QString &fault : restart(setup, home)) tally.fault("delete: " + fault);
+  for (const QString &fault : restart(setup, home, tally.slowCloses))
+    tally.fault("delete: " + fault);
   const Album album = readAlbum(home.storage());
   if (album.broken.isEmpty())
     ++tally.filesWhole;

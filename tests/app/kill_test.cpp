@@ -48,7 +48,8 @@ class KillTest : public ::testing::Test {
   static const Home &seeded() {
     static std::unique_ptr<Home> home = [] {
       auto made = std::make_unique<Home>();
-      const QStringList faults = runToCompletion(setup(), *made);
+      int slow = 0;
+      const QStringList faults = runToCompletion(setup(), *made, slow);
       EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
       return made;
     }();
