@@ -4,13 +4,16 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QPromise>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <zlib.h>
 
 #include "models/saved_game_store.h"
+#include "models/puzzle_identity.h"
 #include "models/puzzle_state.h"
 #include "models/queue_entry_reskin.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
@@ -151,6 +154,8 @@ struct PuzzleQueueStore::SeedRun {
   bool recordChanged = false;
   size_t kind = 0;
   int n = -1;  // -1 until the kind's count is worked out
+  // Variant and identity of every album puzzle.
+  std::set<std::pair<int, QString>> albumIdentities;
 };
 
 PuzzleQueueStore::PuzzleQueueStore(QString queuesFolder, QString archivePath, FolderWriter *writer,
@@ -275,7 +280,10 @@ void PuzzleQueueStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &p
   // The pre-fill from the packaged archive.
   auto record = std::make_shared<AssetPrefill>();
   bool recordRead = read.record.has_value();
+  bool recordChanged = false;
   int total = 0;
+  // The kinds whose bins take archive entries in this run, with the kind's archive count.
+  std::vector<std::pair<QString, int>> delivered;
   if (!read.archive.empty()) {
     std::vector<std::vector<PuzzleQueueEntry>> perKind(allCombos().size());
     for (PuzzleQueueEntry &entry : read.archive) {
@@ -300,17 +308,33 @@ void PuzzleQueueStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &p
       const int count = static_cast<int>(archived.size());
       const int taken = std::max(0, countOf(record->taken, key));
       if (taken >= count) continue;
-      std::vector<PuzzleQueueEntry> fresh(archived.begin() + taken, archived.end());
-      std::shuffle(fresh.begin(), fresh.end(), source);
       std::vector<PuzzleQueueEntry> &bin = binFor(key);
+      // A run killed after this bin's file was written but before the record was: what
+      // the file already holds is not delivered again.
+      const auto bytesOf = [](const PuzzleQueueEntry &entry) {
+        return QByteArray(reinterpret_cast<const char *>(entry.puzzleBytes.data()),
+                          static_cast<qsizetype>(entry.puzzleBytes.size()));
+      };
+      QSet<QByteArray> held;
+      for (const PuzzleQueueEntry &entry : bin) held.insert(bytesOf(entry));
+      std::vector<PuzzleQueueEntry> fresh;
+      for (auto it = archived.begin() + taken; it != archived.end(); ++it)
+        if (!held.contains(bytesOf(*it))) fresh.push_back(*it);
+      if (fresh.empty()) {
+        setCount(record->taken, key, count);
+        recordChanged = true;
+        continue;
+      }
+      std::shuffle(fresh.begin(), fresh.end(), source);
       bin.insert(bin.end(), fresh.begin(), fresh.end());
       total += static_cast<int>(fresh.size());
-      pending->push_back({key, persistQueueOrThrow(key), count});
+      delivered.emplace_back(key, count);
     }
     prefilledFromAsset_ = total;
   } else {
     recordRead = true;  // nothing to deliver: the record is left alone
   }
+  if (!recordRead || total > 0) recordChanged = true;
 
   auto finish = [this, promise, nonEmpty, total] {
     if (total > 0)
@@ -325,7 +349,7 @@ void PuzzleQueueStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &p
     promise->addResult(FileResult{});
     promise->finish();
   };
-  auto written = [this, pending, record, recordRead, total, finish] {
+  auto written = [this, pending, record, recordChanged, finish] {
     for (const Pending &p : *pending) {
       const FileResult result = p.write.result();
       if (!result.ok()) {
@@ -336,27 +360,42 @@ void PuzzleQueueStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &p
         setCount(record->taken, p.key, p.archiveCount);
       }
     }
-    if (!recordRead || total > 0) {
+    if (recordChanged) {
       saveAssetPrefill(*record).then(this, [finish](FileResult) { finish(); });
     } else {
       finish();
     }
   };
-  if (pending->empty()) {
-    written();
-    return;
+  const bool firstDelivery = !read.record && !delivered.empty();
+  auto writeBins = [this, pending, delivered = std::move(delivered), written] {
+    for (const auto &[key, count] : delivered)
+      pending->push_back({key, persistQueueOrThrow(key), count});
+    if (pending->empty()) {
+      written();
+      return;
+    }
+    QList<QFuture<FileResult>> futures;
+    for (const Pending &p : *pending) futures.append(p.write);
+    QtFuture::whenAll(futures.begin(), futures.end())
+        .then(this, [written](const QList<QFuture<FileResult>> &) { written(); });
+  };
+  if (firstDelivery) {
+    // A first delivery: the record is on disk before any bin file, so a start killed in
+    // between never takes the bins it finds for a delivery that happened.
+    saveAssetPrefill(*record).then(this, [writeBins](FileResult) { writeBins(); });
+  } else {
+    writeBins();
   }
-  QList<QFuture<FileResult>> futures;
-  for (const Pending &p : *pending) futures.append(p.write);
-  QtFuture::whenAll(futures.begin(), futures.end())
-      .then(this, [written](const QList<QFuture<FileResult>> &) { written(); });
 }
 
 // --- writing
 
 QFuture<FileResult> PuzzleQueueStore::persistQueueOrThrow(const QString &key) {
   const std::vector<PuzzleQueueEntry> *bin = findBin(key);
-  std::vector<PuzzleQueueEntry> snapshot = bin ? *bin : std::vector<PuzzleQueueEntry>{};
+  std::vector<PuzzleQueueEntry> snapshot;
+  // A puzzle being seeded stays in its file until its game's file is written.
+  if (seeding_ && seeding_->first == key) snapshot.push_back(seeding_->second);
+  if (bin) snapshot.insert(snapshot.end(), bin->begin(), bin->end());
   // The writer keeps the writes of one path in call order.
   QFuture<FileResult> write =
       writer_->write(binPath(key), [snapshot = std::move(snapshot)] { return binText(snapshot); });
@@ -400,17 +439,15 @@ int PuzzleQueueStore::depth(SudokuMapType map, SudokuAdjType adj,
   return bin ? static_cast<int>(bin->size()) : 0;
 }
 
-std::optional<PuzzleQueueEntry> PuzzleQueueStore::dequeue(SudokuMapType map, SudokuAdjType adj,
-                                                          SudokuDifficulty difficulty) {
-  const PuzzleKind kind{map, adj, difficulty};
-  const QString key = kind.key();
+std::optional<PuzzleQueueEntry> PuzzleQueueStore::takeFront(const QString &key, bool &changedBin) {
+  changedBin = false;
   if (!findBin(key)) return std::nullopt;
   std::vector<PuzzleQueueEntry> &bin = binFor(key);
-  if (bin.empty()) return std::nullopt;
   std::optional<PuzzleQueueEntry> taken;
   while (!bin.empty() && !taken) {
     PuzzleQueueEntry front = std::move(bin.front());
     bin.erase(bin.begin());
+    changedBin = true;
     if (front.puzzleBytes.size() == static_cast<size_t>(puzzle_state::kByteSize) &&
         front.colorMap.size() == 9) {
       taken = std::move(front);
@@ -422,6 +459,16 @@ std::optional<PuzzleQueueEntry> PuzzleQueueStore::dequeue(SudokuMapType map, Sud
                     .arg(front.colorMap.size()));
     }
   }
+  return taken;
+}
+
+std::optional<PuzzleQueueEntry> PuzzleQueueStore::dequeue(SudokuMapType map, SudokuAdjType adj,
+                                                          SudokuDifficulty difficulty) {
+  const PuzzleKind kind{map, adj, difficulty};
+  const QString key = kind.key();
+  bool changedBin = false;
+  std::optional<PuzzleQueueEntry> taken = takeFront(key, changedBin);
+  if (!changedBin) return std::nullopt;
   persistQueue(key);
   emit changed();
   maybeKickWorker(kind);
@@ -487,6 +534,19 @@ SavedGamePtr entryToSavedGame(const PuzzleQueueEntry &entry) {
 
 }  // namespace
 
+namespace {
+
+// Map and adjacency codes of a variant.
+int variantOf(SudokuMapType map, SudokuAdjType adj) { return code(map) * 2 + code(adj); }
+
+}  // namespace
+
+bool PuzzleQueueStore::inAlbum(const SeedRun &run, const PuzzleQueueEntry &entry) const {
+  const std::optional<QString> identity = puzzleIdentity(entry.puzzleBytes);
+  return identity &&
+         run.albumIdentities.contains({variantOf(entry.mapType, entry.adjType), *identity});
+}
+
 QFuture<FileResult> PuzzleQueueStore::seedAlbum(SavedGameStore &store) {
   debugLine(QStringLiteral("PuzzleQueueStore.seedAlbum: seeding album from queues"));
   auto run = std::make_shared<SeedRun>();
@@ -494,6 +554,19 @@ QFuture<FileResult> PuzzleQueueStore::seedAlbum(SavedGameStore &store) {
   run->promise->start();
   run->store = &store;
   run->record = loadAssetPrefill().value_or(AssetPrefill::fresh());
+  for (const SavedGamePtr &game : store.games())
+    if (std::optional<QString> identity = puzzleIdentity(game->puzzleBytes))
+      run->albumIdentities.insert({variantOf(game->mapType, game->adjType), *identity});
+  // A seeded game's file is written before its bin's, so a run killed in between leaves
+  // the puzzle at the front of its bin as well: it is not handed out again.
+  for (auto &[key, bin] : bins_) {
+    size_t dropped = 0;
+    while (dropped < bin.size() && inAlbum(*run, bin[dropped])) ++dropped;
+    if (dropped == 0) continue;
+    bin.erase(bin.begin(), bin.begin() + static_cast<std::ptrdiff_t>(dropped));
+    persistQueue(key);
+    emit changed();
+  }
   QFuture<FileResult> future = run->promise->future();
   seedStep(run);
   return future;
@@ -520,10 +593,27 @@ void PuzzleQueueStore::seedStep(const std::shared_ptr<SeedRun> &run) {
       }
     }
     if (run->n < 2) {
-      std::optional<PuzzleQueueEntry> entry = dequeue(kind.mapType, kind.adjType, kind.difficulty);
+      // Taken from the bin in memory; the bin's file follows once the game's file is
+      // written, so a kill in between never loses the puzzle nor seeds it twice.
+      std::optional<PuzzleQueueEntry> entry;
+      bool changedBin = false;
+      for (;;) {
+        bool changedNow = false;
+        entry = takeFront(key, changedNow);
+        changedBin = changedBin || changedNow;
+        if (!entry || !inAlbum(*run, *entry)) break;
+      }
+      if (changedBin && !entry) {
+        persistQueue(key);
+        emit changed();
+        maybeKickWorker(kind);
+      }
       if (entry) {
-        run->store->save(entryToSavedGame(*entry))
-            .then(this, [this, run, entry = *entry, key](FileResult result) {
+        const PuzzleQueueEntry given = reskinned(*entry);
+        seeding_.emplace(key, *entry);
+        run->store->save(entryToSavedGame(given))
+            .then(this, [this, run, kind, entry = *entry, key](FileResult result) {
+              seeding_.reset();
               if (!result.ok()) {
                 // The puzzle goes back where it was and the counts reached are kept.
                 std::vector<PuzzleQueueEntry> &bin = binFor(key);
@@ -537,6 +627,11 @@ void PuzzleQueueStore::seedStep(const std::shared_ptr<SeedRun> &run) {
                 });
                 return;
               }
+              if (std::optional<QString> identity = puzzleIdentity(entry.puzzleBytes))
+                run->albumIdentities.insert({variantOf(entry.mapType, entry.adjType), *identity});
+              persistQueue(key);
+              emit changed();
+              maybeKickWorker(kind);
               ++run->n;
               seedStep(run);
             });

@@ -142,6 +142,10 @@ class PuzzleQueueStore : public QObject {
   QFuture<FileResult> saveAssetPrefill(const AssetPrefill &record);
   std::optional<AssetPrefill> loadAssetPrefill() const;
   void seedStep(const std::shared_ptr<SeedRun> &run);
+  bool inAlbum(const SeedRun &run, const PuzzleQueueEntry &entry) const;
+  // The front entry that can load, taken from the bin in memory only; changedBin tells
+  // whether anything left the bin.
+  std::optional<PuzzleQueueEntry> takeFront(const QString &key, bool &changedBin);
   void finishSeed(const std::shared_ptr<SeedRun> &run, FileResult result);
   void maybeKickWorker(const PuzzleKind &kind);
   struct WorkerEntry {
@@ -169,6 +173,8 @@ class PuzzleQueueStore : public QObject {
   QueueBins bins_;
   std::vector<std::pair<QString, QFuture<FileResult>>> writes_;
   std::optional<QFuture<FileResult>> loading_;
+  // The kind and entry of the album game being seeded, until its file is written.
+  std::optional<std::pair<QString, PuzzleQueueEntry>> seeding_;
   bool loaded_ = false;
   bool disposed_ = false;
   int prefilledFromAsset_ = 0;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <set>
 
 #include "models/puzzle_identity.h"
+#include "models/queue_entry_reskin.h"
 #include "models/saved_game_store.h"
 #include "queue_fixture.h"
 
@@ -249,6 +254,64 @@ TEST_F(Seeding, CountsDecideHowManyGamesAKindGets) {
     ASSERT_TRUE(record());
     EXPECT_EQ(countOf(record()->seeded, kHardKey), c.expectedCount);
   }
+}
+
+TEST_F(Seeding, APuzzleTheAlbumAlreadyHoldsIsNotSeededAgain) {
+  // A start killed after a seeded game's file was written and before its bin's was: the
+  // bins still hold the album's puzzles at their fronts.
+  const std::vector<PuzzleQueueEntry> hard = {squareEntry(kHard, 1), squareEntry(kHard, 2),
+                                              squareEntry(kHard, 3)};
+  const PuzzleQueueEntry quickie = squareEntry(SudokuDifficulty::quickie, 4);
+  const std::vector<PuzzleQueueEntry> quickies = {quickie,
+                                                  squareEntry(SudokuDifficulty::quickie, 5)};
+  writeFile(binFile(kHardKey), binText(hard));
+  writeFile(binFile("0_0_0"), binText(quickies));
+  for (const PuzzleQueueEntry &seededBefore : {reskinned(hard[0]), reskinned(quickie)}) {
+    SavedGameFields f = storage_fixture::sampleFields(static_cast<int>(album->games().size()) + 1);
+    f.difficulty = seededBefore.difficulty;
+    f.puzzleBytes = seededBefore.puzzleBytes;
+    ASSERT_TRUE(resultOf(album->save(SavedGame::make(f))).ok());
+  }
+  // The quickie kind already counts two seeded games.
+  writeFile(prefillFile(), R"({"taken":{},"seeded":{"0_0_0":2}})");
+  auto store = loadedStore();
+  EXPECT_TRUE(resultOf(store->seedAlbum(*album)).ok());
+  store->dispose();
+  writer.waitForPending();
+
+  std::multiset<QString> identities;
+  for (const SavedGamePtr &g : album->games()) identities.insert(*puzzleIdentity(g->puzzleBytes));
+  EXPECT_EQ(album->games().size(), 3u);
+  EXPECT_EQ(identities.count(*puzzleIdentity(hard[0].puzzleBytes)), 1u);
+  EXPECT_EQ(identities.count(*puzzleIdentity(hard[1].puzzleBytes)), 1u);
+  EXPECT_EQ(fileEntries(binFile(kHardKey)), std::vector{hard[2]});
+  // A kind with its count reached still drops the album's puzzle from its front.
+  EXPECT_EQ(fileEntries(binFile("0_0_0")), std::vector{quickies[1]});
+}
+
+TEST_F(Seeding, ABinWrittenWhileASeededGameIsStoredStillHoldsItsPuzzle) {
+  const std::vector<PuzzleQueueEntry> hard = {squareEntry(kHard, 1), squareEntry(kHard, 2),
+                                              squareEntry(kHard, 3)};
+  writeFile(binFile(kHardKey), binText(hard));
+  auto store = loadedStore();
+  // The album's answers wait for the event loop, which does not run until the bin is read.
+  FolderWriter albumWriter;
+  SavedGameStore games(dir.path() + "/other_games", &albumWriter);
+  ASSERT_TRUE(resultOf(games.load()).ok());
+  QFuture<FileResult> seeding = store->seedAlbum(games);
+  // A worker's result for the kind comes while the first game's file is being written.
+  const PuzzleQueueEntry harvested = squareEntry(kHard, 4);
+  store->file({harvested});
+  QElapsedTimer timer;
+  timer.start();
+  while (fileEntries(binFile(kHardKey)) == hard && timer.elapsed() < 10000)
+    QThread::msleep(10);
+  EXPECT_EQ(fileEntries(binFile(kHardKey)), (std::vector{hard[0], hard[1], hard[2], harvested}));
+  EXPECT_TRUE(resultOf(seeding).ok());
+  store->dispose();
+  writer.waitForPending();
+  EXPECT_EQ(fileEntries(binFile(kHardKey)), (std::vector{hard[2], harvested}));
+  EXPECT_EQ(games.games().size(), 2u);
 }
 
 TEST_F(Seeding, AFailingSaveReturnsThePuzzleAndKeepsTheCountsReached) {

@@ -18,11 +18,12 @@ namespace queue_fixture {
 using namespace models;
 using namespace puzzle;
 
-// A whole state with nine colours; `seed` makes it and its colours its own.
+// A whole state with nine colours; `seed` makes it, its colours and (for seeds 20 apart
+// at most) its puzzle its own.
 inline PuzzleQueueEntry sampleEntry(SudokuMapType map, SudokuAdjType adj,
                                     SudokuDifficulty difficulty, int seed) {
-  return {storage_fixture::sampleState(30, 0, seed), std::vector<int>(9, seed % 4), map, adj,
-          difficulty};
+  return {storage_fixture::sampleState(20 + seed % 20, 0, seed), std::vector<int>(9, seed % 4), map,
+          adj, difficulty};
 }
 
 inline PuzzleQueueEntry squareEntry(SudokuDifficulty difficulty, int seed) {

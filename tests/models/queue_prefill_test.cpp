@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -172,6 +174,70 @@ TEST_F(Prefill, AKindWhoseBinWasNotWrittenIsNotCountedAsTaken) {
   ASSERT_TRUE(written);
   EXPECT_EQ(countOf(written->taken, kHardKey), 0);
   EXPECT_EQ(countOf(written->taken, kEasyXKey), 2);
+}
+
+TEST_F(Prefill, AStartKilledBetweenABinAndTheRecordDeliversTheRestOnce) {
+  const std::vector<PuzzleQueueEntry> archived = archiveEntries();
+  struct Case {
+    const char *name;
+    QByteArray record;  // as the killed start left it
+    std::vector<PuzzleQueueEntry> hardFile;
+  };
+  const std::vector<Case> cases = {
+      // The first delivery: the record was written first, then the hard bin only.
+      {"first delivery",
+       R"({"taken":{},"seeded":{}})",
+       {archived[2], archived[0], archived[4], archived[1], archived[3]}},
+      // A grown archive: two new hard entries reached the bin, the record still says 3.
+      {"grown archive", R"({"taken":{"0_0_5":3,"1_1_1":0}})", {archived[4], archived[3]}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(queues()).removeRecursively();
+    writeFile(prefillFile(), c.record);
+    writeFile(binFile(kHardKey), binText(c.hardFile));
+    Run run = load(archived);
+    EXPECT_EQ(bin(run, kHardKey), c.hardFile) << "nothing is delivered twice";
+    EXPECT_TRUE(sameEntries(bin(run, kEasyXKey), {archived[5], archived[6]}));
+    EXPECT_EQ(run.store->prefilledFromAsset(), 2);
+    std::optional<AssetPrefill> written = record();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(countOf(written->taken, kHardKey), 5);
+    EXPECT_EQ(countOf(written->taken, kEasyXKey), 2);
+  }
+}
+
+TEST_F(Prefill, AFirstDeliveryWritesTheRecordBeforeAnyBin) {
+  // The record's place cannot take a file: the delivery still fills the bins, and a
+  // later start that finds them and no record keeps to them.
+  ASSERT_TRUE(QDir().mkpath(prefillFile() + "/inside"));
+  Run run = load(archiveEntries());
+  EXPECT_EQ(bin(run, kHardKey).size(), 5u);
+  EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(), [](const QString &line) {
+    return line.startsWith("PuzzleQueueStore: could not save asset prefill state: ");
+  }));
+
+  // The record goes out ahead of the bins: with it written, the bins' files follow.
+  QDir(queues()).removeRecursively();
+  DebugLines lines;
+  auto store = std::make_unique<PuzzleQueueStore>(queues(), archive(), &writer);
+  const std::vector<PuzzleQueueEntry> archived = archiveEntries();
+  store->setArchiveSource([archived] { return archived; });
+  QFuture<FileResult> loading = store->load();
+  // The bins wait for the record: no bin file comes before it.
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFileInfo::exists(prefillFile()) && timer.elapsed() < 10000) {
+    ASSERT_FALSE(QFileInfo::exists(binFile(kHardKey))) << "a bin before the record";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_TRUE(QFileInfo::exists(prefillFile()));
+  if (!QFileInfo::exists(binFile(kHardKey))) {
+    std::optional<AssetPrefill> early = record();
+    ASSERT_TRUE(early);
+    EXPECT_TRUE(early->taken.empty());
+  }
+  EXPECT_TRUE(resultOf(loading).ok());
 }
 
 TEST_F(Prefill, AMissingOrBrokenArchiveIsReportedAndLoadGoesOn) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHashFunctions>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
@@ -194,6 +196,8 @@ GameScreen::~GameScreen() {
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
   disconnect(qApp, nullptr, this, nullptr);
   playTimer_.cancel();
+  quietTimer_.cancel();
+  limitTimer_.cancel();
   cascadeTimer_.cancel();
   if (engine_) {
     // What they change reaches the listeners once, after the screen is gone.
@@ -387,7 +391,57 @@ void GameScreen::onEngineChanged() {
         this);
   }
   if (generatingFromNoGame_ && puzzle && !engine.generating()) adoptGenerated();
+  notePlay();
   updateBody();
+}
+
+size_t GameScreen::playSignature() const {
+  const auto &engine = *engine_;
+  const std::optional<std::vector<uint8_t>> bytes = engine.snapshotBytes();
+  size_t seed = qHashBits(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
+  const auto mix = [&seed](size_t v) {
+    seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  };
+  mix(engine.undoList().size());
+  mix(engine.redoList().size());
+  mix(reinterpret_cast<size_t>(engine.ffi().get()));
+  mix((engine.digitAssistant() << 0) | (engine.checkAnswer() << 1) | (engine.hintsUsed() << 2) |
+      (engine.hadCheckError() << 3) | (engine.receivedProgress() << 4) | (engine.solved() << 5));
+  return seed;
+}
+
+void GameScreen::notePlay() {
+  if (!mayAutosave()) return;
+  const size_t signature = playSignature();
+  const bool first = !playSignature_;
+  if (playSignature_ == signature) return;
+  playSignature_ = signature;
+  // The game as it was opened needs no write.
+  if (first) return;
+  quietTimer_.cancel();
+  quietTimer_ = scheduler_.after(
+      quietSaveDelay, [this] { quietSave(); }, this);
+  if (!limitTimer_.isActive())
+    limitTimer_ = scheduler_.after(
+        unsavedPlayLimit, [this] { quietSave(); }, this);
+}
+
+void GameScreen::quietSave() {
+  if (!mayAutosave()) return;
+  // The win colouring and an auto-answer in flight finish first: saving settles both.
+  if (winFrames_.isActive() || cascadeRunning_) {
+    quietTimer_.cancel();
+    quietTimer_ = scheduler_.after(
+        quietSaveDelay, [this] { quietSave(); }, this);
+    return;
+  }
+  quietTimer_.cancel();
+  limitTimer_.cancel();
+  if (saving_) {
+    saveAgain_ = true;
+    return;
+  }
+  autosave();
 }
 
 void GameScreen::updateBody() {
@@ -483,7 +537,12 @@ bool GameScreen::mayAutosave() const {
 }
 
 void GameScreen::autosave() {
-  if (saving_ || !mayAutosave()) return;
+  if (!mayAutosave()) return;
+  if (saving_) {
+    // What changed since the running save's snapshot is stored right after it.
+    saveAgain_ = true;
+    return;
+  }
   cancelWinAnimation();
   flushDeferredCell();
   saving_ = true;
@@ -494,12 +553,14 @@ void GameScreen::autosave() {
                 saving_ = false;
                 if (!snapshot.result.ok()) {
                   reportSaveFailure(snapshot.result);
-                  return;
+                } else if (snapshot.game) {
+                  takeRecord(snapshot.game);
                 }
-                if (snapshot.game) takeRecord(snapshot.game);
+                if (std::exchange(saveAgain_, false)) quietSave();
               })
         .onFailed(this, [this] {
           saving_ = false;
+          saveAgain_ = false;
           reportSaveFailure({QStringLiteral("the game could not be stored")});
         });
   } catch (const std::exception &error) {

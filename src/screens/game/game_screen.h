@@ -64,6 +64,10 @@ struct GameScreenHooks {
 GameScreenHooks defaultGameScreenHooks(util::Scheduler *scheduler = nullptr);
 
 inline constexpr std::chrono::milliseconds winDuration{3200};
+// The game is also stored once play has been quiet this long after a change, and at the
+// latest this long after the first change not yet stored, so a crash loses no more.
+inline constexpr std::chrono::milliseconds quietSaveDelay{2000};
+inline constexpr std::chrono::milliseconds unsavedPlayLimit{5000};
 inline constexpr std::chrono::milliseconds winFlashDuration{400};
 
 // The play screen of one game over the app-wide engine, settings and store (found through
@@ -120,6 +124,10 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   bool twoPane() const;
   models::AlbumSession *session() const;
   bool mayAutosave() const;
+  // What a stored game keeps of the engine's state, the play time aside.
+  size_t playSignature() const;
+  void notePlay();
+  void quietSave();
   void leaveThroughSession();
   void takeRecord(const models::SavedGamePtr &record);
   void reportSaveFailure(const models::FileResult &result);
@@ -144,6 +152,11 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
 
   models::SavedGamePtr game_;
   bool saving_ = false;
+  // A change came while a save ran: another follows it.
+  bool saveAgain_ = false;
+  std::optional<size_t> playSignature_;
+  util::TaskHandle quietTimer_;
+  util::TaskHandle limitTimer_;
   QPointer<puzzle::PuzzleEngine> engine_;
   models::AppSettings *settings_ = nullptr;
   models::SavedGameStore *store_ = nullptr;

@@ -339,6 +339,90 @@ TEST_F(GameScreenTest, AFailedWriteBackOnLeavingKeepsTheGameOpenAndTheNextTryWri
   EXPECT_FALSE(session.openGame());
 }
 
+TEST_F(GameScreenTest, PlayIsStoredOnceItGoesQuietOrAtTheLatestAfterTheLimit) {
+  open();
+  const QString file = store().gamePath(kUuid);
+  QFile::remove(file);
+  const auto storedBytes = [&]() -> std::optional<std::vector<uint8_t>> {
+    fixture::waitUntil([&] { return !screen->saving(); }, 2000);
+    auto stored = QFileInfo::exists(file) ? fileOf(kUuid) : nullptr;
+    if (!stored) return std::nullopt;
+    return stored->puzzleBytes;
+  };
+
+  // Opening and the play-time tick alone store nothing.
+  clock.advance(unsavedPlayLimit + 1s);
+  EXPECT_FALSE(QFileInfo::exists(file));
+
+  // One move: nothing before the quiet time, the move right after it.
+  solveAllBut(2, 1);
+  clock.advance(quietSaveDelay - 100ms);
+  EXPECT_FALSE(storedBytes());
+  clock.advance(200ms);
+  EXPECT_EQ(storedBytes(), engine().snapshotBytes());
+
+  // Moves that never pause for the quiet time are stored at the limit after the first.
+  QFile::remove(file);
+  const auto start = clock.now();
+  int digit = 1;
+  while (clock.now() - start < unsavedPlayLimit - 500ms) {
+    solveAllBut(2, digit % 9 + 1);
+    ++digit;
+    clock.advance(quietSaveDelay / 2);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "stored before the limit";
+  }
+  clock.advance(unsavedPlayLimit - (clock.now() - start) + 10ms);
+  EXPECT_EQ(storedBytes(), engine().snapshotBytes());
+
+  // A change while a save runs is stored by one more save after it; an undo is play too.
+  QFile::remove(file);
+  engine().undo();
+  clock.advance(quietSaveDelay);
+  ASSERT_TRUE(screen->saving() || QFileInfo::exists(file));
+  engine().undo();
+  const auto afterSecond = engine().snapshotBytes();
+  clock.advance(quietSaveDelay);
+  fixture::waitUntil([&] { return !screen->saving(); });
+  clock.runPending();
+  EXPECT_EQ(storedBytes(), afterSecond);
+
+  // So is a move made while a save runs when the window is hidden meanwhile.
+  QFile::remove(file);
+  solveAllBut(2, 7);
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  ASSERT_TRUE(screen->saving());
+  solveAllBut(2, 8);
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  fixture::waitUntil([&] { return !screen->saving(); });
+  clock.runPending();
+  EXPECT_EQ(storedBytes(), engine().snapshotBytes());
+
+  // A left game is not written again.
+  screen->settle();
+  QFile::remove(file);
+  engine().selectCell(5);
+  clock.advance(unsavedPlayLimit + 1s);
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(GameScreenTest, TheQuietSaveWaitsForTheWinColouringToEnd) {
+  open(kOneHole);
+  const QString file = store().gamePath(kUuid);
+  QFile::remove(file);
+  solveAllBut(2, 4);
+  clock.advance(quietSaveDelay + 100ms);
+  ASSERT_TRUE(screen->winAnimating());
+  EXPECT_FALSE(QFileInfo::exists(file));
+  clock.advance(winDuration);
+  ASSERT_FALSE(screen->winAnimating());
+  clock.advance(quietSaveDelay + 100ms);
+  ASSERT_TRUE(fixture::waitUntil([&] { return QFileInfo::exists(file) && !screen->saving(); }));
+  auto stored = fileOf(kUuid);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->userHasWon);
+  EXPECT_EQ(stored->colorMap, game->colorMap) << "stored with the game's own colours";
+}
+
 TEST_F(GameScreenTest, ASettledScreenStoresNothing) {
   open();
   screen->settle();

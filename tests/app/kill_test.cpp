@@ -1,0 +1,87 @@
+// SIGKILL the real app at random moments of a first start, of play and of a deletion,
+// start it again, and check what it left: every file whole, the seeded album or all the
+// player's games, and no more moves lost than the unsaved-play window holds.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "kill_rounds.h"
+#include "screens/game/game_screen.h"
+
+using namespace kill_rounds;
+
+namespace {
+
+Setup setup() {
+  Setup s;
+  s.app = QStringLiteral(GRIVELLE_APP);
+  s.driver = QStringLiteral(GRIVELLE_KILL_DRIVER);
+  s.archive = QStringLiteral(GRIVELLE_BIN_DIR "/assets/queues/queues.z");
+  s.unsavedLimitMs = static_cast<int>(screens::unsavedPlayLimit.count());
+  return s;
+}
+
+std::mt19937 &random() {
+  static std::mt19937 source(std::random_device{}());
+  return source;
+}
+
+void expectClean(const Tally &tally, int kills) {
+  EXPECT_EQ(tally.kills, kills);
+  EXPECT_EQ(tally.filesWhole, tally.kills);
+  EXPECT_EQ(tally.gamesLost, 0);
+  EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join("\n").toStdString();
+}
+
+class KillTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "test_app_kills";
+      static char *argv[] = {name, nullptr};
+      new QCoreApplication(argc, argv);
+    }
+  }
+  // A home whose first start ran to its end.
+  static const Home &seeded() {
+    static std::unique_ptr<Home> home = [] {
+      auto made = std::make_unique<Home>();
+      int slow = 0;
+      const QStringList faults = runToCompletion(setup(), *made, slow);
+      EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+      return made;
+    }();
+    return *home;
+  }
+};
+
+TEST_F(KillTest, AFirstStartKilledAtAnyMomentEndsWithTheSeededAlbum) {
+  const auto archive = archiveIdentities(setup().archive);
+  ASSERT_FALSE(archive.empty());
+  Tally tally;
+  // Three homes, each killed three times in a row before it may finish: early in the
+  // pre-fill, in the seeding, and at any moment up to the end of the start.
+  for (int home = 0; home < 3; ++home) firstStartRound(setup(), 3, 2500, random(), archive, tally);
+  expectClean(tally, 9);
+}
+
+TEST_F(KillTest, PlayKilledAtAnyMomentLosesNoMoreThanTheUnsavedWindow) {
+  const Home &album = seeded();
+  Tally tally;
+  // Short rounds end before the first save; long ones run past the limit of unsaved
+  // play, and the longest past the end of play.
+  const int rounds[] = {1500, 3000, 4500, 6000, 7500, 9000, 10500};
+  for (int ms : rounds) playRound(setup(), album, ms - 1500, ms, random(), tally);
+  expectClean(tally, 7);
+}
+
+TEST_F(KillTest, ADeletionKilledAtAnyMomentTakesNoOtherGame) {
+  const Home &album = seeded();
+  Tally tally;
+  for (int round = 0; round < 5; ++round) deleteRound(setup(), album, 1500, random(), tally);
+  expectClean(tally, 5);
+}
+
+}  // namespace
