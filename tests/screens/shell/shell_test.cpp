@@ -898,6 +898,7 @@ TEST(GrivelleApp, TheWindowShrinksNoSmallerThanThePagesLayOutIn) {
         << w->metaObject()->className() << " " << w->objectName().toStdString()
         << " lies outside the window";
   }
+}
 
 namespace {
 
