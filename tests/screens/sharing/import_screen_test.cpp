@@ -575,14 +575,19 @@ TEST(ImportScreenTest, ThePhotoPickerNamesItsFilterInThePagesLanguage) {
 TEST(ImportScreenTest, ALanguageChangedWhileSavingSpeaksTheNewLanguage) {
   ImportPage page;
   page.setText(kClassic);
+  // The language changes within the click that starts the save, before its answer.
+  QObject::connect(page.button("addButton"), &QPushButton::clicked, &page.app.window(),
+                   [&page] { page.app.setLanguage(QStringLiteral("de")); });
   page.click("addButton");
-  page.app.setLanguage(QStringLiteral("de"));
   page.games(1);
   const std::shared_ptr<const AppLocalizations> de =
       lookupAppLocalizations(QLocale(QStringLiteral("de")));
+  QString seen;
   ASSERT_TRUE(fixture::waitUntil([&] {
-    return widgets::currentFloatingMessage(&page.app.window()).endsWith(de->variantSquare());
-  }));
+    const QString now = widgets::currentFloatingMessage(&page.app.window());
+    if (!now.isEmpty()) seen = now;
+    return now.endsWith(de->variantSquare());
+  })) << seen.toStdString();
   EXPECT_TRUE(widgets::currentFloatingMessage(&page.app.window())
                   .startsWith(de->importImportedAs(QString(), QString()).section(u' ', 0, 0)));
 }
