@@ -164,6 +164,21 @@ void drawGrid(QPainter &p, std::mt19937 &rng, const QStringList &fonts, const QS
   }
 }
 
+// A page of paper in a random tone, and the type family its print is set in.
+struct Sheet {
+  QImage image;
+  int paperTone;
+  QString family;
+};
+
+Sheet blankSheet(std::mt19937 &rng, const QStringList &fonts, const QSize &page) {
+  Sheet sheet{QImage(page, QImage::Format_RGB888), pick(rng, 200, 255), QString()};
+  const int tone = sheet.paperTone;
+  sheet.image.fill(QColor(tone, tone - pick(rng, 0, 12), tone - pick(rng, 0, 25)));
+  if (!fonts.isEmpty()) sheet.family = fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
+  return sheet;
+}
+
 }  // namespace
 
 std::array<int, 81> randomRegions(std::mt19937 &rng) {
@@ -240,14 +255,13 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
     grid = QRectF(uniform(rng, 0.05, 0.95) * (page.width() - side),
                   uniform(rng, 0.05, 0.95) * (page.height() - side), side, side);
   }
-  QImage image(page, QImage::Format_RGB888);
-  const int paperTone = pick(rng, 200, 255);
-  image.fill(QColor(paperTone, paperTone - pick(rng, 0, 12), paperTone - pick(rng, 0, 25)));
+  Sheet sheet = blankSheet(rng, fonts, page);
+  QImage &image = sheet.image;
+  const int paperTone = sheet.paperTone;
+  const QString &family = sheet.family;
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const QString family =
-      fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
   drawSurroundings(p, rng, grid, page, family);
   const QColor paper = image.pixelColor(0, 0);
   std::optional<Ink> colors;
@@ -365,14 +379,13 @@ SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
   const QRectF grid = onPage(gridInPhoto), other = onPage(otherInPhoto);
   const QSize page(static_cast<int>((kWidth + 2 * marginX) * kPageScale),
                    static_cast<int>((kHeight + 2 * marginY) * kPageScale));
-  QImage image(page, QImage::Format_RGB888);
-  const int paperTone = pick(rng, 200, 255);
-  image.fill(QColor(paperTone, paperTone - pick(rng, 0, 12), paperTone - pick(rng, 0, 25)));
+  Sheet sheet = blankSheet(rng, fonts, page);
+  QImage &image = sheet.image;
+  const int paperTone = sheet.paperTone;
+  const QString &family = sheet.family;
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const QString family =
-      fonts.isEmpty() ? QString() : fonts[pick(rng, 0, static_cast<int>(fonts.size()) - 1)];
   drawSurroundings(p, rng, grid, page, family);
   const QColor paper = image.pixelColor(0, 0);
   std::optional<Ink> colors;

@@ -72,6 +72,17 @@ class StartupRun : public ::testing::TestWithParam<StartupCase> {
   void SetUp() override { fixture::ensureWidgetApplication(); }
 };
 
+// One ready easy square puzzle in the queue folder, which seeding moves into the album.
+bool queueOneReadyPuzzle(const QString &folder) {
+  const models::PuzzleQueueEntry entry{fixture::stateFromClues(fixture::kClassicPuzzle),
+                                       std::vector<int>(9, 0), SudokuMapType::square,
+                                       SudokuAdjType::normal, SudokuDifficulty::easy};
+  QDir().mkpath(folder + "/queues");
+  QFile bin(folder + "/queues/queue_0_0_1.json");
+  return bin.open(QIODevice::WriteOnly) &&
+         bin.write("[" + models::compactJson(entry.toJson()) + "]") > 0;
+}
+
 QString expectedText(const QString &pattern, const AppLocalizations &l10n) {
   QStringList lines;
   for (const QString &line : pattern.split('\n', Qt::SkipEmptyParts)) {
@@ -102,13 +113,7 @@ TEST_P(StartupRun, LogsEachFailedStepAndShowsOneMessage) {
   app.holdWorkers();
   // One ready puzzle on disk, which seeding moves into the album.
   if (c.folders != Folders::queuesFolderIsAFile) {
-    const models::PuzzleQueueEntry entry{fixture::stateFromClues(fixture::kClassicPuzzle),
-                                         std::vector<int>(9, 0), SudokuMapType::square,
-                                         SudokuAdjType::normal, SudokuDifficulty::easy};
-    QDir().mkpath(app.folder() + "/queues");
-    QFile bin(app.folder() + "/queues/queue_0_0_1.json");
-    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
-    bin.write("[" + models::compactJson(entry.toJson()) + "]");
+    ASSERT_TRUE(queueOneReadyPuzzle(app.folder()));
   }
   const size_t logBefore = services::ErrorLog::instance().entries().size();
   pushHome(app);
@@ -193,15 +198,7 @@ TEST(StartupRunOnAFullDisk, SeedingSaysTheDiskIsFullAndLeavesNothingBehind) {
     return optionsFor(folder, Folders::fine);
   });
   app.holdWorkers();
-  const models::PuzzleQueueEntry entry{fixture::stateFromClues(fixture::kClassicPuzzle),
-                                       std::vector<int>(9, 0), SudokuMapType::square,
-                                       SudokuAdjType::normal, SudokuDifficulty::easy};
-  QDir().mkpath(app.folder() + "/queues");
-  {
-    QFile bin(app.folder() + "/queues/queue_0_0_1.json");
-    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
-    bin.write("[" + models::compactJson(entry.toJson()) + "]");
-  }
+  ASSERT_TRUE(queueOneReadyPuzzle(app.folder()));
   fixture::FullDisk full(app.folder());
   pushHome(app);
   app.window().show();
