@@ -26,6 +26,17 @@ using fixture::Responder;
 
 namespace {
 
+// A PNG of one colour.
+QByteArray plainPng(QSize size, QColor color) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(color);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return png;
+}
+
 TEST(CaptureRatio, DisplayRatioAndLimit) {
   struct Case {
     std::optional<double> display;
@@ -290,12 +301,7 @@ TEST_P(LoadedGameForm, FitsTheWindowWithItsScreenshotAndWholeButtons) {
     fixture::AppFixture app(size);
     app.setLanguage(QString::fromLatin1(GetParam()));
     app.window().show();
-    QImage shot(800, 600, QImage::Format_RGB32);
-    shot.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    shot.save(&buffer, "PNG");
+    const QByteArray png = plainPng(QSize(800, 600), Qt::darkCyan);
     BugReportMaterial material;
     material.screenshot = png;
     material.grid = QString(QByteArray(30000, 'x').toBase64());
@@ -337,12 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, LoadedGameForm, ::testing::Values("en", "de"
 
 // The photo, the scan and the grid that go with a report are headed in the form's language.
 TEST(ReportAttachments, AreHeadedInTheLanguageOfTheForm) {
-  QImage picture(60, 40, QImage::Format_RGB32);
-  picture.fill(Qt::darkGreen);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
+  const QByteArray png = plainPng(QSize(60, 40), Qt::darkGreen);
   BugReportMaterial material;
   material.origin = png;
   material.scan = png;
