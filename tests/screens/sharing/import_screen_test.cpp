@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -80,6 +81,7 @@ struct ImportPage {
     hooks.scan = std::move(scan);
     hooks.pages = std::move(pages);
     screen = new ImportScreen(std::move(initial), nullptr, std::move(hooks));
+    alive = screen;
     app.stack().push(screen, QStringLiteral("import"));
     app.window().show();
   }
@@ -93,9 +95,9 @@ struct ImportPage {
     window_input::click(button(name));
     settle();
   }
-  // The engine's verdict on the box's text has come.
+  // The engine's verdict on the box's text has come, or a click has closed the page.
   void settle() {
-    ASSERT_TRUE(fixture::waitUntil([&] { return !screen->checking(); }, 20000));
+    ASSERT_TRUE(fixture::waitUntil([&] { return !alive || !alive->checking(); }, 20000));
   }
 
   QStringList rows() const {
@@ -132,6 +134,7 @@ struct ImportPage {
   fixture::AppFixture app;
   ManualPause *pause = nullptr;
   ImportScreen *screen = nullptr;
+  QPointer<ImportScreen> alive;
 };
 
 // Pages the test stands in for, with what they were opened with.
@@ -240,9 +243,12 @@ TEST(ImportScreenTest, AnXReadingThatSolvesSaysSo) {
 TEST(ImportScreenTest, OpenPressedTwiceStoresOneGameOpensItAndClosesThePage) {
   ImportPage page;
   page.setText(kClassic);
-  page.click("openButton");
-  page.click("openButton");
-  QPointer<ImportScreen> screen(page.screen);
+  // Two quick presses where Open is drawn; the page may be gone before the second.
+  QPushButton *openButton = page.button("openButton");
+  QWindow *window = window_input::windowOf(openButton);
+  const QPoint at = window_input::pointOf(openButton);
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
   ASSERT_TRUE(fixture::waitUntil([&] { return page.app.stack().depth() == 1; }));
   EXPECT_EQ(page.app.scope().store().games().size(), 1u);
   const models::SavedGamePtr &open = page.app.scope().session().openGame();
