@@ -97,6 +97,19 @@ HomeScreen *pushHome(fixture::AppFixture &app) {
   return home;
 }
 
+// Home shown, and its start-up run once it has finished and told the player; null when it
+// did not.
+std::shared_ptr<screens::detail::Startup> finishedStartup(fixture::AppFixture &app) {
+  pushHome(app);
+  app.window().show();
+  std::shared_ptr<screens::detail::Startup> run;
+  const bool finished = fixture::waitUntil([&] {
+    run = startupOf(app);
+    return run->done().isFinished() && run->reported;
+  });
+  return finished ? run : nullptr;
+}
+
 }  // namespace
 
 TEST_P(StartupRun, LogsEachFailedStepAndShowsOneMessage) {
@@ -116,13 +129,8 @@ TEST_P(StartupRun, LogsEachFailedStepAndShowsOneMessage) {
     ASSERT_TRUE(queueOneReadyPuzzle(app.folder()));
   }
   const size_t logBefore = services::ErrorLog::instance().entries().size();
-  pushHome(app);
-  app.window().show();
-  std::shared_ptr<screens::detail::Startup> run;
-  ASSERT_TRUE(fixture::waitUntil([&] {
-    run = startupOf(app);
-    return run->done().isFinished() && run->reported;
-  })) << c.name;
+  const std::shared_ptr<screens::detail::Startup> run = finishedStartup(app);
+  ASSERT_TRUE(run) << c.name;
   EXPECT_EQ(run->done().result().failed, c.expectFailed) << c.name;
   // The log is bounded; the run's own entries are the newest.
   EXPECT_EQ(loggedStartupSteps(
@@ -200,13 +208,8 @@ TEST(StartupRunOnAFullDisk, SeedingSaysTheDiskIsFullAndLeavesNothingBehind) {
   app.holdWorkers();
   ASSERT_TRUE(queueOneReadyPuzzle(app.folder()));
   fixture::FullDisk full(app.folder());
-  pushHome(app);
-  app.window().show();
-  std::shared_ptr<screens::detail::Startup> run;
-  ASSERT_TRUE(fixture::waitUntil([&] {
-    run = startupOf(app);
-    return run->done().isFinished() && run->reported;
-  }));
+  const std::shared_ptr<screens::detail::Startup> run = finishedStartup(app);
+  ASSERT_TRUE(run);
   const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
   EXPECT_EQ(run->done().result().storage, util::FailureKind::diskFull);
   EXPECT_EQ(widgets::currentFloatingMessage(&app.window()), l10n.failureDiskFull());
