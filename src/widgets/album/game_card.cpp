@@ -96,9 +96,9 @@ void Badge::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   if (showsCheck()) {
-    painter.setBrush(theme::AppTheme::winGold());
-    painter.drawEllipse(QRectF(rect()));
     const QColor gold = theme::AppTheme::winGold();
+    painter.setBrush(gold);
+    painter.drawEllipse(QRectF(rect()));
     paintCheck(painter, QRectF(4, 4, 14, 14), theme::AppTheme::inkOn({&gold, 1}, 3.0));
     return;
   }
