@@ -155,6 +155,14 @@ void dump(const QString &dir, const QString &name, const RoadResult &road) {
       .save(dir + "/" + name + ".png");
 }
 
+// A synthetic photo the road got wrong, with the crop it read.
+void dumpPhoto(const QString &dir, const QString &name, const QImage &photo,
+               const RoadResult &road) {
+  if (dir.isEmpty()) return;
+  photo.save(dir + "/" + name + "_photo.jpg");
+  dump(dir, name, road);
+}
+
 int photoMode(const QString &folder, const QString &dumpDir) {
   QDir dir(folder);
   QStringList names = dir.entryList({"*.jpg", "*.jpeg", "*.png", "*.JPG"}, QDir::Files, QDir::Name);
@@ -229,8 +237,7 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
     if (!dumpDir.isEmpty() && (!regionsRight || road.isX != grid.isX ||
                                road.digits != std::optional<Cells>(grid.digits))) {
       const QString name = QString("synthetic%1").arg(i);
-      grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
-      dump(dumpDir, name, road);
+      dumpPhoto(dumpDir, name, grid.photo, road);
       std::fprintf(stderr, "%s: regions %s, X %d of %d\n", qPrintable(name),
                    regionsRight ? "right" : "wrong", road.isX, grid.isX);
     }
@@ -275,11 +282,7 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
     if (!meant || errors > 0) {
       std::fprintf(stderr, "cut%d: other grid cut off, meant grid %s, %d cells wrong\n", i,
                    meant ? "located" : "missed", errors);
-      if (!dumpDir.isEmpty()) {
-        const QString name = QString("cut%1").arg(i);
-        grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
-        dump(dumpDir, name, road);
-      }
+      dumpPhoto(dumpDir, QString("cut%1").arg(i), grid.photo, road);
     }
   }
   std::printf(
@@ -314,11 +317,7 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
                    i, edgeNames[i % 4], truth[0], truth[1], truth[2], truth[3],
                    meant ? "located" : "missed", joined ? ", the cut grid taken or joined" : "",
                    road.box[0], road.box[1], road.box[2], road.box[3], errors);
-      if (!dumpDir.isEmpty()) {
-        const QString name = QString("edge%1").arg(i);
-        grid.photo.save(dumpDir + "/" + name + "_photo.jpg");
-        dump(dumpDir, name, road);
-      }
+      dumpPhoto(dumpDir, QString("edge%1").arg(i), grid.photo, road);
     }
   }
   std::printf(
