@@ -14,7 +14,7 @@
 // photos (one sweep over a coarse grid of each, see tuning_search.h; ties between values are
 // broken by the cells wrong on 48 synthetic renders, then by sureness); it also reports the
 // shipped constants on the same folds and what the whole set would choose:
-//   bench_photo --folds <folder> [--weights <dir>]
+//   bench_photo --folds <folder> [--weights <dir>] [--threads <n>]   (3 threads unless told)
 // The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
 // worst_fold_perfect_pct: <w>", for the constants chosen in the folds.
 
@@ -39,6 +39,7 @@
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
 #include "tuning_search.h"
+#include "x_detector.h"
 
 namespace {
 
@@ -148,9 +149,11 @@ void dump(const QString &dir, const QString &name, const RoadResult &road) {
   const QImage gray = road.crop.convertToFormat(QImage::Format_Grayscale8);
   const cv::Mat mat(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
                     static_cast<std::size_t>(gray.bytesPerLine()));
-  const auto grid = grivelle::ocr::findAndRectify(mat);
-  if (!grid) return;
-  QImage(grid->data, grid->cols, grid->rows, static_cast<qsizetype>(grid->step),
+  const auto rectified = grivelle::ocr::findAndRectify(mat);
+  if (!rectified) return;
+  // The grid as its cells are read.
+  const cv::Mat grid = grivelle::ocr::withoutDiagonalLines(*rectified);
+  QImage(grid.data, grid.cols, grid.rows, static_cast<qsizetype>(grid.step),
          QImage::Format_Grayscale8)
       .save(dir + "/" + name + ".png");
 }
@@ -367,7 +370,7 @@ std::string cellErrors(const Cells &read, const Cells &truth) {
   return out;
 }
 
-int foldMode(const QString &folder, const QString &weightsDir) {
+int foldMode(const QString &folder, const QString &weightsDir, int threads) {
   namespace ocr = grivelle::ocr;
   constexpr int kFolds = 5;
   // Renders of a seed of their own, apart from the synthetic mode's pages.
@@ -421,7 +424,7 @@ int foldMode(const QString &folder, const QString &weightsDir) {
     images.push_back(grid.photo);
     truths.push_back(grid.digits);
   }
-  TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), 3);
+  TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), threads);
   auto inFold = [&](int k, bool held) {
     std::vector<int> out;
     for (int p = 0; p < static_cast<int>(photos.size()); ++p) {
@@ -498,14 +501,16 @@ int main(int argc, char **argv) {
   }
   if (args.size() >= 2 && args[0] == "--folds") {
     const int w = static_cast<int>(args.indexOf("--weights"));
+    const int t = static_cast<int>(args.indexOf("--threads"));
     return foldMode(args[1],
-                    w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS));
+                    w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS),
+                    t >= 0 && t + 1 < args.size() ? std::max(1, args[t + 1].toInt()) : 3);
   }
   if (args.isEmpty()) {
     std::fprintf(
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
-        "--folds <folder> [--weights <dir>]\n");
+        "--folds <folder> [--weights <dir>] [--threads <n>]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

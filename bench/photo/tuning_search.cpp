@@ -9,6 +9,7 @@
 #include "cell_patch.h"
 #include "grid_rectifier.h"
 #include "photo_set.h"
+#include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
 
@@ -139,10 +140,10 @@ std::vector<const Reading *> TuningBench::read(const ocr::ReadingTuning &tuning,
     reading.digits.assign(models_.size(), {});
     reading.sureness.assign(models_.size(), 0.0);
     if (const auto &grid = *grids[p]) {
-      const ocr::InkLevels levels = ocr::measureInk(*grid);
+      const cv::Mat cells = ocr::withoutDiagonalLines(*grid);
+      const ocr::InkLevels levels = ocr::measureInk(cells);
       for (int c = 0; c < 81; ++c) {
-        const auto patch =
-            ocr::extractDigitPatch((*grid)(ocr::cellRect(c / 9, c % 9)), levels, tuning);
+        const auto patch = ocr::extractDigitPatch(cells(ocr::cellRect(c / 9, c % 9)), levels, tuning);
         if (!patch) continue;
         for (std::size_t m = 0; m < models_.size(); ++m) {
           const ocr::DigitGuess guess = ocr::classifyDigit(*patch, models_[m]);

@@ -85,14 +85,6 @@ double inkAlong(const cv::Mat &strokes, cv::Point2f a, cv::Point2f b, cv::Point2
   return best;
 }
 
-// The quad's mean width (its top and bottom sides) and mean height (its left and right).
-double meanWidth(const Quad &quad) {
-  return (cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3])) / 2;
-}
-double meanHeight(const Quad &quad) {
-  return (cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1])) / 2;
-}
-
 // Rows and columns of cells in a cluster: their middles mapped into the unit square of the
 // quad around them, split along each axis where they jump by more than half a cell's share.
 std::pair<int, int> rowsAndColumns(const std::vector<const Cell *> &cells, const Quad &quad,

@@ -168,8 +168,7 @@ bool squareEnough(double across, double down, const ReadingTuning &tuning) {
 }
 
 bool squareEnough(const Quad &quad, const ReadingTuning &tuning) {
-  return squareEnough(cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3]),
-                      cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1]), tuning);
+  return squareEnough(meanWidth(quad), meanHeight(quad), tuning);
 }
 
 // The width against the height of the rectangle on the page that a camera aimed at the image's
@@ -192,6 +191,16 @@ double pageAspect(const Quad &quad, cv::Size image) {
   }
   auto length2 = [&](const cv::Vec3d &v) { return (v[0] * v[0] + v[1] * v[1]) / focal2 + v[2] * v[2]; };
   return std::sqrt(length2(across) / std::max(1e-12, length2(down)));
+}
+
+// Whether a quad could show a square grid: near square as seen or as the page rectangle the
+// tilt undoes. The tilt is worked out from how the sides converge, which bending and a slight
+// shear throw off, so a quad near square as seen is kept.
+bool nearSquare(const Quad &quad, cv::Size image) {
+  const double seen = meanWidth(quad) / std::max(1e-6, meanHeight(quad));
+  if (std::max(seen, 1 / seen) <= kMaxPageAspect) return true;
+  const double aspect = pageAspect(quad, image);
+  return std::max(aspect, 1 / aspect) <= kMaxPageAspect;
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
@@ -294,6 +303,14 @@ Quad orderCorners(const std::vector<cv::Point2f> &points) {
 
 cv::Point2f quadCentre(const Quad &quad) { return (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f; }
 
+double meanWidth(const Quad &quad) {
+  return (cv::norm(quad[1] - quad[0]) + cv::norm(quad[2] - quad[3])) / 2;
+}
+
+double meanHeight(const Quad &quad) {
+  return (cv::norm(quad[3] - quad[0]) + cv::norm(quad[2] - quad[1])) / 2;
+}
+
 double quadArea(const Quad &quad) {
   const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
   return cv::contourArea(polygon);
@@ -384,8 +401,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
     if (quadArea(quad) < minArea || !squareEnough(quad, tuning)) continue;
-    const double aspect = pageAspect(quad, small.size());
-    if (std::max(aspect, 1 / aspect) > kMaxPageAspect) continue;
+    if (!nearSquare(quad, small.size())) continue;
     const double score = gridScore(small, quad);
     if (score < tuning.minGridScore) continue;
     grids.emplace_back(quad, score);

@@ -26,4 +26,8 @@ double quadArea(const Quad &quad);
 
 cv::Point2f quadCentre(const Quad &quad);
 
+// The quad's mean width (its top and bottom sides) and mean height (its left and right).
+double meanWidth(const Quad &quad);
+double meanHeight(const Quad &quad);
+
 }  // namespace grivelle::ocr

@@ -31,11 +31,12 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tu
 }
 
 CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
-  const InkLevels levels = measureInk(grid);
+  const cv::Mat cells = withoutDiagonalLines(grid);
+  const InkLevels levels = measureInk(cells);
   CellValues digits{};
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
-      const auto patch = extractDigitPatch(grid(cellRect(r, c)), levels, tuning);
+      const auto patch = extractDigitPatch(cells(cellRect(r, c)), levels, tuning);
       digits[r * 9 + c] = patch ? readDigit(*patch, model) : 0;
     }
   }

@@ -17,6 +17,21 @@ namespace {
 constexpr double kMinLine = 0.15;
 constexpr double kMinShade = 0.08;
 constexpr int kSideStep = 6;
+constexpr int kLineWander = 8;  // how far a diagonal may lie off the cell's corners, in pixels
+
+// A cell's diagonal in the grid, as the horizontal offset of a point from the line through the
+// cell's corners moved `shift` pixels across; falling runs from the top left.
+struct CellDiagonal {
+  int row, col;
+  bool falling;
+  double shift = 0;
+  // Horizontal offset of (x, y) from the line, and how fast it grows along (dx, dy).
+  double offset(double x, double y) const {
+    const double x0 = col * kCellSide, y0 = row * kCellSide;
+    return falling ? (x - x0) - (y - y0) - shift : (x - x0) + (y - y0) - kCellSide - shift;
+  }
+  double rate(double dx, double dy) const { return falling ? dx - dy : dx + dy; }
+};
 
 // Mean darkness along the cell's diagonal (falling from top left when `falling`) less the
 // mean darkness along the two parallels a few pixels to either side.
@@ -48,14 +63,72 @@ double cellPaper(const cv::Mat &dark, int row, int col) {
   return *at;
 }
 
-}  // namespace
-
-DiagonalMarks measureDiagonals(const cv::Mat &grid) {
+// Darkness in shares of the grid's contrast, smoothed.
+cv::Mat darkness(const cv::Mat &grid) {
   const InkLevels levels = measureInk(grid);
   const double contrast = std::max(20.0, levels.paper - levels.ink);
   cv::Mat dark;
   grid.convertTo(dark, CV_32F, -1.0 / contrast, levels.paper / contrast);
   cv::GaussianBlur(dark, dark, cv::Size(3, 3), 0);
+  return dark;
+}
+
+// Takes the diagonal's line out of one cell of `out`. The line is found as the offset, within
+// the wander, whose run through the cell is darkest, and is as wide as its profile stays above
+// half its rise. Each pixel on it takes the lighter of the two points just beside the line
+// along the row, along the column and across the line, the darkest of the three: a stroke
+// crossing the line has ink on both sides in one of them, bare paper has none.
+void eraseLineInCell(const cv::Mat &grid, const cv::Mat &dark, cv::Mat &out, CellDiagonal line) {
+  const int x0 = line.col * kCellSide, y0 = line.row * kCellSide;
+  std::vector<double> profile;
+  for (int d = -kLineWander; d <= kLineWander; ++d) {
+    double sum = 0;
+    int n = 0;
+    for (int step = 2; step < kCellSide - 2; ++step) {
+      const int y = y0 + step;
+      const int x = (line.falling ? x0 + step : x0 + kCellSide - step) + d;
+      if (x < 0 || x >= dark.cols) continue;
+      sum += dark.at<float>(y, x);
+      ++n;
+    }
+    profile.push_back(n > 0 ? sum / n : 0.0);
+  }
+  const auto peak = std::max_element(profile.begin(), profile.end());
+  const double floor = *std::min_element(profile.begin(), profile.end());
+  if (*peak - floor < kMinLine) return;
+  const double half = floor + (*peak - floor) / 2;
+  auto from = peak, to = peak;
+  while (from != profile.begin() && *(from - 1) > half) --from;
+  while (to + 1 != profile.end() && *(to + 1) > half) ++to;
+  line.shift = static_cast<double>(peak - profile.begin()) - kLineWander;
+  const double low = static_cast<double>(from - peak), high = static_cast<double>(to - peak);
+  auto grey = [&](double x, double y) {
+    const int ix = std::clamp(static_cast<int>(std::lround(x)), 0, grid.cols - 1);
+    const int iy = std::clamp(static_cast<int>(std::lround(y)), 0, grid.rows - 1);
+    return grid.at<uchar>(iy, ix);
+  };
+  const cv::Point2d across = line.falling ? cv::Point2d(1, -1) : cv::Point2d(1, 1);
+  for (int y = y0; y < y0 + kCellSide; ++y) {
+    for (int x = x0; x < x0 + kCellSide; ++x) {
+      const double at = line.offset(x, y);
+      if (at < low || at > high) continue;
+      uchar restored = 255;
+      for (const cv::Point2d way : {cv::Point2d(1, 0), cv::Point2d(0, 1), across}) {
+        const double rate = line.rate(way.x, way.y);
+        const double before = (low - 1 - at) / rate, after = (high + 1 - at) / rate;
+        restored = std::min(restored, std::max(grey(x + before * way.x, y + before * way.y),
+                                               grey(x + after * way.x, y + after * way.y)));
+      }
+      uchar &pixel = out.at<uchar>(y, x);
+      pixel = std::max(pixel, restored);
+    }
+  }
+}
+
+}  // namespace
+
+DiagonalMarks measureDiagonals(const cv::Mat &grid) {
+  const cv::Mat dark = darkness(grid);
 
   std::vector<double> mainLine, antiLine, restMain, restAnti;
   std::array<std::array<double, 9>, 9> paper{};
@@ -97,6 +170,19 @@ bool marksBothDiagonals(const DiagonalMarks &marks) {
   const bool main = marks.mainLine >= kMinLine || marks.mainShade >= kMinShade;
   const bool anti = marks.antiLine >= kMinLine || marks.antiShade >= kMinShade;
   return main && anti;
+}
+
+cv::Mat withoutDiagonalLines(const cv::Mat &grid) {
+  const DiagonalMarks marks = measureDiagonals(grid);
+  if (!marksBothDiagonals(marks)) return grid;
+  const cv::Mat dark = darkness(grid);
+  cv::Mat out = grid.clone();
+  for (const bool falling : {true, false}) {
+    if ((falling ? marks.mainLine : marks.antiLine) < kMinLine) continue;
+    for (int i = 0; i < 9; ++i)
+      eraseLineInCell(grid, dark, out, {i, falling ? i : 8 - i, falling});
+  }
+  return out;
 }
 
 }  // namespace grivelle::ocr

@@ -15,4 +15,8 @@ DiagonalMarks measureDiagonals(const cv::Mat &grid);
 // Both diagonals marked, each by a line or by shading.
 bool marksBothDiagonals(const DiagonalMarks &marks);
 
+// The grid with the ruled lines of its marked diagonals taken out of the cells they cross,
+// keeping the strokes of digits that cross them; a grid with no X comes back as it is.
+cv::Mat withoutDiagonalLines(const cv::Mat &grid);
+
 }  // namespace grivelle::ocr
