@@ -21,6 +21,8 @@ constexpr int kGrowWander = 8;
 // Longest side against shortest of the rectangle on the page a grid's quad shows, allowing for
 // the camera's tilt: two grids taken for one are longer.
 constexpr double kMaxPageAspect = 1.3;
+// Grid score of a lattice plain enough to be a grid's whatever tilt its sides suggest.
+constexpr double kPlainLattice = 0.25;
 // Pixels along the image's edges whose ink is judged by the window's part inside the image.
 constexpr int kEdgeBand = 4;
 
@@ -193,14 +195,15 @@ double pageAspect(const Quad &quad, cv::Size image) {
   return std::sqrt(length2(across) / std::max(1e-12, length2(down)));
 }
 
-// Whether a quad could show a square grid: near square as seen or as the page rectangle the
-// tilt undoes. The tilt is worked out from how the sides converge, which bending and a slight
-// shear throw off, so a quad near square as seen is kept.
-bool nearSquare(const Quad &quad, cv::Size image) {
-  const double seen = meanWidth(quad) / std::max(1e-6, meanHeight(quad));
-  if (std::max(seen, 1 / seen) <= kMaxPageAspect) return true;
+// Whether a quad with the given grid score could show a square grid: the page rectangle the
+// tilt undoes is near square. The tilt is worked out from how the sides converge, which bending
+// and a slight shear throw off, so a quad near square as seen whose lattice stands out plainly is
+// kept too; one with a corner dragged off the grid does not show its lattice plainly.
+bool nearSquare(const Quad &quad, cv::Size image, double score) {
   const double aspect = pageAspect(quad, image);
-  return std::max(aspect, 1 / aspect) <= kMaxPageAspect;
+  if (std::max(aspect, 1 / aspect) <= kMaxPageAspect) return true;
+  const double seen = meanWidth(quad) / std::max(1e-6, meanHeight(quad));
+  return score >= kPlainLattice && std::max(seen, 1 / seen) <= kMaxPageAspect;
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
@@ -401,9 +404,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
     if (quadArea(quad) < minArea || !squareEnough(quad, tuning)) continue;
-    if (!nearSquare(quad, small.size())) continue;
     const double score = gridScore(small, quad);
-    if (score < tuning.minGridScore) continue;
+    if (score < tuning.minGridScore || !nearSquare(quad, small.size(), score)) continue;
     grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);
   }
