@@ -166,6 +166,17 @@ void dumpPhoto(const QString &dir, const QString &name, const QImage &photo,
   dump(dir, name, road);
 }
 
+// Cells read wrong, as "r<row>c<col> <read> for <truth>".
+std::string cellErrors(const Cells &read, const Cells &truth) {
+  std::string out;
+  for (int c = 0; c < 81; ++c) {
+    if (read[c] != truth[c])
+      out += " r" + std::to_string(c / 9 + 1) + "c" + std::to_string(c % 9 + 1) + " " +
+             std::to_string(read[c]) + " for " + std::to_string(truth[c]);
+  }
+  return out;
+}
+
 int photoMode(const QString &folder, const QString &dumpDir) {
   QDir dir(folder);
   QStringList names = dir.entryList({"*.jpg", "*.jpeg", "*.png", "*.JPG"}, QDir::Files, QDir::Name);
@@ -316,10 +327,13 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
       const auto truth = boundingBox(grid.corners);
       std::fprintf(stderr,
                    "edge%d: grid against the %s edge at %d %d %d %d, meant grid %s%s (box %d %d %d "
-                   "%d), %d cells wrong\n",
+                   "%d), %d cells wrong%s\n",
                    i, edgeNames[i % 4], truth[0], truth[1], truth[2], truth[3],
                    meant ? "located" : "missed", joined ? ", the cut grid taken or joined" : "",
-                   road.box[0], road.box[1], road.box[2], road.box[3], errors);
+                   road.box[0], road.box[1], road.box[2], road.box[3], errors,
+                   errors > 0 && errors < 10
+                       ? (":" + cellErrors(road.digits.value_or(Cells{}), grid.digits)).c_str()
+                       : "");
       dumpPhoto(dumpDir, QString("edge%1").arg(i), grid.photo, road);
     }
   }
@@ -357,17 +371,6 @@ std::optional<LoadedModel> readWeights(const QString &path) {
   }
   if (model.weights.size() != grivelle::ocr::DigitNetworkShape::kWeightCount) return std::nullopt;
   return model;
-}
-
-// Cells read wrong, as "r<row>c<col> <read> for <truth>".
-std::string cellErrors(const Cells &read, const Cells &truth) {
-  std::string out;
-  for (int c = 0; c < 81; ++c) {
-    if (read[c] != truth[c])
-      out += " r" + std::to_string(c / 9 + 1) + "c" + std::to_string(c % 9 + 1) + " " +
-             std::to_string(read[c]) + " for " + std::to_string(truth[c]);
-  }
-  return out;
 }
 
 int foldMode(const QString &folder, const QString &weightsDir, int threads) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr double kMinLine = 0.15;
 constexpr double kMinShade = 0.08;
 constexpr int kSideStep = 6;
 constexpr int kLineWander = 8;  // how far a diagonal may lie off the cell's corners, in pixels
+constexpr double kStrokeOverLine = 0.3;  // darkness beyond the line's own that marks a stroke
 
 // A cell's diagonal in the grid, as the horizontal offset of a point from the line through the
 // cell's corners moved `shift` pixels across; falling runs from the top left.
@@ -80,18 +82,18 @@ cv::Mat darkness(const cv::Mat &grid) {
 // crossing the line has ink on both sides in one of them, bare paper has none.
 void eraseLineInCell(const cv::Mat &grid, const cv::Mat &dark, cv::Mat &out, CellDiagonal line) {
   const int x0 = line.col * kCellSide, y0 = line.row * kCellSide;
-  std::vector<double> profile;
+  // Per offset: the mean darkness of the run, to find the line, and its median, the line's own
+  // darkness there apart from any digit it crosses.
+  std::vector<double> profile, level;
   for (int d = -kLineWander; d <= kLineWander; ++d) {
-    double sum = 0;
-    int n = 0;
+    std::vector<double> run;
     for (int step = 2; step < kCellSide - 2; ++step) {
       const int y = y0 + step;
       const int x = (line.falling ? x0 + step : x0 + kCellSide - step) + d;
-      if (x < 0 || x >= dark.cols) continue;
-      sum += dark.at<float>(y, x);
-      ++n;
+      if (x >= 0 && x < dark.cols) run.push_back(dark.at<float>(y, x));
     }
-    profile.push_back(n > 0 ? sum / n : 0.0);
+    profile.push_back(run.empty() ? 0.0 : std::accumulate(run.begin(), run.end(), 0.0) / run.size());
+    level.push_back(median(run));
   }
   const auto peak = std::max_element(profile.begin(), profile.end());
   const double floor = *std::min_element(profile.begin(), profile.end());
@@ -100,7 +102,8 @@ void eraseLineInCell(const cv::Mat &grid, const cv::Mat &dark, cv::Mat &out, Cel
   auto from = peak, to = peak;
   while (from != profile.begin() && *(from - 1) > half) --from;
   while (to + 1 != profile.end() && *(to + 1) > half) ++to;
-  line.shift = static_cast<double>(peak - profile.begin()) - kLineWander;
+  const int centre = static_cast<int>(peak - profile.begin());
+  line.shift = centre - kLineWander;
   const double low = static_cast<double>(from - peak), high = static_cast<double>(to - peak);
   auto grey = [&](double x, double y) {
     const int ix = std::clamp(static_cast<int>(std::lround(x)), 0, grid.cols - 1);
@@ -112,6 +115,10 @@ void eraseLineInCell(const cv::Mat &grid, const cv::Mat &dark, cv::Mat &out, Cel
     for (int x = x0; x < x0 + kCellSide; ++x) {
       const double at = line.offset(x, y);
       if (at < low || at > high) continue;
+      // A stroke lying along the line shows darker than the line alone.
+      const int index = std::clamp(centre + static_cast<int>(std::lround(at)), 0,
+                                   static_cast<int>(level.size()) - 1);
+      if (dark.at<float>(y, x) > level[index] + kStrokeOverLine) continue;
       uchar restored = 255;
       for (const cv::Point2d way : {cv::Point2d(1, 0), cv::Point2d(0, 1), across}) {
         const double rate = line.rate(way.x, way.y);
