@@ -325,15 +325,16 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
     edgeJoined += joined;
     if (!meant || errors > 0 || joined) {
       const auto truth = boundingBox(grid.corners);
+      const std::string wrongCells = errors > 0 && errors < 10
+                                         ? cellErrors(road.digits.value_or(Cells{}), grid.digits)
+                                         : std::string();
       std::fprintf(stderr,
                    "edge%d: grid against the %s edge at %d %d %d %d, meant grid %s%s (box %d %d %d "
-                   "%d), %d cells wrong%s\n",
+                   "%d), %d cells wrong%s%s\n",
                    i, edgeNames[i % 4], truth[0], truth[1], truth[2], truth[3],
                    meant ? "located" : "missed", joined ? ", the cut grid taken or joined" : "",
                    road.box[0], road.box[1], road.box[2], road.box[3], errors,
-                   errors > 0 && errors < 10
-                       ? (":" + cellErrors(road.digits.value_or(Cells{}), grid.digits)).c_str()
-                       : "");
+                   wrongCells.empty() ? "" : ":", wrongCells.c_str());
       dumpPhoto(dumpDir, QString("edge%1").arg(i), grid.photo, road);
     }
   }

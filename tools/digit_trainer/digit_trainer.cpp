@@ -62,6 +62,7 @@
 #include "photo_set.h"
 #include "real_cells.h"
 #include "synthetic_grid.h"
+#include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
 
@@ -79,7 +80,8 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   const double side = cv::norm(grid.corners[0] - grid.corners[2]);
   std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.009));
   for (auto &c : grid.corners) c += cv::Point2f(nudge(rng), nudge(rng));
-  const cv::Mat rectified = ocr::rectifyGrid(gray, grid.corners);
+  // The cells as the app reads them, an X's lines taken out.
+  const cv::Mat rectified = ocr::withoutDiagonalLines(ocr::rectifyGrid(gray, grid.corners));
   const ocr::InkLevels levels = ocr::measureInk(rectified);
   for (int cell = 0; cell < 81; ++cell) {
     const auto patch = ocr::extractDigitPatch(rectified(ocr::cellRect(cell / 9, cell % 9)), levels);

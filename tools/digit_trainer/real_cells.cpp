@@ -7,6 +7,7 @@
 #include "cell_patch.h"
 #include "grid_distortion.h"
 #include "grid_rectifier.h"
+#include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
 
@@ -58,8 +59,10 @@ cv::Mat shiftedCell(const cv::Mat &grid, int cell, std::mt19937 &rng) {
 std::vector<Sample> realCellSamples(const cv::Mat &grid, const std::array<int, 81> &digits,
                                     int rounds, std::mt19937 &rng) {
   std::vector<Sample> out;
+  // The cells as the app reads them, an X's lines taken out.
+  const cv::Mat read = ocr::withoutDiagonalLines(grid);
   for (int round = 0; round < rounds; ++round) {
-    const cv::Mat look = round == 0 ? grid : changedLook(grid, rng);
+    const cv::Mat look = round == 0 ? read : changedLook(read, rng);
     const ocr::InkLevels levels = ocr::measureInk(look);
     for (int cell = 0; cell < 81; ++cell) {
       const cv::Mat window =
