@@ -1,13 +1,12 @@
 #include <fstream>
-#include <memory>
 #include <random>
 
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "font_catalog.h"
+#include "gui_app.h"
 #include "photo_road.h"
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
@@ -16,14 +15,10 @@ namespace {
 
 using Cells = std::array<int, 81>;
 
-class OcrApiTest : public ::testing::Test {
+class OcrApiTest : public fixture::GuiAppTest {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    if (QGuiApplication::instance() == nullptr)
-      app_ = std::make_unique<QGuiApplication>(argc, argv);
+    GuiAppTest::SetUpTestSuite();
     // Only the faces every build machine installs, so renders do not depend on the machine.
     fonts_ = new QStringList(
         digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif|Sans Mono)$")));
@@ -31,7 +26,7 @@ class OcrApiTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete fonts_;
     fonts_ = nullptr;
-    app_.reset();  // before static destruction, which Qt does not survive
+    GuiAppTest::TearDownTestSuite();
   }
 
   static SyntheticGrid render(unsigned seed, bool irregular, bool x, bool secondGrid = false,
@@ -46,7 +41,6 @@ class OcrApiTest : public ::testing::Test {
     return renderSyntheticGrid(rng, *fonts_, style);
   }
 
-  static inline std::unique_ptr<QGuiApplication> app_;
   static inline QStringList *fonts_ = nullptr;
 };
 

@@ -1,9 +1,6 @@
 #include "x_detector.h"
 
-#include <memory>
-
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -12,6 +9,7 @@
 #include "cell_patch.h"
 #include "digit_classifier.h"
 #include "grid_rectifier.h"
+#include "gui_app.h"
 
 namespace ocr = grivelle::ocr;
 
@@ -64,19 +62,7 @@ int readCell(const cv::Mat &grid, int cell) {
   return patch ? ocr::readDigit(*patch) : 0;
 }
 
-class XDetectorTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    if (QGuiApplication::instance() == nullptr)
-      app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  static void TearDownTestSuite() { app_.reset(); }
-
-  static inline std::unique_ptr<QGuiApplication> app_;
-};
+class XDetectorTest : public fixture::GuiAppTest {};
 
 // Cells of both diagonals, the middle one crossed by both lines.
 const std::vector<std::pair<int, int>> kCrossed = {{0, 5},  {10, 7}, {20, 4}, {30, 9}, {40, 8},
