@@ -21,6 +21,8 @@ constexpr int kGrowWander = 8;
 // Longest side against shortest of the rectangle on the page a grid's quad shows, allowing for
 // the camera's tilt: two grids taken for one are longer.
 constexpr double kMaxPageAspect = 1.3;
+// How far, in cells, a corner may lie off a lattice line and still be on it.
+constexpr float kLatticeSlack = 0.35f;
 // Grid score of a lattice plain enough to be a grid's whatever tilt its sides suggest.
 constexpr double kPlainLattice = 0.25;
 // Pixels along the image's edges whose ink is judged by the window's part inside the image.
@@ -204,6 +206,20 @@ bool nearSquare(const Quad &quad, cv::Size image, double score) {
   if (std::max(aspect, 1 / aspect) <= kMaxPageAspect) return true;
   const double seen = meanWidth(quad) / std::max(1e-6, meanHeight(quad));
   return score >= kPlainLattice && std::max(seen, 1 / seen) <= kMaxPageAspect;
+}
+
+// Whether the corners of `part` lie on lines of the nine-by-nine lattice of `grid`, within a
+// share of a cell, as the corners of a grid's boxes do.
+bool holdsOnLattice(const Quad &grid, const Quad &part) {
+  const cv::Point2f lattice[4] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}};
+  std::vector<cv::Point2f> corners(part.begin(), part.end()), mapped;
+  cv::perspectiveTransform(corners, mapped, cv::getPerspectiveTransform(grid.data(), lattice));
+  auto onLine = [](float v) {
+    return v > -kLatticeSlack && v < 9 + kLatticeSlack &&
+           std::abs(v - std::round(v)) <= kLatticeSlack;
+  };
+  return std::all_of(mapped.begin(), mapped.end(),
+                     [&](const cv::Point2f &p) { return onLine(p.x) && onLine(p.y); });
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
@@ -431,18 +447,23 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   // A place's grid is its largest quad whose ruling is nearly as plain as the plainest one's
   // there: a frame around a grid or a block of text is larger but far less regular. A place
   // ruled far less plainly than the plainest in view holds no complete grid.
+  // One more than twice the plainest's size must hold it on its nine-by-nine lattice, as a grid
+  // holds its boxes; a page or a frame around a grid does not.
   std::vector<std::pair<Quad, double>> outlines;
   double largest = 0.0;
   for (const auto &members : places) {
-    double plainest = 0.0;
-    for (const auto &member : members) plainest = std::max(plainest, member.second);
-    if (plainest < tuning.otherGridShare * bestScore) continue;
+    const auto plainest =
+        std::max_element(members.begin(), members.end(),
+                         [](const auto &a, const auto &b) { return a.second < b.second; });
+    if (plainest->second < tuning.otherGridShare * bestScore) continue;
     for (const auto &member : members) {
-      if (member.second >= tuning.closeScoreShare * plainest) {
-        outlines.push_back(member);
-        largest = std::max(largest, quadArea(member.first));
-        break;
-      }
+      if (member.second < tuning.closeScoreShare * plainest->second) continue;
+      if (quadArea(member.first) > 2 * quadArea(plainest->first) &&
+          !holdsOnLattice(member.first, plainest->first))
+        continue;
+      outlines.push_back(member);
+      largest = std::max(largest, quadArea(member.first));
+      break;
     }
   }
   std::optional<Quad> best;

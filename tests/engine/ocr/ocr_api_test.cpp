@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "font_catalog.h"
+#include "grid_finder.h"
 #include "gui_app.h"
+#include "ocr_image.h"
 #include "photo_road.h"
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
+
+namespace ocr = grivelle::ocr;
 
 namespace {
 
@@ -242,6 +246,25 @@ TEST_F(OcrApiTest, ReadsNewspaperPhotos) {
     EXPECT_EQ(road.regions, std::optional<Cells>(boxMap()));
     EXPECT_FALSE(road.isX);
   }
+}
+
+// A grey panel around a newspaper grid whose thin lines print faintly rules nearly as plainly as
+// one box of the grid. At the lowest grid score a tuning may choose, the panel is not taken for
+// the grid.
+TEST_F(OcrApiTest, APanelAroundAGridIsNotTakenForIt) {
+  QImageReader reader(QString(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos/image1049.jpg");
+  reader.setAutoTransform(false);
+  const QImage photo = reader.read().convertToFormat(QImage::Format_RGBA8888);
+  ASSERT_FALSE(photo.isNull());
+  const cv::Mat gray = ocr::grayFromRgba(photo.constBits(), photo.width(), photo.height(), 4);
+  ocr::ReadingTuning tuning;
+  tuning.minGridScore = 0.08;
+  const auto quad = ocr::findGridQuad(gray, ocr::GridChoice::likeliest, tuning);
+  ASSERT_TRUE(quad.has_value());
+  // The grid's printed box in the photo.
+  const std::array<int, 4> grid = {50, 283, 720, 940};
+  const auto box = boundingBox(*quad);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], grid[i], 0.04 * (grid[2] - grid[0]));
 }
 
 }  // namespace
