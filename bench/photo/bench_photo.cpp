@@ -146,10 +146,10 @@ constexpr const char *edgeNames[4] = {"top", "right", "bottom", "left"};
 
 void dump(const QString &dir, const QString &name, const RoadResult &road) {
   if (dir.isEmpty() || road.crop.isNull()) return;
-  const QImage gray = road.crop.convertToFormat(QImage::Format_Grayscale8);
-  const cv::Mat mat(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
-                    static_cast<std::size_t>(gray.bytesPerLine()));
-  const auto rectified = grivelle::ocr::findAndRectify(mat);
+  // Grey as the engine makes it from the crop's pixels, so the grid is the one read.
+  const QImage rgba = road.crop.convertToFormat(QImage::Format_RGBA8888);
+  const auto rectified = grivelle::ocr::findAndRectify(
+      grivelle::ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4));
   if (!rectified) return;
   // The grid as its cells are read.
   const cv::Mat grid = grivelle::ocr::withoutDiagonalLines(*rectified);
