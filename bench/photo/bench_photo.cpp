@@ -100,12 +100,6 @@ std::optional<Cells> readTruth(const QString &path) {
   return cells;
 }
 
-Cells boxMap() {
-  Cells map{};
-  for (int c = 0; c < 81; ++c) map[c] = (c / 27) * 3 + (c % 9) / 3;
-  return map;
-}
-
 // Median times of locate and of the three crop calls on the photo scaled to 4000 x 3000 pixels.
 std::pair<double, double> twelveMegapixelMs(const QImage &photo) {
   const QImage big = photo.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -193,8 +187,8 @@ int photoMode(const QString &folder, const QString &dumpDir) {
     if (photo.isNull()) continue;
     const RoadResult road = runPhotoRoad(photo);
     const int errors = tally.add(*truth, road);
-    squareRegions += road.regions == boxMap();
-    if (road.located && road.regions != boxMap()) {
+    squareRegions += road.regions == boxRegions();
+    if (road.located && road.regions != boxRegions()) {
       std::fprintf(stderr, "%s: regions %s\n", qPrintable(name),
                    road.regions ? "not the box map" : "not found");
     }

@@ -179,11 +179,59 @@ Sheet blankSheet(std::mt19937 &rng, const QStringList &fonts, const QSize &page)
   return sheet;
 }
 
+grivelle::ocr::Quad cornersOf(const QRectF &box) {
+  return {cv::Point2f(box.left(), box.top()), cv::Point2f(box.right(), box.top()),
+          cv::Point2f(box.right(), box.bottom()), cv::Point2f(box.left(), box.bottom())};
+}
+
+// A page printed with the grid meant, drawn into `out`, and a plain square grid of other digits
+// at `other` when there is one, on a fresh sheet with words around; the white kept around each
+// grid is at most `maxClear`. In BGR, as the camera takes it.
+cv::Mat printPage(std::mt19937 &rng, const QStringList &fonts, const SyntheticStyle &style,
+                  const QSize &page, const QRectF &grid, const std::optional<QRectF> &other,
+                  SyntheticGrid &out, double maxClear = 1e9) {
+  Sheet sheet = blankSheet(rng, fonts, page);
+  QPainter p(&sheet.image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  drawSurroundings(p, rng, grid, page, sheet.family);
+  const QColor paper = sheet.image.pixelColor(0, 0);
+  std::optional<Ink> colors;
+  drawGrid(p, rng, fonts, sheet.family, colors, paper, sheet.paperTone, grid, out.regions, style,
+           out.digits, maxClear);
+  if (other) {
+    SyntheticStyle plain = style;
+    plain.irregular = plain.x = false;
+    out.otherDigits.emplace();
+    drawGrid(p, rng, fonts, sheet.family, colors, paper, sheet.paperTone, *other, boxRegions(),
+             plain, *out.otherDigits, maxClear);
+  }
+  p.end();
+  const cv::Mat rgb(sheet.image.height(), sheet.image.width(), CV_8UC3, sheet.image.bits(),
+                    static_cast<std::size_t>(sheet.image.bytesPerLine()));
+  cv::Mat bgr;
+  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+  return bgr;
+}
+
+QImage rgbaImage(const cv::Mat &bgr) {
+  cv::Mat rgba;
+  cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+  return QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
+                QImage::Format_RGBA8888)
+      .copy();
+}
+
 }  // namespace
 
-std::array<int, 81> randomRegions(std::mt19937 &rng) {
+std::array<int, 81> boxRegions() {
   std::array<int, 81> regions{};
   for (int c = 0; c < 81; ++c) regions[c] = (c / 27) * 3 + (c % 9) / 3;
+  return regions;
+}
+
+std::array<int, 81> randomRegions(std::mt19937 &rng) {
+  std::array<int, 81> regions = boxRegions();
   for (int accepted = 0, tries = 0; accepted < 120 && tries < 20000; ++tries) {
     const int a = pick(rng, 0, 80);
     const int dirs[4] = {-9, 9, -1, 1};
@@ -227,11 +275,7 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
                                   const SyntheticStyle &style) {
   SyntheticGrid out;
   out.isX = style.x;
-  if (style.irregular) {
-    out.regions = randomRegions(rng);
-  } else {
-    for (int c = 0; c < 81; ++c) out.regions[c] = (c / 27) * 3 + (c % 9) / 3;
-  }
+  out.regions = style.irregular ? randomRegions(rng) : boxRegions();
 
   const double cell = uniform(rng, 40, 80);
   const double side = 9 * cell;
@@ -255,37 +299,9 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
     grid = QRectF(uniform(rng, 0.05, 0.95) * (page.width() - side),
                   uniform(rng, 0.05, 0.95) * (page.height() - side), side, side);
   }
-  Sheet sheet = blankSheet(rng, fonts, page);
-  QImage &image = sheet.image;
-  const int paperTone = sheet.paperTone;
-  const QString &family = sheet.family;
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  drawSurroundings(p, rng, grid, page, family);
-  const QColor paper = image.pixelColor(0, 0);
-  std::optional<Ink> colors;
-  drawGrid(p, rng, fonts, family, colors, paper, paperTone, grid, out.regions, style, out.digits);
-  if (style.secondGrid) {
-    SyntheticStyle plain = style;
-    plain.irregular = plain.x = false;
-    std::array<int, 81> boxes{};
-    for (int c = 0; c < 81; ++c) boxes[c] = (c / 27) * 3 + (c % 9) / 3;
-    out.otherDigits.emplace();
-    drawGrid(p, rng, fonts, family, colors, paper, paperTone, other, boxes, plain,
-             *out.otherDigits);
-  }
-  p.end();
-
-  const cv::Mat rgb(image.height(), image.width(), CV_8UC3, image.bits(),
-                    static_cast<std::size_t>(image.bytesPerLine()));
-  cv::Mat bgr;
-  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-  auto cornersOf = [](const QRectF &box) {
-    return grivelle::ocr::Quad{
-        cv::Point2f(box.left(), box.top()), cv::Point2f(box.right(), box.top()),
-        cv::Point2f(box.right(), box.bottom()), cv::Point2f(box.left(), box.bottom())};
-  };
+  const cv::Mat bgr =
+      printPage(rng, fonts, style, page, grid,
+                style.secondGrid ? std::optional<QRectF>(other) : std::nullopt, out);
   out.corners = cornersOf(grid);
   out.otherCorners = cornersOf(other);
   const cv::Mat photo = photographPage(bgr, out.corners, rng, style.distortion,
@@ -314,11 +330,7 @@ SyntheticGrid renderSyntheticGrid(std::mt19937 &rng, const QStringList &fonts,
       }
     }
   }
-  cv::Mat rgba;
-  cv::cvtColor(framed, rgba, cv::COLOR_BGR2RGBA);
-  out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
-                     QImage::Format_RGBA8888)
-                  .copy();
+  out.photo = rgbaImage(framed);
   return out;
 }
 
@@ -329,11 +341,7 @@ SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
   constexpr double kPageMargin = 0.15; // page beyond the photo's frame, share of its size
   SyntheticGrid out;
   out.isX = style.x;
-  if (style.irregular) {
-    out.regions = randomRegions(rng);
-  } else {
-    for (int c = 0; c < 81; ++c) out.regions[c] = (c / 27) * 3 + (c % 9) / 3;
-  }
+  out.regions = style.irregular ? randomRegions(rng) : boxRegions();
   // Sides numbered as PhotoEdge: 0 top, 1 right, 2 bottom, 3 left. The grid beside stands to the
   // right, below or to the left, never on the edge the grid meant stands against.
   const int against = static_cast<int>(edge);
@@ -379,40 +387,20 @@ SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
   const QRectF grid = onPage(gridInPhoto), other = onPage(otherInPhoto);
   const QSize page(static_cast<int>((kWidth + 2 * marginX) * kPageScale),
                    static_cast<int>((kHeight + 2 * marginY) * kPageScale));
-  Sheet sheet = blankSheet(rng, fonts, page);
-  QImage &image = sheet.image;
-  const int paperTone = sheet.paperTone;
-  const QString &family = sheet.family;
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  drawSurroundings(p, rng, grid, page, family);
-  const QColor paper = image.pixelColor(0, 0);
-  std::optional<Ink> colors;
-  const double clear = 0.4 * gap * kPageScale;
-  drawGrid(p, rng, fonts, family, colors, paper, paperTone, grid, out.regions, style, out.digits,
-           clear);
-  SyntheticStyle plain = style;
-  plain.irregular = plain.x = false;
-  std::array<int, 81> boxes{};
-  for (int c = 0; c < 81; ++c) boxes[c] = (c / 27) * 3 + (c % 9) / 3;
-  out.otherDigits.emplace();
-  drawGrid(p, rng, fonts, family, colors, paper, paperTone, other, boxes, plain, *out.otherDigits,
-           clear);
-  p.end();
+  cv::Mat bgr = printPage(rng, fonts, style, page, grid, other, out, 0.4 * gap * kPageScale);
 
   // The camera: the frame's corners moved a little and turned slightly, the whole tilted view
   // then shifted so the grid meant keeps its distance from the edge and stays whole.
-  auto cornersOf = [](const QRectF &box) {
-    return std::vector<cv::Point2f>{
-        cv::Point2f(box.left(), box.top()), cv::Point2f(box.right(), box.top()),
-        cv::Point2f(box.right(), box.bottom()), cv::Point2f(box.left(), box.bottom())};
+  auto pointsOf = [](const QRectF &box) {
+    const grivelle::ocr::Quad quad = cornersOf(box);
+    return std::vector<cv::Point2f>(quad.begin(), quad.end());
   };
   const float w = kWidth, h = kHeight;
   const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   const cv::Point2f centre(w / 2, h / 2);
-  cv::Mat toPhoto = (cv::Mat_<double>(3, 3) << 1 / kPageScale, 0, -marginX, 0, 1 / kPageScale,
-                     -marginY, 0, 0, 1);
+  const cv::Mat fromPage =
+      (cv::Mat_<double>(3, 3) << 1 / kPageScale, 0, -marginX, 0, 1 / kPageScale, -marginY, 0, 0, 1);
+  cv::Mat toPhoto = fromPage;
   std::vector<cv::Point2f> meant;
   for (int attempt = 0; attempt <= 20; ++attempt) {
     cv::Point2f moved[4];
@@ -427,10 +415,8 @@ SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
                  centre;
     }
     const cv::Mat tilt = cv::getPerspectiveTransform(frame, moved);
-    cv::Mat fromPage = (cv::Mat_<double>(3, 3) << 1 / kPageScale, 0, -marginX, 0, 1 / kPageScale,
-                        -marginY, 0, 0, 1);
-    cv::Mat view = tilt * fromPage;
-    cv::perspectiveTransform(cornersOf(grid), meant, view);
+    const cv::Mat view = tilt * fromPage;
+    cv::perspectiveTransform(pointsOf(grid), meant, view);
     float left = meant[0].x, right = left, top = meant[0].y, bottom = top;
     for (const cv::Point2f &q : meant) {
       left = std::min(left, q.x);
@@ -453,23 +439,15 @@ SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
     toPhoto = shift * view;
     break;
   }
-  const cv::Mat rgb(image.height(), image.width(), CV_8UC3, image.bits(),
-                    static_cast<std::size_t>(image.bytesPerLine()));
-  cv::Mat bgr;
-  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
   cv::GaussianBlur(bgr, bgr, cv::Size(), 0.45 * kPageScale);
   cv::Mat photo;
   cv::warpPerspective(bgr, photo, toPhoto, cv::Size(kWidth, kHeight), cv::INTER_LINEAR,
                       cv::BORDER_REPLICATE);
   std::vector<cv::Point2f> mapped;
-  cv::perspectiveTransform(cornersOf(grid), mapped, toPhoto);
+  cv::perspectiveTransform(pointsOf(grid), mapped, toPhoto);
   std::copy(mapped.begin(), mapped.end(), out.corners.begin());
-  cv::perspectiveTransform(cornersOf(other), mapped, toPhoto);
+  cv::perspectiveTransform(pointsOf(other), mapped, toPhoto);
   std::copy(mapped.begin(), mapped.end(), out.otherCorners.begin());
-  cv::Mat rgba;
-  cv::cvtColor(photoFinish(photo, rng, style.distortion), rgba, cv::COLOR_BGR2RGBA);
-  out.photo = QImage(rgba.data, rgba.cols, rgba.rows, static_cast<qsizetype>(rgba.step),
-                     QImage::Format_RGBA8888)
-                  .copy();
+  out.photo = rgbaImage(photoFinish(photo, rng, style.distortion));
   return out;
 }

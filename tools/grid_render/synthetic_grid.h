@@ -42,5 +42,8 @@ enum class PhotoEdge { top, right, bottom, left };
 SyntheticGrid renderGridAtEdge(std::mt19937 &rng, const QStringList &fonts,
                                const SyntheticStyle &style, PhotoEdge edge);
 
+// The box map: cell c in box (c / 27) * 3 + (c % 9) / 3.
+std::array<int, 81> boxRegions();
+
 // Nine connected regions of nine cells, grown from the box map by random swaps.
 std::array<int, 81> randomRegions(std::mt19937 &rng);

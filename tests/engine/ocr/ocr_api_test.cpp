@@ -54,12 +54,6 @@ int cellsRight(const Cells &truth, const std::optional<Cells> &read) {
   return right;
 }
 
-Cells boxMap() {
-  Cells map{};
-  for (int c = 0; c < 81; ++c) map[c] = (c / 27) * 3 + (c % 9) / 3;
-  return map;
-}
-
 // Images with no grid in them: every call reports failure and writes nothing.
 TEST_F(OcrApiTest, ImagesWithoutAGridFail) {
   std::mt19937 rng(7);
@@ -152,7 +146,7 @@ TEST_F(OcrApiTest, TwoGridsInViewReadTheOneMeant) {
     RoadResult moved;
     readCrop(grid.photo, boundingBox(grid.otherCorners), moved);
     otherRight += cellsRight(*grid.otherDigits, moved.digits);
-    EXPECT_EQ(moved.regions, std::optional<Cells>(boxMap()));
+    EXPECT_EQ(moved.regions, std::optional<Cells>(boxRegions()));
     EXPECT_FALSE(moved.isX);
   }
   EXPECT_GE(right, 81 * 4 - 4);
@@ -243,7 +237,7 @@ TEST_F(OcrApiTest, ReadsNewspaperPhotos) {
     const RoadResult road = runPhotoRoad(photo);
     ASSERT_TRUE(road.located);
     EXPECT_EQ(cellsRight(*truth, road.digits), 81);
-    EXPECT_EQ(road.regions, std::optional<Cells>(boxMap()));
+    EXPECT_EQ(road.regions, std::optional<Cells>(boxRegions()));
     EXPECT_FALSE(road.isX);
   }
 }
