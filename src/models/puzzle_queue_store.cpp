@@ -534,17 +534,10 @@ SavedGamePtr entryToSavedGame(const PuzzleQueueEntry &entry) {
 
 }  // namespace
 
-namespace {
-
-// Map and adjacency codes of a variant.
-int variantOf(SudokuMapType map, SudokuAdjType adj) { return code(map) * 2 + code(adj); }
-
-}  // namespace
-
 bool PuzzleQueueStore::inAlbum(const SeedRun &run, const PuzzleQueueEntry &entry) const {
   const std::optional<QString> identity = puzzleIdentity(entry.puzzleBytes);
   return identity &&
-         run.albumIdentities.contains({variantOf(entry.mapType, entry.adjType), *identity});
+         run.albumIdentities.contains({variantCode(entry.mapType, entry.adjType), *identity});
 }
 
 QFuture<FileResult> PuzzleQueueStore::seedAlbum(SavedGameStore &store) {
@@ -556,7 +549,7 @@ QFuture<FileResult> PuzzleQueueStore::seedAlbum(SavedGameStore &store) {
   run->record = loadAssetPrefill().value_or(AssetPrefill::fresh());
   for (const SavedGamePtr &game : store.games())
     if (std::optional<QString> identity = puzzleIdentity(game->puzzleBytes))
-      run->albumIdentities.insert({variantOf(game->mapType, game->adjType), *identity});
+      run->albumIdentities.insert({variantCode(game->mapType, game->adjType), *identity});
   // A seeded game's file is written before its bin's, so a run killed in between leaves
   // the puzzle at the front of its bin as well: it is not handed out again.
   for (auto &[key, bin] : bins_) {
@@ -628,7 +621,7 @@ void PuzzleQueueStore::seedStep(const std::shared_ptr<SeedRun> &run) {
                 return;
               }
               if (std::optional<QString> identity = puzzleIdentity(entry.puzzleBytes))
-                run->albumIdentities.insert({variantOf(entry.mapType, entry.adjType), *identity});
+                run->albumIdentities.insert({variantCode(entry.mapType, entry.adjType), *identity});
               persistQueue(key);
               emit changed();
               maybeKickWorker(kind);

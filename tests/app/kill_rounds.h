@@ -199,10 +199,6 @@ struct Album {
   QStringList broken;  // files that did not read whole
 };
 
-inline int variantOf(puzzle::SudokuMapType map, puzzle::SudokuAdjType adj) {
-  return puzzle::code(map) * 2 + puzzle::code(adj);
-}
-
 inline QByteArray fileBytes(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -251,7 +247,7 @@ inline Album readAlbum(const QString &storage) {
           break;
         }
         if (auto identity = models::puzzleIdentity(entry.value->puzzleBytes))
-          album.queued.emplace_back(variantOf(entry.value->mapType, entry.value->adjType),
+          album.queued.emplace_back(puzzle::variantCode(entry.value->mapType, entry.value->adjType),
                                     *identity);
         album.queuedFiles.push_back(name);
       }
@@ -265,7 +261,7 @@ inline std::set<std::pair<int, QString>> archiveIdentities(const QString &archiv
   std::set<std::pair<int, QString>> identities;
   for (const models::PuzzleQueueEntry &entry : models::detail::loadQueueAsset(archive))
     if (auto identity = models::puzzleIdentity(entry.puzzleBytes))
-      identities.insert({variantOf(entry.mapType, entry.adjType), *identity});
+      identities.insert({puzzle::variantCode(entry.mapType, entry.adjType), *identity});
   return identities;
 }
 
@@ -283,7 +279,8 @@ inline QStringList firstStartFaults(const Album &album,
     ++perKind[QString::fromStdString(
         puzzle::puzzleKindKey(game->mapType, game->adjType, game->difficulty))];
     if (auto identity = models::puzzleIdentity(game->puzzleBytes)) {
-      const std::pair<int, QString> item{variantOf(game->mapType, game->adjType), *identity};
+      const std::pair<int, QString> item{puzzle::variantCode(game->mapType, game->adjType),
+                                         *identity};
       ++seen[item];
       where[item].append(QStringLiteral("game ") + uuid);
     }
@@ -305,6 +302,16 @@ inline QStringList firstStartFaults(const Album &album,
   return faults;
 }
 
+// Closes the app, counting a slow close; a bad one gives `failure`.
+inline QStringList closeCounted(Child &app, int &slowCloses, const QString &failure) {
+  switch (app.close()) {
+    case Child::Closed::cleanly: return {};
+    case Child::Closed::slowly: ++slowCloses; return {};
+    case Child::Closed::badly: return {failure};
+  }
+  return {};
+}
+
 // Starts the app on the home and lets it run until the first start's album is complete
 // (every kind seeded twice and the record written), then closes it.
 inline QStringList runToCompletion(const Setup &setup, const Home &home, int &slowCloses,
@@ -322,12 +329,7 @@ inline QStringList runToCompletion(const Setup &setup, const Home &home, int &sl
     if (timer.elapsed() > timeoutMs) return {QStringLiteral("the first start did not finish")};
   }
   app.runFor(300);
-  switch (app.close()) {
-    case Child::Closed::cleanly: break;
-    case Child::Closed::slowly: ++slowCloses; break;
-    case Child::Closed::badly: return {QStringLiteral("the app did not close cleanly")};
-  }
-  return {};
+  return closeCounted(app, slowCloses, QStringLiteral("the app did not close cleanly"));
 }
 
 // Starts the app on the home, lets its start-up run finish and closes it.
@@ -337,12 +339,7 @@ inline QStringList restart(const Setup &setup, const Home &home, int &slowCloses
     return {QStringLiteral("the restarted app did not seed: ") +
             app.lines().join(" | ").right(400)};
   app.runFor(700);
-  switch (app.close()) {
-    case Child::Closed::cleanly: break;
-    case Child::Closed::slowly: ++slowCloses; break;
-    case Child::Closed::badly: return {QStringLiteral("the restarted app did not close cleanly")};
-  }
-  return {};
+  return closeCounted(app, slowCloses, QStringLiteral("the restarted app did not close cleanly"));
 }
 
 // Kills during a first start: `kills` starts of one home are each killed at a random

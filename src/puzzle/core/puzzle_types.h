@@ -37,6 +37,11 @@ constexpr int code(SudokuMapType v) { return static_cast<int>(v); }
 constexpr int code(SudokuAdjType v) { return static_cast<int>(v); }
 constexpr int code(SudokuDifficulty v) { return static_cast<int>(v); }
 
+// One number for a variant: its map type and adjacency together.
+constexpr int variantCode(SudokuMapType map, SudokuAdjType adj) {
+  return code(map) * kAdjTypeCount + code(adj);
+}
+
 // Whether a code that crossed the engine interface or came from a file names a kind.
 constexpr bool isMapTypeCode(int code) { return code >= 0 && code < kMapTypeCount; }
 constexpr bool isAdjTypeCode(int code) { return code >= 0 && code < kAdjTypeCount; }
