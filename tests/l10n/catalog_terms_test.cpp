@@ -61,6 +61,14 @@ struct ForbiddenTerm {
   std::vector<Exception> exceptions;
 };
 
+// The keys that do cancel, and the import screen's own undo of the X reading.
+const std::vector<Exception> kCancelKeys = {
+    {"gameCancel", "Cancel"},
+    {"newGameCancel", "Cancel"},
+    {"albumDeleteCancel", "Cancel"},
+    {"bugReportCancel", "Cancel"},
+    {"importNotAnX", "takes back the X reading, not a move"}};
+
 const ForbiddenTerm kForbiddenTerms[] = {
     {"fr",
      "«ligne» names a row; a house that may be a column or a diagonal is no «ligne»",
@@ -88,25 +96,16 @@ const ForbiddenTerm kForbiddenTerms[] = {
      u"(?<!por )\\bdónde voy\\b",
      nullptr,
      {}},
-    // The keys that do cancel, and the import screen's own undo of the X reading.
     {"fr",
      "«annuler» is Cancel; a text that sends the player to the Undo key says «défaire»",
      u"\\bannul",
      nullptr,
-     {{"gameCancel", "Cancel"},
-      {"newGameCancel", "Cancel"},
-      {"albumDeleteCancel", "Cancel"},
-      {"bugReportCancel", "Cancel"},
-      {"importNotAnX", "takes back the X reading, not a move"}}},
+     kCancelKeys},
     {"uk",
      "«скасувати» is Cancel; a text that sends the player to the Undo key says «відмінити»",
      u"скасу",
      nullptr,
-     {{"gameCancel", "Cancel"},
-      {"newGameCancel", "Cancel"},
-      {"albumDeleteCancel", "Cancel"},
-      {"bugReportCancel", "Cancel"},
-      {"importNotAnX", "takes back the X reading, not a move"}}},
+     kCancelKeys},
     {"fr",
      "a peek names no feature; the event is a used hint",
      u"coup d\u2019\u0153il",
