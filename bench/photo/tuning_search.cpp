@@ -143,7 +143,8 @@ std::vector<const Reading *> TuningBench::read(const ocr::ReadingTuning &tuning,
       const cv::Mat cells = ocr::withoutDiagonalLines(*grid);
       const ocr::InkLevels levels = ocr::measureInk(cells);
       for (int c = 0; c < 81; ++c) {
-        const auto patch = ocr::extractDigitPatch(cells(ocr::cellRect(c / 9, c % 9)), levels, tuning);
+        const auto patch =
+            ocr::extractDigitPatch(cells(ocr::cellRect(c / 9, c % 9)), levels, tuning);
         if (!patch) continue;
         for (std::size_t m = 0; m < models_.size(); ++m) {
           const ocr::DigitGuess guess = ocr::classifyDigit(*patch, models_[m]);

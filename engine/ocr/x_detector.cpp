@@ -92,7 +92,8 @@ void eraseLineInCell(const cv::Mat &grid, const cv::Mat &dark, cv::Mat &out, Cel
       const int x = (line.falling ? x0 + step : x0 + kCellSide - step) + d;
       if (x >= 0 && x < dark.cols) run.push_back(dark.at<float>(y, x));
     }
-    profile.push_back(run.empty() ? 0.0 : std::accumulate(run.begin(), run.end(), 0.0) / run.size());
+    profile.push_back(run.empty() ? 0.0
+                                  : std::accumulate(run.begin(), run.end(), 0.0) / run.size());
     level.push_back(median(run));
   }
   const auto peak = std::max_element(profile.begin(), profile.end());
@@ -186,8 +187,7 @@ cv::Mat withoutDiagonalLines(const cv::Mat &grid) {
   cv::Mat out = grid.clone();
   for (const bool falling : {true, false}) {
     if ((falling ? marks.mainLine : marks.antiLine) < kMinLine) continue;
-    for (int i = 0; i < 9; ++i)
-      eraseLineInCell(grid, dark, out, {i, falling ? i : 8 - i, falling});
+    for (int i = 0; i < 9; ++i) eraseLineInCell(grid, dark, out, {i, falling ? i : 8 - i, falling});
   }
   return out;
 }

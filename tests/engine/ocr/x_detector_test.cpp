@@ -57,8 +57,8 @@ cv::Mat grid(const Diagonals &lines, const std::vector<std::pair<int, int>> &dig
 }
 
 int readCell(const cv::Mat &grid, int cell) {
-  const auto patch = ocr::extractDigitPatch(grid(ocr::cellRect(cell / 9, cell % 9)),
-                                            ocr::measureInk(grid));
+  const auto patch =
+      ocr::extractDigitPatch(grid(ocr::cellRect(cell / 9, cell % 9)), ocr::measureInk(grid));
   return patch ? ocr::readDigit(*patch) : 0;
 }
 
