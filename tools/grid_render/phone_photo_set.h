@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QPointF>
+#include <QString>
+
+// One phone photo of a puzzle page: the grid's outer corners, the printed givens of its puzzle
+// and what each cell holds (printed or handwritten digit, candidate marks, nothing).
+struct PhonePhotoCase {
+  QString name;  // the file's name without its extension
+  QString path;
+  QString puzzle;                  // shared by the photos of one page
+  std::array<QPointF, 4> corners;  // clockwise from the top left
+  std::array<int, 81> givens{};    // printed digits, 0 elsewhere
+  // A digit where one is written (printed or by hand), kCandidates where only candidate marks
+  // are, 0 where the cell is empty.
+  std::array<int, 81> cells{};
+  static constexpr int kCandidates = -1;
+
+  bool handwritten(int cell) const { return givens[cell] == 0 && cells[cell] > 0; }
+};
+
+// The photos that corners.csv lists in a folder, in name order, with their puzzle's givens.csv
+// and cells.csv rows; photos whose puzzle lacks a givens row are left out.
+std::vector<PhonePhotoCase> loadPhonePhotoSet(const QString &folder);
