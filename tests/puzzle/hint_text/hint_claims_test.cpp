@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "hint_text_fixtures.h"
+#include "puzzle/core/technique_ids.h"
 #include "puzzle/hint_text/hint_explanation_builder.h"
 #include "puzzle/hint_text/hint_overlay_support.h"
 #include "puzzle/hint_text/technique_prose.h"
@@ -220,6 +221,7 @@ struct Walked {
   int hints = 0;
   int singles = 0;
   int singlesWithEliminations = 0;
+  int hiddenWithEliminations = 0;
   std::vector<std::string> faults;
 };
 
@@ -257,6 +259,7 @@ void walk(const PuzzleLine &puzzle, bool assistant, Walked &walked) {
     if (t.placement) {
       ++walked.singles;
       if (!t.chain.empty()) ++walked.singlesWithEliminations;
+      if (!t.chain.empty() && t.atom != technique_id::nakedSingle) ++walked.hiddenWithEliminations;
     }
     const std::string fault = faultsOf({grid, solution, t}, prose);
     if (!fault.empty()) {
@@ -334,8 +337,11 @@ TEST(HintClaims, EverySinglesProseHoldsOnTheBoardItWasGivenOn) {
                                      << faults.str();
   // The walk must reach the case it is about: singles that rest on eliminations.
   EXPECT_GT(walked.singlesWithEliminations, 0);
-  std::printf("walked %d puzzles twice, %d hints, %d singles, %d of them after eliminations\n",
-              walked.puzzles / 2, walked.hints, walked.singles, walked.singlesWithEliminations);
+  EXPECT_GT(walked.hiddenWithEliminations, 0);
+  std::printf(
+      "walked %d puzzles twice, %d hints, %d singles, %d of them after eliminations (%d hidden)\n",
+      walked.puzzles / 2, walked.hints, walked.singles, walked.singlesWithEliminations,
+      walked.hiddenWithEliminations);
 }
 
 }  // namespace
