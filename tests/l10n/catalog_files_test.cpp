@@ -1,5 +1,5 @@
-// The catalog files: the same 431 keys in every language (321 plain texts, the question
-// before a link replaces unsaved work among them, and 110 messages), and each language's
+// The catalog files: the same 433 keys in every language (321 plain texts, the question
+// before a link replaces unsaved work among them, and 112 messages), and each language's
 // typography.
 #include "catalog_json.h"
 
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -33,17 +34,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 431);
+  EXPECT_EQ(keys.size(), 433);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
-  EXPECT_EQ(messages, 110);
+  EXPECT_EQ(messages, 112);
   EXPECT_EQ(keys.size() - messages, 321);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 431) << language;
+    EXPECT_EQ(other.size(), 433) << language;
   }
 }
 
@@ -70,18 +71,55 @@ TEST(CatalogFiles, TypographyOfEachLanguage) {
 
 namespace {
 
-// Ukrainian joins a count to the noun it counts with a no-break space; the progress
-// line of the import preview keeps plain spaces.
+// Ukrainian joins a count to the noun it counts with a no-break space, in every plural.
 TEST(CatalogFiles, UkrainianCountsHoldTheirNounWithANoBreakSpace) {
   static const QRegularExpression plural(QStringLiteral(R"(\{(\w+), plural,)"));
   const Json uk = readCatalog("uk");
   for (const auto &[key, value] : uk.items()) {
-    if (key == "importProgressDigits") continue;
     const QString text = QString::fromStdString(value.get<std::string>());
     for (const QRegularExpressionMatch &m : plural.globalMatch(text)) {
       const QRegularExpression spaced(QStringLiteral("\\{%1\\} \\p{L}").arg(m.captured(1)));
       EXPECT_FALSE(spaced.match(text).hasMatch()) << key;
     }
+  }
+}
+
+// Ukrainian counts "кандидат" as a thing, not a being: 1 кандидат, 2 кандидати, 5 кандидатів.
+TEST(CatalogFiles, UkrainianCountedCandidatesAreInanimate) {
+  static const QRegularExpression caseBody(
+      QStringLiteral(R"((one|few|many|other)\{((?:[^{}]|\{\w+\})*)\})"));
+  static const QRegularExpression counted(QStringLiteral("\\{\\w+\\}\u00A0(кандидат\\w*)"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+  const std::map<QString, QString> form = {
+      {"one", "кандидат"}, {"few", "кандидати"}, {"many", "кандидатів"}, {"other", "кандидатів"}};
+  int seen = 0;
+  const Json uk = readCatalog("uk");
+  for (const auto &[key, value] : uk.items()) {
+    if (key.front() == '@') continue;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    for (const QRegularExpressionMatch &c : caseBody.globalMatch(text)) {
+      for (const QRegularExpressionMatch &m : counted.globalMatch(c.captured(2))) {
+        ++seen;
+        EXPECT_EQ(m.captured(1), form.at(c.captured(1)))
+            << key << " " << c.captured(1).toStdString();
+      }
+    }
+  }
+  EXPECT_GE(seen, 12);  // the erase action and both elimination fallbacks
+}
+
+// Spanish names a digit with its article ("el 5"), or after a noun that names it.
+TEST(CatalogFiles, SpanishDigitsTakeTheirArticle) {
+  static const QRegularExpression before(QStringLiteral(R"((\S+) \{digit\})"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  static const QSet<QString> allowed = {"el", "del", "al", "un", "número", "candidato"};
+  const Json es = readCatalog("es");
+  for (const auto &[key, value] : es.items()) {
+    if (key.front() == '@') continue;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    for (const QRegularExpressionMatch &m : before.globalMatch(text))
+      EXPECT_TRUE(allowed.contains(m.captured(1).toLower()))
+          << key << ": " << m.captured().toStdString();
   }
 }
 

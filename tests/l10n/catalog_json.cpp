@@ -73,9 +73,8 @@ std::vector<TypographyRule> typographyRules(const QString &language) {
     };
   if (language == u"ja")
     return {
-        {"ASCII space",
-         re(u" "),
-         {"settingsVersionFooter", "editableGridRegionStatus", "slideshowPosition"}},
+        {"ASCII space", re(u" "), {"settingsVersionFooter", "slideshowPosition"}},
+        {"middle dot (Japanese writes \u30FB)", re(u"\u00B7"), {}},
         {"ASCII punctuation", re(u"[,?!()]|:(?!//)|\\.(?![a-z])"), {}},
         {"ASCII solidus",
          re(u"/"),

@@ -126,10 +126,21 @@ std::vector<std::string> pageFaults(const std::string &language, const QString &
       faults.push_back("uses the replaced term \"" + m.captured().toStdString() + "\"");
   }
 
-  for (const QString &block : blocksOf(html))
+  // A slideshow counter is written as the app shows it, which the typography then passes.
+  QString position = QRegularExpression::escape(
+      QString::fromStdString(catalog["slideshowPosition"].get<std::string>()));
+  position.replace(QStringLiteral("\\{position\\}"), QStringLiteral("\\d+"));
+  position.replace(QStringLiteral("\\{total\\}"), QStringLiteral("\\d+"));
+  const QRegularExpression asShown(position);
+  static const QRegularExpression counter(QStringLiteral("\\d+\\s*[/\uFF0F]\\s*\\d+"));
+  for (QString block : blocksOf(html)) {
+    block.replace(asShown, QStringLiteral("#"));
+    if (const QRegularExpressionMatch m = counter.match(block); m.hasMatch())
+      faults.push_back("counts \"" + m.captured().toStdString() + "\" unlike the app");
     for (const TypographyRule &rule : typographyRules(QString::fromStdString(language)))
       if (rule.forbidden.match(block).hasMatch())
         faults.push_back(std::string(rule.what) + " in \"" + block.toStdString() + "\"");
+  }
   return faults;
 }
 
@@ -173,6 +184,11 @@ TEST(HelpPages, FindTheFaultsOfSmallPages) {
       {"ja", u"<p>「<b>タップ</b>」のとき</p>", {}},
       {"ja", u"<p>マスをタップします。</p>", {"uses the replaced term"}},
       {"ja", u"<p>Grivelle は 9 マス</p>", {"ASCII space"}},
+      // The slideshow counter as the app writes it, "3 / 12", and nothing else.
+      {"ja", u"<p>「3 / 12」のような表示</p>", {}},
+      {"ja", u"<p>「3\uFF0F12」のような表示</p>", {"counts \"3\uFF0F12\" unlike the app"}},
+      {"ja", u"<p>設定・表示</p>", {}},
+      {"ja", u"<p>設定 · 表示</p>", {"ASCII space", "middle dot"}},
       {"fr", u"<p>Cliquez sur <b>Défaire</b> : c\u2019est tout.</p>", {"no no-break space"}},
       {"fr", u"<p>Cliquez sur <b>Annuler</b>\u00A0: c'est tout.</p>", {"straight apostrophe"}},
       // "неправильна головоломка" reads as a faulty puzzle, and "головоломка" is no word of

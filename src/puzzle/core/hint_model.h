@@ -59,6 +59,9 @@ struct HintTechnique {
   std::vector<HintStep> steps;
   std::optional<HintCandidate> placement;
   std::vector<HintCandidate> chain;
+  // A placement after premises: the premises it rests on directly, the other digits of its
+  // cell (naked single) or its digit in the other cells of its house (hidden single).
+  std::vector<HintCandidate> neededEliminations;
 
   bool operator==(const HintTechnique &) const = default;
   // Base houses then cover houses, each house once at its first place.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "l10n/app_localizations.h"
@@ -94,19 +95,43 @@ int distinctCells(const std::vector<HintCandidate> &candidates) {
   return static_cast<int>(cells.size());
 }
 
+// The digits besides d that no filled peer of the cell holds: they are gone from its
+// candidates, or erased by the hint's premises, not placed.
+QStringList unplacedDigits(const ProseParts &p) {
+  std::array<bool, 10> placed{};
+  for (const HintCandidate &peer : p.t.pattern) {
+    if (peer.digit >= 1 && peer.digit <= 9) placed[peer.digit] = true;
+  }
+  QStringList digits;
+  for (int digit = 1; digit <= 9; ++digit) {
+    if (digit != p.d && !placed[digit]) digits << QString::number(digit);
+  }
+  return digits;
+}
+
+QString nakedSingleProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  const QStringList unplaced = unplacedDigits(p);
+  if (unplaced.isEmpty()) return l.proseNakedSingle(orList(l, p.base), p.X, p.d);
+  return l.proseNakedSingleErased(orList(l, p.base), p.X, p.d, andList(l, unplaced));
+}
+
+QString hiddenSingleProse(const ProseParts &p) {
+  const AppLocalizations &l = p.l10n;
+  if (p.t.neededEliminations.empty()) return l.proseHiddenSingle(p.base.front(), p.d, p.X);
+  QStringList cells;
+  for (const HintCandidate &c : p.t.neededEliminations) cells << p.cell(c.cell);
+  return l.proseHiddenSingleErased(p.base.front(), p.d, p.X, andList(l, cells));
+}
+
 QString singlesProse(const ProseParts &p) {
   using namespace technique_id;
-  const AppLocalizations &l = p.l10n;
+  if (!p.hasBase() || !p.focus) return _fallbackPlace(p);
   switch (p.t.atom) {
     case elimination:
-    case nakedSingle:
-      return p.hasBase() && p.focus ? l.proseNakedSingle(orList(l, p.base), p.X, p.d)
-                                    : _fallbackPlace(p);
-    case fullHouse:
-      return p.hasBase() && p.focus ? l.proseFullHouse(p.base.front(), p.d) : _fallbackPlace(p);
-    default:  // hiddenSingle, hiddenSingleBox, hiddenSingleLine
-      return p.hasBase() && p.focus ? l.proseHiddenSingle(p.base.front(), p.d, p.X)
-                                    : _fallbackPlace(p);
+    case nakedSingle: return nakedSingleProse(p);
+    case fullHouse: return p.l10n.proseFullHouse(p.base.front(), p.d);
+    default: return hiddenSingleProse(p);  // hiddenSingle, hiddenSingleBox, hiddenSingleLine
   }
 }
 

@@ -127,13 +127,18 @@ std::shared_ptr<const HintTechnique> renderElimination(const CandidateGrid &grid
   return technique;
 }
 
-// True when some unit has every cell filled on the board except the given one.
-bool completesUnit(const CandidateGrid &grid, int cell, const std::vector<int> &units) {
-  return std::any_of(units.begin(), units.end(), [&](int unit) {
+// The first unit with every cell filled on the board except the given one, or none.
+std::vector<int>::const_iterator completedUnit(const CandidateGrid &grid, int cell,
+                                               const std::vector<int> &units) {
+  return std::find_if(units.begin(), units.end(), [&](int unit) {
     const std::vector<int> &cells = grid.units()[unit];
     return std::all_of(cells.begin(), cells.end(),
                        [&](int c) { return c == cell || !grid.isOpen(c); });
   });
+}
+
+bool completesUnit(const CandidateGrid &grid, int cell, const std::vector<int> &units) {
+  return completedUnit(grid, cell, units) != units.end();
 }
 
 int singleId(const CandidateGrid &grid, const ArrowHint &hint, bool hasPremises) {
@@ -149,6 +154,24 @@ int singleId(const CandidateGrid &grid, const ArrowHint &hint, bool hasPremises)
   return detail::_arrowAtomId(hint.name);
 }
 
+// The premises that take candidates out of the single's own cell (naked) or its digit out
+// of the other cells of its house (hidden); the rest only led to those.
+std::vector<HintCandidate> neededPremises(const CandidateGrid &grid, const ArrowHint &hint) {
+  const Confirmation &single = *hint.placement;
+  std::vector<HintCandidate> needed;
+  if (!hint.chain) return needed;
+  const std::vector<int> *house = hint.name == "Hidden Single" && !hint.baseUnits.empty()
+                                      ? &grid.units()[hint.baseUnits.front()]
+                                      : nullptr;
+  for (const Literal &l : *hint.chain) {
+    const bool inCell = l.cell == single.cell;
+    const bool inHouse = house && l.digit == single.digit && !inCell &&
+                         std::find(house->begin(), house->end(), l.cell) != house->end();
+    if (house ? inHouse : inCell) needed.push_back(candidateOf(l));
+  }
+  return needed;
+}
+
 std::shared_ptr<const HintTechnique> renderSingle(const CandidateGrid &grid,
                                                   const ArrowHint &hint) {
   const Confirmation &single = *hint.placement;
@@ -157,8 +180,16 @@ std::shared_ptr<const HintTechnique> renderSingle(const CandidateGrid &grid,
     if (!grid.isOpen(peer)) technique->pattern.push_back({peer, grid.value(peer)});
   }
   technique->chain = chainOf(hint.chain);
+  technique->neededEliminations = neededPremises(grid, hint);
   technique->atom = singleId(grid, hint, !technique->chain.empty());
-  technique->baseHouses = housesOfUnits(hint.baseUnits);
+  // A full house names the house it completes first, as its prose speaks of that one.
+  std::vector<int> units = hint.baseUnits;
+  if (technique->atom == technique_id::fullHouse) {
+    const auto full =
+        units.begin() + (completedUnit(grid, single.cell, hint.baseUnits) - hint.baseUnits.begin());
+    std::rotate(units.begin(), full, full + 1);
+  }
+  technique->baseHouses = housesOfUnits(units);
   technique->placement = HintCandidate{single.cell, single.digit};
   return technique;
 }

@@ -196,6 +196,17 @@ void HintHighlightPainter::paint(QPainter &painter, const QSizeF &board) const {
     frameCell(painter, QRectF(cellRect(board, targetCell)).adjusted(1, 1, -1, -1), targetColor, 3);
   }
 
+  // A placement names the eliminations it needs first; they are struck like any other.
+  if (technique && technique->placement) {
+    const double tile = candidateTile(board);
+    for (const HintCandidate &c : technique->neededEliminations) {
+      if (validCandidate(c)) {
+        drawSlashedRing(painter, smallDigitCenter(board, c.cell, c.digit),
+                        theme::AppTheme::hintRed(), tile);
+      }
+    }
+  }
+
   if (technique && !technique->steps.empty()) {
     paintEliminations(painter, board, *technique);
     if (step_) {

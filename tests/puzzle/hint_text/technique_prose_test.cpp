@@ -14,6 +14,12 @@ using namespace hint_text_fixtures;
 
 namespace {
 
+// Filled peers of r1c4 that hold every digit but 7.
+std::vector<HintCandidate> everyOtherDigitPlaced() {
+  return {rc(1, 1, 1), rc(1, 2, 2), rc(1, 3, 3), rc(1, 5, 4),
+          rc(1, 6, 5), rc(1, 7, 6), rc(1, 8, 8), rc(1, 9, 9)};
+}
+
 // Houses, pattern, chain and two erased 4s in r3c5 and r3c6; singles place 7 in r1c4.
 HintTechnique fullHint(int id) {
   HintTechnique t;
@@ -23,6 +29,7 @@ HintTechnique fullHint(int id) {
   const bool single = id == 0 || id == 1 || (id >= 29 && id <= 33);
   if (single) {
     t.placement = rc(1, 4, 7);
+    t.pattern = everyOtherDigitPlaced();
     return t;
   }
   t.coverHouses = {col(4), col(7)};
@@ -251,6 +258,16 @@ TEST(TechniqueProse, EnglishParagraphsNameHousesCellsAndDigits) {
   nakedSingle.atom = 31;
   nakedSingle.baseHouses = {row(0), col(3), box(1)};
   nakedSingle.placement = rc(1, 4, 7);
+  nakedSingle.pattern = everyOtherDigitPlaced();
+  // 4 and 8 are placed nowhere near r1c4: the premises erase them there first.
+  HintTechnique nakedAfterPremises = nakedSingle;
+  std::erase_if(nakedAfterPremises.pattern,
+                [](HintCandidate c) { return c.digit == 4 || c.digit == 8; });
+  nakedAfterPremises.chain = {rc(5, 5, 3), rc(1, 4, 4), rc(1, 4, 8)};
+  nakedAfterPremises.neededEliminations = {rc(1, 4, 4), rc(1, 4, 8)};
+  HintTechnique hiddenAfterPremises = nakedSingle;
+  hiddenAfterPremises.atom = 33;
+  hiddenAfterPremises.neededEliminations = {rc(1, 6, 7), rc(1, 9, 7)};
   HintTechnique fullHouse = nakedSingle;
   fullHouse.atom = 30;
   HintTechnique pointingWithoutCover = fullHint(34);
@@ -284,6 +301,14 @@ TEST(TechniqueProse, EnglishParagraphsNameHousesCellsAndDigits) {
       {"naked single", nakedSingle, SudokuMapType::square,
        literal("Every other digit is already placed somewhere in row 1, column 4, or this box "
                "containing r1c4, so 7 is the only candidate left.")},
+      {"naked single after premises", nakedAfterPremises, SudokuMapType::square,
+       literal("Every other digit but 4 and 8 is already placed somewhere in row 1, column 4, or "
+               "this box containing r1c4; with 4 and 8 erased from its candidates, 7 is the only "
+               "candidate left.")},
+      {"hidden single after premises", hiddenAfterPremises, SudokuMapType::square,
+       literal("Within row 1, the digit 7 can only go in r1c4 once 7 is erased from r1c6 and "
+               "r1c9: every other empty cell of row 1 then sees a 7 already placed, or has lost 7 "
+               "as a candidate.")},
       {"full house", fullHouse, SudokuMapType::square,
        literal("Eight digits are already placed in row 1. The remaining empty cell must hold the "
                "missing digit 7.")},

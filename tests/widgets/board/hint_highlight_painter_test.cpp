@@ -437,3 +437,22 @@ TEST_F(HintPainterTest, OnTheRealBoardTheRingSitsOnTheDrawnCandidate) {
   EXPECT_EQ(grid.grab().toImage(), arrowed);
   engine.dispose();
 }
+
+TEST_F(HintPainterTest, APlacementStrikesTheEliminationsItNeeds) {
+  // 7 at r1c2 once 4 and 8 leave that cell; a premise elsewhere only led there.
+  HintTechnique single;
+  single.atom = technique_id::nakedSingle;
+  single.placement = rc(1, 2, 7);
+  single.chain = {rc(5, 5, 3), rc(1, 2, 4), rc(1, 2, 8)};
+  single.neededEliminations = {rc(1, 2, 4), rc(1, 2, 8)};
+  for (const bool arrows : {false, true}) {
+    SCOPED_TRACE(arrows);
+    const auto drawn = record(technique(single), boxCells(), nullptr, arrows);
+    ASSERT_EQ(shape(drawn), "ROLOL");  // the target's frame, then two struck rings
+    expectNear(drawn[1].center(), smallDigitCenter(kBoard, 1, 4));
+    expectNear(drawn[3].center(), smallDigitCenter(kBoard, 1, 8));
+    EXPECT_TRUE(sameColor(drawn[1].color, alpha(red(), 0.9)));
+  }
+  single.neededEliminations.clear();
+  EXPECT_EQ(shape(record(technique(single), boxCells(), nullptr, true)), "R");
+}

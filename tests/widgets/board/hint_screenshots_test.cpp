@@ -61,6 +61,19 @@ std::function<std::shared_ptr<const Hint>(PuzzleEngine &)> mistake(fixture::Game
     return hint;
   };
 }
+// The first hint with the digit assistant off: a placement, found after eliminations when
+// no single shows yet.
+std::function<std::shared_ptr<const Hint>(PuzzleEngine &)> firstHint(std::string_view line) {
+  return [line](PuzzleEngine &e) {
+    fixture::GameBuilder(line).loadInto(e);
+    auto hint = e.requestHint();
+    e.showHint(hint);
+    return hint;
+  };
+}
+constexpr std::string_view kSingleAfterEliminations =
+    "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
+
 hint_walk::Wanted kind(std::function<bool(const HintTechnique &)> test) {
   return [test](const HintTechnique &t, PuzzleEngine &) { return test(t); };
 }
@@ -137,6 +150,9 @@ TEST(HintScreenshots, EveryKindBodyLayoutBoardAndLanguage) {
       {"erased_candidate", mistake(fixture::GameBuilder().candidates(2, 0b10110).erase(2, 4))},
       {"wrong_digit", mistake(fixture::GameBuilder().place(2, 1)), true},
       {"placement", walk(hint_walk::kHard, placement), true},
+      {"placement_after_eliminations", firstHint(kSingleAfterEliminations), false},
+      {"placement_after_eliminations_uk", firstHint(kSingleAfterEliminations), true, -1, false,
+       "uk"},
       {"three_off", walk(hint_walk::kHard, three), false},
       {"three_on", walk(hint_walk::kHard, three), true},
       {"four_on", walk(hint_walk::kHard, four), true},
