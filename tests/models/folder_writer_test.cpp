@@ -220,8 +220,8 @@ TEST(FolderWriter, AFolderThatCannotBeWrittenIsNoPermission) {
   ASSERT_TRUE(QDir().mkpath(locked));
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const FileResult result = FolderWriter::writeNow(locked + QStringLiteral("/a.json"), "{}");
-  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+  QFile::setPermissions(locked,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(result.kind, util::FailureKind::noPermission) << result.error.toStdString();
   EXPECT_TRUE(filesIn(locked).isEmpty());
 }
@@ -264,6 +264,25 @@ TEST(ReadWholeFile, ReadsOnlyRegularFilesWithinTheLimit) {
       EXPECT_EQ(file.result.kind, util::FailureKind::unreadable);
       EXPECT_TRUE(file.result.error.contains(QString::fromLatin1(c.reason)))
           << file.result.error.toStdString();
+    }
+  }
+}
+
+// A read keeps a buffer the size of the file, not of the limit of its kind: the limit of a
+// game file is hundreds of megabytes, and every game of the album is read at start-up.
+TEST(ReadWholeFile, TheBufferIsTheSizeOfTheFileNotOfItsLimit) {
+  QTemporaryDir dir;
+  for (const qsizetype size : {qsizetype(0), qsizetype(7), qsizetype(5184), qsizetype(300000)}) {
+    SCOPED_TRACE(size);
+    const QString path = dir.filePath(QStringLiteral("game.gvljson"));
+    QByteArray content(size, 'g');
+    for (qsizetype i = 0; i < size; ++i) content[i] = char('a' + i % 26);
+    ASSERT_TRUE(FolderWriter::writeNow(path, content).ok());
+    for (const qint64 limit : {file_limits::gameFile, file_limits::queueBin, qint64(size)}) {
+      const FileBytes file = readWholeFile(path, limit);
+      ASSERT_TRUE(file.result.ok()) << file.result.error.toStdString();
+      EXPECT_EQ(file.bytes, content);
+      EXPECT_LE(file.bytes.capacity(), size + 64) << "limit " << limit;
     }
   }
 }
