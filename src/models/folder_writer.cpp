@@ -172,6 +172,26 @@ bool syncToDisk(QFileDevice &file, int &error) {
 
 }  // namespace
 
+FileResult syncFolder(const QString &folder) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(folder);
+  return {};
+#else
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) error = errno;
+    ::close(fd);
+  }
+  // A file system that cannot sync a folder keeps its renames as it can.
+  if (error == 0 || error == EINVAL || error == ENOTSUP) return {};
+  return FileResult::failure(
+      folder,
+      QStringLiteral("cannot sync the folder: ") + QString::fromLocal8Bit(std::strerror(error)),
+      writeFailureKind(folder + QStringLiteral("/."), error, -1));
+#endif
+}
+
 FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) {
   const QString folder = QFileInfo(path).absolutePath();
   const auto failed = [&path, &bytes](const QString &reason, int error) {
@@ -201,7 +221,8 @@ FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) 
   }
   errno = 0;
   if (!file.commit()) return failed(file.errorString(), errno);
-  return {};
+  // The rename is the folder's: it lasts across a power cut once the folder is synced.
+  return syncFolder(folder);
 }
 
 FileResult FolderWriter::removeNow(const QString &path) {

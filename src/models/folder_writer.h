@@ -59,12 +59,16 @@ FileBytes readWholeFile(const QString &path, qint64 limit);
 // or more).
 util::FailureKind writeFailureKind(const QString &path, int error, qint64 size);
 
+// Syncs the folder, so that the renames and removals made in it last across a power cut.
+// A file system that cannot sync a folder counts as done.
+FileResult syncFolder(const QString &folder);
+
 // The one writer of the storage folder. Every file is written whole through QSaveFile, so
 // a crash leaves the old file or the new one, never a mix; the old file is replaced only
-// once every byte of the new one has reached the disk. Work on one path runs one item
-// at a time in the order asked; different paths run side by side; all of it off the
-// calling thread. The futures finish on the thread that made the writer, in its event loop
-// or in waitForPending, so continuations attached there never race their finish.
+// once every byte of the new one has reached the disk, and the folder is synced after. Work on one
+// path runs one item at a time in the order asked; different paths run side by side; all of it off
+// the calling thread. The futures finish on the thread that made the writer, in its event loop or
+// in waitForPending, so continuations attached there never race their finish.
 class FolderWriter {
  public:
   FolderWriter();

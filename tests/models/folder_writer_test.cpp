@@ -160,6 +160,7 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     qsizetype size;
     bool oldFile;
     util::FailureKind kind;
+    fixture::FullDisk::Calls calls = fixture::FullDisk::Calls::writes;
   } cases[] = {
       {"small over an old file, disk full", ENOSPC, 300, true, util::FailureKind::diskFull},
       {"large over an old file, disk full", ENOSPC, 40000, true, util::FailureKind::diskFull},
@@ -168,6 +169,10 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
       {"read-only", EROFS, 500, true, util::FailureKind::readOnly},
       {"no permission", EACCES, 500, true, util::FailureKind::noPermission},
       {"input/output error", EIO, 500, true, util::FailureKind::other},
+      {"the sync fails", EIO, 500, true, util::FailureKind::other,
+       fixture::FullDisk::Calls::fileSyncs},
+      {"the sync of a new file finds the disk full", ENOSPC, 500, false,
+       util::FailureKind::diskFull, fixture::FullDisk::Calls::fileSyncs},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +185,7 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     const QByteArray next(c.size, 'n');
     {
       const int before = fixture::FullDisk::refused();
-      fixture::FullDisk full(dir.path(), c.error);
+      fixture::FullDisk full(dir.path(), c.error, c.calls);
       const FileResult result = FolderWriter::writeNow(path, next);
       EXPECT_GT(fixture::FullDisk::refused(), before);
       EXPECT_FALSE(result.ok());
@@ -195,6 +200,29 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_EQ(contentOf(path), next);
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("game.gvljson")});
   }
+}
+
+// The rename has published the new file when the folder's sync fails: the file is whole,
+// nothing is left beside it, and the write is not reported done.
+TEST(FolderWriter, AFailedSyncOfTheFolderIsAFailedWrite) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("queue_0_0_3.json"));
+  ASSERT_TRUE(FolderWriter::writeNow(path, "[]").ok());
+  const QByteArray next(4000, 'n');
+  {
+    const int before = fixture::FullDisk::refused();
+    fixture::FullDisk full(dir.path(), EIO, fixture::FullDisk::Calls::folderSyncs);
+    const FileResult result = FolderWriter::writeNow(path, next);
+    EXPECT_EQ(fixture::FullDisk::refused(), before + 1);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("sync"))) << result.error.toStdString();
+  }
+  EXPECT_EQ(contentOf(path), next);
+  EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("queue_0_0_3.json")});
+  // A file system that cannot sync a folder at all writes as before.
+  fixture::FullDisk cannot(dir.path(), EINVAL, fixture::FullDisk::Calls::folderSyncs);
+  EXPECT_TRUE(FolderWriter::writeNow(path, "[1]").ok());
+  EXPECT_EQ(contentOf(path), "[1]");
 }
 
 TEST(FolderWriter, AQueuedWriteOnAFullDiskFailsAsDiskFull) {
