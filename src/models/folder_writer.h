@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <deque>
@@ -58,6 +59,13 @@ FileBytes readWholeFile(const QString &path, qint64 limit);
 // and the file are looked at when it tells nothing (the free space only for a size of 0
 // or more).
 util::FailureKind writeFailureKind(const QString &path, int error, qint64 size);
+
+// Removes the temporary files that writing left when the process was killed mid-write:
+// beside one of the app's own files (a game file, exemplars, settings, the ledger in the
+// storage folder; a queue bin or the pre-fill record in the queue folder), the file's name
+// followed by the six letters QSaveFile adds, or by ".tmp". Every other file stays. Only
+// for the process that alone writes the folders; gives the names removed.
+QStringList removeLeftTemporaries(const QString &storageFolder, const QString &queueFolder);
 
 // Syncs the folder, so that the renames and removals made in it last across a power cut.
 // A file system that cannot sync a folder counts as done.

@@ -31,6 +31,7 @@ void expectClean(const Tally &tally, int kills) {
   EXPECT_EQ(tally.kills, kills);
   EXPECT_EQ(tally.filesWhole, tally.kills);
   EXPECT_EQ(tally.gamesLost, 0);
+  EXPECT_EQ(tally.temporariesLeft, 0);
   EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join("\n").toStdString();
 }
 

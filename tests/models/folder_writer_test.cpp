@@ -314,3 +314,62 @@ TEST(ReadWholeFile, TheBufferIsTheSizeOfTheFileNotOfItsLimit) {
     }
   }
 }
+
+// What a kill mid-write leaves beside the app's own files goes at start; a player's files,
+// ours themselves and look-alikes stay.
+TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
+  QTemporaryDir dir;
+  const QString storage = dir.filePath(QStringLiteral("GrivelleGames"));
+  const QString queues = storage + QStringLiteral("/queues");
+  ASSERT_TRUE(QDir().mkpath(queues));
+  const QString uuid = QStringLiteral("0b6f1d2e-7c3a-4e58-9a41-2f0c8d9e7b16");
+  const struct {
+    QString folder;
+    QString name;
+    bool removed;
+  } cases[] = {
+      {queues, QStringLiteral("queue_1_1_4.json.HQjTAs"), true},
+      {queues, QStringLiteral("queue_0_0_0.json.tmp"), true},
+      {queues, QStringLiteral("asset_prefill.json.aBcDeF"), true},
+      {storage, uuid + QStringLiteral(".gvljson.QwErTy"), true},
+      {storage, QStringLiteral("settings.json.ZzZzZz"), true},
+      {storage, QStringLiteral("exemplars.json.abcdef"), true},
+      {storage, QStringLiteral("repairs.json.tmp"), true},
+      // The app's own files.
+      {queues, QStringLiteral("queue_1_1_4.json"), false},
+      {storage, uuid + QStringLiteral(".gvljson"), false},
+      {storage, QStringLiteral("settings.json"), false},
+      // A player's files and look-alikes.
+      {storage, QStringLiteral("my game.gvljson.QwErTy"), false},
+      {storage, QStringLiteral("notes.txt.HQjTAs"), false},
+      {storage, QStringLiteral("settings.json.bak"), false},
+      {storage, QStringLiteral("settings.json.AbCdE"), false},
+      {storage, QStringLiteral("settings.json.AbCdE1"), false},
+      {storage, QStringLiteral("queue_1_1_4.json.HQjTAs"), false},  // not in the queue folder
+      {queues, QStringLiteral("settings.json.HQjTAs"), false},       // not in the storage folder
+      {queues, QStringLiteral("queue_1_1_4.json.HQjTAs.png"), false},
+  };
+  for (const auto &c : cases) {
+    QFile file(c.folder + u'/' + c.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("half");
+  }
+  // A folder and a link of a temporary's name are not files of ours either.
+  ASSERT_TRUE(QDir().mkpath(storage + QStringLiteral("/settings.json.Folder")));
+  ASSERT_TRUE(QFile::link(storage + QStringLiteral("/settings.json"),
+                          storage + QStringLiteral("/exemplars.json.Linked")));
+
+  const QStringList removed = removeLeftTemporaries(storage, queues);
+  for (const auto &c : cases) {
+    const QString path = c.folder + u'/' + c.name;
+    EXPECT_EQ(QFileInfo::exists(path), !c.removed) << path.toStdString();
+    EXPECT_EQ(removed.contains(path), c.removed) << path.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/settings.json.Folder")).isDir());
+  EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/exemplars.json.Linked")).isSymLink());
+  EXPECT_EQ(removed.size(), 7);
+  // Missing folders are no fault.
+  EXPECT_TRUE(removeLeftTemporaries(dir.filePath(QStringLiteral("none")),
+                                    dir.filePath(QStringLiteral("none/queues")))
+                  .isEmpty());
+}
