@@ -85,4 +85,38 @@ TEST_F(KillTest, ADeletionKilledAtAnyMomentTakesNoOtherGame) {
   expectClean(tally, 5);
 }
 
+// What a write cut off by a kill leaves beside the album's files goes at the next start;
+// files of the player's that look alike stay.
+TEST_F(KillTest, AStartRemovesWhatACutWriteLeftAndNothingElse) {
+  Home home;
+  home.copyStorageFrom(seeded());
+  const Album before = readAlbum(seeded().storage());
+  ASSERT_FALSE(before.games.empty());
+  const QString uuid = before.games.begin()->first;
+  const struct {
+    QString name;
+    bool removed;
+  } files[] = {
+      {QStringLiteral("queues/queue_1_1_4.json.HQjTAs"), true},
+      {QStringLiteral("queues/asset_prefill.json.tmp"), true},
+      {uuid + QStringLiteral(".gvljson.QwErTy"), true},
+      {QStringLiteral("settings.json.aBcDeF"), true},
+      {QStringLiteral("notes.txt.HQjTAs"), false},
+      {QStringLiteral("settings.json.bak1"), false},
+      {QStringLiteral("queues/readme.txt"), false},
+  };
+  for (const auto &file : files) {
+    QFile made(home.storage() + u'/' + file.name);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write("{\"cut\":");
+  }
+  int slow = 0;
+  const QStringList faults = restart(setup(), home, slow);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+  for (const auto &file : files)
+    EXPECT_EQ(QFileInfo::exists(home.storage() + u'/' + file.name), !file.removed)
+        << file.name.toStdString();
+  EXPECT_EQ(readAlbum(home.storage()).games.size(), before.games.size());
+}
+
 }  // namespace
