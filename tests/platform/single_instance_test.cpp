@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -617,4 +618,19 @@ TEST(SingleInstance, SlowClientsMeetOneDeadlineAndTheirNumberIsCapped) {
   ASSERT_EQ(links.count(), 1);
   EXPECT_EQ(links.at(0).at(0).toString(), link);
   for (const auto &hog : hogs) EXPECT_EQ(hog->state(), QLocalSocket::UnconnectedState);
+}
+
+// An album that cannot be written still starts, and still once: its folder is the lock.
+TEST(SingleInstance, AReadOnlyAlbumIsKeptByItsFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  application();
+  RuntimeFolder runtime;
+  RuntimeFolder elsewhere;
+  QFile::setPermissions(runtime.album(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  SingleInstance first(runtime.path(), runtime.album());
+  EXPECT_TRUE(first.listen());
+  EXPECT_FALSE(QFileInfo::exists(first.albumLockPath()));
+  EXPECT_FALSE(SingleInstance(elsewhere.path(), runtime.album()).listen());
+  QFile::setPermissions(runtime.album(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
