@@ -1,7 +1,7 @@
 // bench_kills <grivelle> <kill driver> <queue archive> [kills]: kills the app at random
 // moments of first starts, of play and of deletions, starts it again after each, and checks
 // what it left (as the kill test does, at scale). The last line:
-// kills: N files_whole: N games_lost: G moves_lost_max: K
+// kills: N files_whole: N games_lost: G moves_lost_max: K temporaries_left: T
 
 #include <QCoreApplication>
 
@@ -67,7 +67,8 @@ int main(int argc, char *argv[]) {
   std::printf("deletion: %d kills\n", tally.kills - deleted);
   std::printf("closes that outlasted 60 s (killed, files checked all the same): %d\n",
               tally.slowCloses);
-  std::printf("kills: %d files_whole: %d games_lost: %d moves_lost_max: %d\n", tally.kills,
-              tally.filesWhole, tally.gamesLost, tally.movesLostMax);
+  std::printf("kills: %d files_whole: %d games_lost: %d moves_lost_max: %d temporaries_left: %d\n",
+              tally.kills, tally.filesWhole, tally.gamesLost, tally.movesLostMax,
+              tally.temporariesLeft);
   return tally.faults.isEmpty() ? 0 : 1;
 }

@@ -89,7 +89,7 @@ int main(int argc, char *argv[]) {
   screens::GrivelleApp window(widgets::AppScope::Options{storage.path(), {}, {}});
   window.resize(1024, 700);
   window.show();
-  platform::SingleInstance server(runtime.path());
+  platform::SingleInstance server(runtime.path(), storage.path());
   if (!server.listen()) {
     std::fprintf(stderr, "could not listen in %s\n", qPrintable(runtime.path()));
     return 1;

@@ -107,12 +107,11 @@ int main(int argc, char *argv[]) {
 
   const QString link = startLink();
   // Only the one instance opens the album: a launch that cannot hand over ends.
-  SingleInstance instance;
+  const QString storage = models::defaultStorageFolder();
+  SingleInstance instance(SingleInstance::runtimeFolder(), storage);
   switch (instance.claim(link)) {
-    case SingleInstance::Claim::serving:
-      break;
-    case SingleInstance::Claim::handedOver:
-      return 0;
+    case SingleInstance::Claim::serving: break;
+    case SingleInstance::Claim::handedOver: return 0;
     case SingleInstance::Claim::linkTooLong:
       tellAndEnd([](const AppLocalizations &l10n) { return l10n.appLinkTooLong(); });
       return 1;
@@ -124,6 +123,11 @@ int main(int argc, char *argv[]) {
                         .arg(instance.lockPath(), instance.lockError()));
       return 1;
   }
+
+  // This process alone writes the album now: what a killed one left half written goes.
+  for (const QString &left :
+       models::removeLeftTemporaries(storage, storage + QStringLiteral("/queues")))
+    qInfo("Removed %s, left by an interrupted write", qPrintable(left));
 
   if (std::optional<QString> failure = startEngine()) {
     refuseToStart(*failure);

@@ -196,7 +196,7 @@ FileResult RepairLedger::record(const Json &entry) const {
     return FileResult::failure(path(), QString::fromStdString(error.message()),
                                writeFailureKind(path(), error.value(), text.size()));
   }
-  return {};
+  return syncFolder(folder_);
 }
 
 // --- applying

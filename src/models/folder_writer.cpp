@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -22,8 +24,7 @@
 
 namespace models {
 
-FileResult FileResult::failure(const QString &path, const QString &reason,
-                               util::FailureKind kind) {
+FileResult FileResult::failure(const QString &path, const QString &reason, util::FailureKind kind) {
   return {QStringLiteral("%1: %2").arg(path, reason.isEmpty() ? QStringLiteral("failed") : reason),
           kind};
 }
@@ -46,15 +47,33 @@ QString tooLarge(qint64 size, qint64 limit) {
       .arg(limit);
 }
 
-// Reads at most limit bytes, then one more to tell whether there are more.
-FileBytes readOpened(QFile &file, const QString &path, qint64 limit) {
-  FileBytes read{file.read(limit + 1), {}};
-  if (file.error() != QFileDevice::NoError)
-    return {{}, FileResult::failure(path, file.errorString(), util::FailureKind::unreadable)};
-  if (read.bytes.size() > limit)
-    return {{}, FileResult::failure(path, tooLarge(read.bytes.size(), limit),
-                                    util::FailureKind::unreadable)};
-  return read;
+// Reads what the file holds, up to limit bytes, into a buffer sized by the file: the size
+// found when it was opened first, then more in steps should it have grown since.
+// QIODevice::read(n) would reserve n bytes whatever the file holds.
+FileBytes readOpened(QFile &file, const QString &path, qint64 size, qint64 limit) {
+  constexpr qint64 kStep = 64 * 1024;
+  // One byte over the size tells at once whether the file has grown. The buffer is sized
+  // exactly: resize() would round a growing buffer up to twice its size.
+  qint64 want = std::min(std::max<qint64>(size, 0), limit) + 1;
+  QByteArray bytes(static_cast<qsizetype>(want), Qt::Uninitialized);
+  qint64 have = 0;
+  for (;;) {
+    bytes.reserve(static_cast<qsizetype>(have + want));
+    bytes.resize(static_cast<qsizetype>(have + want));
+    // An unbuffered read of a regular file stops short only at its end.
+    const qint64 got = file.read(bytes.data() + have, want);
+    if (got < 0)
+      return {{}, FileResult::failure(path, file.errorString(), util::FailureKind::unreadable)};
+    have += got;
+    if (have > limit)
+      return {{}, FileResult::failure(path, tooLarge(have, limit), util::FailureKind::unreadable)};
+    if (got < want) break;
+    want = std::min(kStep, limit + 1 - have);
+  }
+  bytes.resize(static_cast<qsizetype>(have));
+  // A file that shrank while read, or grew, keeps no spare room.
+  if (bytes.capacity() > have + kStep) bytes.squeeze();
+  return {std::move(bytes), {}};
 }
 
 }  // namespace
@@ -69,12 +88,13 @@ FileBytes readWholeFile(const QString &path, qint64 limit) {
   if (!info.isFile()) return refused(QStringLiteral("refused: not a regular file"));
   if (info.size() > limit) return refused(tooLarge(info.size(), limit));
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return refused(file.errorString());
-  return readOpened(file, path, limit);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return refused(file.errorString());
+  return readOpened(file, path, info.size(), limit);
 #else
   // Opened without waiting, so a FIFO cannot hold the read; then the kind and size of
   // what was opened decide, not of what the name showed a moment before.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return refused(QString::fromLocal8Bit(std::strerror(errno)));
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -88,11 +108,11 @@ FileBytes readWholeFile(const QString &path, qint64 limit) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return refused(file.errorString());
   }
-  return readOpened(file, path, limit);
+  return readOpened(file, path, status.st_size, limit);
 #endif
 }
 
@@ -153,6 +173,58 @@ bool syncToDisk(QFileDevice &file, int &error) {
 
 }  // namespace
 
+namespace {
+
+// Removes the regular files of the folder whose names match, not following links.
+void removeMatching(const QString &folder, const QRegularExpression &pattern, QStringList &removed) {
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  bool any = false;
+  for (const QFileInfo &entry : entries) {
+    if (!pattern.match(entry.fileName()).hasMatch()) continue;
+    if (QFile::remove(entry.filePath())) {
+      removed.append(entry.filePath());
+      any = true;
+    }
+  }
+  if (any) syncFolder(folder);
+}
+
+}  // namespace
+
+QStringList removeLeftTemporaries(const QString &storageFolder, const QString &queueFolder) {
+  // QSaveFile's temporary file is the target's name, ".", and six letters.
+  static const QRegularExpression storage(QStringLiteral(
+      "^([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.gvljson|"
+      "exemplars\\.json|settings\\.json|repairs\\.json)\\.([A-Za-z]{6}|tmp)$"));
+  static const QRegularExpression queues(QStringLiteral(
+      "^(queue_[0-9]+_[0-9]+_[0-9]+\\.json|asset_prefill\\.json)\\.([A-Za-z]{6}|tmp)$"));
+  QStringList removed;
+  removeMatching(storageFolder, storage, removed);
+  removeMatching(queueFolder, queues, removed);
+  return removed;
+}
+
+FileResult syncFolder(const QString &folder) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(folder);
+  return {};
+#else
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) error = errno;
+    ::close(fd);
+  }
+  // A file system that cannot sync a folder keeps its renames as it can.
+  if (error == 0 || error == EINVAL || error == ENOTSUP) return {};
+  return FileResult::failure(
+      folder,
+      QStringLiteral("cannot sync the folder: ") + QString::fromLocal8Bit(std::strerror(error)),
+      writeFailureKind(folder + QStringLiteral("/."), error, -1));
+#endif
+}
+
 FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) {
   const QString folder = QFileInfo(path).absolutePath();
   const auto failed = [&path, &bytes](const QString &reason, int error) {
@@ -169,20 +241,21 @@ FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) 
   // tail fails, so every byte is flushed and synced here first.
   errno = 0;
   int error = 0;
-  const bool written = file.write(bytes) == bytes.size() && file.flush() &&
-                       file.error() == QFileDevice::NoError;
+  const bool written =
+      file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
   if (!written) error = errno;
   if (!written || !syncToDisk(file, error)) {
     // Qt files a full disk as a resource error, at times with no text of its own.
     if (error == 0 && file.error() == QFileDevice::ResourceError) error = ENOSPC;
-    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                                      : file.errorString();
+    const QString reason =
+        error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
     file.cancelWriting();
     return failed(reason, error);
   }
   errno = 0;
   if (!file.commit()) return failed(file.errorString(), errno);
-  return {};
+  // The rename is the folder's: it lasts across a power cut once the folder is synced.
+  return syncFolder(folder);
 }
 
 FileResult FolderWriter::removeNow(const QString &path) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <deque>
@@ -59,12 +60,23 @@ FileBytes readWholeFile(const QString &path, qint64 limit);
 // or more).
 util::FailureKind writeFailureKind(const QString &path, int error, qint64 size);
 
+// Removes the temporary files that writing left when the process was killed mid-write:
+// beside one of the app's own files (a game file, exemplars, settings, the ledger in the
+// storage folder; a queue bin or the pre-fill record in the queue folder), the file's name
+// followed by the six letters QSaveFile adds, or by ".tmp". Every other file stays. Only
+// for the process that alone writes the folders; gives the names removed.
+QStringList removeLeftTemporaries(const QString &storageFolder, const QString &queueFolder);
+
+// Syncs the folder, so that the renames and removals made in it last across a power cut.
+// A file system that cannot sync a folder counts as done.
+FileResult syncFolder(const QString &folder);
+
 // The one writer of the storage folder. Every file is written whole through QSaveFile, so
 // a crash leaves the old file or the new one, never a mix; the old file is replaced only
-// once every byte of the new one has reached the disk. Work on one path runs one item
-// at a time in the order asked; different paths run side by side; all of it off the
-// calling thread. The futures finish on the thread that made the writer, in its event loop
-// or in waitForPending, so continuations attached there never race their finish.
+// once every byte of the new one has reached the disk, and the folder is synced after. Work on one
+// path runs one item at a time in the order asked; different paths run side by side; all of it off
+// the calling thread. The futures finish on the thread that made the writer, in its event loop or
+// in waitForPending, so continuations attached there never race their finish.
 class FolderWriter {
  public:
   FolderWriter();

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -22,10 +23,13 @@ namespace platform {
 namespace {
 
 // A message is its kind, the body's length as 8 bytes, most significant first, and the body.
+// The running instance answers the whole message with the confirmation; the launch then
+// sends the commit, unless it has given up, and only a committed message is acted on.
 constexpr char kLink = 'L';
 constexpr char kRaise = 'R';
 constexpr qint64 kHeaderBytes = 9;
 const QByteArray kConfirm = QByteArrayLiteral("ok\n");
+constexpr char kCommit = 'C';
 
 QByteArray message(const QString &link) {
   const QByteArray body = link.toUtf8();
@@ -62,29 +66,40 @@ Attempt sendOnce(const QString &path, const QByteArray &bytes, const QDeadlineTi
       return deadline.hasExpired() ? Attempt::expired : Attempt::lost;
   }
   QByteArray answer;
-  while (!answer.endsWith('\n') && answer.size() < kConfirm.size()) {
-    if (!socket.waitForReadyRead(msLeft(deadline))) {
-      answer += socket.readAll();
-      if (answer == kConfirm) return Attempt::confirmed;
+  while (answer.size() < kConfirm.size()) {
+    if (!socket.bytesAvailable() && !socket.waitForReadyRead(msLeft(deadline))) {
+      answer += socket.read(kConfirm.size() - answer.size());
+      if (answer == kConfirm) break;
       return deadline.hasExpired() ? Attempt::expired : Attempt::lost;
     }
-    answer += socket.readAll();
+    answer += socket.read(kConfirm.size() - answer.size());
   }
-  return answer == kConfirm ? Attempt::confirmed : Attempt::lost;
+  if (answer != kConfirm) return Attempt::lost;
+  // Given up already: the instance drops the message it holds.
+  if (deadline.hasExpired()) return Attempt::expired;
+  socket.write(&kCommit, 1);
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(msLeft(deadline))) return Attempt::lost;
+  }
+  socket.disconnectFromServer();
+  return Attempt::confirmed;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder, QString name, QObject *parent)
+SingleInstance::SingleInstance(QString runtimeFolder, QString albumFolder, QString name,
+                               QObject *parent)
     : QObject(parent),
-      folder_(folder.isEmpty() ? runtimeFolder() : std::move(folder)),
+      folder_(runtimeFolder.isEmpty() ? SingleInstance::runtimeFolder() : std::move(runtimeFolder)),
+      albumFolder_(std::move(albumFolder)),
       name_(std::move(name)) {}
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();
-  // The file stays: removing it would let a launch lock a new file while another still
+  // The files stay: removing one would let a launch lock a new file while another still
   // holds this one.
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (albumFd_ >= 0) ::close(albumFd_);
+  if (sessionFd_ >= 0) ::close(sessionFd_);
 }
 
 QString SingleInstance::runtimeFolder() {
@@ -99,23 +114,27 @@ QString SingleInstance::lockPath() const {
   return folder_ + u'/' + name_ + QStringLiteral(".lock");
 }
 
+QString SingleInstance::albumLockPath() const {
+  return albumFolder_ + u'/' + name_ + QStringLiteral(".lock");
+}
+
 // The lock is the kernel's lock on the file, which goes with the process that held it: what
 // the file holds says nothing about whether it is held.
-SingleInstance::Lock SingleInstance::takeLock() {
-  if (lockFd_ >= 0) return Lock::taken;
-  QDir().mkpath(folder_);
-  const QByteArray path = QFile::encodeName(lockPath());
+SingleInstance::Lock SingleInstance::takeLock(const QString &lockFile, int &lockFd) {
+  if (lockFd >= 0) return Lock::taken;
+  QDir().mkpath(QFileInfo(lockFile).absolutePath());
+  const QByteArray path = QFile::encodeName(lockFile);
   for (int tries = 0; tries < 3; ++tries) {
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-      lockError_ = QString::fromLocal8Bit(std::strerror(errno));
-      return Lock::broken;
+      lockError_ = lockFile + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+      return Lock::unopened;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd);
       if (error == EWOULDBLOCK) return Lock::held;
-      lockError_ = QString::fromLocal8Bit(std::strerror(error));
+      lockError_ = lockFile + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
       return Lock::broken;
     }
     // Counts only when the locked file is still the one at the path.
@@ -124,7 +143,7 @@ SingleInstance::Lock SingleInstance::takeLock() {
         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
       if (!S_ISREG(opened.st_mode)) {
         ::close(fd);
-        lockError_ = QStringLiteral("not a regular file");
+        lockError_ = lockFile + QStringLiteral(": not a regular file");
         return Lock::broken;
       }
       // The holder's process id, for people looking.
@@ -132,13 +151,50 @@ SingleInstance::Lock SingleInstance::takeLock() {
       if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const ssize_t written = ::write(fd, pid.constData(), pid.size());
       }
-      lockFd_ = fd;
+      lockFd = fd;
       return Lock::taken;
     }
     ::close(fd);
   }
-  lockError_ = QStringLiteral("it keeps being replaced");
+  lockError_ = lockFile + QStringLiteral(": it keeps being replaced");
   return Lock::broken;
+}
+
+// The session's lock first, which keeps the socket; then the album's. Without the album
+// the session's lock is let go again, so that this launch serves nobody.
+SingleInstance::Locks SingleInstance::takeLocks() {
+  switch (takeLock(lockPath(), sessionFd_)) {
+    case Lock::taken: break;
+    case Lock::held: return Locks::sessionHeld;
+    case Lock::broken:
+    case Lock::unopened: return Locks::broken;
+  }
+  Lock album = albumLocked_ ? Lock::taken : takeLock(albumLockPath(), albumFd_);
+  if (album == Lock::unopened) album = takeFolderLock();
+  if (album == Lock::taken) {
+    albumLocked_ = true;
+    return Locks::taken;
+  }
+  ::close(sessionFd_);
+  sessionFd_ = -1;
+  return album == Lock::held ? Locks::albumHeld : Locks::broken;
+}
+
+// Where no lock file can be made (a read-only album) the folder itself is locked; where
+// the folder cannot be opened either, nobody can write the album, and it stays as it is.
+SingleInstance::Lock SingleInstance::takeFolderLock() {
+  const int fd =
+      ::open(QFile::encodeName(albumFolder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Lock::taken;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return Lock::held;
+    lockError_ = albumFolder_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    return Lock::broken;
+  }
+  albumFd_ = fd;
+  return Lock::taken;
 }
 
 void SingleInstance::serve() {
@@ -156,7 +212,7 @@ void SingleInstance::serve() {
 }
 
 bool SingleInstance::listen() {
-  if (takeLock() != Lock::taken) return false;
+  if (takeLocks() != Locks::taken) return false;
   serve();
   return true;
 }
@@ -164,61 +220,73 @@ bool SingleInstance::listen() {
 void SingleInstance::accept() {
   while (QLocalSocket *socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peerIsThisUser(*socket)) {
+    if (clients_ >= kMaxClients || !peerIsThisUser(*socket)) {
       socket->abort();
+      socket->deleteLater();
       continue;
     }
-    auto *timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    timer->start(kClientTimeout);
-    struct Header {
+    ++clients_;
+    connect(socket, &QObject::destroyed, this, [this] { --clients_; });
+    // What is buffered is at most one message and its commit.
+    socket->setReadBufferSize(kHeaderBytes + kMaxLinkBytes + 1);
+    struct Client {
       char kind = 0;
       qint64 length = -1;
+      QByteArray body;
+      bool confirmed = false;
+      bool done = false;
     };
-    auto header = std::make_shared<Header>();
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, timer, header] {
-      timer->start(kClientTimeout);
-      if (header->length < 0) {
+    auto client = std::make_shared<Client>();
+    const auto read = [this, socket, client] {
+      if (client->done) return;
+      if (client->length < 0) {
         if (socket->bytesAvailable() < kHeaderBytes) return;
         char bytes[kHeaderBytes];
         socket->read(bytes, kHeaderBytes);
         const quint64 length = qFromBigEndian<quint64>(bytes + 1);
-        header->kind = bytes[0];
-        if ((header->kind != kLink && header->kind != kRaise) ||
+        client->kind = bytes[0];
+        if ((client->kind != kLink && client->kind != kRaise) ||
             length > static_cast<quint64>(kMaxLinkBytes)) {
+          client->done = true;
           socket->abort();
           return;
         }
-        header->length = static_cast<qint64>(length);
+        client->length = static_cast<qint64>(length);
       }
-      if (socket->bytesAvailable() < header->length) return;
-      const QByteArray body = socket->read(header->length);
-      timer->stop();
-      socket->write(kConfirm);
+      if (!client->confirmed) {
+        if (socket->bytesAvailable() < client->length) return;
+        client->body = socket->read(client->length);
+        client->confirmed = true;
+        socket->write(kConfirm);
+        socket->flush();
+      }
+      // Acted on only once the launch commits; a launch that gave up closes instead.
+      if (socket->bytesAvailable() < 1) return;
+      char commit = 0;
+      socket->getChar(&commit);
+      client->done = true;
+      if (commit != kCommit) {
+        socket->abort();
+        return;
+      }
       socket->disconnectFromServer();
-      if (header->kind == kLink && !body.isEmpty()) {
-        emit linkReceived(QString::fromUtf8(body));
-      } else if (header->kind == kRaise) {
+      if (client->kind == kLink && !client->body.isEmpty()) {
+        emit linkReceived(QString::fromUtf8(client->body));
+      } else if (client->kind == kRaise) {
         emit raiseRequested();
       }
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, read);
+    // One deadline for the whole exchange, not restarted by what arrives. A commit that
+    // waits unread (this instance was stopped a while) still counts.
+    QTimer::singleShot(kClientDeadline, socket, [socket, client] {
+      if (client->done) return;
+      if (client->confirmed) socket->waitForReadyRead(0);
+      if (client->done) return;
+      client->done = true;
+      socket->abort();
     });
-  }
-}
-
-bool SingleInstance::handOver(const QString &link, std::chrono::milliseconds timeout) const {
-  if (link.toUtf8().size() > kMaxLinkBytes) return false;
-  const QByteArray bytes = message(link);
-  QDeadlineTimer deadline(timeout);
-  // The server may be starting at this moment: it holds the lock before it listens.
-  while (true) {
-    switch (sendOnce(socketPath(), bytes, deadline)) {
-      case Attempt::confirmed: return true;
-      case Attempt::expired: return false;
-      case Attempt::lost: break;
-    }
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(50);
+    read();
   }
 }
 
@@ -228,17 +296,22 @@ SingleInstance::Claim SingleInstance::claim(const QString &link,
   const bool fits = link.toUtf8().size() <= kMaxLinkBytes;
   const QByteArray bytes = fits ? message(link) : QByteArray();
   while (true) {
-    switch (takeLock()) {
-      case Lock::taken: serve(); return Claim::serving;
-      case Lock::broken: return Claim::noLock;
-      case Lock::held: break;
+    switch (takeLocks()) {
+      case Locks::taken: serve(); return Claim::serving;
+      case Locks::broken: return Claim::noLock;
+      // An instance of another session holds the album; it may be closing.
+      case Locks::albumHeld:
+        if (deadline.hasExpired()) return Claim::notAnswering;
+        QThread::msleep(50);
+        continue;
+      case Locks::sessionHeld: break;
     }
     if (!fits) return Claim::linkTooLong;
     // A holder that dies while this waits closes the connection: the lock is tried again.
     switch (sendOnce(socketPath(), bytes, deadline)) {
       case Attempt::confirmed: return Claim::handedOver;
-      case Attempt::expired: return takeLock() == Lock::taken ? (serve(), Claim::serving)
-                                                             : Claim::notAnswering;
+      case Attempt::expired:
+        return takeLocks() == Locks::taken ? (serve(), Claim::serving) : Claim::notAnswering;
       case Attempt::lost: break;
     }
     if (deadline.hasExpired()) return Claim::notAnswering;

@@ -9,59 +9,65 @@
 
 namespace platform {
 
-// One running instance per user: the first holds a lock in the user's private runtime
-// folder and becomes a local server there; later launches hand it their link, or ask it to
-// raise its window. A launch that can do neither does not run beside it.
+// One running instance per album and per session: the first holds a lock beside the album
+// (so that whatever session runs it, one process writes the album) and a lock in the
+// session's private runtime folder, and becomes a local server there; later launches of the
+// session hand it their link, or ask it to raise its window. A launch that can do neither
+// does not run beside it.
+//
+// A hand-over is delivered once or not at all: the running instance confirms the whole
+// message, and acts on it only once the launch, which has not given up yet, commits to it.
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
   // Longer links are refused.
   static constexpr qsizetype kMaxLinkBytes = 16 * 1024 * 1024;
-  // A client that sends nothing further for this long is dropped.
-  static constexpr std::chrono::milliseconds kClientTimeout{2000};
+  // A client gets this long in all, from its connection to its commit.
+  static constexpr std::chrono::milliseconds kClientDeadline{3000};
+  // Clients served at once; more are turned away at once.
+  static constexpr int kMaxClients = 4;
   // How long a launch keeps trying to hand over to a running instance that does not answer.
   static constexpr std::chrono::milliseconds kPatience{8000};
 
   enum class Claim {
-    // This launch holds the lock: it is the one instance.
+    // This launch holds both locks: it is the one instance.
     serving,
     // The running instance confirmed the link (or the raise).
     handedOver,
     // Another instance runs, and the link is longer than a hand-over carries.
     linkTooLong,
-    // Another instance holds the lock and did not confirm within the patience.
+    // Another instance of this session holds the lock and did not confirm within the
+    // patience, or one of another session holds the album.
     notAnswering,
-    // The lock file cannot be opened or created.
+    // A lock file cannot be opened or created.
     noLock,
   };
 
-  // An empty folder means the runtime folder.
-  explicit SingleInstance(QString folder = {}, QString name = QStringLiteral("grivelle"),
-                          QObject *parent = nullptr);
+  // The runtime folder holds the session's lock and socket; the album folder the album's
+  // lock (it is made when missing).
+  SingleInstance(QString runtimeFolder, QString albumFolder,
+                 QString name = QStringLiteral("grivelle"), QObject *parent = nullptr);
   ~SingleInstance() override;
 
   static QString runtimeFolder();
   QString socketPath() const;
   QString lockPath() const;
-  // Why the lock file could not be used, after a claim that found it broken.
+  QString albumLockPath() const;
+  // Why a lock file could not be used, after a claim that found it broken.
   const QString &lockError() const { return lockError_; }
 
-  // Takes the lock when no living process holds it, whatever the lock file holds, and then
-  // serves; a socket left by an instance that died is removed, only while holding the lock.
-  // True while this object holds the lock, also when its server could not listen.
+  // Takes both locks when no living process holds them, whatever the lock files hold, and
+  // then serves; a socket left by an instance that died is removed, only while holding the
+  // session's lock. True while this object holds both locks, also when its server could not
+  // listen.
   bool listen();
-  bool holdsLock() const { return lockFd_ >= 0; }
+  bool holdsLock() const { return sessionFd_ >= 0 && albumLocked_; }
   bool listening() const { return server_ != nullptr && server_->isListening(); }
 
-  // Gives the running instance the link (empty: raise the window); true once it confirmed.
-  // Blocks for at most the timeout; meant for a launch without a window.
-  bool handOver(const QString &link,
-                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
-
-  // Becomes the one instance, or hands the link over to it: tries again while the running
-  // one is slow to answer, and takes the lock over as soon as its holder is gone. Blocks for
-  // at most the patience.
+  // Becomes the one instance, or hands the link (empty: raise the window) over to it: tries
+  // again while the running one is slow to answer, and takes the locks over as soon as
+  // their holder is gone. Blocks for at most the patience.
   Claim claim(const QString &link, std::chrono::milliseconds patience = kPatience);
 
  signals:
@@ -69,15 +75,23 @@ class SingleInstance : public QObject {
   void raiseRequested();
 
  private:
-  enum class Lock { taken, held, broken };
-  Lock takeLock();
+  enum class Lock { taken, held, broken, unopened };
+  enum class Locks { taken, sessionHeld, albumHeld, broken };
+  Locks takeLocks();
+  Lock takeLock(const QString &path, int &fd);
+  Lock takeFolderLock();
   void serve();
   void accept();
 
   QString folder_;
+  QString albumFolder_;
   QString name_;
-  int lockFd_ = -1;
+  int sessionFd_ = -1;
+  int albumFd_ = -1;
+  bool albumLocked_ = false;
   QString lockError_;
+  // Clients being served; declared before the server, whose sockets count it down.
+  int clients_ = 0;
   std::unique_ptr<QLocalServer> server_;
 };
 

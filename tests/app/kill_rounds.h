@@ -60,7 +60,8 @@ struct Tally {
   int filesWhole = 0;  // rounds after which every file read whole
   int gamesLost = 0;
   int movesLostMax = 0;
-  int slowCloses = 0;  // closes that outlasted their wait, the files checked all the same
+  int slowCloses = 0;       // closes that outlasted their wait, the files checked all the same
+  int temporariesLeft = 0;  // files beside the app's own after a restart (a write cut off)
   QStringList faults;
 
   void fault(const QString &what) {
@@ -130,6 +131,7 @@ class Child {
     return lines_;
   }
   bool running() const { return process_.state() == QProcess::Running; }
+  pid_t pid() const { return static_cast<pid_t>(process_.processId()); }
   // Waits until a line holds `text`; false when the program ended or the time ran out.
   bool waitForLine(const QString &text, int timeoutMs) {
     QElapsedTimer timer;
@@ -196,7 +198,8 @@ struct Album {
   std::vector<std::pair<int, QString>> queued;
   std::vector<QString> queuedFiles;  // the file of each, in the same order
   std::optional<models::AssetPrefill> record;
-  QStringList broken;  // files that did not read whole
+  QStringList broken;       // files that did not read whole
+  QStringList temporaries;  // files that are none of the app's own: what a cut write left
 };
 
 inline QByteArray fileBytes(const QString &path) {
@@ -215,6 +218,8 @@ inline Album readAlbum(const QString &storage) {
   for (const QFileInfo &info : QDir(storage).entryInfoList(QDir::Files)) {
     const QString name = info.fileName();
     const QByteArray bytes = fileBytes(info.filePath());
+    if (!name.endsWith(".gvljson") && !name.endsWith(".json") && name != "grivelle.lock")
+      album.temporaries.append(name);
     if (name.endsWith(".gvljson")) {
       auto game = models::SavedGame::fromFileText(viewOf(bytes));
       if (!game.ok()) {
@@ -231,6 +236,7 @@ inline Album readAlbum(const QString &storage) {
   for (const QFileInfo &info : QDir(queues).entryInfoList(QDir::Files)) {
     const QString name = info.fileName();
     const QByteArray bytes = fileBytes(info.filePath());
+    if (!name.endsWith(".json")) album.temporaries.append("queues/" + name);
     if (name == "asset_prefill.json") {
       album.record = models::AssetPrefill::fromJson(bytes);
       if (!album.record) album.broken.append(name);
@@ -254,6 +260,13 @@ inline Album readAlbum(const QString &storage) {
     }
   }
   return album;
+}
+
+// Files that a restart should have removed.
+inline void countTemporaries(const Album &album, const QString &round, Tally &tally) {
+  if (album.temporaries.isEmpty()) return;
+  tally.temporariesLeft += static_cast<int>(album.temporaries.size());
+  tally.fault(round + ": files left beside the album's: " + album.temporaries.join(", "));
 }
 
 // Archive identities by variant.
@@ -360,6 +373,7 @@ inline void firstStartRound(const Setup &setup, int kills, int windowMs, std::mt
     tally.filesWhole += kills;
   else
     tally.fault("first start: broken files " + album.broken.join(", "));
+  countTemporaries(album, "first start", tally);
   const QStringList faults = firstStartFaults(album, archive);
   for (const QString &fault : faults) tally.fault("first start: " + fault);
   if (album.games.size() < 80) tally.gamesLost += static_cast<int>(80 - album.games.size());
@@ -409,6 +423,7 @@ inline void playRound(const Setup &setup, const Home &seeded, int fromMs, int to
     ++tally.filesWhole;
   else
     tally.fault("play: broken files " + album.broken.join(", "));
+  countTemporaries(album, "play", tally);
   if (album.games.size() < before) tally.gamesLost += static_cast<int>(before - album.games.size());
   auto game = album.games.find(uuid);
   if (game == album.games.end()) {
@@ -468,6 +483,7 @@ inline void deleteRound(const Setup &setup, const Home &seeded, int deleteMs, st
     ++tally.filesWhole;
   else
     tally.fault("delete: broken files " + album.broken.join(", "));
+  countTemporaries(album, "delete", tally);
   for (const auto &[uuid, game] : start.games) {
     const bool present = album.games.contains(uuid);
     if (!present && !started.contains(uuid)) {

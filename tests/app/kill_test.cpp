@@ -31,6 +31,7 @@ void expectClean(const Tally &tally, int kills) {
   EXPECT_EQ(tally.kills, kills);
   EXPECT_EQ(tally.filesWhole, tally.kills);
   EXPECT_EQ(tally.gamesLost, 0);
+  EXPECT_EQ(tally.temporariesLeft, 0);
   EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join("\n").toStdString();
 }
 
@@ -82,6 +83,40 @@ TEST_F(KillTest, ADeletionKilledAtAnyMomentTakesNoOtherGame) {
   Tally tally;
   for (int round = 0; round < 5; ++round) deleteRound(setup(), album, 1500, random(), tally);
   expectClean(tally, 5);
+}
+
+// What a write cut off by a kill leaves beside the album's files goes at the next start;
+// files of the player's that look alike stay.
+TEST_F(KillTest, AStartRemovesWhatACutWriteLeftAndNothingElse) {
+  Home home;
+  home.copyStorageFrom(seeded());
+  const Album before = readAlbum(seeded().storage());
+  ASSERT_FALSE(before.games.empty());
+  const QString uuid = before.games.begin()->first;
+  const struct {
+    QString name;
+    bool removed;
+  } files[] = {
+      {QStringLiteral("queues/queue_1_1_4.json.HQjTAs"), true},
+      {QStringLiteral("queues/asset_prefill.json.tmp"), true},
+      {uuid + QStringLiteral(".gvljson.QwErTy"), true},
+      {QStringLiteral("settings.json.aBcDeF"), true},
+      {QStringLiteral("notes.txt.HQjTAs"), false},
+      {QStringLiteral("settings.json.bak1"), false},
+      {QStringLiteral("queues/readme.txt"), false},
+  };
+  for (const auto &file : files) {
+    QFile made(home.storage() + u'/' + file.name);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write("{\"cut\":");
+  }
+  int slow = 0;
+  const QStringList faults = restart(setup(), home, slow);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+  for (const auto &file : files)
+    EXPECT_EQ(QFileInfo::exists(home.storage() + u'/' + file.name), !file.removed)
+        << file.name.toStdString();
+  EXPECT_EQ(readAlbum(home.storage()).games.size(), before.games.size());
 }
 
 }  // namespace

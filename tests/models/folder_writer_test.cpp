@@ -160,6 +160,7 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     qsizetype size;
     bool oldFile;
     util::FailureKind kind;
+    fixture::FullDisk::Calls calls = fixture::FullDisk::Calls::writes;
   } cases[] = {
       {"small over an old file, disk full", ENOSPC, 300, true, util::FailureKind::diskFull},
       {"large over an old file, disk full", ENOSPC, 40000, true, util::FailureKind::diskFull},
@@ -168,6 +169,10 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
       {"read-only", EROFS, 500, true, util::FailureKind::readOnly},
       {"no permission", EACCES, 500, true, util::FailureKind::noPermission},
       {"input/output error", EIO, 500, true, util::FailureKind::other},
+      {"the sync fails", EIO, 500, true, util::FailureKind::other,
+       fixture::FullDisk::Calls::fileSyncs},
+      {"the sync of a new file finds the disk full", ENOSPC, 500, false,
+       util::FailureKind::diskFull, fixture::FullDisk::Calls::fileSyncs},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +185,7 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     const QByteArray next(c.size, 'n');
     {
       const int before = fixture::FullDisk::refused();
-      fixture::FullDisk full(dir.path(), c.error);
+      fixture::FullDisk full(dir.path(), c.error, c.calls);
       const FileResult result = FolderWriter::writeNow(path, next);
       EXPECT_GT(fixture::FullDisk::refused(), before);
       EXPECT_FALSE(result.ok());
@@ -195,6 +200,29 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_EQ(contentOf(path), next);
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("game.gvljson")});
   }
+}
+
+// The rename has published the new file when the folder's sync fails: the file is whole,
+// nothing is left beside it, and the write is not reported done.
+TEST(FolderWriter, AFailedSyncOfTheFolderIsAFailedWrite) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("queue_0_0_3.json"));
+  ASSERT_TRUE(FolderWriter::writeNow(path, "[]").ok());
+  const QByteArray next(4000, 'n');
+  {
+    const int before = fixture::FullDisk::refused();
+    fixture::FullDisk full(dir.path(), EIO, fixture::FullDisk::Calls::folderSyncs);
+    const FileResult result = FolderWriter::writeNow(path, next);
+    EXPECT_EQ(fixture::FullDisk::refused(), before + 1);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("sync"))) << result.error.toStdString();
+  }
+  EXPECT_EQ(contentOf(path), next);
+  EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("queue_0_0_3.json")});
+  // A file system that cannot sync a folder at all writes as before.
+  fixture::FullDisk cannot(dir.path(), EINVAL, fixture::FullDisk::Calls::folderSyncs);
+  EXPECT_TRUE(FolderWriter::writeNow(path, "[1]").ok());
+  EXPECT_EQ(contentOf(path), "[1]");
 }
 
 TEST(FolderWriter, AQueuedWriteOnAFullDiskFailsAsDiskFull) {
@@ -220,8 +248,8 @@ TEST(FolderWriter, AFolderThatCannotBeWrittenIsNoPermission) {
   ASSERT_TRUE(QDir().mkpath(locked));
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const FileResult result = FolderWriter::writeNow(locked + QStringLiteral("/a.json"), "{}");
-  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+  QFile::setPermissions(locked,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(result.kind, util::FailureKind::noPermission) << result.error.toStdString();
   EXPECT_TRUE(filesIn(locked).isEmpty());
 }
@@ -266,4 +294,82 @@ TEST(ReadWholeFile, ReadsOnlyRegularFilesWithinTheLimit) {
           << file.result.error.toStdString();
     }
   }
+}
+
+// A read keeps a buffer the size of the file, not of the limit of its kind: the limit of a
+// game file is hundreds of megabytes, and every game of the album is read at start-up.
+TEST(ReadWholeFile, TheBufferIsTheSizeOfTheFileNotOfItsLimit) {
+  QTemporaryDir dir;
+  for (const qsizetype size : {qsizetype(0), qsizetype(7), qsizetype(5184), qsizetype(300000)}) {
+    SCOPED_TRACE(size);
+    const QString path = dir.filePath(QStringLiteral("game.gvljson"));
+    QByteArray content(size, 'g');
+    for (qsizetype i = 0; i < size; ++i) content[i] = char('a' + i % 26);
+    ASSERT_TRUE(FolderWriter::writeNow(path, content).ok());
+    for (const qint64 limit : {file_limits::gameFile, file_limits::queueBin, qint64(size)}) {
+      const FileBytes file = readWholeFile(path, limit);
+      ASSERT_TRUE(file.result.ok()) << file.result.error.toStdString();
+      EXPECT_EQ(file.bytes, content);
+      EXPECT_LE(file.bytes.capacity(), size + 64) << "limit " << limit;
+    }
+  }
+}
+
+// What a kill mid-write leaves beside the app's own files goes at start; a player's files,
+// ours themselves and look-alikes stay.
+TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
+  QTemporaryDir dir;
+  const QString storage = dir.filePath(QStringLiteral("GrivelleGames"));
+  const QString queues = storage + QStringLiteral("/queues");
+  ASSERT_TRUE(QDir().mkpath(queues));
+  const QString uuid = QStringLiteral("0b6f1d2e-7c3a-4e58-9a41-2f0c8d9e7b16");
+  const struct {
+    QString folder;
+    QString name;
+    bool removed;
+  } cases[] = {
+      {queues, QStringLiteral("queue_1_1_4.json.HQjTAs"), true},
+      {queues, QStringLiteral("queue_0_0_0.json.tmp"), true},
+      {queues, QStringLiteral("asset_prefill.json.aBcDeF"), true},
+      {storage, uuid + QStringLiteral(".gvljson.QwErTy"), true},
+      {storage, QStringLiteral("settings.json.ZzZzZz"), true},
+      {storage, QStringLiteral("exemplars.json.abcdef"), true},
+      {storage, QStringLiteral("repairs.json.tmp"), true},
+      // The app's own files.
+      {queues, QStringLiteral("queue_1_1_4.json"), false},
+      {storage, uuid + QStringLiteral(".gvljson"), false},
+      {storage, QStringLiteral("settings.json"), false},
+      // A player's files and look-alikes.
+      {storage, QStringLiteral("my game.gvljson.QwErTy"), false},
+      {storage, QStringLiteral("notes.txt.HQjTAs"), false},
+      {storage, QStringLiteral("settings.json.bak"), false},
+      {storage, QStringLiteral("settings.json.AbCdE"), false},
+      {storage, QStringLiteral("settings.json.AbCdE1"), false},
+      {storage, QStringLiteral("queue_1_1_4.json.HQjTAs"), false},  // not in the queue folder
+      {queues, QStringLiteral("settings.json.HQjTAs"), false},       // not in the storage folder
+      {queues, QStringLiteral("queue_1_1_4.json.HQjTAs.png"), false},
+  };
+  for (const auto &c : cases) {
+    QFile file(c.folder + u'/' + c.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("half");
+  }
+  // A folder and a link of a temporary's name are not files of ours either.
+  ASSERT_TRUE(QDir().mkpath(storage + QStringLiteral("/settings.json.Folder")));
+  ASSERT_TRUE(QFile::link(storage + QStringLiteral("/settings.json"),
+                          storage + QStringLiteral("/exemplars.json.Linked")));
+
+  const QStringList removed = removeLeftTemporaries(storage, queues);
+  for (const auto &c : cases) {
+    const QString path = c.folder + u'/' + c.name;
+    EXPECT_EQ(QFileInfo::exists(path), !c.removed) << path.toStdString();
+    EXPECT_EQ(removed.contains(path), c.removed) << path.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/settings.json.Folder")).isDir());
+  EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/exemplars.json.Linked")).isSymLink());
+  EXPECT_EQ(removed.size(), 7);
+  // Missing folders are no fault.
+  EXPECT_TRUE(removeLeftTemporaries(dir.filePath(QStringLiteral("none")),
+                                    dir.filePath(QStringLiteral("none/queues")))
+                  .isEmpty());
 }

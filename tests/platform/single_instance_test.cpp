@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/single_instance.h"
 
@@ -52,18 +55,26 @@ class RuntimeFolder {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   QString path() const { return dir_.path(); }
+  // A folder of the album for instances made in this test.
+  QString album() const { return album_.path(); }
 
  private:
   QTemporaryDir dir_;
+  QTemporaryDir album_;
 };
 
 // The built application, run with its own runtime and home folders.
-std::unique_ptr<QProcess> launch(const RuntimeFolder &runtime, const QTemporaryDir &home,
-                                 const QStringList &arguments) {
+std::unique_ptr<QProcess> launchProgram(const QString &program, const RuntimeFolder &runtime,
+                                        const QTemporaryDir &home, const QStringList &arguments,
+                                        const QStringList &extra = {}) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   environment.insert(QStringLiteral("HOME"), home.path());
+  environment.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+  environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+  for (const QString &setting : extra)
+    environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   // A build for the thread race checker checks the app as it checks this test: without
   // this, it reports what Qt and the font libraries hand between their own threads.
@@ -73,8 +84,13 @@ std::unique_ptr<QProcess> launch(const RuntimeFolder &runtime, const QTemporaryD
                          (given.isEmpty() ? QString() : QLatin1Char(':') + given));
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process->start(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), arguments);
+  process->start(program, arguments);
   return process;
+}
+
+std::unique_ptr<QProcess> launch(const RuntimeFolder &runtime, const QTemporaryDir &home,
+                                 const QStringList &arguments) {
+  return launchProgram(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), runtime, home, arguments);
 }
 
 bool ended(QProcess &process, int ms = 15000) {
@@ -89,7 +105,8 @@ bool openedAnAlbum(const QTemporaryDir &home) {
 // A launch of the app that holds the lock and serves; it runs until the test ends.
 struct RunningApp {
   RunningApp(const RuntimeFolder &runtime, const QTemporaryDir &home)
-      : process(launch(runtime, home, {})), socket(SingleInstance(runtime.path()).socketPath()) {}
+      : process(launch(runtime, home, {})),
+        socket(SingleInstance(runtime.path(), runtime.album()).socketPath()) {}
   ~RunningApp() {
     if (process->state() == QProcess::NotRunning) return;
     ::kill(pid(), SIGCONT);
@@ -126,13 +143,41 @@ SingleInstance::Claim claimBeside(SingleInstance &client, const QString &link,
   return outcome;
 }
 
+// The head of a hand-over message: its kind and the body's length.
+QByteArray messageHeader(char kind, quint64 length) {
+  QByteArray bytes(1, kind);
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += char((length >> shift) & 0xff);
+  return bytes;
+}
+
+bool droppedWithin(QLocalSocket &client, int ms) {
+  return waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, ms);
+}
+
 }  // namespace
+
+// Not a test of its own: the instance that the tests below stop and continue, run as a
+// child of this program. It prints every link it acts on.
+TEST(SingleInstanceChild, ServesAndPrintsTheLinksItGets) {
+  const QString album = qEnvironmentVariable("GRIVELLE_TEST_SERVE_ALBUM");
+  if (album.isEmpty()) GTEST_SKIP() << "run by the tests as their served instance";
+  application();
+  SingleInstance server(qEnvironmentVariable("XDG_RUNTIME_DIR"), album);
+  ASSERT_TRUE(server.listen());
+  QObject::connect(&server, &SingleInstance::linkReceived, [](const QString &link) {
+    std::printf("link %s\n", qPrintable(link));
+    std::fflush(stdout);
+  });
+  std::printf("serving\n");
+  std::fflush(stdout);
+  QCoreApplication::exec();
+}
 
 TEST(SingleInstance, LaterLaunchesHandTheirLinksToTheRunningOneInOrder) {
   application();
   RuntimeFolder runtime;
   QTemporaryDir home;
-  SingleInstance server(runtime.path());
+  SingleInstance server(runtime.path(), runtime.album());
   ASSERT_TRUE(server.listen());
   QStringList received;
   int raises = 0;
@@ -144,15 +189,18 @@ TEST(SingleInstance, LaterLaunchesHandTheirLinksToTheRunningOneInOrder) {
                              QStringLiteral("grivelle://import?c=2 two"),
                              QStringLiteral("grivelle://import?c=3")};
   for (const QString &link : links) {
+    const qsizetype before = received.size();
     std::unique_ptr<QProcess> second = launch(runtime, home, {link});
     ASSERT_TRUE(ended(*second));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
+    waitUntil([&] { return received.size() > before; }, 2000);
   }
   EXPECT_EQ(received, links);
   std::unique_ptr<QProcess> plain = launch(runtime, home, {});
   ASSERT_TRUE(ended(*plain));
   EXPECT_EQ(plain->exitCode(), 0);
+  waitUntil([&] { return raises > 0; }, 2000);
   EXPECT_EQ(raises, 1);
   EXPECT_EQ(received, links);
 }
@@ -180,20 +228,21 @@ TEST(SingleInstance, TheSocketOfAKilledInstanceIsTakenOver) {
   application();
   RuntimeFolder runtime;
   QTemporaryDir home;
-  SingleInstance probe(runtime.path());
+  SingleInstance probe(runtime.path(), runtime.album());
   std::unique_ptr<QProcess> killed = launch(runtime, home, {});
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(probe.socketPath()); }));
   ::kill(static_cast<pid_t>(killed->processId()), SIGKILL);
   ASSERT_TRUE(ended(*killed));
   ASSERT_TRUE(QFileInfo::exists(probe.socketPath()));  // left behind
 
-  SingleInstance server(runtime.path());
+  SingleInstance server(runtime.path(), runtime.album());
   ASSERT_TRUE(server.listen());
   QSignalSpy links(&server, &SingleInstance::linkReceived);
   std::unique_ptr<QProcess> later =
       launch(runtime, home, {QStringLiteral("grivelle://import?c=9")});
   ASSERT_TRUE(ended(*later));
   EXPECT_EQ(later->exitCode(), 0);
+  waitUntil([&] { return links.count() > 0; }, 2000);
   ASSERT_EQ(links.count(), 1);
   EXPECT_EQ(links.at(0).at(0).toString(), QStringLiteral("grivelle://import?c=9"));
 }
@@ -201,24 +250,28 @@ TEST(SingleInstance, TheSocketOfAKilledInstanceIsTakenOver) {
 TEST(SingleInstance, OnlyOneListensWhileTheFirstLives) {
   application();
   RuntimeFolder runtime;
-  SingleInstance first(runtime.path());
-  SingleInstance second(runtime.path());
+  SingleInstance first(runtime.path(), runtime.album());
+  SingleInstance second(runtime.path(), runtime.album());
   ASSERT_TRUE(first.listen());
   EXPECT_FALSE(second.listen());
+  // Another session's folder does not open the same album, and keeps nothing of its own.
+  RuntimeFolder elsewhere;
+  SingleInstance third(elsewhere.path(), runtime.album());
+  EXPECT_FALSE(third.listen());
+  EXPECT_FALSE(third.holdsLock());
+  EXPECT_FALSE(third.listening());
+  SingleInstance fourth(elsewhere.path(), elsewhere.album());
+  EXPECT_TRUE(fourth.listen());
 }
 
 TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
   application();
   RuntimeFolder runtime;
-  SingleInstance server(runtime.path());
+  SingleInstance server(runtime.path(), runtime.album());
   ASSERT_TRUE(server.listen());
   QSignalSpy links(&server, &SingleInstance::linkReceived);
 
-  auto header = [](char kind, quint64 length) {
-    QByteArray bytes(1, kind);
-    for (int shift = 56; shift >= 0; shift -= 8) bytes += char((length >> shift) & 0xff);
-    return bytes;
-  };
+  const auto header = messageHeader;
   struct Case {
     const char *what;
     QByteArray message;
@@ -230,8 +283,9 @@ TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
       {"a length of 2^64 - 1", header('L', ~quint64(0)), 1000},
       {"an unknown kind", header('X', 3) + "abc", 1000},
       {"an old newline message", QByteArrayLiteral("Lgrivelle://import?c=1\n"), 1000},
-      {"silent", QByteArray(), 3000},
-      {"half a message", header('L', 100) + QByteArray(50, 'a'), 3000},
+      {"silent", QByteArray(), 4500},
+      {"half a message", header('L', 100) + QByteArray(50, 'a'), 4500},
+      {"a whole message that is never committed", header('L', 3) + "abc", 4500},
   };
   for (const Case &c : cases) {
     QLocalSocket client;
@@ -244,31 +298,23 @@ TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
                           c.droppedWithinMs))
         << c.what;
     if (c.droppedWithinMs > 1000) {
-      EXPECT_GE(clock.elapsed(), 1500) << c.what;
+      EXPECT_GE(clock.elapsed(), 2500) << c.what;
     }
-    EXPECT_FALSE(client.readAll().contains("ok")) << c.what;
   }
   EXPECT_EQ(links.count(), 0);
 
   // The server still serves, and a link of exactly the limit passes whole.
   const QString longest =
       QStringLiteral("grivelle://import?c=") + QString(SingleInstance::kMaxLinkBytes - 20, u'1');
-  std::atomic<bool> handed = false;
-  std::atomic<bool> done = false;
-  SingleInstance client(runtime.path());
-  // The client blocks, so it runs beside the server's event loop.
-  std::thread launch([&] {
-    handed = client.handOver(longest);
-    done = true;
-  });
-  EXPECT_TRUE(waitUntil([&] { return done.load(); }));
-  launch.join();
-  EXPECT_TRUE(handed);
+  SingleInstance client(runtime.path(), runtime.album());
+  EXPECT_EQ(claimBeside(client, longest, std::chrono::milliseconds(5000)),
+            SingleInstance::Claim::handedOver);
+  // Acted on once the launch's commit is read.
+  waitUntil([&] { return links.count() > 0; }, 2000);
   ASSERT_EQ(links.count(), 1);
   EXPECT_EQ(links.at(0).at(0).toString(), longest);
   // One byte more is refused before anything is sent.
   const QString tooLong = longest + u'1';
-  EXPECT_FALSE(client.handOver(tooLong));
   EXPECT_EQ(claimBeside(client, tooLong, std::chrono::milliseconds(2000)),
             SingleInstance::Claim::linkTooLong);
   EXPECT_EQ(links.count(), 1);
@@ -277,7 +323,7 @@ TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
 TEST(SingleInstance, LinksOfAnyLengthAndBytesReachTheRunningOneWhole) {
   application();
   RuntimeFolder runtime;
-  SingleInstance server(runtime.path());
+  SingleInstance server(runtime.path(), runtime.album());
   ASSERT_TRUE(server.listen());
   QStringList received;
   QObject::connect(&server, &SingleInstance::linkReceived,
@@ -303,6 +349,7 @@ TEST(SingleInstance, LinksOfAnyLengthAndBytesReachTheRunningOneWhole) {
     EXPECT_EQ(later->exitStatus(), QProcess::NormalExit) << c.what;
     EXPECT_EQ(later->exitCode(), 0) << c.what;
     EXPECT_FALSE(openedAnAlbum(ownHome)) << c.what;
+    waitUntil([&] { return !received.isEmpty(); }, 2000);
     ASSERT_EQ(received.size(), 1) << c.what;
     EXPECT_EQ(received.front(), c.link) << c.what;
   }
@@ -334,16 +381,20 @@ TEST(SingleInstance, ALaunchBesideAStoppedInstanceEndsWithoutOpeningTheAlbum) {
 TEST(SingleInstance, ASlowInstanceIsToldByALaunchThatGivesUp) {
   application();
   RuntimeFolder runtime;
-  SingleInstance holder(runtime.path());
+  SingleInstance holder(runtime.path(), runtime.album());
   ASSERT_TRUE(holder.listen());
   // This thread's event loop does not turn while the launch waits: nobody answers.
-  SingleInstance client(runtime.path());
+  SingleInstance client(runtime.path(), runtime.album());
   QElapsedTimer clock;
   clock.start();
   EXPECT_EQ(client.claim(QStringLiteral("grivelle://import?c=1"), std::chrono::milliseconds(1500)),
             SingleInstance::Claim::notAnswering);
   EXPECT_GE(clock.elapsed(), 1400);
   EXPECT_FALSE(client.holdsLock());
+  // The holder, turning again, finds the message the launch gave up on and drops it.
+  QSignalSpy links(&holder, &SingleInstance::linkReceived);
+  waitUntil([] { return false; }, 1000);
+  EXPECT_EQ(links.count(), 0);
 }
 
 TEST(SingleInstance, AKilledInstanceIsTakenOverAtOnce) {
@@ -399,20 +450,21 @@ TEST(SingleInstance, WhateverALeftLockFileHoldsItIsTakenAtOnce) {
   };
   for (const Case &c : cases) {
     RuntimeFolder runtime;
-    SingleInstance instance(runtime.path());
-    QFile lock(instance.lockPath());
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(c.contents);
-    lock.close();
+    SingleInstance instance(runtime.path(), runtime.album());
+    for (const QString &path : {instance.lockPath(), instance.albumLockPath()}) {
+      QFile lock(path);
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+      lock.write(c.contents);
+    }
     EXPECT_TRUE(instance.listen()) << c.what;
     EXPECT_TRUE(instance.listening()) << c.what;
-    EXPECT_FALSE(SingleInstance(runtime.path()).listen()) << c.what;
+    EXPECT_FALSE(SingleInstance(runtime.path(), runtime.album()).listen()) << c.what;
   }
 
   // The app itself, started over a junk lock, serves and takes later launches' links.
   RuntimeFolder runtime;
   QTemporaryDir home;
-  QFile lock(SingleInstance(runtime.path()).lockPath());
+  QFile lock(SingleInstance(runtime.path(), runtime.album()).lockPath());
   ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
   lock.write("junk");
   lock.close();
@@ -423,4 +475,162 @@ TEST(SingleInstance, WhateverALeftLockFileHoldsItIsTakenAtOnce) {
   ASSERT_TRUE(ended(*later));
   EXPECT_EQ(later->exitCode(), 0);
   EXPECT_EQ(first.process->state(), QProcess::Running);
+}
+
+// The album's lock lives with the album: launches with one home and two runtime folders (a
+// shell after su, an ssh login) never both open it, one after the other or at once.
+TEST(SingleInstance, TwoRuntimeFoldersOfOneHomeNeverBothOpenTheAlbum) {
+  application();
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "one after the other");
+    QTemporaryDir home;
+    RuntimeFolder one;
+    RuntimeFolder other;
+    const QString oneSocket = SingleInstance(one.path(), one.album()).socketPath();
+    const QString otherSocket = SingleInstance(other.path(), other.album()).socketPath();
+    std::unique_ptr<QProcess> first = launch(one, home, {});
+    if (!atOnce) {
+      ASSERT_TRUE(waitUntil([&] { return answers(oneSocket); }, 30000));
+    }
+    std::unique_ptr<QProcess> second =
+        launch(other, home, {QStringLiteral("grivelle://import?c=7")});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
+        },
+        30000));
+    QProcess &gone = first->state() == QProcess::NotRunning ? *first : *second;
+    QProcess &kept = first->state() == QProcess::NotRunning ? *second : *first;
+    if (!atOnce) {
+      EXPECT_EQ(&gone, second.get());
+    }
+    EXPECT_EQ(gone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(gone.exitCode(), 1);
+    // Long enough for the one left to be sure to run on alone.
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(kept.state(), QProcess::Running);
+    EXPECT_NE(answers(oneSocket), answers(otherSocket));
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/Documents/GrivelleGames/grivelle.lock"));
+    kept.terminate();
+    ASSERT_TRUE(ended(kept));
+    EXPECT_EQ(kept.exitCode(), 0);
+    // Closed, it lets the album go: a launch from the other folder now serves.
+    std::unique_ptr<QProcess> later = launch(&kept == first.get() ? other : one, home, {});
+    EXPECT_TRUE(
+        waitUntil([&] { return answers(&kept == first.get() ? otherSocket : oneSocket); }, 30000));
+    later->terminate();
+    ASSERT_TRUE(ended(*later));
+    EXPECT_EQ(later->exitCode(), 0);
+  }
+}
+
+// A launch that told the player the running instance does not answer leaves nothing to be
+// opened when that instance goes on: a link is delivered once or not at all.
+TEST(SingleInstance, AStoppedInstanceGetsALinkOnceOrNever) {
+  application();
+  RuntimeFolder runtime;
+  QTemporaryDir home;
+  std::unique_ptr<QProcess> served =
+      launchProgram(QCoreApplication::applicationFilePath(), runtime, home,
+                    {QStringLiteral("--gtest_filter=SingleInstanceChild.*")},
+                    {QStringLiteral("GRIVELLE_TEST_SERVE_ALBUM=") + runtime.album()});
+  QByteArray printed;
+  const auto readOn = [&] { printed += served->readAllStandardOutput(); };
+  ASSERT_TRUE(waitUntil([&] {
+    readOn();
+    return printed.contains("serving\n");
+  }));
+  const pid_t pid = static_cast<pid_t>(served->processId());
+  ::kill(pid, SIGSTOP);
+  const QString given = QStringLiteral("grivelle://import?c=given-up");
+  std::unique_ptr<QProcess> early = launch(runtime, home, {given});
+  EXPECT_TRUE(ended(*early, 30000));
+  EXPECT_EQ(early->exitCode(), 1);  // told the player it does not answer
+  ::kill(pid, SIGCONT);
+  waitUntil(
+      [&] {
+        readOn();
+        return false;
+      },
+      1500);
+  const QString later = QStringLiteral("grivelle://import?c=answered");
+  std::unique_ptr<QProcess> next = launch(runtime, home, {later});
+  EXPECT_TRUE(ended(*next, 30000));
+  EXPECT_EQ(next->exitCode(), 0);
+  waitUntil([&] {
+    readOn();
+    return printed.contains("answered");
+  });
+  waitUntil(
+      [&] {
+        readOn();
+        return false;
+      },
+      500);
+  served->terminate();
+  ended(*served);
+  readOn();
+  EXPECT_EQ(printed.count(("link " + given).toUtf8()), 0) << printed.toStdString();
+  EXPECT_EQ(printed.count(("link " + later).toUtf8()), 1) << printed.toStdString();
+}
+
+// A client that sends a byte now and then is dropped at its deadline, not kept for ever;
+// clients past the cap are turned away at once, and a launch gets through once places free.
+TEST(SingleInstance, SlowClientsMeetOneDeadlineAndTheirNumberIsCapped) {
+  application();
+  RuntimeFolder runtime;
+  SingleInstance server(runtime.path(), runtime.album());
+  ASSERT_TRUE(server.listen());
+  QSignalSpy links(&server, &SingleInstance::linkReceived);
+
+  QLocalSocket slow;
+  slow.connectToServer(server.socketPath());
+  ASSERT_TRUE(waitUntil([&] { return slow.state() == QLocalSocket::ConnectedState; }));
+  slow.write(messageHeader('L', static_cast<quint64>(SingleInstance::kMaxLinkBytes)));
+  QElapsedTimer clock;
+  clock.start();
+  while (slow.state() != QLocalSocket::UnconnectedState && clock.elapsed() < 10000) {
+    waitUntil([&] { return slow.state() == QLocalSocket::UnconnectedState; }, 500);
+    if (slow.state() == QLocalSocket::ConnectedState) slow.write("1");
+  }
+  EXPECT_EQ(slow.state(), QLocalSocket::UnconnectedState);
+  EXPECT_GE(clock.elapsed(), 2500);
+  EXPECT_LE(clock.elapsed(), 4500);
+
+  std::vector<std::unique_ptr<QLocalSocket>> hogs;
+  for (int i = 0; i < SingleInstance::kMaxClients; ++i) {
+    hogs.push_back(std::make_unique<QLocalSocket>());
+    hogs.back()->connectToServer(server.socketPath());
+    ASSERT_TRUE(waitUntil([&] { return hogs.back()->state() == QLocalSocket::ConnectedState; }));
+  }
+  waitUntil([] { return false; }, 200);
+  QLocalSocket extra;
+  extra.connectToServer(server.socketPath());
+  EXPECT_TRUE(droppedWithin(extra, 1000));
+  for (const auto &hog : hogs) EXPECT_EQ(hog->state(), QLocalSocket::ConnectedState);
+
+  SingleInstance client(runtime.path(), runtime.album());
+  const QString link = QStringLiteral("grivelle://import?c=8");
+  EXPECT_EQ(claimBeside(client, link, std::chrono::milliseconds(8000)),
+            SingleInstance::Claim::handedOver);
+  // Acted on once the launch's commit is read.
+  waitUntil([&] { return links.count() > 0; }, 2000);
+  ASSERT_EQ(links.count(), 1);
+  EXPECT_EQ(links.at(0).at(0).toString(), link);
+  for (const auto &hog : hogs) EXPECT_EQ(hog->state(), QLocalSocket::UnconnectedState);
+}
+
+// An album that cannot be written still starts, and still once: its folder is the lock.
+TEST(SingleInstance, AReadOnlyAlbumIsKeptByItsFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  application();
+  RuntimeFolder runtime;
+  RuntimeFolder elsewhere;
+  QFile::setPermissions(runtime.album(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  SingleInstance first(runtime.path(), runtime.album());
+  EXPECT_TRUE(first.listen());
+  EXPECT_FALSE(QFileInfo::exists(first.albumLockPath()));
+  EXPECT_FALSE(SingleInstance(elsewhere.path(), runtime.album()).listen());
+  QFile::setPermissions(runtime.album(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
