@@ -457,27 +457,41 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
     for (auto &part : splitAtGap(binary, contours[i], minArea, tuning))
       contours.push_back(std::move(part));
   }
-  for (auto &shape : solidOutlines(binary)) contours.push_back(std::move(shape));
-  std::vector<std::pair<double, std::vector<cv::Point>>> hulls;
-  for (const auto &contour : contours) {
-    std::vector<cv::Point> hull;
-    cv::convexHull(contour, hull);
-    const double area = cv::contourArea(hull);
-    if (area >= minArea) hulls.emplace_back(area, std::move(hull));
-  }
-  std::sort(hulls.begin(), hulls.end(),
-            [](const auto &a, const auto &b) { return a.first > b.first; });
-  if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
-
-  std::vector<Quad> candidates;
-  for (const auto &[hullArea, hull] : hulls) {
-    const auto quad = quadFromHull(hull);
-    if (!quad) continue;
-    const double area = quadArea(*quad);
-    if (std::min(area, hullArea) / std::max(area, hullArea) >= tuning.minHullFill)
-      candidates.push_back(*quad);
-  }
+  // The quads of the largest outlines that fill their hulls.
+  auto outlineQuads = [&](const std::vector<std::vector<cv::Point>> &outlines) {
+    std::vector<std::pair<double, std::vector<cv::Point>>> hulls;
+    for (const auto &contour : outlines) {
+      std::vector<cv::Point> hull;
+      cv::convexHull(contour, hull);
+      const double area = cv::contourArea(hull);
+      if (area >= minArea) hulls.emplace_back(area, std::move(hull));
+    }
+    std::sort(hulls.begin(), hulls.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
+    std::vector<Quad> quads;
+    for (const auto &[hullArea, hull] : hulls) {
+      const auto quad = quadFromHull(hull);
+      if (!quad) continue;
+      const double area = quadArea(*quad);
+      if (std::min(area, hullArea) / std::max(area, hullArea) >= tuning.minHullFill)
+        quads.push_back(*quad);
+    }
+    return quads;
+  };
+  std::vector<Quad> candidates = outlineQuads(contours);
   for (const Quad &quad : cellClusterQuads(binary, tuning)) candidates.push_back(quad);
+  // A solid shape's quad is new where no outline found already gave it.
+  for (const Quad &solid : outlineQuads(solidOutlines(binary))) {
+    const double near = tuning.sharedCorner * std::sqrt(quadArea(solid));
+    const bool known = std::any_of(candidates.begin(), candidates.end(), [&](const Quad &quad) {
+      for (int i = 0; i < 4; ++i) {
+        if (cv::norm(quad[i] - solid[i]) > near) return false;
+      }
+      return true;
+    });
+    if (!known) candidates.push_back(solid);
+  }
 
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
