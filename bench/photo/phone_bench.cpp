@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <QImageReader>
+#include <opencv2/imgproc.hpp>
+
+#include "grid_finder.h"
 
 #include "phone_photo_set.h"
 #include "photo_road.h"
@@ -49,13 +52,32 @@ std::array<double, 4> cornersBox(const PhonePhotoCase &photo) {
   return box;
 }
 
-// The crop page's default box when nothing is located: a square 0.82 times the picture's shorter
-// side around its centre, read as the app reads a crop.
-void readDefaultBox(const QImage &rgba, RoadResult &road) {
+// The box whose 1.04 square is the crop page's default box when nothing is located: a square
+// 0.82 times the picture's shorter side around its centre.
+std::array<int, 4> defaultBox(const QImage &rgba) {
   const double side = 0.82 * std::min(rgba.width(), rgba.height());
   const int s = static_cast<int>(std::lround(side / 1.04));
   const int cx = rgba.width() / 2, cy = rgba.height() / 2;
-  readCrop(rgba, {cx - s / 2, cy - s / 2, cx - s / 2 + s, cy - s / 2 + s}, road);
+  return {cx - s / 2, cy - s / 2, cx - s / 2 + s, cy - s / 2 + s};
+}
+
+// The grid the reading finds again in the crop, as the rectifier finds it (on the crop shrunk to
+// at most 1400 pixels a side), in pixels of the photo; `box` is the box the crop was cut around.
+std::optional<std::array<int, 4>> foundInCrop(const RoadResult &road,
+                                              const std::array<int, 4> &box) {
+  namespace ocr = grivelle::ocr;
+  if (road.crop.isNull()) return std::nullopt;
+  const double side = 1.04 * std::max(box[2] - box[0], box[3] - box[1]);
+  const double left = std::max(0L, std::lround((box[0] + box[2]) / 2.0 - side / 2));
+  const double top = std::max(0L, std::lround((box[1] + box[3]) / 2.0 - side / 2));
+  const QImage rgba = road.crop.convertToFormat(QImage::Format_RGBA8888);
+  cv::Mat gray = ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
+  const double shrink = std::min(1.0, 1400.0 / std::max(gray.cols, gray.rows));
+  if (shrink < 1.0) cv::resize(gray, gray, cv::Size(), shrink, shrink, cv::INTER_AREA);
+  auto quad = ocr::findGridQuad(gray, ocr::GridChoice::nearestCentre);
+  if (!quad) return std::nullopt;
+  for (cv::Point2f &p : *quad) p = p / shrink + cv::Point2f(float(left), float(top));
+  return boundingBox(*quad);
 }
 
 double median(std::vector<double> values) {
@@ -77,7 +99,8 @@ int phoneMode(const QString &folder) {
     std::fprintf(stderr, "no photos listed in %s/corners.csv\n", qPrintable(folder));
     return 2;
   }
-  int located = 0, wrongBox = 0, exact = 0, cells = 0, right = 0, missed = 0, wrong = 0, extra = 0;
+  int located = 0, refound = 0, wrongBox = 0, exact = 0, cells = 0, right = 0, missed = 0,
+      wrong = 0, extra = 0;
   double iouSum = 0;
   std::vector<double> locateMs, readMs;
   for (const PhonePhotoCase &photo : photos) {
@@ -90,10 +113,14 @@ int phoneMode(const QString &folder) {
     locateMs.push_back(road.locateMs);
     const double iou = road.located ? boxIou(road.box, cornersBox(photo)) : 0.0;
     iouSum += iou;
-    if (!road.located) readDefaultBox(rgba, road);
+    const std::array<int, 4> cutAround = road.located ? road.box : defaultBox(rgba);
+    if (!road.located) readCrop(rgba, cutAround, road);
     readMs.push_back(road.cropMs);
     const bool onGrid = iou >= kOnGridIou;
     located += onGrid;
+    const auto again = foundInCrop(road, cutAround);
+    const bool foundAgain = again && boxIou(*again, cornersBox(photo)) >= kOnGridIou;
+    refound += foundAgain;
     wrongBox += road.located && !onGrid;
 
     const std::array<int, 81> read = road.digits.value_or(std::array<int, 81>{});
@@ -132,6 +159,7 @@ int phoneMode(const QString &folder) {
       "located: %d of %d (box IoU >= %.2f), wrong box: %d, nothing located: %d, "
       "mean IoU: %.3f\n",
       located, n, kOnGridIou, wrongBox, n - located - wrongBox, iouSum / std::max(1, n));
+  std::printf("grid found again in the crop (box IoU >= %.2f): %d of %d\n", kOnGridIou, refound, n);
   std::printf("read exactly: %d of %d, cells right: %.2f%%, missed: %d, wrong: %d, extra: %d\n",
               exact, n, 100.0 * right / std::max(1, cells), missed, wrong, extra);
   std::printf("locate: median %.1f ms, max %.1f ms; read: median %.1f ms, max %.1f ms\n",
