@@ -497,6 +497,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
     if (quadArea(quad) < minArea || !squareEnough(quad, tuning)) continue;
+    // Digits written into the cells darken their middles, not the paper along the lines.
     const double score = std::max(gridScore(small, quad), handScore(small, quad));
     if (score < tuning.minGridScore || !nearSquare(quad, small.size(), score)) continue;
     grids.emplace_back(quad, score);
