@@ -1,6 +1,7 @@
 #include "grid_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -126,9 +127,22 @@ std::pair<cv::Mat, double> darkInside(const cv::Mat &gray, const Quad &quad, int
   cv::Mat warped;
   cv::warpPerspective(gray, warped, transform, cv::Size(side, side), cv::INTER_LINEAR,
                       cv::BORDER_REPLICATE);
-  std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
-  std::sort(values.begin(), values.end());
-  const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
+  // The grey levels a fiftieth of the way up and a twentieth of the way down, by counting.
+  std::array<std::size_t, 256> counts{};
+  for (int y = 0; y < warped.rows; ++y) {
+    const uchar *row = warped.ptr<uchar>(y);
+    for (int x = 0; x < warped.cols; ++x) ++counts[row[x]];
+  }
+  auto level = [&](std::size_t rank) {
+    std::size_t below = 0;
+    for (int v = 0; v < 256; ++v) {
+      below += counts[v];
+      if (below > rank) return static_cast<double>(v);
+    }
+    return 255.0;
+  };
+  const std::size_t n = warped.total();
+  const double lo = level(n / 50), hi = level(n * 19 / 20);
   if (hi - lo < 20) return {cv::Mat(), 0.0};
   cv::Mat dark;
   cv::subtract(cv::Scalar(255), warped, dark);
@@ -148,18 +162,8 @@ double handScore(const cv::Mat &gray, const Quad &quad) {
 // line the weakest but one of its nine cell segments, against the cell middles, across the range.
 std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int wander) {
   const int margin = wander + 1;
-  const int side = 9 * kScoreCell + 2 * margin;
-  const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
-  const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
-  cv::Mat warped;
-  cv::warpPerspective(gray, warped, cv::getPerspectiveTransform(quad.data(), target),
-                      cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
-  std::sort(values.begin(), values.end());
-  const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
-  if (hi - lo < 20) return {};
-  cv::Mat dark;
-  cv::subtract(cv::Scalar(255), warped, dark);
+  const auto [dark, range] = darkInside(gray, quad, margin);
+  if (range <= 0) return {};
   std::vector<double> contrasts;
   for (const cv::Mat &image : {dark, cv::Mat(dark.t())}) {
     auto rowMean = [&](int y, int x0) {
@@ -183,7 +187,7 @@ std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int 
         segments.push_back(best);
       }
       std::sort(segments.begin(), segments.end());
-      contrasts.push_back((segments[1] - background) / (hi - lo));
+      contrasts.push_back((segments[1] - background) / range);
     }
   }
   return contrasts;
