@@ -9,7 +9,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "grid_finder.h"
-
 #include "phone_photo_set.h"
 #include "photo_road.h"
 
