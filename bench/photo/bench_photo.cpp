@@ -17,6 +17,11 @@
 //   bench_photo --folds <folder> [--weights <dir>] [--threads <n>]   (3 threads unless told)
 // The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
 // worst_fold_perfect_pct: <w>", for the constants chosen in the folds.
+// On a folder of phone photos of puzzle pages (corners.csv, givens.csv), the crop page's road at
+// 2048 pixels, against the printed givens:
+//   bench_photo --phone <folder>
+// The last line is "phone: <n> located: <l> read_exactly: <k> cells_right_pct: <p>
+// locate_median_ms: .. locate_max_ms: .. read_median_ms: .. read_max_ms: ..".
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +40,7 @@
 #include "photo_set.h"
 #include "sudoku_ocr.h"
 #include "grid_rectifier.h"
+#include "phone_bench.h"
 #include "photo_road.h"
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
@@ -308,7 +314,8 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
     const int kind = (i / 4) % 4;
     style.irregular = kind % 2 == 1;
     style.x = kind >= 2;
-    const SyntheticGrid grid = renderGridAtEdge(edgeRng, fonts, style, static_cast<PhotoEdge>(i % 4));
+    const SyntheticGrid grid =
+        renderGridAtEdge(edgeRng, fonts, style, static_cast<PhotoEdge>(i % 4));
     const RoadResult road = runPhotoRoad(grid.photo);
     const int errors = edgeTally.add(grid.digits, road);
     const bool meant = road.located && boxOnGrid(road.box, grid.corners);
@@ -504,11 +511,12 @@ int main(int argc, char **argv) {
                     w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS),
                     t >= 0 && t + 1 < args.size() ? std::max(1, args[t + 1].toInt()) : 3);
   }
+  if (args.size() >= 2 && args[0] == "--phone") return phoneMode(args[1]);
   if (args.isEmpty()) {
     std::fprintf(
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
-        "--folds <folder> [--weights <dir>] [--threads <n>]\n");
+        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder>\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

@@ -1,6 +1,7 @@
 #include "grid_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -27,6 +28,8 @@ constexpr float kLatticeSlack = 0.35f;
 constexpr double kPlainLattice = 0.25;
 // Pixels along the image's edges whose ink is judged by the window's part inside the image.
 constexpr int kEdgeBand = 4;
+// Narrowest stroke, in pixels of the work image, that a solid outline keeps.
+constexpr int kMinSolidReach = 7;
 
 std::optional<Quad> extremeCorners(const std::vector<cv::Point> &hull) {
   auto by = [&](auto key) {
@@ -87,22 +90,80 @@ double lineContrast(const cv::Mat &dark, int margin) {
   return median(lines) - median(middles);
 }
 
+// Darkness of the ten horizontal lines against the paper just beside them, cell by cell: the
+// lighter of the strips a fifth of a cell above and below each line, which handwriting in the
+// cells seldom reaches.
+double besideLineContrast(const cv::Mat &dark, int margin) {
+  constexpr int kBeside = kScoreCell / 5 + kScoreWander / 2;
+  std::vector<double> contrasts;
+  auto rowMean = [&](int y, int x0) { return cv::mean(dark(cv::Rect(x0, y, kScoreCell, 1)))[0]; };
+  for (int j = 0; j < 9; ++j) {
+    const int x0 = margin + j * kScoreCell;
+    for (int i = 0; i <= 9; ++i) {
+      const int y = margin + i * kScoreCell;
+      double best = -1.0;
+      int at = y;
+      for (int d = -kScoreWander; d <= kScoreWander; ++d) {
+        const double mean = rowMean(y + d, x0);
+        if (mean > best) {
+          best = mean;
+          at = y + d;
+        }
+      }
+      const int above = std::max(0, at - kBeside), below = std::min(dark.rows - 1, at + kBeside);
+      contrasts.push_back(best - std::min(rowMean(above, x0), rowMean(below, x0)));
+    }
+  }
+  return median(contrasts);
+}
+
+// The inside of a quad warped square, nine score cells a side within `margin`, as darkness, with
+// its grey range (0 when too flat to show lines).
+std::pair<cv::Mat, double> darkInside(const cv::Mat &gray, const Quad &quad, int margin) {
+  const int side = 9 * kScoreCell + 2 * margin;
+  const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
+  const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
+  const cv::Mat transform = cv::getPerspectiveTransform(quad.data(), target);
+  cv::Mat warped;
+  cv::warpPerspective(gray, warped, transform, cv::Size(side, side), cv::INTER_LINEAR,
+                      cv::BORDER_REPLICATE);
+  // The grey levels a fiftieth of the way up and a twentieth of the way down, by counting.
+  std::array<std::size_t, 256> counts{};
+  for (int y = 0; y < warped.rows; ++y) {
+    const uchar *row = warped.ptr<uchar>(y);
+    for (int x = 0; x < warped.cols; ++x) ++counts[row[x]];
+  }
+  auto level = [&](std::size_t rank) {
+    std::size_t below = 0;
+    for (int v = 0; v < 256; ++v) {
+      below += counts[v];
+      if (below > rank) return static_cast<double>(v);
+    }
+    return 255.0;
+  };
+  const std::size_t n = warped.total();
+  const double lo = level(n / 50), hi = level(n * 19 / 20);
+  if (hi - lo < 20) return {cv::Mat(), 0.0};
+  cv::Mat dark;
+  cv::subtract(cv::Scalar(255), warped, dark);
+  return {dark, hi - lo};
+}
+
+// How plainly the ten ruled lines each way stand out against the paper just beside them, which
+// digits written into the cells seldom darken.
+double handScore(const cv::Mat &gray, const Quad &quad) {
+  const int margin = kScoreWander + 1 + kScoreCell / 4;
+  const auto [dark, range] = darkInside(gray, quad, margin);
+  if (range <= 0) return 0.0;
+  return std::min(besideLineContrast(dark, margin), besideLineContrast(dark.t(), margin)) / range;
+}
+
 // How plainly each of the four box lines of a quad stands out along its whole length: for each
 // line the weakest but one of its nine cell segments, against the cell middles, across the range.
 std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int wander) {
   const int margin = wander + 1;
-  const int side = 9 * kScoreCell + 2 * margin;
-  const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
-  const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
-  cv::Mat warped;
-  cv::warpPerspective(gray, warped, cv::getPerspectiveTransform(quad.data(), target),
-                      cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
-  std::sort(values.begin(), values.end());
-  const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
-  if (hi - lo < 20) return {};
-  cv::Mat dark;
-  cv::subtract(cv::Scalar(255), warped, dark);
+  const auto [dark, range] = darkInside(gray, quad, margin);
+  if (range <= 0) return {};
   std::vector<double> contrasts;
   for (const cv::Mat &image : {dark, cv::Mat(dark.t())}) {
     auto rowMean = [&](int y, int x0) {
@@ -126,10 +187,26 @@ std::vector<double> boxLineContrasts(const cv::Mat &gray, const Quad &quad, int 
         segments.push_back(best);
       }
       std::sort(segments.begin(), segments.end());
-      contrasts.push_back((segments[1] - background) / (hi - lo));
+      contrasts.push_back((segments[1] - background) / range);
     }
   }
   return contrasts;
+}
+
+// Outlines of solid shapes: each outline of strokes filled in, then opened so that thin strokes
+// running into it (a page's edge, a shadow's rim, handwriting beside the grid) fall away and a
+// grid stands alone as a filled quad.
+std::vector<std::vector<cv::Point>> solidOutlines(const cv::Mat &strokes) {
+  std::vector<std::vector<cv::Point>> outer;
+  cv::findContours(strokes, outer, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+  cv::Mat solid = cv::Mat::zeros(strokes.size(), CV_8U);
+  cv::drawContours(solid, outer, -1, cv::Scalar(255), cv::FILLED);
+  const int reach = std::max(kMinSolidReach, std::max(strokes.cols, strokes.rows) / 48);
+  cv::morphologyEx(solid, solid, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, reach)));
+  std::vector<std::vector<cv::Point>> shapes;
+  cv::findContours(solid, shapes, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+  return shapes;
 }
 
 // The quad with each side moved, by up to a quarter of a cell, onto the darkest line near it: a
@@ -193,7 +270,9 @@ double pageAspect(const Quad &quad, cv::Size image) {
     const double estimate = -(across[0] * down[0] + across[1] * down[1]) / (across[2] * down[2]);
     if (estimate > 0) focal2 = std::clamp(estimate, 0.25 * side * side, 9.0 * side * side);
   }
-  auto length2 = [&](const cv::Vec3d &v) { return (v[0] * v[0] + v[1] * v[1]) / focal2 + v[2] * v[2]; };
+  auto length2 = [&](const cv::Vec3d &v) {
+    return (v[0] * v[0] + v[1] * v[1]) / focal2 + v[2] * v[2];
+  };
   return std::sqrt(length2(across) / std::max(1e-12, length2(down)));
 }
 
@@ -337,21 +416,9 @@ double quadArea(const Quad &quad) {
 
 double gridScore(const cv::Mat &gray, const Quad &quad) {
   const int margin = kScoreWander + 1;
-  const int side = 9 * kScoreCell + 2 * margin;
-  const float m = static_cast<float>(margin), far = static_cast<float>(margin + 9 * kScoreCell);
-  const cv::Point2f target[4] = {{m, m}, {far, m}, {far, far}, {m, far}};
-  const cv::Mat transform = cv::getPerspectiveTransform(quad.data(), target);
-  cv::Mat warped;
-  cv::warpPerspective(gray, warped, transform, cv::Size(side, side), cv::INTER_LINEAR,
-                      cv::BORDER_REPLICATE);
-  std::vector<uchar> values(warped.begin<uchar>(), warped.end<uchar>());
-  std::sort(values.begin(), values.end());
-  const double lo = values[values.size() / 50], hi = values[values.size() * 19 / 20];
-  if (hi - lo < 20) return 0.0;
-  cv::Mat dark;
-  cv::subtract(cv::Scalar(255), warped, dark);
-  const cv::Mat across = dark.t();
-  return std::min(lineContrast(dark, margin), lineContrast(across, margin)) / (hi - lo);
+  const auto [dark, range] = darkInside(gray, quad, margin);
+  if (range <= 0) return 0.0;
+  return std::min(lineContrast(dark, margin), lineContrast(dark.t(), margin)) / range;
 }
 
 std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
@@ -372,10 +439,9 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   // The threshold repeats the image's edge outward, which hides a line lying on it.
   const cv::Mat inside = inkInside(small, window, tuning.thresholdOffset);
   const int band = std::min({kEdgeBand, small.cols, small.rows});
-  for (const cv::Rect strip : {cv::Rect(0, 0, small.cols, band),
-                               cv::Rect(0, small.rows - band, small.cols, band),
-                               cv::Rect(0, 0, band, small.rows),
-                               cv::Rect(small.cols - band, 0, band, small.rows)})
+  for (const cv::Rect strip :
+       {cv::Rect(0, 0, small.cols, band), cv::Rect(0, small.rows - band, small.cols, band),
+        cv::Rect(0, 0, band, small.rows), cv::Rect(small.cols - band, 0, band, small.rows)})
     binary(strip) |= inside(strip);
   // Keep only long straight strokes, so print touching the grid does not join its outline.
   const int reach = std::max(10, std::max(small.cols, small.rows) / 40);
@@ -395,32 +461,48 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
     for (auto &part : splitAtGap(binary, contours[i], minArea, tuning))
       contours.push_back(std::move(part));
   }
-  std::vector<std::pair<double, std::vector<cv::Point>>> hulls;
-  for (const auto &contour : contours) {
-    std::vector<cv::Point> hull;
-    cv::convexHull(contour, hull);
-    const double area = cv::contourArea(hull);
-    if (area >= minArea) hulls.emplace_back(area, std::move(hull));
-  }
-  std::sort(hulls.begin(), hulls.end(),
-            [](const auto &a, const auto &b) { return a.first > b.first; });
-  if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
-
-  std::vector<Quad> candidates;
-  for (const auto &[hullArea, hull] : hulls) {
-    const auto quad = quadFromHull(hull);
-    if (!quad) continue;
-    const double area = quadArea(*quad);
-    if (std::min(area, hullArea) / std::max(area, hullArea) >= tuning.minHullFill)
-      candidates.push_back(*quad);
-  }
+  // The quads of the largest outlines that fill their hulls.
+  auto outlineQuads = [&](const std::vector<std::vector<cv::Point>> &outlines) {
+    std::vector<std::pair<double, std::vector<cv::Point>>> hulls;
+    for (const auto &contour : outlines) {
+      std::vector<cv::Point> hull;
+      cv::convexHull(contour, hull);
+      const double area = cv::contourArea(hull);
+      if (area >= minArea) hulls.emplace_back(area, std::move(hull));
+    }
+    std::sort(hulls.begin(), hulls.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (hulls.size() > kMaxCandidates) hulls.resize(kMaxCandidates);
+    std::vector<Quad> quads;
+    for (const auto &[hullArea, hull] : hulls) {
+      const auto quad = quadFromHull(hull);
+      if (!quad) continue;
+      const double area = quadArea(*quad);
+      if (std::min(area, hullArea) / std::max(area, hullArea) >= tuning.minHullFill)
+        quads.push_back(*quad);
+    }
+    return quads;
+  };
+  std::vector<Quad> candidates = outlineQuads(contours);
   for (const Quad &quad : cellClusterQuads(binary, tuning)) candidates.push_back(quad);
+  // A solid shape's quad is new where no outline found already gave it.
+  for (const Quad &solid : outlineQuads(solidOutlines(binary))) {
+    const double near = tuning.sharedCorner * std::sqrt(quadArea(solid));
+    const bool known = std::any_of(candidates.begin(), candidates.end(), [&](const Quad &quad) {
+      for (int i = 0; i < 4; ++i) {
+        if (cv::norm(quad[i] - solid[i]) > near) return false;
+      }
+      return true;
+    });
+    if (!known) candidates.push_back(solid);
+  }
 
   std::vector<std::pair<Quad, double>> grids;
   double bestScore = 0.0;
   for (const Quad &quad : candidates) {
     if (quadArea(quad) < minArea || !squareEnough(quad, tuning)) continue;
-    const double score = gridScore(small, quad);
+    // Digits written into the cells darken their middles, not the paper along the lines.
+    const double score = std::max(gridScore(small, quad), handScore(small, quad));
     if (score < tuning.minGridScore || !nearSquare(quad, small.size(), score)) continue;
     grids.emplace_back(quad, score);
     bestScore = std::max(bestScore, score);

@@ -52,9 +52,11 @@ cv::Mat thinLines(const cv::Mat &dark, bool horizontal, const ReadingTuning &tun
 // as its offsets at the edge's two ends. A line inked along under half its length, such as one
 // through the tops of digits where the photo cuts the outline off, leaves the edge where it is.
 std::array<int, 2> edgeOffsets(const cv::Mat &lines, int nominal, const ReadingTuning &tuning) {
-  // Ink under the line through the given offsets, at `t` along the edge.
+  // Ink under the line through the given offsets, at `t` along the edge; a reach beyond the
+  // margin reads the image's first or last row there.
   auto inkAt = [&](const std::array<int, 2> &d, int t) {
-    return lines.at<uchar>(nominal + d[0] + (d[1] - d[0]) * t / kGridSide, kMargin + t);
+    const int row = std::clamp(nominal + d[0] + (d[1] - d[0]) * t / kGridSide, 0, lines.rows - 1);
+    return lines.at<uchar>(row, kMargin + t);
   };
   std::array<int, 2> best{0, 0};
   double bestInk = -1.0;

@@ -1,0 +1,172 @@
+#include "phone_bench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <QImageReader>
+#include <opencv2/imgproc.hpp>
+
+#include "grid_finder.h"
+#include "phone_photo_set.h"
+#include "photo_road.h"
+
+namespace {
+
+constexpr int kLocateSide = 2048;
+// A located box is the grid's own when it covers this share of their union with the grid's.
+constexpr double kOnGridIou = 0.85;
+
+// The photo as the crop page shows and locates it: upright, at most 2048 pixels a side.
+QImage pageCopy(const QString &path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  QImage photo = reader.read();
+  if (photo.isNull()) return photo;
+  if (std::max(photo.width(), photo.height()) > kLocateSide)
+    photo = photo.scaled(kLocateSide, kLocateSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return photo.convertToFormat(QImage::Format_RGBA8888);
+}
+
+double boxIou(const std::array<int, 4> &a, const std::array<double, 4> &b) {
+  const double w = std::min<double>(a[2], b[2]) - std::max<double>(a[0], b[0]);
+  const double h = std::min<double>(a[3], b[3]) - std::max<double>(a[1], b[1]);
+  if (w <= 0 || h <= 0) return 0;
+  const double both = w * h;
+  const double areaA = double(a[2] - a[0]) * (a[3] - a[1]);
+  const double areaB = (b[2] - b[0]) * (b[3] - b[1]);
+  return both / (areaA + areaB - both);
+}
+
+std::array<double, 4> cornersBox(const PhonePhotoCase &photo) {
+  std::array<double, 4> box{photo.corners[0].x(), photo.corners[0].y(), photo.corners[0].x(),
+                            photo.corners[0].y()};
+  for (const QPointF &p : photo.corners) {
+    box[0] = std::min(box[0], p.x());
+    box[1] = std::min(box[1], p.y());
+    box[2] = std::max(box[2], p.x());
+    box[3] = std::max(box[3], p.y());
+  }
+  return box;
+}
+
+// The box whose 1.04 square is the crop page's default box when nothing is located: a square
+// 0.82 times the picture's shorter side around its centre.
+std::array<int, 4> defaultBox(const QImage &rgba) {
+  const double side = 0.82 * std::min(rgba.width(), rgba.height());
+  const int s = static_cast<int>(std::lround(side / 1.04));
+  const int cx = rgba.width() / 2, cy = rgba.height() / 2;
+  return {cx - s / 2, cy - s / 2, cx - s / 2 + s, cy - s / 2 + s};
+}
+
+// The grid the reading finds again in the crop, as the rectifier finds it (on the crop shrunk to
+// at most 1400 pixels a side), in pixels of the photo; `box` is the box the crop was cut around.
+std::optional<std::array<int, 4>> foundInCrop(const RoadResult &road,
+                                              const std::array<int, 4> &box) {
+  namespace ocr = grivelle::ocr;
+  if (road.crop.isNull()) return std::nullopt;
+  const double side = 1.04 * std::max(box[2] - box[0], box[3] - box[1]);
+  const double left = std::max(0L, std::lround((box[0] + box[2]) / 2.0 - side / 2));
+  const double top = std::max(0L, std::lround((box[1] + box[3]) / 2.0 - side / 2));
+  const QImage rgba = road.crop.convertToFormat(QImage::Format_RGBA8888);
+  cv::Mat gray = ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
+  const double shrink = std::min(1.0, 1400.0 / std::max(gray.cols, gray.rows));
+  if (shrink < 1.0) cv::resize(gray, gray, cv::Size(), shrink, shrink, cv::INTER_AREA);
+  auto quad = ocr::findGridQuad(gray, ocr::GridChoice::nearestCentre);
+  if (!quad) return std::nullopt;
+  for (cv::Point2f &p : *quad) p = p / shrink + cv::Point2f(float(left), float(top));
+  return boundingBox(*quad);
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double largest(const std::vector<double> &values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+int phoneMode(const QString &folder) {
+  const auto photos = loadPhonePhotoSet(folder);
+  if (photos.empty()) {
+    std::fprintf(stderr, "no photos listed in %s/corners.csv\n", qPrintable(folder));
+    return 2;
+  }
+  int located = 0, refound = 0, wrongBox = 0, exact = 0, cells = 0, right = 0, missed = 0,
+      wrong = 0, extra = 0;
+  double iouSum = 0;
+  std::vector<double> locateMs, readMs;
+  for (const PhonePhotoCase &photo : photos) {
+    const QImage rgba = pageCopy(photo.path);
+    if (rgba.isNull()) {
+      std::fprintf(stderr, "%s: does not decode\n", qPrintable(photo.name));
+      continue;
+    }
+    RoadResult road = runPhotoRoad(rgba);
+    locateMs.push_back(road.locateMs);
+    const double iou = road.located ? boxIou(road.box, cornersBox(photo)) : 0.0;
+    iouSum += iou;
+    const std::array<int, 4> cutAround = road.located ? road.box : defaultBox(rgba);
+    if (!road.located) readCrop(rgba, cutAround, road);
+    readMs.push_back(road.cropMs);
+    const bool onGrid = iou >= kOnGridIou;
+    located += onGrid;
+    const auto again = foundInCrop(road, cutAround);
+    const bool foundAgain = again && boxIou(*again, cornersBox(photo)) >= kOnGridIou;
+    refound += foundAgain;
+    wrongBox += road.located && !onGrid;
+
+    const std::array<int, 81> read = road.digits.value_or(std::array<int, 81>{});
+    int photoMissed = 0, photoWrong = 0, photoExtra = 0;
+    for (int c = 0; c < 81; ++c) {
+      const int given = photo.givens[c];
+      if (read[c] == given) continue;
+      if (given == 0)
+        ++photoExtra;
+      else if (read[c] == 0)
+        ++photoMissed;
+      else
+        ++photoWrong;
+    }
+    const int errors = photoMissed + photoWrong + photoExtra;
+    exact += errors == 0;
+    cells += 81;
+    right += 81 - errors;
+    missed += photoMissed;
+    wrong += photoWrong;
+    extra += photoExtra;
+    if (!onGrid || errors > 0) {
+      std::fprintf(stderr,
+                   "%s: %s iou %.3f box %d %d %d %d, missed %d wrong %d extra %d, locate %.0f ms\n",
+                   qPrintable(photo.name),
+                   !road.located ? "not located"
+                   : onGrid      ? "located"
+                                 : "wrong box",
+                   iou, road.box[0], road.box[1], road.box[2], road.box[3], photoMissed, photoWrong,
+                   photoExtra, road.locateMs);
+    }
+  }
+  const int n = static_cast<int>(locateMs.size());
+  std::printf("photos: %d\n", n);
+  std::printf(
+      "located: %d of %d (box IoU >= %.2f), wrong box: %d, nothing located: %d, "
+      "mean IoU: %.3f\n",
+      located, n, kOnGridIou, wrongBox, n - located - wrongBox, iouSum / std::max(1, n));
+  std::printf("grid found again in the crop (box IoU >= %.2f): %d of %d\n", kOnGridIou, refound, n);
+  std::printf("read exactly: %d of %d, cells right: %.2f%%, missed: %d, wrong: %d, extra: %d\n",
+              exact, n, 100.0 * right / std::max(1, cells), missed, wrong, extra);
+  std::printf("locate: median %.1f ms, max %.1f ms; read: median %.1f ms, max %.1f ms\n",
+              median(locateMs), largest(locateMs), median(readMs), largest(readMs));
+  std::printf(
+      "phone: %d located: %d read_exactly: %d cells_right_pct: %.2f locate_median_ms: %.1f "
+      "locate_max_ms: %.1f read_median_ms: %.1f read_max_ms: %.1f\n",
+      n, located, exact, 100.0 * right / std::max(1, cells), median(locateMs), largest(locateMs),
+      median(readMs), largest(readMs));
+  return 0;
+}
