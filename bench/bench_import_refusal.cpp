@@ -282,7 +282,7 @@ int main(int argc, char *argv[]) {
          page.findChild<QPushButton *>(QStringLiteral("scanButton"))->click();
        }},
   };
-  double slowest = 0, worst = 0;
+  double slowest = 0, worst = 0, slowestRefusal = -1;
   for (const Road &road : roads) {
     std::vector<double> refused;
     double roadWorst = 0;
@@ -316,9 +316,15 @@ int main(int argc, char *argv[]) {
                 other.isEmpty() ? "refused" : "verdict", median(refused),
                 *std::max_element(refused.begin(), refused.end()), roadWorst,
                 other.isEmpty() ? "" : qPrintable(QStringLiteral("  (%1)").arg(other)));
-    slowest = std::max(slowest, *std::max_element(refused.begin(), refused.end()));
+    const double roadSlowest = *std::max_element(refused.begin(), refused.end());
+    if (other.isEmpty()) slowestRefusal = std::max(slowestRefusal, roadSlowest);
+    slowest = std::max(slowest, roadSlowest);
     worst = std::max(worst, roadWorst);
   }
-  std::printf("refused_max_ms: %.0f max_stall_ms: %.0f\n", slowest, worst);
+  // No refusal at all: the refusal figure is left empty.
+  const QString refusal =
+      slowestRefusal < 0 ? QStringLiteral("-") : QString::number(slowestRefusal, 'f', 0);
+  std::printf("refused_max_ms: %s verdict_max_ms: %.0f max_stall_ms: %.0f\n", qPrintable(refusal),
+              slowest, worst);
   return 0;
 }
