@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -18,6 +19,11 @@ class TextFormatDetector {
   static std::span<const TextFormatParser *const> parsers();
 
   std::optional<ParsedPuzzle> parse(QStringView text) const;
+
+  // For a text that no parser read: the format id of ours that it plainly begins (an app
+  // link, a share link of our web domain, a game file), as when it was cut off; nothing
+  // for any other text.
+  static std::optional<QString> incompleteFormat(QStringView text);
 };
 
 }  // namespace import

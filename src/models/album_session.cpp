@@ -96,6 +96,10 @@ QFuture<FileResult> AlbumSession::forget(const QString &uuid) {
   return enqueue([this, uuid] { return runForget(uuid); });
 }
 
+QFuture<FileResult> AlbumSession::writeBack() {
+  return enqueue([this] { return runWriteBack(); });
+}
+
 // --- queued operations
 
 QFuture<FileResult> AlbumSession::runOpen(const SavedGamePtr &game) {
@@ -154,6 +158,11 @@ QFuture<FileResult> AlbumSession::runLeave() {
     notify();
     return written;
   });
+}
+
+QFuture<FileResult> AlbumSession::runWriteBack() {
+  if (!openGame_) return finished();
+  return steps_.writeBackTo(openGame_);
 }
 
 QFuture<FileResult> AlbumSession::runForget(const QString &uuid) {

@@ -60,6 +60,9 @@ class AlbumSession : public QObject {
   // loaded fails with the kind unreadable.
   QFuture<FileResult> leave();
   QFuture<FileResult> forget(const QString &uuid);
+  // Stores the open game as it is now and keeps it open and in play; ready at once
+  // without an open game.
+  QFuture<FileResult> writeBack();
   // Finishes once every operation queued so far has run.
   QFuture<void> drained();
 
@@ -97,6 +100,7 @@ class AlbumSession : public QObject {
   QFuture<FileResult> runOpen(const SavedGamePtr &game);
   QFuture<FileResult> runLeave();
   QFuture<FileResult> runForget(const QString &uuid);
+  QFuture<FileResult> runWriteBack();
   void nextGeneration();
   void notify();
   void runSettle();

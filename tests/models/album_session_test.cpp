@@ -175,6 +175,24 @@ TEST_F(AlbumSessionTest, LeaveSettlesAndWritesBeforeClosing) {
   EXPECT_EQ(spy.count(), 1);
 }
 
+TEST_F(AlbumSessionTest, WriteBackStoresTheOpenGameAndKeepsItInPlay) {
+  EXPECT_TRUE(resultOf(session.writeBack()).ok());  // nothing open, nothing written
+  EXPECT_TRUE(rec.log.isEmpty());
+  openFirst(a);
+  bool settled = false;
+  session.setSettle([&] { settled = true; });
+  const int before = session.generation();
+  EXPECT_TRUE(resultOf(session.writeBack()).ok());
+  rec.failWrites = true;
+  EXPECT_EQ(resultOf(session.writeBack()).error, QStringLiteral("disk full"));
+  EXPECT_EQ(rec.log, (QStringList{"write 1", "write 1"}));
+  // Neither settled nor closed: play goes on.
+  EXPECT_FALSE(settled);
+  EXPECT_EQ(session.openGame(), a);
+  EXPECT_EQ(session.generation(), before);
+  EXPECT_EQ(spy.count(), 0);
+}
+
 TEST_F(AlbumSessionTest, ForgetClosesWithoutWritingAndLeavesTheSlide) {
   struct Case {
     bool open, slide;

@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPromise>
+
+#include <cerrno>
 
 #include <exception>
 #include <vector>
@@ -22,6 +27,9 @@ QStringList startupMessages(const std::set<QString> &failed, const AppLocalizati
                             std::optional<util::FailureKind> storage) {
   QStringList texts;
   if (failed.count(QStringLiteral("album")) != 0) texts << l10n.startupAlbumFailed();
+  // A full disk is told below, with what to do about it.
+  if (failed.count(QStringLiteral("games folder")) != 0 && storage != util::FailureKind::diskFull)
+    texts << l10n.startupFolderReadOnly();
   if (failed.count(QStringLiteral("queues")) != 0 ||
       failed.count(QStringLiteral("generators")) != 0)
     texts << l10n.startupPuzzlesFailed();
@@ -59,6 +67,22 @@ QString errorText(std::exception_ptr error) {
   } catch (...) {
     return QStringLiteral("unknown error");
   }
+}
+
+// Whether a file can be written in the folder: a byte written, flushed and removed again.
+// What kept it from the disk when not.
+std::optional<util::FailureKind> folderRefusesWrites(const QString &folder) {
+  if (!QFileInfo(folder).isDir()) return std::nullopt;
+  const QString path = QDir(folder).filePath(QStringLiteral(".grivelle-write-check"));
+  QFile probe(path);
+  errno = 0;
+  bool written = probe.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  written = written && probe.write("-", 1) == 1 && probe.flush();
+  const int error = errno;
+  probe.close();
+  QFile::remove(path);
+  if (written) return std::nullopt;
+  return models::writeFailureKind(path, error, 1);
 }
 
 struct Step {
@@ -122,8 +146,8 @@ void runNext(const std::shared_ptr<Run> &run) {
 
 }  // namespace
 
-std::shared_ptr<Startup> Startup::of(models::SavedGameStore &store,
-                                     models::PuzzleQueueStore &queue, FailureHook failStep) {
+std::shared_ptr<Startup> Startup::of(models::SavedGameStore &store, models::PuzzleQueueStore &queue,
+                                     FailureHook failStep) {
   std::shared_ptr<Startup> &run = cached();
   if (run && run->store_ == &store && run->queue_ == &queue) return run;
   run.reset(new Startup(store, queue));
@@ -147,6 +171,15 @@ void Startup::run(FailureHook failStep) {
   state->steps = {
       {QStringLiteral("album"),
        [store, gone] { return store ? fromFileResult(store->load()) : gone(); }},
+      {QStringLiteral("games folder"),
+       [store, gone, raw]() -> QFuture<StepResult> {
+         if (!store) return gone();
+         // A folder that takes no writes is told at once, not at the first move.
+         const std::optional<util::FailureKind> refused = folderRefusesWrites(store->folder());
+         if (!refused) return ready(std::nullopt);
+         if (*refused != util::FailureKind::other) raw->outcome.storage = *refused;
+         return ready(QStringLiteral("the games folder takes no writes: ") + store->folder());
+       }},
       {QStringLiteral("queues"),
        [queue, gone] { return queue ? fromFileResult(queue->load()) : gone(); }},
       {QString(),
@@ -157,8 +190,8 @@ void Startup::run(FailureHook failStep) {
            services::ErrorLog::instance().add(
                error, trace.isEmpty() ? std::nullopt : std::optional<QString>(trace), source);
          };
-         return models::runDuplicateRepairOnce(*queue, *store, models::RepairLedger(store->folder()),
-                                               sink)
+         return models::runDuplicateRepairOnce(*queue, *store,
+                                               models::RepairLedger(store->folder()), sink)
              .then([] { return StepResult(); });
        }},
       {QStringLiteral("generators"),

@@ -21,9 +21,10 @@ class SavedGameStore;
 
 namespace screens {
 
-// The texts for the player of the failed start-up steps: the album text, then the puzzles
-// text once, then what kept the new games from the disk (a full disk, a read-only one, no
-// permission), when that is why seeding failed.
+// The texts for the player of the failed start-up steps: the album text, the games folder
+// text when the folder takes no writes (but for a full disk), then the puzzles text once, then what
+// kept the new games from the disk (a full disk, a read-only one, no permission), when that is why
+// seeding failed.
 QStringList startupMessages(const std::set<QString> &failed, const AppLocalizations &l10n,
                             std::optional<util::FailureKind> storage = std::nullopt);
 
@@ -46,8 +47,8 @@ class Startup {
 
   // The remembered run when it was made over these very stores; else a new run, started
   // at once, which becomes the remembered one.
-  static std::shared_ptr<Startup> of(models::SavedGameStore &store,
-                                     models::PuzzleQueueStore &queue, FailureHook failStep = {});
+  static std::shared_ptr<Startup> of(models::SavedGameStore &store, models::PuzzleQueueStore &queue,
+                                     FailureHook failStep = {});
 
   QFuture<StartupOutcome> done() const { return done_; }
   bool reported = false;

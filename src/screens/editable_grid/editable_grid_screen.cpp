@@ -31,6 +31,7 @@
 #include "screens/editable_grid/editable_grid_panels.h"
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
+#include "util/failure_message.h"
 #include "util/puzzle_labels.h"
 #include "widgets/common/app_icons.h"
 #include "widgets/shell/album_handle.h"
@@ -177,7 +178,11 @@ EditableGridLabels &labels() {
         return util::localizedVariant(t, map, adj).value_or(QString());
       },
       [](const AppLocalizations &t, import::ImportRefusal r) { return import::localized(t, r); },
-      [](const AppLocalizations &t, const std::exception *) { return t.failureOther(); }};
+      [](const AppLocalizations &t, const std::exception *error) {
+        if (const auto *storage = dynamic_cast<const util::StorageFailure *>(error))
+          return util::failureMessage(t, storage->kind());
+        return t.failureOther();
+      }};
   return current;
 }
 
@@ -230,6 +235,11 @@ EditableGridScreen::EditableGridScreen(const import::Cells &clues, puzzle::Sudok
 }
 
 EditableGridScreen::~EditableGridScreen() { unhookDescriber(); }
+
+bool EditableGridScreen::hasUnsavedWork() const {
+  return state_.clueCount() > 0 ||
+         (state_.irregular() && state_.groupMap() != import::standardBoxMap());
+}
 
 void EditableGridScreen::setImageChooser(ImageChooser chooser) {
   imageChooser() = chooser ? std::move(chooser) : ImageChooser(chooseWithFileDialog);
@@ -478,8 +488,8 @@ void EditableGridScreen::applyTheme() {
   symmetryBox_->setStyleSheet(QStringLiteral("QComboBox { color: %1; font-size: 13px; }")
                                   .arg(colorName(AppTheme::clueText())));
   symmetryLabel_->setStyleSheet(QStringLiteral("font-size: 12px;"));
-  hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                           .arg(colorName(AppTheme::quietText())));
+  hint_->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 12px;").arg(colorName(AppTheme::quietText())));
   const QString errorStyle = QStringLiteral("color: %1;").arg(colorName(AppTheme::errorText()));
   errorText_->setStyleSheet(errorStyle);
   errorMark_->setPixmap(widgets::appIconPixmap(widgets::AppIcon::blocked, AppTheme::errorText(), 18,
@@ -918,11 +928,12 @@ void EditableGridScreen::addJudged(const import::ImportResult &verdict, const QS
     const QString message = t->importImportedAs(labels().difficulty(*t, game->difficulty),
                                                 labels().variant(*t, game->mapType, game->adjType));
     QPointer<EditableGridScreen> page(this);
-    store->save(game).then(store, [=](const models::FileResult &result) {
+    const auto saved = [=](const models::FileResult &result) {
       try {
         if (!result.ok()) {
           qWarning().noquote() << "Saving the entered puzzle failed:" << result.error;
-          if (page) page->failAdd(nullptr);
+          const util::StorageFailure failure(result.kind, result.error);
+          if (page) page->failAdd(&failure);
           return;
         }
         store->setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid);
@@ -932,7 +943,23 @@ void EditableGridScreen::addJudged(const import::ImportResult &verdict, const QS
       } catch (const std::exception &error) {
         if (page) page->failAdd(&error);
       }
-    });
+    };
+    // Showing the game closes the open one: it is written back before anything is stored,
+    // and when it cannot be, nothing is.
+    handle->writeBackFirst(*session, false)
+        .then(session.data(), [=](const models::FileResult &written) {
+          if (!written.ok()) {
+            qWarning().noquote() << "The open game could not be written back:" << written.error;
+            if (!page) return;
+            page->state_.setAdding(false);
+            if (const AppLocalizations *now = page->texts())
+              page->setErrorText(
+                  now->importOpenGameNotSaved(util::failureMessage(*now, written.kind)));
+            page->refresh();
+            return;
+          }
+          store->save(game).then(store, saved);
+        });
   } catch (const std::exception &error) {
     failAdd(&error);
   }

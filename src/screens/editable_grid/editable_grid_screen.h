@@ -57,7 +57,7 @@ struct EditableGridLabels {
 };
 
 // The hand-entry page: clues, regions and colours edited on a grid, then added to the album.
-class EditableGridScreen : public QWidget {
+class EditableGridScreen : public QWidget, public widgets::PageCloseGuard {
   Q_OBJECT
  public:
   // Picks an image for the page; the callback gets its bytes, or nothing when cancelled.
@@ -71,6 +71,9 @@ class EditableGridScreen : public QWidget {
                      std::optional<std::vector<int>> groups = std::nullopt,
                      QWidget *parent = nullptr);
   ~EditableGridScreen() override;
+
+  // Entered clues or drawn regions.
+  bool hasUnsavedWork() const override;
 
   static void setImageChooser(ImageChooser chooser);
   static void setLabels(EditableGridLabels labels);

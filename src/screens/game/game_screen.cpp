@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -371,8 +372,7 @@ void GameScreen::onEngineChanged() {
   if (!engine_) return;
   auto &engine = *engine_;
   const bool puzzle = engine.ffi() != nullptr;
-  if (puzzle && !engine.solved() && hooks_.preloadWin)
-    hooks_.preloadWin(cleanWin(engine));
+  if (puzzle && !engine.solved() && hooks_.preloadWin) hooks_.preloadWin(cleanWin(engine));
   if (engine.solved() && !winStarted_) {
     scheduler_.afterFrame(
         [this] {
@@ -458,8 +458,8 @@ void GameScreen::updateBody() {
   }
   share_->setVisible(puzzle && !engine.generating() && game_);
   QWidget *shown = engine.generating() ? generating_
-                    : puzzle             ? static_cast<QWidget *>(body_)
-                                         : noGame_;
+                   : puzzle            ? static_cast<QWidget *>(body_)
+                                       : noGame_;
   if (bodies_->currentWidget() != shown) bodies_->setCurrentWidget(shown);
   if (shown == body_) body_->refresh();
 }
@@ -481,7 +481,15 @@ bool GameScreen::eventFilter(QObject *watched, QEvent *event) {
         if (watchedWindow_->isMinimized()) autosave();
         break;
       case QEvent::Hide: autosave(); break;
-      case QEvent::Close: autosaveNow(); break;
+      case QEvent::Close:
+        // Once per close: the failure's floating message watches the window too, and a
+        // filter added while the window's filters run has them run this one again.
+        if (!closeSaved_) {
+          closeSaved_ = true;
+          QTimer::singleShot(0, this, [this] { closeSaved_ = false; });
+          autosaveNow();
+        }
+        break;
       default: break;
     }
   }
@@ -550,23 +558,31 @@ void GameScreen::autosave() {
     services::snapshotGame(*game_, *engine_, *store_)
         .then(this,
               [this](services::Snapshot snapshot) {
-                saving_ = false;
-                if (!snapshot.result.ok()) {
-                  reportSaveFailure(snapshot.result);
-                } else if (snapshot.game) {
-                  takeRecord(snapshot.game);
-                }
-                if (std::exchange(saveAgain_, false)) quietSave();
+                if (snapshot.result.ok() && snapshot.game) takeRecord(snapshot.game);
+                saveDone(snapshot.result);
               })
-        .onFailed(this, [this] {
-          saving_ = false;
-          saveAgain_ = false;
-          reportSaveFailure({QStringLiteral("the game could not be stored")});
-        });
+        .onFailed(this, [this] { saveDone({QStringLiteral("the game could not be stored")}); })
+        .onCanceled(this, [this] { saveDone({QStringLiteral("the game store went away")}); });
   } catch (const std::exception &error) {
-    saving_ = false;
-    reportSaveFailure({QString::fromUtf8(error.what())});
+    saveDone({QString::fromUtf8(error.what())});
   }
+}
+
+void GameScreen::saveDone(const models::FileResult &result) {
+  saving_ = false;
+  if (!result.ok()) {
+    reportSaveFailure(result);
+    armRetry();
+  }
+  if (std::exchange(saveAgain_, false)) quietSave();
+}
+
+void GameScreen::armRetry() {
+  // The play the failed save held stays pending: it is tried again without waiting for
+  // another move.
+  if (limitTimer_.isActive() || !mayAutosave()) return;
+  limitTimer_ = scheduler_.after(
+      unsavedPlayLimit, [this] { quietSave(); }, this);
 }
 
 void GameScreen::autosaveNow() {
@@ -592,6 +608,7 @@ void GameScreen::autosaveNow() {
 }
 
 void GameScreen::takeRecord(const models::SavedGamePtr &record) {
+  lastSaveFailed_ = false;
   const bool newGame = !game_ || record->uuid != game_->uuid;
   game_ = record;
   if (newGame && onAdopt_) onAdopt_(record);
@@ -599,6 +616,7 @@ void GameScreen::takeRecord(const models::SavedGamePtr &record) {
 }
 
 void GameScreen::reportSaveFailure(const models::FileResult &result) {
+  lastSaveFailed_ = true;
   services::ErrorLog::instance().add(result.error, std::nullopt, QStringLiteral("autosave"));
   if (const auto *l10n = AppLocalizations::of(this))
     widgets::showFloatingMessage(this, hooks_.failureMessage(*l10n, result));

@@ -80,8 +80,8 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   using AdoptHandler = std::function<void(models::SavedGamePtr)>;
 
   GameScreen(std::optional<QString> boardTag, models::SavedGamePtr savedGame, AdoptHandler onAdopt,
-             models::AlbumSession *albumSession,
-             GameScreenHooks hooks = defaultGameScreenHooks(), QWidget *parent = nullptr);
+             models::AlbumSession *albumSession, GameScreenHooks hooks = defaultGameScreenHooks(),
+             QWidget *parent = nullptr);
   ~GameScreen() override;
 
   const std::optional<QString> &boardTag() const { return boardTag_; }
@@ -93,6 +93,8 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   // The state the flows leave, for tests and the shell.
   bool settled() const { return settled_; }
   bool saving() const { return saving_; }
+  // The last try to store the game failed, and none has stored it since.
+  bool lastSaveFailed() const { return lastSaveFailed_; }
   bool winStarted() const { return winStarted_; }
   bool winAnimating() const { return winFrames_.isActive(); }
   bool cascadeRunning() const { return cascadeRunning_; }
@@ -131,6 +133,8 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   void leaveThroughSession();
   void takeRecord(const models::SavedGamePtr &record);
   void reportSaveFailure(const models::FileResult &result);
+  void saveDone(const models::FileResult &result);
+  void armRetry();
   void adoptGenerated();
 
   void startWinAnimation();
@@ -154,6 +158,8 @@ class GameScreen : public QWidget, public widgets::PageCloseGuard {
   bool saving_ = false;
   // A change came while a save ran: another follows it.
   bool saveAgain_ = false;
+  bool lastSaveFailed_ = false;
+  bool closeSaved_ = false;
   std::optional<size_t> playSignature_;
   util::TaskHandle quietTimer_;
   util::TaskHandle limitTimer_;

@@ -273,9 +273,9 @@ class ImportTextBox : public QPlainTextEdit {
       if (length - replaced + inserted.size() > ImportScreen::kLongTextChars) {
         // Built by concatenation: a replace into an empty text costs more than the copy.
         const QString current = toPlainText();
-        takeLongText(current.isEmpty() ? inserted
-                                       : current.left(start) + inserted +
-                                             current.sliced(start + replaced));
+        takeLongText(current.isEmpty()
+                         ? inserted
+                         : current.left(start) + inserted + current.sliced(start + replaced));
         return;
       }
     }
@@ -464,7 +464,11 @@ void ImportScreen::rebuildVerdict() {
     busy->setFixedHeight(4);
     layout->addWidget(busy);
   } else if (!result_) {
-    if (!blank(text()))
+    if (incomplete_)
+      layout->addWidget(
+          verdictRow(QStyle::SP_MessageBoxWarning, AppTheme::errorText(),
+                     l10n->importIncomplete(util::importFormatLabel(*l10n, *incomplete_))));
+    else if (!blank(text()))
       layout->addWidget(verdictRow(QStyle::SP_MessageBoxQuestion, AppTheme::errorText(),
                                    l10n->importNoFormatDetected()));
   } else {
@@ -474,8 +478,7 @@ void ImportScreen::rebuildVerdict() {
       layout->addWidget(verdictRow(QStyle::SP_BrowserStop, AppTheme::errorText(),
                                    import::localized(*l10n, *result_->refusal)));
     if (!parsed.savedGame && parsed.adjType == puzzle::SudokuAdjType::normal) {
-      QPushButton *tryX =
-          button(widgets::AppIcon::close, false, QStringLiteral("tryAsXButton"));
+      QPushButton *tryX = button(widgets::AppIcon::close, false, QStringLiteral("tryAsXButton"));
       tryX->setText(l10n->importTryAsX());
       connect(tryX, &QPushButton::clicked, this,
               [this] { setTextAndReparse(text(), true, fromScan_); });
@@ -527,6 +530,7 @@ void ImportScreen::onTextEdited() {
   // The box lays its lines out after this change: measure them afterwards.
   QTimer::singleShot(0, this, [this] { fitBoxHeight(); });
   if (settingText_) return;
+  ++verdictSerial_;
   // An edit keeps what the box shows.
   if (longText_) {
     longText_.reset();
@@ -534,6 +538,11 @@ void ImportScreen::onTextEdited() {
   }
   hooks_.pause->start([this] { reparse(text()); });
   updateButtons();
+}
+
+bool ImportScreen::hasUnsavedWork() const {
+  const QString now = text();
+  return !blank(now) && now != initialText_.value_or(QString());
 }
 
 QString ImportScreen::text() const { return longText_ ? *longText_ : box_->toPlainText(); }
@@ -560,11 +569,15 @@ void ImportScreen::setTextAndReparse(const QString &text, bool asX, bool fromSca
 void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
   asX_ = asX;
   if (!asX) fromScan_ = fromScan;
+  ++verdictSerial_;
   result_.reset();
+  stored_.reset();
+  incomplete_.reset();
   verdicts_.cancel();
-  auto take = [this](std::optional<ImportResult> result, std::exception_ptr error) {
+  auto take = [this, text](std::optional<ImportResult> result, std::exception_ptr error) {
     if (error) qCWarning(importLog) << "The puzzle could not be classified:" << describe(error);
     result_ = std::move(result);
+    if (!result_ && !error) incomplete_ = import::TextFormatDetector::incompleteFormat(text);
     rebuildVerdict();
   };
   // The engine's search may take a while on odd clues, and reading a long text too: the
@@ -576,9 +589,29 @@ void ImportScreen::reparse(const QString &text, bool asX, bool fromScan) {
     verdicts_.judge(std::move(*parsed), [take](ImportResult result, std::exception_ptr error) {
       take(std::move(result), error);
     });
+  } else {
+    incomplete_ = import::TextFormatDetector::incompleteFormat(text);
   }
   rebuildVerdict();
 }
+
+namespace {
+
+// The clipboard's picture as encoded bytes, empty without one.
+QByteArray clipboardPicture(const QMimeData *mime) {
+  QByteArray bytes;
+  if (!mime) return bytes;
+  if (mime->hasFormat(QStringLiteral("image/png"))) return mime->data(QStringLiteral("image/png"));
+  if (mime->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.isNull()) image.save(&buffer, "PNG");
+  }
+  return bytes;
+}
+
+}  // namespace
 
 void ImportScreen::pasteFromClipboard() {
   const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -586,42 +619,34 @@ void ImportScreen::pasteFromClipboard() {
   const QMimeData *mime = clipboard->mimeData();
   const QString text = mime && mime->hasText() ? mime->text() : QString();
   if (text.size() <= kLongTextChars) {
-    pasteRead(text, !text.isEmpty() && detector_.parse(text).has_value());
+    const bool parses = !text.isEmpty() && detector_.parse(text).has_value();
+    pasteRead(text, parses, parses ? QByteArray() : clipboardPicture(mime));
     return;
   }
-  const bool picture =
-      mime && (mime->hasImage() || mime->hasFormat(QStringLiteral("image/png")));
+  const bool picture = mime && (mime->hasImage() || mime->hasFormat(QStringLiteral("image/png")));
   if (!pages_.photoCrop || !picture) {
     setTextAndReparse(text, false, false);
     return;
   }
   // Whether a long text reads decides between it and the picture beside it: read off the UI
-  // thread.
+  // thread. The picture is the one copied with the text; an edit meanwhile drops the answer.
+  const QByteArray bytes = clipboardPicture(mime);
+  const uint64_t serial = ++verdictSerial_;
   util::runOffThread(
       this, [text] { return import::TextFormatDetector().parse(text).has_value(); },
-      [this, text](bool parses) { pasteRead(text, parses); });
+      [this, text, bytes, serial](bool parses) {
+        if (serial == verdictSerial_) pasteRead(text, parses, bytes);
+      });
 }
 
-void ImportScreen::pasteRead(const QString &text, bool parses) {
+void ImportScreen::pasteRead(const QString &text, bool parses, const QByteArray &picture) {
   if (parses) {
     setTextAndReparse(text, false, false);
     return;
   }
-  const QClipboard *clipboard = QGuiApplication::clipboard();
-  QByteArray bytes;
-  if (const QMimeData *mime = clipboard->mimeData()) {
-    if (mime->hasFormat(QStringLiteral("image/png"))) {
-      bytes = mime->data(QStringLiteral("image/png"));
-    } else if (mime->hasImage()) {
-      const QImage image = qvariant_cast<QImage>(mime->imageData());
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      if (!image.isNull()) image.save(&buffer, "PNG");
-    }
-  }
   const ImportPages &pages = pages_;
-  if (!bytes.isEmpty() && pages.photoCrop) {
-    if (QWidget *crop = pages.photoCrop(bytes))
+  if (!picture.isEmpty() && pages.photoCrop) {
+    if (QWidget *crop = pages.photoCrop(picture))
       widgets::PageStack::rootOf(this)->push(crop, QStringLiteral("crop"));
     return;
   }
@@ -693,28 +718,31 @@ void ImportScreen::importGame(bool open) {
   auto catalog = [host]() -> const AppLocalizations * {
     return host ? AppLocalizations::of(host.data()) : nullptr;
   };
-  auto fail = [host, catalog, finish](const QString &error) {
-    services::ErrorLog::instance().add(error, std::nullopt, QStringLiteral("import"));
-    qCWarning(importLog) << error;
+  using Told = QString (*)(const AppLocalizations &, util::FailureKind);
+  auto fail = [host, catalog, finish](const models::FileResult &result, Told told) {
+    services::ErrorLog::instance().add(result.error, std::nullopt, QStringLiteral("import"));
+    qCWarning(importLog) << result.error;
     if (const AppLocalizations *now = catalog())
-      widgets::showFloatingMessage(
-          host, util::failureMessage(
-                    *now, std::make_exception_ptr(std::runtime_error(error.toStdString()))));
+      widgets::showFloatingMessage(host, told(*now, result.kind));
     finish();
   };
+  const Told plain = [](const AppLocalizations &now, util::FailureKind kind) {
+    return util::failureMessage(now, kind);
+  };
 
-  const models::SavedGamePtr game = import::buildImportedGame(
-      *result_, originKind(fromScan_, result_->parsed.format), text());
+  // A game an earlier press stored is opened or shown again, never stored twice.
+  const bool storedBefore = stored_ != nullptr;
+  const models::SavedGamePtr game =
+      storedBefore ? stored_
+                   : import::buildImportedGame(
+                         *result_, originKind(fromScan_, result_->parsed.format), text());
   if (!game) {
     widgets::showFloatingMessage(root, l10n->importBuildFailed());
     finish();
     return;
   }
-  store.save(game).then(&store, [=, &store, &session, &handle](models::FileResult saved) {
-    if (!saved.ok()) {
-      fail(saved.error);
-      return;
-    }
+  const auto shown = [=, &store, &session, &handle] {
+    if (self) self->stored_ = game;
     store.setExemplar(game->mapType, game->adjType, game->difficulty, game->uuid);
     if (const AppLocalizations *now = catalog())
       widgets::showFloatingMessage(
@@ -729,11 +757,32 @@ void ImportScreen::importGame(bool open) {
     }
     session.open(game).then(&session, [=](models::FileResult opened) {
       if (!opened.ok()) {
-        fail(opened.error);
+        fail(opened, util::gameOpenFailureMessage);
         return;
       }
       finish();
       if (self && ownStack && ownStack->topPage() == self) ownStack->pop();
+    });
+  };
+  // The open game is written back before anything is stored: when it cannot be, the import
+  // could not open or show its game, and stores nothing.
+  handle.writeBackFirst(session, open).then(&session, [=, &store](models::FileResult written) {
+    if (!written.ok()) {
+      fail(written, [](const AppLocalizations &now, util::FailureKind kind) {
+        return now.importOpenGameNotSaved(util::failureMessage(now, kind));
+      });
+      return;
+    }
+    if (storedBefore) {
+      shown();
+      return;
+    }
+    store.save(game).then(&store, [=](models::FileResult saved) {
+      if (!saved.ok()) {
+        fail(saved, plain);
+        return;
+      }
+      shown();
     });
   });
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "import/text_format_detector.h"
 #include "import/verdict_runner.h"
 #include "models/saved_game.h"
+#include "widgets/shell/page_stack.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -69,7 +71,7 @@ struct ImportScreenHooks {
 
 // The import page: text pasted, typed or scanned is read in the background of typing,
 // judged, previewed, and opened or added to the album.
-class ImportScreen : public QWidget {
+class ImportScreen : public QWidget, public widgets::PageCloseGuard {
   Q_OBJECT
 
  public:
@@ -95,6 +97,8 @@ class ImportScreen : public QWidget {
   // The text read: the box's, or the whole of a long text whose start the box shows.
   QString text() const;
   bool showsStartOnly() const { return longText_.has_value(); }
+  // Text the player typed or pasted: anything in the box but what the page was opened with.
+  bool hasUnsavedWork() const override;
 
  protected:
   bool event(QEvent *event) override;
@@ -112,7 +116,7 @@ class ImportScreen : public QWidget {
   void fitBoxHeight();
 
   void pasteFromClipboard();
-  void pasteRead(const QString &text, bool parses);
+  void pasteRead(const QString &text, bool parses, const QByteArray &picture);
   void scanQr();
   void pickImage();
   void editInGrid();
@@ -125,6 +129,13 @@ class ImportScreen : public QWidget {
   import::VerdictRunner verdicts_;
   std::optional<import::ImportResult> result_;
   std::optional<QString> longText_;
+  // The game stored for the current verdict by a press whose open did not go through.
+  models::SavedGamePtr stored_;
+  // The format of ours that a text nothing read plainly begins.
+  std::optional<QString> incomplete_;
+  // Changes with every edit and reading of the text: a late answer about an older text is
+  // dropped.
+  uint64_t verdictSerial_ = 0;
   bool asX_ = false;
   bool importing_ = false;
   bool fromScan_ = false;

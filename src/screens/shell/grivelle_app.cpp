@@ -1,6 +1,7 @@
 #include "screens/shell/grivelle_app.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeySequence>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/localization_scope.h"
 #include "screens/bug_report/bug_report_overlay.h"
+#include "screens/game/game_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/sharing/import_screen.h"
 #include "screens/shell/album_navigator.h"
@@ -34,6 +36,7 @@
 #include "screens/shell/split_view_shell.h"
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
+#include "util/puzzle_labels.h"
 #include "widgets/shell/floating_message.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
@@ -68,20 +71,20 @@ class AppStyle : public QProxyStyle {
                                             text.greenF() * share + window.greenF() * (1 - share),
                                             text.blueF() * share + window.blueF() * (1 - share));
     QStyleOptionButton copy(*button);
-    copy.palette.setColor(QPalette::Window,
-                          QColor::fromHsvF(std::max(0.0f, outline.hsvHueF()),
-                                           outline.hsvSaturationF(),
-                                           std::min(1.0f, outline.valueF() * 1.4f / 1.1f)));
+    copy.palette.setColor(
+        QPalette::Window,
+        QColor::fromHsvF(std::max(0.0f, outline.hsvHueF()), outline.hsvSaturationF(),
+                         std::min(1.0f, outline.valueF() * 1.4f / 1.1f)));
     QProxyStyle::drawPrimitive(element, &copy, painter, widget);
   }
 };
 
-// The root page stack's pages above the first that would lose work; an import page is
-// replaced without asking.
+// The root page stack's pages above the first that would lose work: an import page with
+// text the player put in, the hand-entry grid with clues or regions, or any other page that
+// says so.
 bool workWouldBeLost(const widgets::PageStack &stack) {
   for (int i = 1; i < stack.depth(); ++i) {
     QWidget *page = stack.widget(i);
-    if (dynamic_cast<ImportScreen *>(page) != nullptr) continue;
     if (auto *guard = dynamic_cast<widgets::PageCloseGuard *>(page);
         guard != nullptr && guard->hasUnsavedWork()) {
       return true;
@@ -152,15 +155,53 @@ void GrivelleApp::mousePressEvent(QMouseEvent *event) {
   QWidget::mousePressEvent(event);
 }
 
+void GrivelleApp::closeEvent(QCloseEvent *event) {
+  // The open game's screen has tried to store the game by now (it watches the window).
+  bool unsaved = false;
+  for (const GameScreen *game : findChildren<GameScreen *>())
+    unsaved = unsaved || game->lastSaveFailed();
+  const AppLocalizations *catalog = AppLocalizations::of(this);
+  if (!unsaved || closeAnyway_ || catalog == nullptr) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  if (closeQuestion_) return;
+  auto *question = new QMessageBox(QMessageBox::Warning, catalog->appTitle(),
+                                   catalog->closeUnsavedQuestion(), QMessageBox::NoButton, this);
+  question->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton *keep = question->addButton(catalog->closeKeepOpen(), QMessageBox::RejectRole);
+  QPushButton *close = question->addButton(catalog->closeAnyway(), QMessageBox::DestructiveRole);
+  question->setDefaultButton(keep);
+  connect(question, &QMessageBox::finished, this, [this, question, close] {
+    if (question->clickedButton() != close) return;
+    closeAnyway_ = true;
+    QTimer::singleShot(0, this, [this] { this->close(); });
+  });
+  closeQuestion_ = question;
+  question->open();
+}
+
 bool GrivelleApp::rootReady() const {
   return isVisible() && windowHandle() != nullptr && windowHandle()->isExposed();
 }
 
 void GrivelleApp::handleIncomingUri(const QString &link, int retries) {
   ++linkTries_;
-  if (!import::TextFormatDetector().parse(link)) return;
+  const bool reads = import::TextFormatDetector().parse(link).has_value();
+  const std::optional<QString> incomplete =
+      reads ? std::nullopt : import::TextFormatDetector::incompleteFormat(link);
+  if (!reads && !incomplete) return;
   if (rootReady()) {
-    openLink(link);
+    if (reads) {
+      openLink(link);
+    } else if (const AppLocalizations *catalog = AppLocalizations::of(this)) {
+      // The pages stay as they are: a cut-off link brings nothing to open.
+      widgets::showFloatingMessage(
+          this, catalog->importIncomplete(util::importFormatLabel(*catalog, *incomplete)));
+      raise();
+      activateWindow();
+    }
     return;
   }
   if (retries <= 0) return;

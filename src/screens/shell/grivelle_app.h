@@ -37,19 +37,23 @@ class GrivelleApp : public QWidget {
   widgets::PageStack *rootStack() const { return root_; }
   LayoutHost *layoutHost() const { return host_; }
 
-  // Handles one application link: a text no import format reads is ignored; until the
-  // window shows its first frame it is tried again after each frame, `retries` times.
+  // Handles one application link: a text no import format reads is ignored, one that
+  // begins a format of ours but was cut off is told as such; until the window shows its
+  // first frame it is tried again after each frame, `retries` times.
   void handleIncomingUri(const QString &link, int retries = 120);
   // How often links were tried so far.
   int linkTries() const { return linkTries_; }
   // The question asked before a link discards work, while it is open.
   QMessageBox *linkQuestion() const { return question_; }
+  // The question asked before the window closes over moves whose last save failed.
+  QMessageBox *closeQuestion() const { return closeQuestion_; }
   // A back action from the keyboard or the mouse: the top root page closes, else the
   // album's top page.
   bool back();
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
  private:
   bool rootReady() const;
@@ -68,6 +72,8 @@ class GrivelleApp : public QWidget {
   QString language_;
   std::unique_ptr<QTranslator> qtTranslator_;
   QPointer<QMessageBox> question_;
+  QPointer<QMessageBox> closeQuestion_;
+  bool closeAnyway_ = false;
   int linkTries_ = 0;
 };
 

@@ -20,4 +20,11 @@ void AlbumHandle::showInAlbum(PageStack &stack, models::AlbumSession &session,
   session.goTo(models::AlbumPath(game.mapType, game.adjType, game.difficulty), game.uuid);
 }
 
+QFuture<models::FileResult> AlbumHandle::writeBackFirst(models::AlbumSession &session,
+                                                        bool opening) const {
+  if (!session.openGame() || (!opening && session_ != nullptr))
+    return QtFuture::makeReadyFuture(models::FileResult{});
+  return session.writeBack();
+}
+
 }  // namespace widgets

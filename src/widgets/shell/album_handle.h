@@ -23,6 +23,10 @@ class AlbumHandle {
   // written back and closed (not waited for); then the album goes to the game's list,
   // scrolled to it.
   void showInAlbum(PageStack &stack, models::AlbumSession &session, const models::SavedGame &game);
+  // Before an import stores its game: writes the open game back when the import will open
+  // another game in its place (opening) or close it (showInAlbum without a two-pane
+  // layout). A failure means the import should store nothing, as it could not go on.
+  QFuture<models::FileResult> writeBackFirst(models::AlbumSession &session, bool opening) const;
 
  private:
   QPointer<models::AlbumSession> session_;

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTest>
 
@@ -202,9 +203,8 @@ TEST(StartupMessages, AlbumFirstAndThePuzzleTextOnce) {
 // A first start on a full disk: seeding writes no game, leaves no empty file, keeps the
 // puzzle queued and tells the player why.
 TEST(StartupRunOnAFullDisk, SeedingSaysTheDiskIsFullAndLeavesNothingBehind) {
-  fixture::AppFixture app(QSize(800, 600), [](const QString &folder) {
-    return optionsFor(folder, Folders::fine);
-  });
+  fixture::AppFixture app(QSize(800, 600),
+                          [](const QString &folder) { return optionsFor(folder, Folders::fine); });
   app.holdWorkers();
   ASSERT_TRUE(queueOneReadyPuzzle(app.folder()));
   fixture::FullDisk full(app.folder());
@@ -218,6 +218,27 @@ TEST(StartupRunOnAFullDisk, SeedingSaysTheDiskIsFullAndLeavesNothingBehind) {
   EXPECT_EQ(app.scope().queue().depth(SudokuMapType::square, SudokuAdjType::normal,
                                       SudokuDifficulty::easy),
             1);
+}
+
+// A start over a games folder that takes no writes says so at once, before any move is lost.
+TEST(StartupRunOnAFullDisk, AReadOnlyGamesFolderIsToldAtTheStart) {
+  fixture::AppFixture app(QSize(800, 600),
+                          [](const QString &folder) { return optionsFor(folder, Folders::fine); });
+  app.holdWorkers();
+  fixture::FullDisk readOnly(app.folder(), EROFS);
+  const std::shared_ptr<screens::detail::Startup> run = finishedStartup(app);
+  ASSERT_TRUE(run);
+  const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
+  EXPECT_EQ(run->done().result().failed.count(QStringLiteral("games folder")), 1u);
+  EXPECT_EQ(run->done().result().storage, util::FailureKind::readOnly);
+  EXPECT_TRUE(widgets::currentFloatingMessage(&app.window()).contains(l10n.startupFolderReadOnly()))
+      << widgets::currentFloatingMessage(&app.window()).toStdString();
+  EXPECT_EQ(startupMessages({"games folder"}, l10n, util::FailureKind::readOnly),
+            (QStringList{l10n.startupFolderReadOnly(), l10n.failureReadOnly()}));
+  // A full disk is told as such.
+  EXPECT_EQ(startupMessages({"games folder"}, l10n, util::FailureKind::diskFull),
+            QStringList{l10n.failureDiskFull()});
+  EXPECT_FALSE(QFileInfo::exists(QDir(app.folder()).filePath(".grivelle-write-check")));
 }
 
 // A home page closed before the run ends leaves the message to the next home page, which
@@ -238,13 +259,10 @@ TEST(HomeStartup, AnEarlyClosedPageLeavesTheMessageToTheNextOnce) {
   auto *first = new HomeScreen;
   app.stack().push(first, "first");
   // Painted once: the run starts; the page goes before it ends.
-  ASSERT_TRUE(fixture::waitUntil([&] {
-    return startupOf(app) != nullptr;
-  }));
+  ASSERT_TRUE(fixture::waitUntil([&] { return startupOf(app) != nullptr; }));
   QTest::qWait(0);
   app.stack().pop();
-  std::shared_ptr<screens::detail::Startup> run =
-      startupOf(app);
+  std::shared_ptr<screens::detail::Startup> run = startupOf(app);
   ASSERT_TRUE(fixture::waitUntil([&] { return run->done().isFinished(); }));
   QTest::qWait(50);
   EXPECT_FALSE(run->reported);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -28,7 +29,12 @@
 #include "app_fixture.h"
 #include "replaced_symbol.h"
 #include "l10n/app_localizations.h"
+#include "import/importer.h"
+#include "import/text_format_detector.h"
 #include "legibility.h"
+#include "models/album_session.h"
+#include "models/folder_writer.h"
+#include "models/saved_game_store.h"
 #include "picture_bytes.h"
 #include "puzzle/core/puzzle_line.h"
 #include "screens/crop/grid_crop_picture.h"
@@ -443,6 +449,45 @@ TEST_F(PageTest, AFailedSaveKeepsThePuzzleAndSaysSo) {
   EXPECT_TRUE(page_->findChild<QPushButton *>(QStringLiteral("addButton"))->isEnabled());
 }
 
+// Showing the added game closes the open one: an open game that cannot be written back
+// keeps the add from storing anything, however often it is pressed.
+TEST_F(PageTest, AnAddOverAnOpenGameThatCannotBeWrittenStoresNothing) {
+  PageArgs args;
+  args.clues = cluesOf(kSquare);
+  open(args);
+  models::SavedGameStore &store = app_->scope().store();
+  const QString other = QStringLiteral(
+      "4.....8.5.3..........7......2.....6.....8.4......1.......6.3.7.5..2.....1.4......");
+  const models::SavedGamePtr game =
+      import::buildImportedGame(import::classifyParsed(*import::TextFormatDetector().parse(other)),
+                                models::PuzzleOrigin::paste, other);
+  ASSERT_TRUE(game);
+  auto saved = store.save(game);
+  ASSERT_TRUE(fixture::waitUntil([&] { return saved.isFinished(); }));
+  auto opened = app_->scope().session().open(game);
+  ASSERT_TRUE(fixture::waitUntil([&] { return opened.isFinished(); }));
+  ASSERT_TRUE(opened.result().ok());
+  // A folder that holds something stands where the open game's file goes.
+  const QString file = store.gamePath(game->uuid);
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inside")));
+  const QString told = en().importOpenGameNotSaved(QString()).trimmed();
+  for (int press = 0; press < 3; ++press) {
+    pressAdd();
+    ASSERT_TRUE(fixture::waitUntil([&] { return errorLine().startsWith(told); }))
+        << errorLine().toStdString();
+    ASSERT_TRUE(fixture::waitUntil([&] { return !state().adding(); }));
+    models::FolderWriter::shared().waitForPending();
+    EXPECT_TRUE(gameFiles().isEmpty()) << press;
+    EXPECT_EQ(app_->stack().depth(), 2);
+  }
+  // The way clear, the add stores the entered puzzle once and writes the open game.
+  ASSERT_TRUE(QDir(file).removeRecursively());
+  pressAdd();
+  ASSERT_TRUE(fixture::waitUntil([&] { return gameFiles().size() == 2; }));
+  EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
 TEST_F(PageTest, DescriberBelongsToItsPage) {
   open();
   puzzle::PuzzleEngine &engine = app_->scope().engine();
@@ -482,7 +527,8 @@ TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
     open({}, QSize(width, 760));
     QList<QLabel *> labels;
     for (QLabel *label : page_->findChildren<QLabel *>()) {
-      if (label->text() == en().editableGridIrregular() || label->text() == en().editableGridXLabel())
+      if (label->text() == en().editableGridIrregular() ||
+          label->text() == en().editableGridXLabel())
         labels.push_back(label);
     }
     ASSERT_EQ(labels.size(), 2) << width;
@@ -873,8 +919,8 @@ TEST_F(PageTest, TheGridAndItsKeypadFitFromTheSmallestWindowToALargeOne) {
   };
   const Case kinds[] = {{"square", kSquare, false}, {"irregular", kIrregular, true}};
   for (const Case &kind : kinds) {
-    for (const QSize size : {QSize(480, 400), QSize(480, 800), QSize(1024, 590),
-                             QSize(1366, 768), QSize(1920, 1080)}) {
+    for (const QSize size : {QSize(480, 400), QSize(480, 800), QSize(1024, 590), QSize(1366, 768),
+                             QSize(1920, 1080)}) {
       SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()) + "x" +
                    std::to_string(size.height()));
       PageArgs args;
@@ -890,8 +936,8 @@ TEST_F(PageTest, TheGridAndItsKeypadFitFromTheSmallestWindowToALargeOne) {
         EXPECT_GT(board.center().x(), third) << "grid in one side of the page";
         EXPECT_LT(board.center().x(), 2 * third) << "grid in one side of the page";
       }
-      const QList<QPushButton *> keys = page_->findChildren<QPushButton *>(
-          QRegularExpression(QStringLiteral("^editorKey\\d$")));
+      const QList<QPushButton *> keys =
+          page_->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^editorKey\\d$")));
       ASSERT_EQ(keys.size(), 10);
       for (QPushButton *key : keys) {
         ASSERT_TRUE(key->isVisible());

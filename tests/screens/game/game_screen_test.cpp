@@ -305,7 +305,8 @@ TEST_F(GameScreenTest, AFailedSaveIsLoggedAndShownAndTheNextOneMayTry) {
 TEST_F(GameScreenTest, AFailedWriteBackOnLeavingKeepsTheGameOpenAndTheNextTryWrites) {
   auto &session = app->scope().session();
   open(fixture::kClassicPuzzle, &session);
-  ASSERT_TRUE(fixture::waitFor(session.open(game).then([](models::FileResult r) { return r.ok(); })));
+  ASSERT_TRUE(
+      fixture::waitFor(session.open(game).then([](models::FileResult r) { return r.ok(); })));
   solveAllBut(2, 1);
   // A folder that holds something stands where the game file goes: the write fails.
   const QString file = store().gamePath(kUuid);
@@ -821,11 +822,11 @@ TEST_F(GameScreenTest, TheBoardFlipsAtTheAnimationSpeed) {
   auto *grid = screen->findChild<widgets::PuzzleGrid *>();
   ASSERT_NE(grid, nullptr);
   using models::AnimationSpeed;
-  for (const auto &[speed, ms] : std::vector<std::pair<AnimationSpeed, int>>{
-           {AnimationSpeed::medium, 500},
-           {AnimationSpeed::crawl, 1500},
-           {AnimationSpeed::teleport, 0},
-           {AnimationSpeed::fast, 250}}) {
+  for (const auto &[speed, ms] :
+       std::vector<std::pair<AnimationSpeed, int>>{{AnimationSpeed::medium, 500},
+                                                   {AnimationSpeed::crawl, 1500},
+                                                   {AnimationSpeed::teleport, 0},
+                                                   {AnimationSpeed::fast, 250}}) {
     settings().setAnimationSpeed(speed);
     EXPECT_EQ(grid->flipDuration(), std::chrono::milliseconds(ms)) << ms;
   }
@@ -876,4 +877,33 @@ TEST_F(GameScreenTest, TextsFollowTheLanguage) {
   EXPECT_NE(screen->body()->portraitKeypad()->undoKey()->toolTip(), undo);
   EXPECT_EQ(screen->body()->portraitKeypad()->undoKey()->toolTip(),
             AppLocalizations::of(screen)->toolbarUndo());
+}
+
+TEST_F(GameScreenTest, PlayWhoseSaveFailedIsTriedAgainWithoutAnotherMove) {
+  open();
+  const QString file = store().gamePath(kUuid);
+  QFile::remove(file);
+  // A folder where the game file should be makes every write of it fail.
+  ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+  solveAllBut(2, 1);
+  clock.advance(quietSaveDelay);
+  ASSERT_TRUE(screen->saving());
+  // A move while that save runs, and its quiet time over before the save fails.
+  solveAllBut(2, 5);
+  const auto afterMove = engine().snapshotBytes();
+  clock.advance(quietSaveDelay);
+  ASSERT_TRUE(fixture::waitUntil([&] {
+    QCoreApplication::processEvents();
+    return !screen->saving();
+  }));
+  EXPECT_TRUE(screen->lastSaveFailed());
+  EXPECT_FALSE(widgets::currentFloatingMessage(screen).isEmpty());
+
+  // The way clear, the move is stored within the limit though no other move came.
+  ASSERT_TRUE(QDir(file).removeRecursively());
+  clock.advance(unsavedPlayLimit + 10ms);
+  ASSERT_TRUE(fixture::waitUntil([&] { return !screen->saving() && QFileInfo(file).isFile(); }));
+  ASSERT_TRUE(fileOf(kUuid));
+  EXPECT_EQ(fileOf(kUuid)->puzzleBytes, *afterMove);
+  EXPECT_FALSE(screen->lastSaveFailed());
 }

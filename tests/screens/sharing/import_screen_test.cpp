@@ -699,10 +699,9 @@ TEST(ImportScreenTest, ALongTextShowsOnlyItsStartAndIsReadWhole) {
     for (const Road &road : roads) {
       SCOPED_TRACE(std::string(t.name) + " by " + road.name);
       const QString text = t.text;
-      ImportPage page(std::nullopt,
-                      [text](QWidget *, std::function<void(std::optional<QString>)> done) {
-                        done(text);
-                      });
+      ImportPage page(
+          std::nullopt,
+          [text](QWidget *, std::function<void(std::optional<QString>)> done) { done(text); });
       road.bring(page, text);
       ASSERT_TRUE(fixture::waitUntil([&] { return page.screen->text() == text; }));
       // A text typed or pasted into the box is read once typing pauses.
@@ -762,4 +761,98 @@ TEST(ImportScreenTest, ALongLinkHandedToThePageShowsOnlyItsStart) {
   EXPECT_TRUE(page.screen->showsStartOnly());
   ASSERT_TRUE(page.screen->result());
   EXPECT_EQ(page.screen->result()->parsed.adjType, puzzle::SudokuAdjType::xSudoku);
+}
+
+TEST(ImportScreenTest, ACutOffLinkOrGameFileSaysItIsIncompleteTypedOrPasted) {
+  const QString web = shareLinkOf(kClassic, std::nullopt);
+  const QString file = gameFileOf(kClassic);
+  const QString cutApp = QStringLiteral("grivelle://import?m=0&a=0&c=.6...98177..1....38");
+  struct Case {
+    const char *what;
+    QString text;
+    QString told;
+  };
+  const Case cases[] = {
+      {"cut app link", cutApp, en().importIncomplete(en().importFormatGrivelleApp())},
+      {"app link without clues", QStringLiteral("grivelle:import?m=0"),
+       en().importIncomplete(en().importFormatGrivelleApp())},
+      {"cut web link", web.left(web.size() - 30),
+       en().importIncomplete(en().importFormatGrivelleWeb())},
+      {"half a game file", file.left(file.size() / 2),
+       en().importIncomplete(en().importFormatGvlJson())},
+      {"a game file without its end", file.left(file.lastIndexOf(u'}')),
+       en().importIncomplete(en().importFormatGvlJson())},
+      {"no format at all", QStringLiteral("grivelle is a nice word"),
+       en().importNoFormatDetected()},
+      {"a link of another site", QStringLiteral("https://elsewhere.example/p?c=123"),
+       en().importNoFormatDetected()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      ImportPage page;
+      page.setText(c.text);
+      EXPECT_FALSE(page.screen->result());
+      EXPECT_EQ(page.rows(), QStringList{c.told});
+    }
+    {
+      // Pasted, with no picture beside it.
+      ImportPage page;
+      auto *mime = new QMimeData;
+      mime->setText(c.text);
+      QGuiApplication::clipboard()->setMimeData(mime);
+      page.click("pasteButton");
+      EXPECT_EQ(page.text(), c.text);
+      EXPECT_EQ(page.rows(), QStringList{c.told});
+    }
+  }
+  // The catalog says it in every language.
+  for (const char *code : {"en", "de", "es", "fr", "ja", "uk"}) {
+    const auto catalog = lookupAppLocalizations(QLocale(QString::fromLatin1(code)));
+    const QString told = catalog->importIncomplete(QStringLiteral("F"));
+    EXPECT_TRUE(told.contains(u'F')) << code;
+    if (std::string_view(code) != "en") {
+      EXPECT_NE(told, en().importIncomplete(QStringLiteral("F"))) << code;
+    }
+  }
+  QGuiApplication::clipboard()->clear();
+}
+
+TEST(ImportScreenTest, ALongPasteBesideAPictureTakesThePictureOfThePasteAndYieldsToAnEdit) {
+  // Long enough that reading it takes a while.
+  const QString longJunk = QString(8 * 1000 * 1000, u'7');
+  QImage first(40, 30, QImage::Format_RGB32);
+  first.fill(Qt::darkGreen);
+  const QImage later = first.scaled(60, 20);
+  const auto copy = [&](const QImage &picture) {
+    auto *mime = new QMimeData;
+    mime->setText(longJunk);
+    mime->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(mime);
+  };
+
+  // A copy made while the long text is read does not change the picture taken.
+  {
+    StandInPages stands;
+    ImportPage page(std::nullopt, {}, stands.pages());
+    copy(first);
+    window_input::click(page.button("pasteButton"));
+    copy(later);
+    ASSERT_TRUE(fixture::waitUntil([&] { return !stands.crops.empty(); }));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(stands.crops.front(), "PNG"));
+    EXPECT_EQ(decoded.size(), first.size());
+  }
+  // An edit made while it is read wins: no crop page, the typed text stays.
+  {
+    StandInPages stands;
+    ImportPage page(std::nullopt, {}, stands.pages());
+    copy(first);
+    window_input::click(page.button("pasteButton"));
+    QTest::keyClicks(page.screen->textBox(), QStringLiteral("12"));
+    QTest::qWait(300);
+    EXPECT_TRUE(stands.crops.empty());
+    EXPECT_EQ(page.text(), QStringLiteral("12"));
+  }
+  QGuiApplication::clipboard()->clear();
 }

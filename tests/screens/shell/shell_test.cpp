@@ -1,7 +1,12 @@
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSemaphore>
@@ -27,6 +32,7 @@
 #include "screens/album/game_list_screen.h"
 #include "screens/album/paged_view.h"
 #include "screens/album/slideshow_screen.h"
+#include "screens/editable_grid/editable_grid_screen.h"
 #include "screens/game/game_keypads.h"
 #include "screens/game/game_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -832,7 +838,10 @@ TEST(AppBars, EveryActionStaysInTheBarAndALongTitleShortens) {
       {"slideshow on a laptop", QSize(1024, 768), nullptr, true, {"position", "share", "add"}},
       {"German game list", QSize(800, 600), "de", false, {"import", "add"}},
       {"German slideshow", QSize(800, 600), "de", true, {"position", "share", "add"}},
-      {"slideshow in the smallest window", QSize(480, 400), nullptr, true,
+      {"slideshow in the smallest window",
+       QSize(480, 400),
+       nullptr,
+       true,
        {"position", "share", "add"}},
   };
   const auto map = SudokuMapType::irregular;
@@ -858,14 +867,14 @@ TEST(AppBars, EveryActionStaysInTheBarAndALongTitleShortens) {
       auto *action = bar->findChild<QWidget *>(QLatin1String(name));
       ASSERT_NE(action, nullptr) << name;
       EXPECT_TRUE(action->isVisible()) << name << " left the bar";
-      EXPECT_TRUE(barRect.contains(QRect(action->mapTo(&shell.app(), QPoint(0, 0)),
-                                         action->size())))
+      EXPECT_TRUE(
+          barRect.contains(QRect(action->mapTo(&shell.app(), QPoint(0, 0)), action->size())))
           << name;
-      EXPECT_TRUE(window_input::reaches(action)) << name << ": "
-                                                 << window_input::describeHit(action);
+      EXPECT_TRUE(window_input::reaches(action))
+          << name << ": " << window_input::describeHit(action);
     }
-    for (auto *more : shell.app().findChildren<QToolButton *>(
-             QStringLiteral("qt_toolbar_ext_button"))) {
+    for (auto *more :
+         shell.app().findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
       EXPECT_FALSE(more->isVisible()) << "a bar moved actions into its overflow";
     }
     auto *title = bar->findChild<QLabel *>(QStringLiteral("appBarTitle"));
@@ -1031,9 +1040,9 @@ TEST(SwitchingGames, AGameThatCannotBeReadSaysSoOnItsCardAndWhenTapped) {
   EXPECT_EQ(cardOf(list, open->uuid)->unreadableNote(), nullptr);
   ASSERT_TRUE(window_input::reaches(card)) << window_input::describeHit(card);
   window_input::click(card);
-  ASSERT_TRUE(waitUntil(
-      [&] { return widgets::currentFloatingMessage(list) == l10n.gameNotOpened(); }))
-      << widgets::currentFloatingMessage(list).toStdString();
+  ASSERT_TRUE(waitUntil([&] {
+    return widgets::currentFloatingMessage(list) == l10n.gameNotOpened();
+  })) << widgets::currentFloatingMessage(list).toStdString();
   EXPECT_EQ(shell.session().openGame()->uuid, open->uuid);
   EXPECT_NE(dynamic_cast<GameScreen *>(shell.split()->gamePane()), nullptr);
 }
@@ -1064,7 +1073,8 @@ TEST(SwitchingGames, BackOnAFullDiskTellsThePlayerTheGameWasNotSaved) {
   }
   window_input::click(back);
   ASSERT_TRUE(waitUntil([&] { return shell.session().openGame() == nullptr; }));
-  ReadResult<SavedGamePtr> written = SavedGame::fromFileText(fileOf(shell, game->uuid).toStdString());
+  ReadResult<SavedGamePtr> written =
+      SavedGame::fromFileText(fileOf(shell, game->uuid).toStdString());
   ASSERT_TRUE(written.ok()) << written.error.text().toStdString();
   EXPECT_EQ((*written.value)->distance, distance);
 }
@@ -1093,8 +1103,8 @@ TEST(SwitchingGames, TheSlideshowKeepsTheGameInPlayWhenItsWriteBackFails) {
   shell.settings().setAlbumSlideshow(true);
   const SavedGamePtr first = datedGame(66), second = otherGame(67);
   saveAll(shell, {first, second});
-  shell.session().goTo(AlbumPath(SudokuMapType::square, SudokuAdjType::normal,
-                                 SudokuDifficulty::hard, first->uuid));
+  shell.session().goTo(
+      AlbumPath(SudokuMapType::square, SudokuAdjType::normal, SudokuDifficulty::hard, first->uuid));
   SlideshowScreen *show = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     show = dynamic_cast<SlideshowScreen *>(shell.album().topPage());
@@ -1134,4 +1144,242 @@ TEST(SwitchingGames, TheSlideshowKeepsTheGameInPlayWhenItsWriteBackFails) {
       SavedGame::fromFileText(fileOf(shell, first->uuid).toStdString());
   ASSERT_TRUE(written.ok()) << written.error.text().toStdString();
   EXPECT_EQ((*written.value)->distance, distance);
+}
+
+namespace {
+
+// The album's games that came in as pasted or linked text.
+int importedGames(Shell &shell) {
+  FolderWriter::shared().waitForPending();
+  QCoreApplication::processEvents();
+  const auto &games = shell.app().scope().store().games();
+  return static_cast<int>(std::count_if(games.begin(), games.end(), [](const SavedGamePtr &g) {
+    return g->origin && g->origin->kind == PuzzleOrigin::paste;
+  }));
+}
+
+// The game screen of the open game in the one-pane layout, once it shows.
+GameScreen *shownGame(Shell &shell) {
+  GameScreen *screen = nullptr;
+  waitUntil([&] {
+    screen = dynamic_cast<GameScreen *>(shell.album().topPage());
+    return screen != nullptr && screen->isVisible();
+  });
+  return screen;
+}
+
+// A folder that holds something stands where the game's file goes: no write reaches it.
+void blockFileOf(Shell &shell, const QString &uuid) {
+  const QString file = shell.app().scope().store().gamePath(uuid);
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inside")));
+}
+
+void unblockFileOf(Shell &shell, const QString &uuid) {
+  ASSERT_TRUE(QDir(shell.app().scope().store().gamePath(uuid)).removeRecursively());
+}
+
+// An import page over the open game, with the link pasted and judged.
+ImportScreen *importPageWith(Shell &shell, const QString &link) {
+  pushImportScreen(&shell.root());
+  auto *page = qobject_cast<ImportScreen *>(shell.root().topPage());
+  if (page == nullptr) return nullptr;
+  QGuiApplication::clipboard()->setText(link);
+  waitUntil([&] { return QGuiApplication::clipboard()->text() == link; }, 2000);
+  QTest::qWait(50);
+  window_input::click(page->findChild<QPushButton *>(QStringLiteral("pasteButton")));
+  waitUntil([&] { return page->result().has_value() && !page->checking(); });
+  return page;
+}
+
+const QString kOtherLink = QStringLiteral(
+    "grivelle://import?c=4.....8.5.3..........7......2.....6.....8.4......1......."
+    "6.3.7.5..2.....1.4......");
+
+}  // namespace
+
+TEST(ImportOverAnUnwritableGame, OpenAndAddStoreNothingUntilTheOpenGameIsWritten) {
+  Shell shell(QSize(1024, 590));
+  const SavedGamePtr game = datedGame(70);
+  saveAll(shell, {game});
+  shell.open(game);
+  ASSERT_NE(shownGame(shell), nullptr);
+  blockFileOf(shell, game->uuid);
+  ImportScreen *page = importPageWith(shell, kOtherLink);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->result() && page->result()->accepted());
+  const int before = importedGames(shell);
+  const QString told = englishOf(shell).importOpenGameNotSaved(QString()).trimmed();
+  // Three presses of Open and one of Add, each told, none stored.
+  for (const char *name : {"openButton", "openButton", "openButton", "addButton"}) {
+    QPushButton *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); })) << name;
+    window_input::click(button);
+    ASSERT_TRUE(waitUntil([&] {
+      return !page->importing() && widgets::currentFloatingMessage(&shell.app()).startsWith(told);
+    })) << name
+        << ": " << widgets::currentFloatingMessage(&shell.app()).toStdString();
+    EXPECT_EQ(importedGames(shell), before) << name;
+    EXPECT_EQ(shell.root().topPage(), page) << name;
+    EXPECT_EQ(shell.session().openGame()->uuid, game->uuid) << name;
+  }
+
+  // The way clear, one press stores the game once, writes the old one and opens the new.
+  unblockFileOf(shell, game->uuid);
+  window_input::click(page->findChild<QPushButton *>(QStringLiteral("openButton")));
+  ASSERT_TRUE(waitUntil(
+      [&] { return shell.root().depth() == 1 && shell.session().openGame()->uuid != game->uuid; }));
+  EXPECT_EQ(importedGames(shell), before + 1);
+  EXPECT_TRUE(QFileInfo(shell.app().scope().store().gamePath(game->uuid)).isFile());
+}
+
+TEST(ImportOverAnUnwritableGame, ImportOnAFullDiskSaysTheDiskIsFull) {
+  Shell shell(QSize(1024, 590));
+  ImportScreen *page = importPageWith(shell, kOtherLink);
+  ASSERT_NE(page, nullptr);
+  const AppLocalizations &l10n = englishOf(shell);
+  {
+    fixture::FullDisk full(folderOf(shell));
+    window_input::click(page->findChild<QPushButton *>(QStringLiteral("addButton")));
+    ASSERT_TRUE(waitUntil([&] {
+      return !page->importing() &&
+             widgets::currentFloatingMessage(&shell.app()) == l10n.failureDiskFull();
+    })) << widgets::currentFloatingMessage(&shell.app()).toStdString();
+  }
+  EXPECT_EQ(importedGames(shell), 0);
+  EXPECT_EQ(shell.root().topPage(), page);
+}
+
+TEST(IncomingLinks, TextOnTheImportPageOrCluesOnTheGridAreAskedForFirst) {
+  struct Case {
+    const char *what;
+    std::function<QWidget *()> page;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"an empty import page", [] { return new ImportScreen; }, false},
+      {"an import page as a link left it",
+       [] { return new ImportScreen(QStringLiteral("grivelle://import?c=1")); }, false},
+      {"an import page with typed text",
+       [] {
+         auto *page = new ImportScreen;
+         QTest::keyClicks(page->textBox(), QStringLiteral("5.3..7"));
+         return page;
+       },
+       true},
+      {"an empty grid",
+       [] {
+         return new EditableGridScreen(import::Cells{}, SudokuAdjType::normal,
+                                       PuzzleOrigin::imported);
+       },
+       false},
+      {"a grid with clues",
+       [] {
+         import::Cells clues{};
+         clues[0] = 5;
+         clues[40] = 3;
+         return new EditableGridScreen(clues, SudokuAdjType::normal, PuzzleOrigin::imported);
+       },
+       true},
+  };
+  for (const Case &c : cases) {
+    Shell shell;
+    QWidget *work = c.page();
+    shell.root().push(work, QStringLiteral("work"));
+    QTest::qWait(20);
+    shell.app().handleIncomingUri(kLink);
+    EXPECT_EQ(shell.app().linkQuestion() != nullptr, c.asks) << c.what;
+    if (c.asks) {
+      EXPECT_EQ(shell.root().topPage(), work) << c.what;
+      QAbstractButton *cancel = nullptr;
+      for (QAbstractButton *button : shell.app().linkQuestion()->buttons()) {
+        if (button->text() == QStringLiteral("Cancel")) cancel = button;
+      }
+      ASSERT_NE(cancel, nullptr) << c.what;
+      window_input::click(cancel);
+      ASSERT_TRUE(waitUntil([&] { return shell.app().linkQuestion() == nullptr; })) << c.what;
+      EXPECT_EQ(shell.root().topPage(), work) << c.what;
+    } else {
+      auto *opened = dynamic_cast<ImportScreen *>(shell.root().topPage());
+      ASSERT_NE(opened, nullptr) << c.what;
+      EXPECT_EQ(opened->initialText(), kLink) << c.what;
+    }
+  }
+}
+
+TEST(IncomingLinks, ACutOffLinkIsToldAndChangesNoPage) {
+  Shell shell;
+  auto *work = new UnsavedPage;
+  shell.root().push(work, QStringLiteral("work"));
+  const AppLocalizations &l10n = englishOf(shell);
+  struct Case {
+    QString link;
+    QString format;
+  };
+  const Case cases[] = {
+      {QStringLiteral("grivelle://import?m=0&a=0&c=.6...98177..1....38"),
+       l10n.importFormatGrivelleApp()},
+      {kLink.left(kLink.size() - 20), l10n.importFormatGrivelleApp()},
+  };
+  for (const Case &c : cases) {
+    widgets::showFloatingMessage(&shell.app(), QStringLiteral("before"));
+    shell.app().handleIncomingUri(c.link);
+    EXPECT_EQ(widgets::currentFloatingMessage(&shell.app()), l10n.importIncomplete(c.format))
+        << c.link.toStdString();
+    EXPECT_EQ(shell.app().linkQuestion(), nullptr);
+    EXPECT_EQ(shell.root().topPage(), work);
+  }
+  // Text that is no link of ours is still ignored.
+  widgets::showFloatingMessage(&shell.app(), QStringLiteral("before"));
+  shell.app().handleIncomingUri(QStringLiteral("grivelle://nothing"));
+  EXPECT_EQ(widgets::currentFloatingMessage(&shell.app()), QStringLiteral("before"));
+}
+
+TEST(ClosingTheWindow, AfterAFailedSaveItAsksAndKeepsTheWindowOpenOnRequest) {
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  for (const bool closeAnyway : {false, true}) {
+    Shell shell(QSize(1024, 590));
+    const SavedGamePtr game = datedGame(71);
+    saveAll(shell, {game});
+    shell.open(game);
+    GameScreen *screen = shownGame(shell);
+    ASSERT_NE(screen, nullptr);
+    QTest::qWait(50);
+    playOneDigit(screen);
+    blockFileOf(shell, game->uuid);
+    // As the window system asks when the player closes the window.
+    QWindow *window = shell.app().windowHandle();
+    window->close();
+    QMessageBox *question = shell.app().closeQuestion();
+    ASSERT_NE(question, nullptr) << closeAnyway;
+    EXPECT_EQ(question->text(), englishOf(shell).closeUnsavedQuestion());
+    EXPECT_TRUE(shell.app().isVisible());
+    QTest::qWait(20);
+    QAbstractButton *answer = nullptr;
+    for (QAbstractButton *button : question->buttons()) {
+      if (button->text() ==
+          (closeAnyway ? englishOf(shell).closeAnyway() : englishOf(shell).closeKeepOpen()))
+        answer = button;
+    }
+    ASSERT_NE(answer, nullptr);
+    window_input::click(answer);
+    if (closeAnyway) {
+      EXPECT_TRUE(waitUntil([&] { return !shell.app().isVisible(); }));
+      continue;
+    }
+    ASSERT_TRUE(waitUntil([&] { return shell.app().closeQuestion() == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(shell.app().isVisible());
+    // Once the game can be written, closing stores it and asks nothing.
+    unblockFileOf(shell, game->uuid);
+    window->close();
+    EXPECT_EQ(shell.app().closeQuestion(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !shell.app().isVisible(); }));
+    ReadResult<SavedGamePtr> written =
+        SavedGame::fromFileText(fileOf(shell, game->uuid).toStdString());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ((*written.value)->distance, game->distance - 1);
+  }
+  QGuiApplication::setQuitOnLastWindowClosed(true);
 }
