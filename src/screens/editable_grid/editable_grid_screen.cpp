@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -20,7 +19,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -29,6 +27,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/editable_grid/editable_grid_body.h"
 #include "screens/editable_grid/editable_grid_panels.h"
+#include "screens/editable_grid/image_file_dialog.h"
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
 #include "util/puzzle_labels.h"
@@ -150,7 +149,6 @@ namespace {
 
 using detail::EditMode;
 using detail::GridError;
-using detail::PointerKind;
 using detail::Symmetry;
 using theme::AppTheme;
 
@@ -182,16 +180,11 @@ EditableGridLabels &labels() {
 }
 
 void chooseWithFileDialog(QWidget *parent, std::function<void(std::optional<QByteArray>)> done) {
-  auto *dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                              QStringLiteral("application/octet-stream")});
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString &path) {
-    QFile file(path);
+  chooseImageFile(parent, [done](std::optional<QString> path) {
+    if (!path) return done(std::nullopt);
+    QFile file(*path);
     if (file.open(QIODevice::ReadOnly)) done(file.readAll());
   });
-  dialog->open();
 }
 
 EditableGridScreen::ImageChooser &imageChooser() {
@@ -365,8 +358,9 @@ void EditableGridScreen::build() {
   middle_->addWidget(gridArea_, 1);
   column->addLayout(middle_, 1);
   detail::GridCallbacks callbacks;
-  callbacks.onTapCell = [this](int cell, PointerKind kind, QPoint pos) {
-    onTapCell(cell, kind, pos);
+  callbacks.onTapCell = [this](int cell) {
+    state_.tapCell(cell);
+    refresh();
   };
   callbacks.paintCellPan = [this](int cell) {
     if (!state_.panning()) return;
@@ -478,8 +472,8 @@ void EditableGridScreen::applyTheme() {
   symmetryBox_->setStyleSheet(QStringLiteral("QComboBox { color: %1; font-size: 13px; }")
                                   .arg(colorName(AppTheme::clueText())));
   symmetryLabel_->setStyleSheet(QStringLiteral("font-size: 12px;"));
-  hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                           .arg(colorName(AppTheme::quietText())));
+  hint_->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 12px;").arg(colorName(AppTheme::quietText())));
   const QString errorStyle = QStringLiteral("color: %1;").arg(colorName(AppTheme::errorText()));
   errorText_->setStyleSheet(errorStyle);
   errorMark_->setPixmap(widgets::appIconPixmap(widgets::AppIcon::blocked, AppTheme::errorText(), 18,
@@ -563,8 +557,8 @@ void EditableGridScreen::refresh() {
 }
 
 void EditableGridScreen::arrangeSource() {
-  gridArea_->setPanel(sourceImage().has_value() || state_.clueCount() > 0,
-                      sourcePanel_->showsPicture() || sourcePanel_->decoding());
+  // Shown from the start, so that the first clue moves no cell.
+  gridArea_->setPanel(true, sourcePanel_->showsPicture() || sourcePanel_->decoding());
 }
 
 void EditableGridScreen::rebuildBottomPanel() {
@@ -581,7 +575,7 @@ void EditableGridScreen::rebuildBottomPanel() {
   } else if (irregular && mode == EditMode::colors) {
     key = QStringLiteral("colors %1").arg(state_.colorRegion());
     for (int c : colors) key += QStringLiteral(" %1").arg(c);
-  } else if (!state_.mouseUsed()) {
+  } else {
     key = QStringLiteral("keypad");
   }
   key += QStringLiteral(" %1 %2").arg(
@@ -609,7 +603,7 @@ void EditableGridScreen::rebuildBottomPanel() {
         *t, region, region >= 0 ? colors[region] : -1,
         region >= 0 ? state_.forbiddenColorsFor(region, n) : std::set<int>{},
         [this](int color) { pickColor(color); });
-  } else if (!state_.mouseUsed()) {
+  } else {
     bottomContent_ = new detail::EditorKeypad(*t, [this](int digit) { setDigit(digit); });
     bottomContent_->setObjectName(QStringLiteral("editorKeypad"));
   }
@@ -648,7 +642,7 @@ void EditableGridScreen::placeBottomPanel() {
       int at = 0;
       QWidget *order[] = {symmetryBar_, bottomPanel_, hint_, sourcePanel_, errorLine_, statusBar_};
       for (QWidget *w : order) sideLayout_->insertWidget(at++, w);
-      sourcePanel_->setVisible(sourceImage().has_value() || state_.clueCount() > 0);
+      sourcePanel_->setVisible(true);
       middle_->insertStretch(0, 1);
       middle_->setStretchFactor(gridArea_, 0);
       middle_->addWidget(side_);
@@ -745,31 +739,6 @@ void EditableGridScreen::loadBoxes() {
 void EditableGridScreen::clearRegions() {
   state_.clearRegions();
   refresh();
-}
-
-void EditableGridScreen::onTapCell(int cell, PointerKind kind, QPoint globalPos) {
-  const bool openKeypad = state_.tapCell(cell, kind);
-  refresh();
-  if (openKeypad) popupKeypadAt(globalPos);
-}
-
-void EditableGridScreen::popupKeypadAt(QPoint globalPos) {
-  // Parentless, so that the page may go while the menu is open.
-  auto *menu = new QMenu;
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setObjectName(QStringLiteral("popupKeypad"));
-  auto chosen = std::make_shared<std::optional<int>>();
-  auto *entry = new QWidgetAction(menu);
-  entry->setDefaultWidget(new detail::PopupKeypad([menu, chosen](int digit) {
-    *chosen = digit;
-    menu->close();
-  }));
-  menu->addAction(entry);
-  QPointer<EditableGridScreen> page(this);
-  connect(menu, &QMenu::aboutToHide, menu, [page, chosen] {
-    if (page && *chosen) page->setDigit(**chosen);
-  });
-  menu->popup(globalPos);
 }
 
 void EditableGridScreen::onSweepEnd(QPoint globalPos) {

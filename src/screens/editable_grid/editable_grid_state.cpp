@@ -289,21 +289,18 @@ void EditableGridState::paintPanEnd() {
   record(before);
 }
 
-bool EditableGridState::tapCell(int cell, PointerKind kind) {
-  if (cell < 0 || cell >= 81) return false;
+void EditableGridState::tapCell(int cell) {
+  if (cell < 0 || cell >= 81) return;
   if (irregular() && mode_ == EditMode::colors) {
     colorRegion_ = validRegion(groupMap_[cell]) ? groupMap_[cell] : -1;
-    return false;
+    return;
   }
   if (irregular() && mode_ == EditMode::regions) {
     // The drag's snapshot comes before the press paints, so the whole stroke is one step.
     paintCellPan(cell);
-    return false;
+    return;
   }
   selected_ = cell;
-  if (kind == PointerKind::touch) return false;
-  mouseUsed_ = true;
-  return true;
 }
 
 void EditableGridState::sweepStart(int cell) {

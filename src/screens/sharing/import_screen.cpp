@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -34,6 +33,7 @@
 #include "models/saved_game_store.h"
 #include "screens/crop/grid_crop_screen.h"
 #include "screens/editable_grid/editable_grid_screen.h"
+#include "screens/editable_grid/image_file_dialog.h"
 #include "screens/sharing/qr_scan_screen.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
@@ -79,23 +79,6 @@ class QtPauseTimer : public PauseTimer {
   QTimer timer_;
   std::function<void()> fire_;
 };
-
-void chooseImageFile(QWidget *parent, std::function<void(std::optional<QString>)> chosen) {
-  auto *dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  const AppLocalizations *catalog = AppLocalizations::of(parent);
-  const QString name = catalog != nullptr ? catalog->importImageFiles() : QStringLiteral("Images");
-  dialog->setNameFilter(name + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int code) {
-    const QStringList files = dialog->selectedFiles();
-    if (code == QDialog::Accepted && !files.isEmpty())
-      chosen(files.first());
-    else
-      chosen(std::nullopt);
-  });
-  dialog->open();
-}
 
 QPixmap tintedIcon(QStyle::StandardPixmap which, const QColor &color, int size) {
   QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(size, size);
@@ -273,9 +256,9 @@ class ImportTextBox : public QPlainTextEdit {
       if (length - replaced + inserted.size() > ImportScreen::kLongTextChars) {
         // Built by concatenation: a replace into an empty text costs more than the copy.
         const QString current = toPlainText();
-        takeLongText(current.isEmpty() ? inserted
-                                       : current.left(start) + inserted +
-                                             current.sliced(start + replaced));
+        takeLongText(current.isEmpty()
+                         ? inserted
+                         : current.left(start) + inserted + current.sliced(start + replaced));
         return;
       }
     }
@@ -474,8 +457,7 @@ void ImportScreen::rebuildVerdict() {
       layout->addWidget(verdictRow(QStyle::SP_BrowserStop, AppTheme::errorText(),
                                    import::localized(*l10n, *result_->refusal)));
     if (!parsed.savedGame && parsed.adjType == puzzle::SudokuAdjType::normal) {
-      QPushButton *tryX =
-          button(widgets::AppIcon::close, false, QStringLiteral("tryAsXButton"));
+      QPushButton *tryX = button(widgets::AppIcon::close, false, QStringLiteral("tryAsXButton"));
       tryX->setText(l10n->importTryAsX());
       connect(tryX, &QPushButton::clicked, this,
               [this] { setTextAndReparse(text(), true, fromScan_); });
@@ -589,8 +571,7 @@ void ImportScreen::pasteFromClipboard() {
     pasteRead(text, !text.isEmpty() && detector_.parse(text).has_value());
     return;
   }
-  const bool picture =
-      mime && (mime->hasImage() || mime->hasFormat(QStringLiteral("image/png")));
+  const bool picture = mime && (mime->hasImage() || mime->hasFormat(QStringLiteral("image/png")));
   if (!pages_.photoCrop || !picture) {
     setTextAndReparse(text, false, false);
     return;
@@ -703,8 +684,8 @@ void ImportScreen::importGame(bool open) {
     finish();
   };
 
-  const models::SavedGamePtr game = import::buildImportedGame(
-      *result_, originKind(fromScan_, result_->parsed.format), text());
+  const models::SavedGamePtr game =
+      import::buildImportedGame(*result_, originKind(fromScan_, result_->parsed.format), text());
   if (!game) {
     widgets::showFloatingMessage(root, l10n->importBuildFailed());
     finish();

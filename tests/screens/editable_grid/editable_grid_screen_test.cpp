@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -190,15 +193,62 @@ class PageTest : public testing::Test {
   EditableGridScreen *page_ = nullptr;
 };
 
-TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
+// A player aims every click from the page as it last showed: entering digits by mouse
+// moves no cell and no key, and the keypad with its Erase key stays, as the help says.
+TEST_F(PageTest, ClicksLandWhereThePageShowedTheCellsAndKeys) {
+  struct Case {
+    QSize size;
+    const char *language;
+  } cases[] = {{QSize(1024, 760), "en"},
+               {QSize(800, 600), "de"},
+               {QSize(640, 760), "en"},
+               {QSize(480, 400), "uk"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.size.width() << "x" << c.size.height() << " " << c.language);
+    open({}, c.size);
+    app_->setLanguage(QString::fromLatin1(c.language));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(keypadShown());
+    QWidget *window = &app_->window();
+    // Every place taken before the first click.
+    std::map<int, QPoint> cell;
+    for (int i : {0, 13, 40, 80}) cell[i] = grid()->mapTo(window, at(i));
+    std::map<int, QPoint> key;
+    for (int d = 0; d <= 9; ++d) {
+      auto *button = page_->findChild<QPushButton *>(QStringLiteral("editorKey%1").arg(d));
+      ASSERT_NE(button, nullptr);
+      key[d] = window_input::pointOf(button);
+    }
+    const QRect gridBefore(grid()->mapTo(window, QPoint(0, 0)), grid()->size());
+    const std::pair<int, int> steps[] = {{0, 5}, {40, 7}, {80, 9}, {40, 0}, {13, 1}, {0, 2}};
+    for (const auto &[at, digit] : steps) {
+      window_input::click(window, cell[at]);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      EXPECT_EQ(state().selected(), at);
+      window_input::click(window, key[digit]);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(state().clues()[at], digit) << "cell " << at;
+    }
+    EXPECT_EQ(state().clues()[0], 2);
+    EXPECT_EQ(state().clues()[13], 1);
+    EXPECT_EQ(state().clues()[40], 0);
+    EXPECT_EQ(state().clues()[80], 9);
+    EXPECT_EQ(QRect(grid()->mapTo(window, QPoint(0, 0)), grid()->size()), gridBefore);
+    EXPECT_TRUE(keypadShown());
+    TearDown();
+  }
+}
+
+TEST_F(PageTest, TouchSelectsAndTheBarUndoesAndRedoes) {
   open();
-  EXPECT_TRUE(keypadShown());
   auto *undo = page_->findChild<QToolButton *>(QStringLiteral("undoButton"));
   auto *redo = page_->findChild<QToolButton *>(QStringLiteral("redoButton"));
   EXPECT_FALSE(undo->isEnabled());
   EXPECT_FALSE(redo->isEnabled());
 
-  // Touch selects and keeps the keypad under the grid.
+  // Touch selects like a click and keeps the keypad.
   const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
   const QPoint inWindow = grid()->mapTo(&app_->window(), at(12));
   QTest::touchEvent(&app_->window(), touch.get()).press(0, inWindow);
@@ -210,41 +260,13 @@ TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   window_input::click(page_->findChild<QPushButton *>(QStringLiteral("editorKey7")));
   EXPECT_EQ(state().clues()[12], 7);
 
-  // A mouse click opens the pop-up keypad; a key sets the clue; the bottom keypad goes.
-  click(3);
-  QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
-  ASSERT_NE(menu, nullptr);
-  shoot(QStringLiteral("page_popup_keypad"));
-  window_input::click(menu->findChild<QPushButton *>(QStringLiteral("popupKey5")));
-  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
-  EXPECT_EQ(state().clues()[3], 5);
-  EXPECT_FALSE(keypadShown());
-
-  // Backspace clears it.
-  click(3);
-  menu = openMenu(QStringLiteral("popupKeypad"));
-  ASSERT_NE(menu, nullptr);
-  window_input::click(menu->findChild<QPushButton *>(QStringLiteral("popupKey0")));
-  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
-  EXPECT_EQ(state().clues()[3], 0);
-
-  // Undo and redo through the bar.
   EXPECT_TRUE(undo->isEnabled());
   window_input::click(undo);
-  EXPECT_EQ(state().clues()[3], 5);
+  EXPECT_EQ(state().clues()[12], 0);
   EXPECT_TRUE(redo->isEnabled());
   window_input::click(redo);
-  EXPECT_EQ(state().clues()[3], 0);
+  EXPECT_EQ(state().clues()[12], 7);
   EXPECT_FALSE(redo->isEnabled());
-
-  // Later touch taps select without any keypad.
-  QTest::touchEvent(&app_->window(), touch.get()).press(0, grid()->mapTo(&app_->window(), at(40)));
-  QTest::touchEvent(&app_->window(), touch.get())
-      .release(0, grid()->mapTo(&app_->window(), at(40)));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(state().selected(), 40);
-  EXPECT_FALSE(keypadShown());
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(PageTest, SecondaryButtonErasesClues) {
@@ -482,7 +504,8 @@ TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
     open({}, QSize(width, 760));
     QList<QLabel *> labels;
     for (QLabel *label : page_->findChildren<QLabel *>()) {
-      if (label->text() == en().editableGridIrregular() || label->text() == en().editableGridXLabel())
+      if (label->text() == en().editableGridIrregular() ||
+          label->text() == en().editableGridXLabel())
         labels.push_back(label);
     }
     ASSERT_EQ(labels.size(), 2) << width;
@@ -501,21 +524,17 @@ TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
   }
 }
 
-TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
+// The strip with the attach button stands above the grid from the start, so that the
+// first clue moves no cell.
+TEST_F(PageTest, TheSourcePanelStandsAboveTheGridFromTheStart) {
   open({}, QSize(640, 760));
   auto *panel = page_->findChild<QWidget *>(QStringLiteral("sourcePanel"));
-  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->height(), 64);
   auto *attach = panel->findChild<QPushButton *>(QStringLiteral("attachSource"));
   EXPECT_EQ(attach->text(), en().editableGridAttachSource());
   EXPECT_FALSE(attach->icon().isNull());
-  click(0);
-  if (QWidget *popup = QApplication::activePopupWidget()) {
-    window_input::click(popup->findChild<QPushButton *>(QStringLiteral("popupKey4")));
-  }
-  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
-  EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->height(), 64);
-  EXPECT_TRUE(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible());
+  EXPECT_TRUE(attach->isVisible());
 }
 
 }  // namespace
@@ -759,6 +778,36 @@ TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {
   QGuiApplication::clipboard()->clear();
 }
 
+// The picture dialog of the page names its filter in the player's language and shows
+// PNG and JPEG pictures at once, as the import page's does.
+TEST_F(PageTest, ThePictureDialogSpeaksThePlayersLanguage) {
+  for (const char *language : {"fr", "uk", "en"}) {
+    SCOPED_TRACE(language);
+    open({}, QSize(640, 760));
+    app_->setLanguage(QString::fromLatin1(language));
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->clear();
+    window_input::click(page_->findChild<QToolButton *>(QStringLiteral("attachButton")));
+    QFileDialog *dialog = nullptr;
+    fixture::waitUntil(
+        [&] {
+          dialog = page_->window()->findChild<QFileDialog *>();
+          return dialog != nullptr && dialog->isVisible();
+        },
+        2000);
+    ASSERT_NE(dialog, nullptr);
+    const QString name = AppLocalizations::of(page_)->importImageFiles();
+    ASSERT_EQ(dialog->nameFilters().size(), 1) << dialog->nameFilters().join(u'|').toStdString();
+    const QString filter = dialog->selectedNameFilter();
+    EXPECT_TRUE(filter.startsWith(name + QStringLiteral(" ("))) << filter.toStdString();
+    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg"})
+      EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << filter.toStdString();
+    dialog->reject();
+    QCoreApplication::processEvents();
+    TearDown();
+  }
+}
+
 TEST_F(PageTest, SchemesAndModesAsSeen) {
   PageArgs args;
   args.clues = cluesOf(kSquare);
@@ -838,18 +887,9 @@ TEST_F(PageTest, TextsAndColoursFollowLanguageAndScheme) {
   EXPECT_EQ(page_->palette().color(QPalette::Window), theme::AppTheme::bg());
 }
 
-TEST_F(PageTest, MenusClosingAfterTheirPageDropTheirResult) {
+TEST_F(PageTest, AMenuClosingAfterItsPageDropsItsResult) {
   PageArgs args;
   args.clues = cluesOf(kSquare);
-  open(args);
-  click(0);
-  QMenu *keypad = openMenu(QStringLiteral("popupKeypad"));
-  ASSERT_NE(keypad, nullptr);
-  delete page_;
-  page_ = nullptr;
-  window_input::click(keypad->findChild<QPushButton *>(QStringLiteral("popupKey3")));
-  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
-
   open(args);
   rightDrag({20, 21, 22});
   QMenu *erase = openMenu(QStringLiteral("eraseMenu"));
@@ -873,8 +913,8 @@ TEST_F(PageTest, TheGridAndItsKeypadFitFromTheSmallestWindowToALargeOne) {
   };
   const Case kinds[] = {{"square", kSquare, false}, {"irregular", kIrregular, true}};
   for (const Case &kind : kinds) {
-    for (const QSize size : {QSize(480, 400), QSize(480, 800), QSize(1024, 590),
-                             QSize(1366, 768), QSize(1920, 1080)}) {
+    for (const QSize size : {QSize(480, 400), QSize(480, 800), QSize(1024, 590), QSize(1366, 768),
+                             QSize(1920, 1080)}) {
       SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()) + "x" +
                    std::to_string(size.height()));
       PageArgs args;
@@ -890,8 +930,8 @@ TEST_F(PageTest, TheGridAndItsKeypadFitFromTheSmallestWindowToALargeOne) {
         EXPECT_GT(board.center().x(), third) << "grid in one side of the page";
         EXPECT_LT(board.center().x(), 2 * third) << "grid in one side of the page";
       }
-      const QList<QPushButton *> keys = page_->findChildren<QPushButton *>(
-          QRegularExpression(QStringLiteral("^editorKey\\d$")));
+      const QList<QPushButton *> keys =
+          page_->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^editorKey\\d$")));
       ASSERT_EQ(keys.size(), 10);
       for (QPushButton *key : keys) {
         ASSERT_TRUE(key->isVisible());
