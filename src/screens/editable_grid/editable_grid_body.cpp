@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointingDevice>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,15 @@ void EditPainter::paint(QPainter &painter, qreal side) const {
   painter.restore();
 }
 
+PointerKind pointerKindOf(const QPointingDevice *device) {
+  if (device == nullptr) return PointerKind::mouse;
+  switch (device->type()) {
+    case QInputDevice::DeviceType::TouchScreen: return PointerKind::touch;
+    case QInputDevice::DeviceType::TouchPad: return PointerKind::touchpad;
+    default: return PointerKind::mouse;
+  }
+}
+
 GridBody::GridBody(QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
@@ -174,7 +184,9 @@ void GridBody::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return;
   dragging_ = true;
   lastDragCell_ = cell;
-  if (callbacks_.onTapCell) callbacks_.onTapCell(cell);
+  if (callbacks_.onTapCell)
+    callbacks_.onTapCell(cell, pointerKindOf(event->pointingDevice()),
+                         event->globalPosition().toPoint());
 }
 
 void GridBody::mouseMoveEvent(QMouseEvent *event) {

@@ -13,6 +13,7 @@
 #include "screens/editable_grid/editable_grid_state.h"
 
 class QPainter;
+class QPointingDevice;
 
 namespace screens {
 
@@ -35,13 +36,15 @@ struct EditPainter {
 
 // What the grid reports of the pointer; empty callbacks are skipped.
 struct GridCallbacks {
-  std::function<void(int cell)> onTapCell;
+  std::function<void(int cell, PointerKind kind, QPoint globalPos)> onTapCell;
   std::function<void(int cell)> paintCellPan;  // regions mode only
   std::function<void()> paintPanEnd;
   std::function<void(int cell)> onSweepStart;
   std::function<void(int cell)> onSweepExtend;
   std::function<void(QPoint globalPos)> onSweepEnd;
 };
+
+PointerKind pointerKindOf(const QPointingDevice *device);
 
 // The grid area: the largest centred square inside 12 pixels of padding.
 class GridBody : public QWidget {

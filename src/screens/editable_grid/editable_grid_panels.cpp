@@ -1,5 +1,6 @@
 #include "screens/editable_grid/editable_grid_panels.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -228,6 +229,31 @@ EditorKeypad::EditorKeypad(const AppLocalizations &texts, std::function<void(int
   last->addWidget(key(texts.editableGridErase(), 0, 172));
   last->addStretch();
   column->addLayout(last);
+}
+
+PopupKeypad::PopupKeypad(std::function<void(int)> onKey, QWidget *parent) : QWidget(parent) {
+  auto *grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  const QString style = QStringLiteral(
+      "QPushButton { border: none; font-size: 20px; font-weight: 600; }"
+      "QPushButton:hover { background: palette(midlight); }");
+  auto key = [&](const QString &label, int digit, int width) {
+    auto *button = new QPushButton(label, this);
+    button->setFixedSize(width, 44);
+    button->setStyleSheet(style);
+    button->setObjectName(QStringLiteral("popupKey%1").arg(digit));
+    connect(button, &QPushButton::clicked, this, [onKey, digit] { onKey(digit); });
+    return button;
+  };
+  for (int d = 1; d <= 9; ++d)
+    grid->addWidget(key(QString::number(d), d, 44), (d - 1) / 3, (d - 1) % 3);
+  QPushButton *erase = key(QString(), 0, 132);
+  erase->setIcon(widgets::appIcon(widgets::AppIcon::backspace,
+                                  AppTheme::theme().palette.color(QPalette::ButtonText), 20));
+  erase->setIconSize(QSize(20, 20));
+  grid->addWidget(erase, 3, 0, 1, 3);
+  setMinimumHeight(48);
 }
 
 }  // namespace detail

@@ -91,6 +91,13 @@ class EditorKeypad : public QWidget {
                QWidget *parent = nullptr);
 };
 
+// The keypad inside the pop-up menu: keys 1 to 9 and a backspace key.
+class PopupKeypad : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PopupKeypad(std::function<void(int)> onKey, QWidget *parent = nullptr);
+};
+
 }  // namespace detail
 
 }  // namespace screens

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -150,6 +151,7 @@ namespace {
 
 using detail::EditMode;
 using detail::GridError;
+using detail::PointerKind;
 using detail::Symmetry;
 using theme::AppTheme;
 
@@ -359,9 +361,8 @@ void EditableGridScreen::build() {
   middle_->addWidget(gridArea_, 1);
   column->addLayout(middle_, 1);
   detail::GridCallbacks callbacks;
-  callbacks.onTapCell = [this](int cell) {
-    state_.tapCell(cell);
-    refresh();
+  callbacks.onTapCell = [this](int cell, PointerKind kind, QPoint pos) {
+    onTapCell(cell, kind, pos);
   };
   callbacks.paintCellPan = [this](int cell) {
     if (!state_.panning()) return;
@@ -558,8 +559,8 @@ void EditableGridScreen::refresh() {
 }
 
 void EditableGridScreen::arrangeSource() {
-  // Shown from the start, so that the first clue moves no cell.
-  gridArea_->setPanel(true, sourcePanel_->showsPicture() || sourcePanel_->decoding());
+  gridArea_->setPanel(sourceImage().has_value() || state_.clueCount() > 0,
+                      sourcePanel_->showsPicture() || sourcePanel_->decoding());
 }
 
 void EditableGridScreen::rebuildBottomPanel() {
@@ -576,7 +577,7 @@ void EditableGridScreen::rebuildBottomPanel() {
   } else if (irregular && mode == EditMode::colors) {
     key = QStringLiteral("colors %1").arg(state_.colorRegion());
     for (int c : colors) key += QStringLiteral(" %1").arg(c);
-  } else {
+  } else if (!state_.mouseUsed()) {
     key = QStringLiteral("keypad");
   }
   key += QStringLiteral(" %1 %2").arg(
@@ -604,7 +605,7 @@ void EditableGridScreen::rebuildBottomPanel() {
         *t, region, region >= 0 ? colors[region] : -1,
         region >= 0 ? state_.forbiddenColorsFor(region, n) : std::set<int>{},
         [this](int color) { pickColor(color); });
-  } else {
+  } else if (!state_.mouseUsed()) {
     bottomContent_ = new detail::EditorKeypad(*t, [this](int digit) { setDigit(digit); });
     bottomContent_->setObjectName(QStringLiteral("editorKeypad"));
   }
@@ -643,7 +644,7 @@ void EditableGridScreen::placeBottomPanel() {
       int at = 0;
       QWidget *order[] = {symmetryBar_, bottomPanel_, hint_, sourcePanel_, errorLine_, statusBar_};
       for (QWidget *w : order) sideLayout_->insertWidget(at++, w);
-      sourcePanel_->setVisible(true);
+      sourcePanel_->setVisible(sourceImage().has_value() || state_.clueCount() > 0);
       middle_->insertStretch(0, 1);
       middle_->setStretchFactor(gridArea_, 0);
       middle_->addWidget(side_);
@@ -759,6 +760,31 @@ void EditableGridScreen::loadBoxes() {
 void EditableGridScreen::clearRegions() {
   state_.clearRegions();
   refresh();
+}
+
+void EditableGridScreen::onTapCell(int cell, PointerKind kind, QPoint globalPos) {
+  const bool openKeypad = state_.tapCell(cell, kind);
+  refresh();
+  if (openKeypad) popupKeypadAt(globalPos);
+}
+
+void EditableGridScreen::popupKeypadAt(QPoint globalPos) {
+  // Parentless, so that the page may go while the menu is open.
+  auto *menu = new QMenu;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(QStringLiteral("popupKeypad"));
+  auto chosen = std::make_shared<std::optional<int>>();
+  auto *entry = new QWidgetAction(menu);
+  entry->setDefaultWidget(new detail::PopupKeypad([menu, chosen](int digit) {
+    *chosen = digit;
+    menu->close();
+  }));
+  menu->addAction(entry);
+  QPointer<EditableGridScreen> page(this);
+  connect(menu, &QMenu::aboutToHide, menu, [page, chosen] {
+    if (page && *chosen) page->setDigit(**chosen);
+  });
+  menu->popup(globalPos);
 }
 
 void EditableGridScreen::onSweepEnd(QPoint globalPos) {

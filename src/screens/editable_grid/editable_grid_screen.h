@@ -121,7 +121,9 @@ class EditableGridScreen : public QWidget {
   void addJudged(const import::ImportResult &verdict, const QString &payload,
                  const std::optional<std::vector<int>> &colorMap);
 
+  void onTapCell(int cell, detail::PointerKind kind, QPoint globalPos);
   void onSweepEnd(QPoint globalPos);
+  void popupKeypadAt(QPoint globalPos);
 
   const AppLocalizations *texts() const;
   QString formatId() const;

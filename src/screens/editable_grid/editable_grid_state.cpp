@@ -289,18 +289,21 @@ void EditableGridState::paintPanEnd() {
   record(before);
 }
 
-void EditableGridState::tapCell(int cell) {
-  if (cell < 0 || cell >= 81) return;
+bool EditableGridState::tapCell(int cell, PointerKind kind) {
+  if (cell < 0 || cell >= 81) return false;
   if (irregular() && mode_ == EditMode::colors) {
     colorRegion_ = validRegion(groupMap_[cell]) ? groupMap_[cell] : -1;
-    return;
+    return false;
   }
   if (irregular() && mode_ == EditMode::regions) {
     // The drag's snapshot comes before the press paints, so the whole stroke is one step.
     paintCellPan(cell);
-    return;
+    return false;
   }
   selected_ = cell;
+  if (kind == PointerKind::touch) return false;
+  mouseUsed_ = true;
+  return true;
 }
 
 void EditableGridState::sweepStart(int cell) {

@@ -23,6 +23,9 @@ using import::Cells;
 enum class EditMode { digits, regions, colors };
 enum class Symmetry { none, rot180, mirrorH, mirrorV };
 
+// What kind of pointer tapped: mouse and touchpad open the pop-up keypad.
+enum class PointerKind { mouse, touchpad, touch };
+
 struct Snapshot {
   Cells clues{};
   Cells groups{};
@@ -72,6 +75,7 @@ class EditableGridState {
   const std::vector<int> &swept() const { return swept_; }
   bool sweeping() const { return sweeping_; }
   bool panning() const { return panning_; }
+  bool mouseUsed() const { return mouseUsed_; }
   bool adding() const { return adding_; }
   size_t undoDepth() const { return undoStack_.size(); }
   size_t redoDepth() const { return redoStack_.size(); }
@@ -107,8 +111,8 @@ class EditableGridState {
   void paintCellPan(int cell);
   void paintPanEnd();
 
-  // Pointer input. A primary press picks a region, paints or selects, by the mode.
-  void tapCell(int cell);
+  // Pointer input. A primary press: true when the pop-up keypad should open.
+  bool tapCell(int cell, PointerKind kind);
   // Secondary-button sweep. The end answers the swept cells when a confirmation is
   // needed (two or more); a single cell is erased at once and nothing is answered.
   void sweepStart(int cell);
@@ -152,6 +156,7 @@ class EditableGridState {
   std::optional<Snapshot> panSnapshot_;
   std::vector<int> swept_;
   bool sweeping_ = false;
+  bool mouseUsed_ = false;
   int activeRegion_ = 0;
   int colorRegion_ = -1;
   std::map<int, int> colorOverrides_;

@@ -85,6 +85,28 @@ TEST(EditPainterTest, IrregularCellsTakeTheirRegionColour) {
   EXPECT_NE(QColor(image.pixel(195, 15)), palette[2]);  // tinted as the picked region
 }
 
+TEST(GridBodyTest, PointerKindFromTheDevice) {
+  ensureApplication();
+  struct Case {
+    QInputDevice::DeviceType type;
+    QPointingDevice::PointerType pointer;
+    PointerKind kind;
+  } cases[] = {
+      {QInputDevice::DeviceType::Mouse, QPointingDevice::PointerType::Generic, PointerKind::mouse},
+      {QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger,
+       PointerKind::touchpad},
+      {QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+       PointerKind::touch},
+      {QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen, PointerKind::mouse},
+  };
+  for (const Case &c : cases) {
+    const QPointingDevice device(QStringLiteral("test"), 1, c.type, c.pointer,
+                                 QInputDevice::Capability::Position, 1, 3);
+    EXPECT_EQ(pointerKindOf(&device), c.kind);
+  }
+  EXPECT_EQ(pointerKindOf(nullptr), PointerKind::mouse);
+}
+
 TEST(GridBodyTest, CellAtClampsToTheGrid) {
   ensureApplication();
   GridBody body;
@@ -107,7 +129,9 @@ TEST(GridBodyTest, PointerGestures) {
   body.show();
   std::vector<std::string> log;
   GridCallbacks callbacks;
-  callbacks.onTapCell = [&](int cell) { log.push_back("tap " + std::to_string(cell)); };
+  callbacks.onTapCell = [&](int cell, PointerKind kind, QPoint) {
+    log.push_back("tap " + std::to_string(cell) + (kind == PointerKind::mouse ? " mouse" : ""));
+  };
   callbacks.paintCellPan = [&](int cell) { log.push_back("pan " + std::to_string(cell)); };
   callbacks.paintPanEnd = [&] { log.push_back("pan end"); };
   callbacks.onSweepStart = [&](int cell) { log.push_back("sweep " + std::to_string(cell)); };
@@ -120,7 +144,7 @@ TEST(GridBodyTest, PointerGestures) {
                    Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(&body, &move);
   QTest::mouseRelease(&body, Qt::LeftButton, {}, body.cellCentre(1));
-  EXPECT_EQ(log, (std::vector<std::string>{"tap 0", "pan 1", "pan end", "sweep end"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"tap 0 mouse", "pan 1", "pan end", "sweep end"}));
 
   log.clear();
   QTest::mousePress(&body, Qt::RightButton, {}, body.cellCentre(10));
@@ -135,5 +159,5 @@ TEST(GridBodyTest, PointerGestures) {
   QTest::mousePress(&body, Qt::LeftButton, {}, body.cellCentre(5));
   QEvent ungrab(QEvent::UngrabMouse);
   QApplication::sendEvent(&body, &ungrab);
-  EXPECT_EQ(log, (std::vector<std::string>{"tap 5", "pan end", "sweep end"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"tap 5 mouse", "pan end", "sweep end"}));
 }

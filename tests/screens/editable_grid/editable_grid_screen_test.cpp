@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -193,9 +192,10 @@ class PageTest : public testing::Test {
   EditableGridScreen *page_ = nullptr;
 };
 
-// A player aims every click from the page as it last showed: entering digits by mouse
-// moves no cell and no key, and the keypad with its Erase key stays, as the help says.
-TEST_F(PageTest, ClicksLandWhereThePageShowedTheCellsAndKeys) {
+// With a mouse every digit goes in through the pop-up keypad at the pointer. A person
+// aims each click from the page as it shows after the one before: the keypad under the
+// grid has gone and the source strip has come, and each click lands on the cell meant.
+TEST_F(PageTest, AMouseEntersDigitsThroughThePopupKeypadAtThePointer) {
   struct Case {
     QSize size;
     const char *language;
@@ -211,44 +211,55 @@ TEST_F(PageTest, ClicksLandWhereThePageShowedTheCellsAndKeys) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(keypadShown());
     QWidget *window = &app_->window();
-    // Every place taken before the first click.
-    std::map<int, QPoint> cell;
-    for (int i : {0, 13, 40, 80}) cell[i] = grid()->mapTo(window, at(i));
-    std::map<int, QPoint> key;
-    for (int d = 0; d <= 9; ++d) {
-      auto *button = page_->findChild<QPushButton *>(QStringLiteral("editorKey%1").arg(d));
-      ASSERT_NE(button, nullptr);
-      key[d] = window_input::pointOf(button);
-    }
-    const QRect gridBefore(grid()->mapTo(window, QPoint(0, 0)), grid()->size());
     const std::pair<int, int> steps[] = {{0, 5}, {40, 7}, {80, 9}, {40, 0}, {13, 1}, {0, 2}};
-    for (const auto &[at, digit] : steps) {
-      window_input::click(window, cell[at]);
-      QCoreApplication::processEvents();
-      EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-      EXPECT_EQ(state().selected(), at);
-      window_input::click(window, key[digit]);
-      QCoreApplication::processEvents();
-      EXPECT_EQ(state().clues()[at], digit) << "cell " << at;
+    for (const auto &[cell, digit] : steps) {
+      SCOPED_TRACE(testing::Message() << "cell " << cell << " digit " << digit);
+      const QPoint pointer = grid()->mapTo(window, at(cell));
+      window_input::click(window, pointer);
+      QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(state().selected(), cell);
+      EXPECT_FALSE(keypadShown());
+      // At the pointer, unless the screen's edge pushes it aside.
+      const QPoint global = window->mapToGlobal(pointer);
+      if (menu->screen()->geometry().contains(QRect(global, menu->size())))
+        EXPECT_EQ(menu->pos(), global);
+      else
+        EXPECT_TRUE(menu->geometry().adjusted(-2, -2, 2, 2).contains(global));
+      auto *key = menu->findChild<QPushButton *>(QStringLiteral("popupKey%1").arg(digit));
+      ASSERT_NE(key, nullptr);
+      window_input::click(key);
+      fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+      EXPECT_EQ(state().clues()[cell], digit);
     }
     EXPECT_EQ(state().clues()[0], 2);
     EXPECT_EQ(state().clues()[13], 1);
     EXPECT_EQ(state().clues()[40], 0);
     EXPECT_EQ(state().clues()[80], 9);
-    EXPECT_EQ(QRect(grid()->mapTo(window, QPoint(0, 0)), grid()->size()), gridBefore);
-    EXPECT_TRUE(keypadShown());
+    EXPECT_EQ(state().clueCount(), 3);
+
+    // A pop-up dismissed without a key changes nothing.
+    window_input::click(window, grid()->mapTo(window, at(0)));
+    QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+    EXPECT_EQ(state().clues()[0], 2);
+    EXPECT_FALSE(keypadShown());
+    EXPECT_TRUE(page_->findChild<QWidget *>(QStringLiteral("sourcePanel"))->isVisible());
     TearDown();
   }
 }
 
-TEST_F(PageTest, TouchSelectsAndTheBarUndoesAndRedoes) {
+TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   open();
+  EXPECT_TRUE(keypadShown());
   auto *undo = page_->findChild<QToolButton *>(QStringLiteral("undoButton"));
   auto *redo = page_->findChild<QToolButton *>(QStringLiteral("redoButton"));
   EXPECT_FALSE(undo->isEnabled());
   EXPECT_FALSE(redo->isEnabled());
 
-  // Touch selects like a click and keeps the keypad.
+  // Touch selects and keeps the keypad under the grid.
   const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
   const QPoint inWindow = grid()->mapTo(&app_->window(), at(12));
   QTest::touchEvent(&app_->window(), touch.get()).press(0, inWindow);
@@ -260,13 +271,41 @@ TEST_F(PageTest, TouchSelectsAndTheBarUndoesAndRedoes) {
   window_input::click(page_->findChild<QPushButton *>(QStringLiteral("editorKey7")));
   EXPECT_EQ(state().clues()[12], 7);
 
+  // A mouse click opens the pop-up keypad; a key sets the clue; the bottom keypad goes.
+  click(3);
+  QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(menu, nullptr);
+  shoot(QStringLiteral("page_popup_keypad"));
+  window_input::click(menu->findChild<QPushButton *>(QStringLiteral("popupKey5")));
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+  EXPECT_EQ(state().clues()[3], 5);
+  EXPECT_FALSE(keypadShown());
+
+  // Backspace clears it.
+  click(3);
+  menu = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(menu, nullptr);
+  window_input::click(menu->findChild<QPushButton *>(QStringLiteral("popupKey0")));
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+  EXPECT_EQ(state().clues()[3], 0);
+
+  // Undo and redo through the bar.
   EXPECT_TRUE(undo->isEnabled());
   window_input::click(undo);
-  EXPECT_EQ(state().clues()[12], 0);
+  EXPECT_EQ(state().clues()[3], 5);
   EXPECT_TRUE(redo->isEnabled());
   window_input::click(redo);
-  EXPECT_EQ(state().clues()[12], 7);
+  EXPECT_EQ(state().clues()[3], 0);
   EXPECT_FALSE(redo->isEnabled());
+
+  // Later touch taps select without any keypad.
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, grid()->mapTo(&app_->window(), at(40)));
+  QTest::touchEvent(&app_->window(), touch.get())
+      .release(0, grid()->mapTo(&app_->window(), at(40)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state().selected(), 40);
+  EXPECT_FALSE(keypadShown());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(PageTest, SecondaryButtonErasesClues) {
@@ -524,17 +563,32 @@ TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
   }
 }
 
-// The strip with the attach button stands above the grid from the start, so that the
-// first clue moves no cell.
-TEST_F(PageTest, TheSourcePanelStandsAboveTheGridFromTheStart) {
+// A fresh hand-entry page shows the grid alone; the first clue, typed on the keypad
+// under the grid, adds the strip with the attach button above it.
+TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
   open({}, QSize(640, 760));
   auto *panel = page_->findChild<QWidget *>(QStringLiteral("sourcePanel"));
-  EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->height(), 64);
+  EXPECT_FALSE(panel->isVisible());
+  const int alone = grid()->mapTo(page_, QPoint(0, 0)).y();
   auto *attach = panel->findChild<QPushButton *>(QStringLiteral("attachSource"));
   EXPECT_EQ(attach->text(), en().editableGridAttachSource());
   EXPECT_FALSE(attach->icon().isNull());
+  const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+  const QPoint inWindow = grid()->mapTo(&app_->window(), at(0));
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, inWindow);
+  QTest::touchEvent(&app_->window(), touch.get()).release(0, inWindow);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel->isVisible());
+  window_input::click(page_->findChild<QPushButton *>(QStringLiteral("editorKey4")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state().clues()[0], 4);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->height(), 64);
   EXPECT_TRUE(attach->isVisible());
+  EXPECT_TRUE(window_input::reaches(attach));
+  const QRect strip(panel->mapTo(page_, QPoint(0, 0)), panel->size());
+  EXPECT_LE(strip.bottom(), grid()->mapTo(page_, QPoint(0, 0)).y()) << "strip above the grid";
+  EXPECT_GE(strip.top(), alone - 1) << "strip where the grid stood";
 }
 
 }  // namespace
@@ -887,9 +941,18 @@ TEST_F(PageTest, TextsAndColoursFollowLanguageAndScheme) {
   EXPECT_EQ(page_->palette().color(QPalette::Window), theme::AppTheme::bg());
 }
 
-TEST_F(PageTest, AMenuClosingAfterItsPageDropsItsResult) {
+TEST_F(PageTest, MenusClosingAfterTheirPageDropTheirResult) {
   PageArgs args;
   args.clues = cluesOf(kSquare);
+  open(args);
+  click(0);
+  QMenu *keypad = openMenu(QStringLiteral("popupKeypad"));
+  ASSERT_NE(keypad, nullptr);
+  delete page_;
+  page_ = nullptr;
+  window_input::click(keypad->findChild<QPushButton *>(QStringLiteral("popupKey3")));
+  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+
   open(args);
   rightDrag({20, 21, 22});
   QMenu *erase = openMenu(QStringLiteral("eraseMenu"));

@@ -209,7 +209,7 @@ TEST(EditableGridUndoTest, DragIsOneStepFromThePress) {
   const size_t start = state.undoDepth();
   state.setActiveRegion(4);
   // The press paints the first cell, the drag the other nine.
-  state.tapCell(0);
+  EXPECT_FALSE(state.tapCell(0, PointerKind::mouse));
   for (int cell = 1; cell < 10; ++cell) state.paintCellPan(cell);
   state.paintPanEnd();
   EXPECT_EQ(state.undoDepth(), start + 1);
@@ -220,7 +220,7 @@ TEST(EditableGridUndoTest, DragIsOneStepFromThePress) {
   // Over cells that already hold the active region: no step.
   state.redo();
   const size_t depth = state.undoDepth();
-  state.tapCell(2);
+  state.tapCell(2, PointerKind::touch);
   for (int cell = 3; cell < 8; ++cell) state.paintCellPan(cell);
   state.paintPanEnd();
   EXPECT_EQ(state.undoDepth(), depth);
@@ -388,22 +388,28 @@ TEST(EditableGridSweepTest, UndoEmptiesTheSweptCells) {
   EXPECT_TRUE(state.swept().empty());
 }
 
-TEST(EditableGridTapTest, ByMode) {
+TEST(EditableGridTapTest, DeviceKindAndMode) {
   EditableGridState state({}, SudokuAdjType::normal);
-  state.tapCell(3);
+  EXPECT_FALSE(state.tapCell(3, PointerKind::touch));
   EXPECT_EQ(state.selected(), 3);
+  EXPECT_FALSE(state.mouseUsed());
+  EXPECT_TRUE(state.tapCell(4, PointerKind::touchpad));
+  EXPECT_TRUE(state.mouseUsed());
+  EXPECT_FALSE(state.tapCell(5, PointerKind::touch));
+  EXPECT_TRUE(state.mouseUsed());  // never cleared again
 
   EditableGridState colours({}, SudokuAdjType::normal, asVector(irregularMap()));
   colours.setMode(EditMode::colors);
-  colours.tapCell(3);
+  colours.tapCell(3, PointerKind::mouse);
   EXPECT_EQ(colours.colorRegion(), 0);  // cell 3 was traded into region 0
+  EXPECT_FALSE(colours.mouseUsed());
   colours.setMode(EditMode::regions);
   EXPECT_EQ(colours.colorRegion(), -1);
   colours.setActiveRegion(-1);
-  colours.tapCell(3);
+  colours.tapCell(3, PointerKind::mouse);
   colours.paintPanEnd();
   colours.setMode(EditMode::colors);
-  colours.tapCell(3);
+  colours.tapCell(3, PointerKind::mouse);
   EXPECT_EQ(colours.colorRegion(), -1);  // unassigned picks nothing
 }
 
@@ -441,7 +447,7 @@ TEST(EditableGridColorsTest, ComputedColours) {
     std::map<int, int> expected;
     for (const auto &[region, color] : c.picks) {
       const int b = boxOfRegion[region];
-      state.tapCell(b / 3 * 27 + b % 3 * 3 + 10);
+      state.tapCell(b / 3 * 27 + b % 3 * 3 + 10, PointerKind::mouse);
       ASSERT_EQ(state.colorRegion(), region);
       state.pickColor(color);
       expected[region] = color;
@@ -460,7 +466,7 @@ TEST(EditableGridColorsTest, ForbiddenColoursAndPicks) {
   EXPECT_EQ(state.forbiddenColorsFor(0), (std::set<int>{1}));
   state.pickColor(2);  // nothing picked
   EXPECT_TRUE(state.colorOverrides().empty());
-  state.tapCell(40);
+  state.tapCell(40, PointerKind::mouse);
   state.pickColor(1);  // a neighbour's colour
   EXPECT_TRUE(state.colorOverrides().empty());
   state.pickColor(3);
