@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -173,15 +174,50 @@ void GameListScreen::resizeEvent(QResizeEvent *event) {
 void GameListScreen::retranslate() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   if (l10n == nullptr) return;
-  bar_->setTitle(
-      l10n->albumSectionTitle(util::localizedVariant(*l10n, mapType_, adjType_).value_or(QString()),
-                              util::localized(*l10n, difficulty_)));
+  fitTitle();
   import_->setToolTip(l10n->tooltipImportPuzzle());
   add_->setToolTip(l10n->tooltipNewGame());
   empty_->setTitle(l10n->gameListNoGamesYet());
   empty_->setSubtitle(l10n->gameListTapToStart());
   generatingCard_->findChild<QLabel *>(QStringLiteral("generatingText"))
       ->setText(l10n->gameListGenerating());
+}
+
+void GameListScreen::fitTitle() {
+  const AppLocalizations *l10n = AppLocalizations::of(this);
+  if (l10n == nullptr) return;
+  const QString variant = util::localizedVariant(*l10n, mapType_, adjType_).value_or(QString());
+  const QString difficulty = util::localized(*l10n, difficulty_);
+  const QString full = l10n->albumSectionTitle(variant, difficulty);
+  auto *shown = bar_->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+  if (shown != nullptr && !titleWatched_) {
+    shown->installEventFilter(this);
+    titleWatched_ = true;
+  }
+  // A little under the label's room, so the bar never elides what was made to fit.
+  const int room = shown != nullptr ? shown->contentsRect().width() - 4 : 0;
+  if (shown == nullptr || room <= 0 || !shown->isVisible()) {
+    bar_->setTitle(full);
+    return;
+  }
+  const QFontMetrics metrics(shown->font());
+  QString title = full;
+  if (metrics.horizontalAdvance(full) > room) {
+    const int forVariant =
+        room - metrics.horizontalAdvance(l10n->albumSectionTitle({}, difficulty));
+    const QString shortened = metrics.elidedText(variant, Qt::ElideRight, forVariant);
+    // A variant cut to its ellipsis says nothing: the difficulty alone then.
+    title = shortened.size() > 2 ? l10n->albumSectionTitle(shortened, difficulty) : difficulty;
+  }
+  if (title != bar_->title()) bar_->setTitle(title);
+}
+
+bool GameListScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+      event->type() == QEvent::FontChange) {
+    if (watched == bar_->findChild<QLabel *>(QStringLiteral("appBarTitle"))) fitTitle();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void GameListScreen::rebuild() {

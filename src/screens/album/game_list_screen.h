@@ -67,6 +67,10 @@ class GameListScreen : public QWidget {
   void layoutCards();
   void showFlags();
   void retranslate();
+  // The title whole where it fits, else with the variant shortened so that the
+  // difficulty stays whole.
+  void fitTitle();
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void openGame(const std::vector<models::SavedGamePtr> &games, size_t index);
   void deleteGame(const QString &uuid);
   // Scrolls the game's card into view after the next frame; `shown` runs when it shows.
@@ -91,6 +95,7 @@ class GameListScreen : public QWidget {
   QPointer<QDialog> deleteDialog_;
   QPointer<QPropertyAnimation> scrolling_;
   bool scrolledAtStart_ = false;
+  bool titleWatched_ = false;
 };
 
 }  // namespace screens

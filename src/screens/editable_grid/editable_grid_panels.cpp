@@ -12,6 +12,7 @@
 #include "screens/editable_grid/editable_grid_state.h"
 #include "theme/app_theme.h"
 #include "widgets/common/app_icons.h"
+#include "widgets/common/flow_layout.h"
 
 namespace screens {
 
@@ -180,22 +181,22 @@ ColorPalette::ColorPalette(const AppLocalizations &texts, int region, int curren
                           this);
   hint->setObjectName(QStringLiteral("colorHint"));
   hint->setAlignment(Qt::AlignCenter);
+  hint->setWordWrap(true);
   hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
                           .arg(AppTheme::quietText().name(QColor::HexArgb)));
   column->addWidget(hint);
-  auto *row = new QHBoxLayout;
-  row->setSpacing(12);
-  row->addStretch();
+  // In rows of their own where the panel is narrow.
+  auto *swatches = new QWidget(this);
+  auto *row = new widgets::FlowLayout(swatches, 12, 8, true);
   const auto palette = AppTheme::groupColors();
   for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
     auto *swatch = new Swatch(palette[i], region >= 0 && i == currentColor,
-                              region < 0 || forbidden.count(i) != 0, this);
+                              region < 0 || forbidden.count(i) != 0, swatches);
     swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
     connect(swatch, &QAbstractButton::clicked, this, [onPick, i] { onPick(i); });
     row->addWidget(swatch);
   }
-  row->addStretch();
-  column->addLayout(row);
+  column->addWidget(swatches);
 }
 
 EditorKeypad::EditorKeypad(const AppLocalizations &texts, std::function<void(int)> onDigit,

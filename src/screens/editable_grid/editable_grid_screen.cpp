@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +29,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/editable_grid/editable_grid_body.h"
 #include "screens/editable_grid/editable_grid_panels.h"
+#include "screens/editable_grid/image_file_dialog.h"
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
 #include "util/failure_message.h"
@@ -187,16 +188,11 @@ EditableGridLabels &labels() {
 }
 
 void chooseWithFileDialog(QWidget *parent, std::function<void(std::optional<QByteArray>)> done) {
-  auto *dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                              QStringLiteral("application/octet-stream")});
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString &path) {
-    QFile file(path);
+  chooseImageFile(parent, [done](std::optional<QString> path) {
+    if (!path) return done(std::nullopt);
+    QFile file(*path);
     if (file.open(QIODevice::ReadOnly)) done(file.readAll());
   });
-  dialog->open();
 }
 
 EditableGridScreen::ImageChooser &imageChooser() {
@@ -426,6 +422,7 @@ void EditableGridScreen::build() {
   statusRow->setContentsMargins(12, 4, 12, 8);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
+  status_->setWordWrap(true);
   addButton_ = new QPushButton(this);
   addButton_->setObjectName(QStringLiteral("addButton"));
   addButton_->setProperty(theme::filledButtonProperty, true);
@@ -539,7 +536,6 @@ void EditableGridScreen::refresh() {
     clearButton_->setText(t->editableGridClear());
     hint_->setText(state_.hintText(*t));
     status_->setText(state_.statusText(*t));
-    addButton_->setText(t->importAddToAlbum());
     errorText_->setText(state_.error() ? detail::errorText(*t, *state_.error()) : QString());
   }
   undoButton_->setEnabled(state_.undoDepth() > 0);
@@ -681,11 +677,22 @@ void EditableGridScreen::placeBottomPanel() {
       int rest = column_->indexOf(middle_) + 1;
       for (QWidget *w : {errorLine_, bottomPanel_, statusBar_}) column_->insertWidget(rest++, w);
     }
-    // Narrow beside the grid: the symmetry buttons and the add button go on rows of their own.
-    symmetryRow_->removeWidget(boxesButton_);
-    symmetryRow_->removeWidget(clearButton_);
-    symmetryRow_->addWidget(boxesButton_, side ? 1 : 0, side ? 0 : 3);
-    symmetryRow_->addWidget(clearButton_, side ? 1 : 0, side ? 1 : 4);
+    // Narrow beside the grid: the label, the drop-down and the two buttons go on rows of
+    // their own, and so does the add button.
+    for (QWidget *w : {static_cast<QWidget *>(symmetryLabel_), static_cast<QWidget *>(symmetryBox_),
+                       static_cast<QWidget *>(boxesButton_), static_cast<QWidget *>(clearButton_)})
+      symmetryRow_->removeWidget(w);
+    if (side) {
+      symmetryRow_->addWidget(symmetryLabel_, 0, 0, 1, 2);
+      symmetryRow_->addWidget(symmetryBox_, 1, 0, 1, 2);
+      symmetryRow_->addWidget(boxesButton_, 2, 0);
+      symmetryRow_->addWidget(clearButton_, 2, 1);
+    } else {
+      symmetryRow_->addWidget(symmetryLabel_, 0, 0);
+      symmetryRow_->addWidget(symmetryBox_, 0, 1);
+      symmetryRow_->addWidget(boxesButton_, 0, 3);
+      symmetryRow_->addWidget(clearButton_, 0, 4);
+    }
     statusRow_->setDirection(side ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   }
   if (side) {
@@ -694,6 +701,14 @@ void EditableGridScreen::placeBottomPanel() {
     gridArea_->setPreferredWidth(beside);
     gridArea_->setMaximumWidth(beside);
     side_->setFixedWidth(std::clamp(width() - beside, kSideWidth, kSideWidth + 52));
+  }
+  // Beside the grid the column is narrow: the add button's text may take two lines there.
+  const int scrollBar = side_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, side_);
+  const QMargins margins = statusRow_->contentsMargins();
+  if (const AppLocalizations *t = texts()) {
+    detail::fitButtonText(
+        addButton_, t->importAddToAlbum(),
+        side ? side_->width() - scrollBar - margins.left() - margins.right() : QWIDGETSIZE_MAX);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 #include <cmath>
 
 #include "l10n/app_localizations.h"
@@ -116,7 +118,8 @@ SourcePanel::SourcePanel(std::function<void()> onAttach, QWidget *parent)
 void SourcePanel::retranslate() {
   const AppLocalizations *texts = AppLocalizations::of(this);
   if (texts == nullptr) return;
-  attach_->setText(texts->editableGridAttachSource());
+  attachText_ = texts->editableGridAttachSource();
+  attach_->setText(attachText_);
   attach_->setIcon(widgets::appIcon(widgets::AppIcon::photo,
                                     AppTheme::theme().palette.color(QPalette::ButtonText), 18));
   attach_->setIconSize(QSize(18, 18));
@@ -156,7 +159,22 @@ QRect SourcePanel::pictureFrame() const {
   return QRect(8, top, width() - 16, height() - top - 8);
 }
 
+void fitButtonText(QPushButton *button, const QString &text, int width) {
+  button->setText(text);
+  if (button->sizeHint().width() <= width) return;
+  qsizetype best = -1;
+  const qsizetype middle = text.size() / 2;
+  for (qsizetype at = text.indexOf(u' '); at >= 0; at = text.indexOf(u' ', at + 1)) {
+    if (best < 0 || std::abs(at - middle) < std::abs(best - middle)) best = at;
+  }
+  if (best < 0) return;
+  QString broken = text;
+  broken[best] = u'\n';
+  button->setText(broken);
+}
+
 void SourcePanel::resizeEvent(QResizeEvent *) {
+  fitButtonText(attach_, attachText_, width() - 16);
   const QSize hint = attach_->sizeHint();
   attach_->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2, hint.width(),
                        hint.height());

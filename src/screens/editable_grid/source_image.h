@@ -60,6 +60,10 @@ class SourcePicture : public QObject {
 
 // The source image beside or above the grid: an attach button, or the captioned picture.
 // While the picture decodes the panel keeps the picture's layout with a spinner in its frame.
+// The button's text on one line where it fits the width, else on two, broken at the space
+// nearest its middle.
+void fitButtonText(QPushButton *button, const QString &text, int width);
+
 class SourcePanel : public QWidget {
   Q_OBJECT
  public:
@@ -91,6 +95,7 @@ class SourcePanel : public QWidget {
   bool initialised_ = false;
   SourcePicture *picture_;
   QPushButton *attach_;
+  QString attachText_;
   QLabel *caption_;
   widgets::Spinner *spinner_;
 };

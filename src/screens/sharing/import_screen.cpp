@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -34,6 +33,7 @@
 #include "models/saved_game_store.h"
 #include "screens/crop/grid_crop_screen.h"
 #include "screens/editable_grid/editable_grid_screen.h"
+#include "screens/editable_grid/image_file_dialog.h"
 #include "screens/sharing/qr_scan_screen.h"
 #include "services/error_log.h"
 #include "theme/app_theme.h"
@@ -79,23 +79,6 @@ class QtPauseTimer : public PauseTimer {
   QTimer timer_;
   std::function<void()> fire_;
 };
-
-void chooseImageFile(QWidget *parent, std::function<void(std::optional<QString>)> chosen) {
-  auto *dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  const AppLocalizations *catalog = AppLocalizations::of(parent);
-  const QString name = catalog != nullptr ? catalog->importImageFiles() : QStringLiteral("Images");
-  dialog->setNameFilter(name + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int code) {
-    const QStringList files = dialog->selectedFiles();
-    if (code == QDialog::Accepted && !files.isEmpty())
-      chosen(files.first());
-    else
-      chosen(std::nullopt);
-  });
-  dialog->open();
-}
 
 QPixmap tintedIcon(QStyle::StandardPixmap which, const QColor &color, int size) {
   QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(size, size);

@@ -43,12 +43,12 @@ std::optional<import::PuzzleProgress> progressOf(const models::SavedGame &game) 
 
 }  // namespace
 
-int qrSideFor(int availableWidth, int viewHeight, int above) {
+int qrSideFor(int availableWidth, int viewHeight, int above, int below) {
   int side = std::min(std::clamp(availableWidth - 32, 200, 420), availableWidth - 32);
   if (viewHeight > 0) {
     // The panel's inner space and a little of the page's padding around it.
     const int scrolledTo = viewHeight - 32 - kPadding;
-    const int unscrolled = scrolledTo - above;
+    const int unscrolled = scrolledTo - above - below;
     side = std::min(side, std::max(unscrolled, std::min(200, scrolledTo)));
   }
   return std::max(0, side);
@@ -115,7 +115,6 @@ void QrShareScreen::build() {
   auto *layout = new QVBoxLayout(column_);
   layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   layout->setSpacing(12);
-  layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   heading_ = new QLabel;
   heading_->setAlignment(Qt::AlignCenter);
@@ -159,7 +158,19 @@ void QrShareScreen::build() {
   qr_ = new widgets::QrCodeView;
   qr_->setObjectName(QStringLiteral("qrCode"));
   panelLayout->addWidget(qr_);
-  layout->addWidget(panel_, 0, Qt::AlignHCenter);
+  codeRow_ = new QWidget;
+  codeRow_->setObjectName(QStringLiteral("codeRow"));
+  codeLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, codeRow_);
+  codeLayout_->setContentsMargins(0, 0, 0, 0);
+  codeLayout_->setSpacing(12);
+  codeLayout_->addWidget(panel_, 0, Qt::AlignCenter);
+  trailing_ = new QWidget;
+  trailing_->setObjectName(QStringLiteral("linkColumn"));
+  auto *trailingLayout = new QVBoxLayout(trailing_);
+  trailingLayout->setContentsMargins(0, 0, 0, 0);
+  trailingLayout->setSpacing(12);
+  codeLayout_->addWidget(trailing_, 1);
+  layout->addWidget(codeRow_);
 
   auto *buttons = new QWidget;
   auto *flow = new widgets::FlowLayout(buttons, 12, 8, true);
@@ -173,7 +184,7 @@ void QrShareScreen::build() {
   flow->addWidget(shareButton_);
   connect(copy_, &QPushButton::clicked, this, &QrShareScreen::copyLink);
   connect(shareButton_, &QPushButton::clicked, this, &QrShareScreen::shareCurrentLink);
-  layout->addWidget(buttons);
+  trailingLayout->addWidget(buttons);
 
   // The link breaks anywhere without marks in it, so a selection copies the link itself.
   linkText_ = new widgets::WrappedText;
@@ -181,7 +192,8 @@ void QrShareScreen::build() {
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSize(11);
   linkText_->setFont(mono);
-  layout->addWidget(linkText_);
+  trailingLayout->addWidget(linkText_);
+  trailingLayout->addStretch(1);
   layout->addStretch(1);
   refresh();
 }
@@ -194,13 +206,13 @@ void QrShareScreen::refresh() {
   note_->setVisible(choiceOffered_ && includeProgress_);
   puzzleOnly_->setChecked(!includeProgress_);
   withProgress_->setChecked(includeProgress_);
-  setStyleSheet(QStringLiteral("#shareContent { background: %1; }"
-                               " #qrPanel { background: #ffffff; border-radius: 12px; }"
-                               " #sharePuzzleChoice:checked, #shareProgressChoice:checked"
-                               " { background: %2; color: %3; }")
-                    .arg(AppTheme::bg().name(), AppTheme::groupBorder().name(),
-                         theme::readableOn(Qt::white, AppTheme::groupBorder(), AppTheme::bg())
-                             .name()));
+  setStyleSheet(
+      QStringLiteral("#shareContent { background: %1; }"
+                     " #qrPanel { background: #ffffff; border-radius: 12px; }"
+                     " #sharePuzzleChoice:checked, #shareProgressChoice:checked"
+                     " { background: %2; color: %3; }")
+          .arg(AppTheme::bg().name(), AppTheme::groupBorder().name(),
+               theme::readableOn(Qt::white, AppTheme::groupBorder(), AppTheme::bg()).name()));
   heading_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt; color: %1;")
                               .arg(AppTheme::clueText().name()));
   instructions_->setStyleSheet(
@@ -230,13 +242,26 @@ void QrShareScreen::fitCode() {
   int above = kPadding;
   for (int i = 0; i < layout->count(); ++i) {
     QLayoutItem *item = layout->itemAt(i);
-    if (item->widget() == panel_) break;
+    if (item->widget() == codeRow_) break;
     if (item->isEmpty()) continue;
-    above += (item->hasHeightForWidth() ? item->heightForWidth(available)
-                                        : item->sizeHint().height()) +
-             layout->spacing();
+    above +=
+        (item->hasHeightForWidth() ? item->heightForWidth(available) : item->sizeHint().height()) +
+        layout->spacing();
   }
-  const int side = qrSideFor(available, viewport_->height(), above);
+  // Below the panel the buttons and the link; where the page cannot show whole so and the
+  // window is wide enough, they stand beside it.
+  const int viewHeight = viewport_->height();
+  const int spacing = codeLayout_->spacing();
+  int side =
+      qrSideFor(available, viewHeight, above, spacing + trailing_->heightForWidth(available));
+  const bool whole =
+      above + side + 32 + spacing + trailing_->heightForWidth(available) + kPadding <= viewHeight;
+  constexpr int kLinkColumn = 240;
+  const int besideRoom = available - spacing - kLinkColumn - 32;
+  const bool beside = !whole && besideRoom >= 200;
+  if (beside) side = std::min(qrSideFor(available, viewHeight, above), besideRoom);
+  codeLayout_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  codeLayout_->setAlignment(panel_, beside ? Qt::AlignTop : Qt::AlignCenter);
   qr_->setSide(side);
   // Set on the panel too, so the column below reckons with the new side at once.
   panel_->setFixedSize(side + 32, side + 32);

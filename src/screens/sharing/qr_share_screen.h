@@ -12,12 +12,13 @@
 
 class QLabel;
 class QPushButton;
+class QBoxLayout;
 class QFrame;
 
 namespace widgets {
 class QrCodeView;
 class WrappedText;
-}
+}  // namespace widgets
 
 namespace screens {
 
@@ -28,9 +29,10 @@ using LinkSharer =
 // The side of the code for the width the page's column gives it: that width less 32,
 // at most 420 and at least 200 where the panel still fits. With the height of the page's
 // view, at most what lets the whole panel show in it at once, so the code can be scanned;
-// with the height of what stands above the panel too, at most what lets it show whole in
-// the first view, unscrolled, unless that leaves less than 200.
-int qrSideFor(int availableWidth, int viewHeight = 0, int above = 0);
+// with the height of what stands above the panel (and below it) too, at most what lets it
+// (and all the page) show whole in the first view, unscrolled, unless that leaves less
+// than 200.
+int qrSideFor(int availableWidth, int viewHeight = 0, int above = 0, int below = 0);
 
 // A saved game as a share link and the QR code of it, with or without the player's
 // progress where there is progress to share.
@@ -78,6 +80,11 @@ class QrShareScreen : public QWidget {
   QPushButton *withProgress_ = nullptr;
   QLabel *note_ = nullptr;
   QFrame *panel_ = nullptr;
+  // The panel, and the buttons over the link below it or, where the window is wide and
+  // short, beside it.
+  QWidget *codeRow_ = nullptr;
+  QBoxLayout *codeLayout_ = nullptr;
+  QWidget *trailing_ = nullptr;
   widgets::QrCodeView *qr_ = nullptr;
   QPushButton *copy_ = nullptr;
   QPushButton *shareButton_ = nullptr;

@@ -1,5 +1,7 @@
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include "screens/game/new_game_dialog.h"
 #include "services/error_log.h"
 #include "util/failure_message.h"
+#include "util/puzzle_labels.h"
 #include "widgets/album/album_row.h"
 #include "widgets/album/cached_thumbnail.h"
 #include "widgets/album/game_card.h"
@@ -88,7 +91,6 @@ class AlbumPages : public ::testing::Test {
     }
     return nullptr;
   }
-
 
   // No packaged archive: the queues hold only what a test files.
   fixture::AppFixture app{
@@ -431,6 +433,52 @@ TEST_F(AlbumPages, PressesOfAddBeforeTheNewGameShowsAddOneGame) {
     EXPECT_EQ(app.scope().store().games().size(), start + 1);
   }
   window_input::click(page->addButton());
-  ASSERT_TRUE(fixture::waitUntil(
-      [&] { return app.scope().store().games().size() == before + 4; }, 5000));
+  ASSERT_TRUE(
+      fixture::waitUntil([&] { return app.scope().store().games().size() == before + 4; }, 5000));
 }
+
+namespace {
+
+// A narrow album pane keeps the difficulty whole in the title and shortens the variant
+// first; a wide one shows the title whole.
+TEST_F(AlbumPages, ANarrowTitleKeepsItsDifficultyWhole) {
+  struct Kind {
+    SudokuMapType map;
+    SudokuAdjType adj;
+    SudokuDifficulty difficulty;
+  } kinds[] = {{SudokuMapType::irregular, SudokuAdjType::xSudoku, SudokuDifficulty::beyondHell},
+               {kSquare, kNormal, SudokuDifficulty::quickie},
+               {kSquare, kNormal, SudokuDifficulty::moderatelyEasy}};
+  for (const char *language : {"en", "de", "es", "fr", "ja", "uk"}) {
+    app.setLanguage(QString::fromLatin1(language));
+    for (const Kind &kind : kinds) {
+      auto *page = new GameListScreen(kind.map, kind.adj, kind.difficulty, std::nullopt);
+      app.stack().push(page, "list");
+      fixture::waitUntil([page] { return page->isVisible(); }, 1000);
+      const AppLocalizations &t = *AppLocalizations::of(page);
+      const QString difficulty = util::localized(t, kind.difficulty);
+      const QString full = t.albumSectionTitle(
+          util::localizedVariant(t, kind.map, kind.adj).value_or(QString()), difficulty);
+      auto *title = page->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+      ASSERT_NE(title, nullptr);
+      for (int width : {360, 420, 1024}) {
+        SCOPED_TRACE(testing::Message() << language << " " << full.toStdString() << " " << width);
+        app.window().resize(width, 700);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        const QString shown = title->text();
+        EXPECT_TRUE(shown.endsWith(difficulty)) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(shown),
+                  title->contentsRect().width());
+        if (width == 1024) {
+          EXPECT_EQ(shown, full);
+        }
+      }
+      app.stack().pop();
+      QTest::qWait(10);
+    }
+  }
+  app.setLanguage(QStringLiteral("en"));
+}
+
+}  // namespace

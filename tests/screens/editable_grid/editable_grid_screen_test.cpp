@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -195,6 +197,65 @@ class PageTest : public testing::Test {
   std::unique_ptr<fixture::AppFixture> app_;
   EditableGridScreen *page_ = nullptr;
 };
+
+// With a mouse every digit goes in through the pop-up keypad at the pointer. A person
+// aims each click from the page as it shows after the one before: the keypad under the
+// grid has gone and the source strip has come, and each click lands on the cell meant.
+TEST_F(PageTest, AMouseEntersDigitsThroughThePopupKeypadAtThePointer) {
+  struct Case {
+    QSize size;
+    const char *language;
+  } cases[] = {{QSize(1024, 760), "en"},
+               {QSize(800, 600), "de"},
+               {QSize(640, 760), "en"},
+               {QSize(480, 400), "uk"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.size.width() << "x" << c.size.height() << " " << c.language);
+    open({}, c.size);
+    app_->setLanguage(QString::fromLatin1(c.language));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(keypadShown());
+    QWidget *window = &app_->window();
+    const std::pair<int, int> steps[] = {{0, 5}, {40, 7}, {80, 9}, {40, 0}, {13, 1}, {0, 2}};
+    for (const auto &[cell, digit] : steps) {
+      SCOPED_TRACE(testing::Message() << "cell " << cell << " digit " << digit);
+      const QPoint pointer = grid()->mapTo(window, at(cell));
+      window_input::click(window, pointer);
+      QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(state().selected(), cell);
+      EXPECT_FALSE(keypadShown());
+      // At the pointer, unless the screen's edge pushes it aside.
+      const QPoint global = window->mapToGlobal(pointer);
+      if (menu->screen()->geometry().contains(QRect(global, menu->size())))
+        EXPECT_EQ(menu->pos(), global);
+      else
+        EXPECT_TRUE(menu->geometry().adjusted(-2, -2, 2, 2).contains(global));
+      auto *key = menu->findChild<QPushButton *>(QStringLiteral("popupKey%1").arg(digit));
+      ASSERT_NE(key, nullptr);
+      window_input::click(key);
+      fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+      EXPECT_EQ(state().clues()[cell], digit);
+    }
+    EXPECT_EQ(state().clues()[0], 2);
+    EXPECT_EQ(state().clues()[13], 1);
+    EXPECT_EQ(state().clues()[40], 0);
+    EXPECT_EQ(state().clues()[80], 9);
+    EXPECT_EQ(state().clueCount(), 3);
+
+    // A pop-up dismissed without a key changes nothing.
+    window_input::click(window, grid()->mapTo(window, at(0)));
+    QMenu *menu = openMenu(QStringLiteral("popupKeypad"));
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+    EXPECT_EQ(state().clues()[0], 2);
+    EXPECT_FALSE(keypadShown());
+    EXPECT_TRUE(page_->findChild<QWidget *>(QStringLiteral("sourcePanel"))->isVisible());
+    TearDown();
+  }
+}
 
 TEST_F(PageTest, MouseOpensThePopupKeypadAndTouchKeepsTheBottomOne) {
   open();
@@ -547,21 +608,32 @@ TEST_F(PageTest, TheSwitchLabelsReadInTheBarAndInTheStripInEveryScheme) {
   }
 }
 
+// A fresh hand-entry page shows the grid alone; the first clue, typed on the keypad
+// under the grid, adds the strip with the attach button above it.
 TEST_F(PageTest, SourcePanelAppearsWithTheFirstClue) {
   open({}, QSize(640, 760));
   auto *panel = page_->findChild<QWidget *>(QStringLiteral("sourcePanel"));
   EXPECT_FALSE(panel->isVisible());
+  const int alone = grid()->mapTo(page_, QPoint(0, 0)).y();
   auto *attach = panel->findChild<QPushButton *>(QStringLiteral("attachSource"));
   EXPECT_EQ(attach->text(), en().editableGridAttachSource());
   EXPECT_FALSE(attach->icon().isNull());
-  click(0);
-  if (QWidget *popup = QApplication::activePopupWidget()) {
-    window_input::click(popup->findChild<QPushButton *>(QStringLiteral("popupKey4")));
-  }
-  fixture::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+  const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+  const QPoint inWindow = grid()->mapTo(&app_->window(), at(0));
+  QTest::touchEvent(&app_->window(), touch.get()).press(0, inWindow);
+  QTest::touchEvent(&app_->window(), touch.get()).release(0, inWindow);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel->isVisible());
+  window_input::click(page_->findChild<QPushButton *>(QStringLiteral("editorKey4")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state().clues()[0], 4);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->height(), 64);
-  EXPECT_TRUE(panel->findChild<QPushButton *>(QStringLiteral("attachSource"))->isVisible());
+  EXPECT_TRUE(attach->isVisible());
+  EXPECT_TRUE(window_input::reaches(attach));
+  const QRect strip(panel->mapTo(page_, QPoint(0, 0)), panel->size());
+  EXPECT_LE(strip.bottom(), grid()->mapTo(page_, QPoint(0, 0)).y()) << "strip above the grid";
+  EXPECT_GE(strip.top(), alone - 1) << "strip where the grid stood";
 }
 
 }  // namespace
@@ -803,6 +875,36 @@ TEST_F(PageTest, AttachTakesTheClipboardElseTheChooser) {
   EXPECT_EQ(decodePicture(*page_->sourceImage()).value_or(QImage()).size(), QSize(30, 20));
   EditableGridScreen::setImageChooser({});
   QGuiApplication::clipboard()->clear();
+}
+
+// The picture dialog of the page names its filter in the player's language and shows
+// PNG and JPEG pictures at once, as the import page's does.
+TEST_F(PageTest, ThePictureDialogSpeaksThePlayersLanguage) {
+  for (const char *language : {"fr", "uk", "en"}) {
+    SCOPED_TRACE(language);
+    open({}, QSize(640, 760));
+    app_->setLanguage(QString::fromLatin1(language));
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->clear();
+    window_input::click(page_->findChild<QToolButton *>(QStringLiteral("attachButton")));
+    QFileDialog *dialog = nullptr;
+    fixture::waitUntil(
+        [&] {
+          dialog = page_->window()->findChild<QFileDialog *>();
+          return dialog != nullptr && dialog->isVisible();
+        },
+        2000);
+    ASSERT_NE(dialog, nullptr);
+    const QString name = AppLocalizations::of(page_)->importImageFiles();
+    ASSERT_EQ(dialog->nameFilters().size(), 1) << dialog->nameFilters().join(u'|').toStdString();
+    const QString filter = dialog->selectedNameFilter();
+    EXPECT_TRUE(filter.startsWith(name + QStringLiteral(" ("))) << filter.toStdString();
+    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg"})
+      EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << filter.toStdString();
+    dialog->reject();
+    QCoreApplication::processEvents();
+    TearDown();
+  }
 }
 
 TEST_F(PageTest, SchemesAndModesAsSeen) {

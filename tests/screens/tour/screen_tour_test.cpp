@@ -90,8 +90,8 @@ constexpr SchemeName kSchemes[] = {{ColorSchemeChoice::earthy, "earthy"},
 // The first size is where the scheme switch is compared: there the screen is opened fresh.
 // The smallest window the one-pane layout allows, the one-pane sizes (shorter side below
 // 600), the smallest two-pane window, the laptops and a large desktop.
-const QSize kSizes[] = {QSize(1366, 768), QSize(480, 400), QSize(480, 800),
-                        QSize(800, 600), QSize(1024, 590), QSize(1024, 768),
+const QSize kSizes[] = {QSize(1366, 768), QSize(480, 400),   QSize(480, 800),
+                        QSize(800, 600),  QSize(1024, 590),  QSize(1024, 768),
                         QSize(1280, 800), QSize(1920, 1080), QSize(2560, 1440)};
 
 // ---------------------------------------------------------------------------------------
@@ -107,8 +107,10 @@ struct KnownFault {
   const char *fault;
 };
 
-// None is known today.
-const std::vector<KnownFault> knownFaults;
+const std::vector<KnownFault> knownFaults = {
+    {"crop", "ja", "800x600", "clipped", "CropCanvas",
+     "the crop box's handle reaches past the picture's edge below the Japanese instructions"},
+};
 
 bool matches(const char *pattern, const QString &value) {
   return QLatin1String(pattern) == QLatin1String("*") || value.contains(QLatin1String(pattern));
@@ -135,13 +137,10 @@ double channel(double c) {
 }
 
 double luminance(QRgb rgb) {
-  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
-         0.0722 * channel(qBlue(rgb));
+  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
 }
 
-double contrast(double a, double b) {
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 // What lies behind the marks of the area: each channel's median, as marks are the few
 // pixels and a gradient's middle is its median.
@@ -212,8 +211,7 @@ InkVerdict judgeInk(const QImage &image, QRect area, int inset) {
   std::vector<int> pieceOf(static_cast<size_t>(w * h), -1);
   std::vector<int> stack;
   for (int start = 0; start < w * h; ++start) {
-    if (ink[static_cast<size_t>(start)] != 1 || pieceOf[static_cast<size_t>(start)] >= 0)
-      continue;
+    if (ink[static_cast<size_t>(start)] != 1 || pieceOf[static_cast<size_t>(start)] >= 0) continue;
     const int id = static_cast<int>(pieces.size());
     Piece piece;
     int left = w;
@@ -411,7 +409,7 @@ models::SavedGamePtr classicGame(int n, models::SudokuDifficulty difficulty) {
 // chosen through its settings before it first showed.
 class Tour {
  public:
-  Tour(ColorSchemeChoice scheme, QSize size) {
+  Tour(ColorSchemeChoice scheme, QSize size, const QString &language = QStringLiteral("en")) {
     fixture::ensureWidgetApplication();
     app_ = std::make_unique<GrivelleApp>(widgets::AppScope::Options{dir_.path(), {}, {}});
     models::PuzzleQueueStore::WorkerSetup held;
@@ -419,6 +417,7 @@ class Tour {
     app_->scope().queue().setWorkerSetup(held);
     EXPECT_TRUE(fixture::waitUntil([this] { return settings().loaded(); }));
     settings().setColorScheme(scheme);
+    settings().setLanguage(language);
     settings().setAnimationSpeed(models::AnimationSpeed::teleport);
     for (int i = 0; i < 3; ++i) {
       auto saved = app_->scope().store().save(classicGame(i + 1, models::SudokuDifficulty::hard));
@@ -611,8 +610,7 @@ void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &f
                   qPrintable(hex(ink.background)), ink.weakest, needed);
     }
     // The pointer over an app-bar button.
-    if (button != nullptr && qobject_cast<QToolButton *>(button) != nullptr &&
-        onAppBar(button)) {
+    if (button != nullptr && qobject_cast<QToolButton *>(button) != nullptr && onAppBar(button)) {
       button->setAttribute(Qt::WA_UnderMouse, true);
       const QImage hovered = subject->grab(inside).toImage().convertToFormat(QImage::Format_RGB32);
       button->setAttribute(Qt::WA_UnderMouse, false);
@@ -651,10 +649,9 @@ void checkClipping(QWidget *subject, std::vector<Finding> &findings) {
       }
       // Pages scroll down, never sideways; only a strip that cannot scroll down may.
       if (overX > 2 && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
-        findings.push_back({QStringLiteral("scrolls-sideways"), describe(w),
-                            QStringLiteral("%1 px wider than its scroll area %2")
-                                .arg(overX)
-                                .arg(describe(area))});
+        findings.push_back(
+            {QStringLiteral("scrolls-sideways"), describe(w),
+             QStringLiteral("%1 px wider than its scroll area %2").arg(overX).arg(describe(area))});
       }
       if (overY > 2 && (!v->isVisibleTo(area) || v->maximum() < overY - 2)) {
         findings.push_back({QStringLiteral("clipped"), describe(w),
@@ -664,16 +661,15 @@ void checkClipping(QWidget *subject, std::vector<Finding> &findings) {
                                 .arg(describe(area))});
       }
     } else if (!parent->rect().adjusted(-1, -1, 1, 1).contains(r) && !pagesThrough(parent)) {
-      findings.push_back(
-          {QStringLiteral("clipped"), describe(w),
-           QStringLiteral("at %1,%2 %3x%4 outside %5 (%6x%7)")
-               .arg(r.x())
-               .arg(r.y())
-               .arg(r.width())
-               .arg(r.height())
-               .arg(describe(parent))
-               .arg(parent->width())
-               .arg(parent->height())});
+      findings.push_back({QStringLiteral("clipped"), describe(w),
+                          QStringLiteral("at %1,%2 %3x%4 outside %5 (%6x%7)")
+                              .arg(r.x())
+                              .arg(r.y())
+                              .arg(r.width())
+                              .arg(r.height())
+                              .arg(describe(parent))
+                              .arg(parent->width())
+                              .arg(parent->height())});
     }
     if (parent->layout() != nullptr && inLayout(parent->layout(), w)) {
       const QSize least = smallestAllowed(w);
@@ -699,9 +695,9 @@ double differingShare(const QImage &a, const QImage &b) {
     const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
     const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
     for (int x = 0; x < a.width(); ++x) {
-      const int d = std::max({std::abs(qRed(la[x]) - qRed(lb[x])),
-                              std::abs(qGreen(la[x]) - qGreen(lb[x])),
-                              std::abs(qBlue(la[x]) - qBlue(lb[x]))});
+      const int d =
+          std::max({std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                    std::abs(qBlue(la[x]) - qBlue(lb[x]))});
       if (d > 48) ++differ;
     }
   }
@@ -841,7 +837,8 @@ bool coveredBy(const QWidget *hit, const QWidget *w) {
   for (const QWidget *p = hit; p != nullptr && !p->isAncestorOf(w); p = p->parentWidget()) {
     const auto *label = qobject_cast<const QLabel *>(p);
     if (p->autoFillBackground() || p->testAttribute(Qt::WA_OpaquePaintEvent) ||
-        p->testAttribute(Qt::WA_StyledBackground) || (label != nullptr && !label->pixmap().isNull()))
+        p->testAttribute(Qt::WA_StyledBackground) ||
+        (label != nullptr && !label->pixmap().isNull()))
       return true;
   }
   return false;
@@ -888,11 +885,26 @@ void checkReach(QWidget *subject, const QImage &shot, std::vector<Finding> &find
                               .arg(windowRect.width())
                               .arg(windowRect.height())});
     }
-    const QByteArray name(w->metaObject()->className());
+    // Beside the view of a scroll area that cannot scroll across, as under its scroll bar:
+    // a part of the control no scroll brings into view.
+    for (const QWidget *p = w->parentWidget(); p != nullptr && p != window; p = p->parentWidget()) {
+      auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+      if (area == nullptr || area->viewport() != p) continue;
+      const QRect inView(w->mapTo(p, QPoint(0, 0)), w->size());
+      const int beyond = std::max(-inView.left(), inView.right() - (p->width() - 1));
+      const QScrollBar *across = area->horizontalScrollBar();
+      if (beyond > 1 && (!across->isVisibleTo(area) || across->maximum() < beyond)) {
+        findings.push_back({QStringLiteral("unreachable"), describe(w),
+                            QStringLiteral("%1 px of it beside the view of %2, which cannot "
+                                           "scroll across")
+                                .arg(beyond)
+                                .arg(describe(area))});
+      }
+      break;
+    }
     if (auto *grid = qobject_cast<detail::GridBody *>(w)) {
       for (int cell = 0; cell < 81; ++cell)
-        reachAt(grid, grid->cellCentre(cell),
-                describe(w) + QStringLiteral(" cell %1").arg(cell));
+        reachAt(grid, grid->cellCentre(cell), describe(w) + QStringLiteral(" cell %1").arg(cell));
     } else if (auto *canvas = qobject_cast<detail::CropCanvas *>(w)) {
       const QRectF handle = canvas->handleRect();
       if (handle.isEmpty()) continue;
@@ -926,10 +938,10 @@ void checkReach(QWidget *subject, const QImage &shot, std::vector<Finding> &find
       hidden << (held.isEmpty() ? describe(shown) : held.join(QStringLiteral(", ")));
     }
     if ((more != nullptr && more->isVisible()) || !hidden.isEmpty()) {
-      findings.push_back({QStringLiteral("toolbar-overflow"), describe(bar),
-                          QStringLiteral("actions out of the bar: %1")
-                              .arg(hidden.isEmpty() ? QStringLiteral("?")
-                                                    : hidden.join(QStringLiteral(", ")))});
+      findings.push_back(
+          {QStringLiteral("toolbar-overflow"), describe(bar),
+           QStringLiteral("actions out of the bar: %1")
+               .arg(hidden.isEmpty() ? QStringLiteral("?") : hidden.join(QStringLiteral(", ")))});
     }
   }
 }
@@ -1091,6 +1103,43 @@ void checkShare(Tour &tour, const QImage &shot, std::vector<Finding> &findings) 
     return;
   }
   const QString link = page->link();
+  // The page's pieces, each button of the row apart: none lies over another, and from the
+  // smallest two-pane window up all of them show at once, the choice included.
+  if (auto *content = page->findChild<QWidget *>(QStringLiteral("shareContent"))) {
+    // Plain holders are looked into: what they hold are the pieces.
+    std::vector<std::pair<QWidget *, QRect>> pieces;
+    std::function<void(QWidget *)> collect = [&](QWidget *holder) {
+      for (QWidget *piece : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!piece->isVisible() || piece->height() == 0) continue;
+        if (QByteArray(piece->metaObject()->className()) == "QWidget") {
+          collect(piece);
+          continue;
+        }
+        pieces.emplace_back(piece, QRect(piece->mapTo(content, QPoint(0, 0)), piece->size()));
+      }
+    };
+    collect(content);
+    QRect all;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      all |= pieces[i].second;
+      for (size_t j = i + 1; j < pieces.size(); ++j) {
+        const QRect both = pieces[i].second & pieces[j].second;
+        if (both.isEmpty()) continue;
+        findings.push_back({QStringLiteral("overlap"), describe(pieces[i].first),
+                            QStringLiteral("lies %1 px over %2")
+                                .arg(both.height())
+                                .arg(describe(pieces[j].first))});
+      }
+    }
+    const QWidget *view = content->parentWidget();
+    const QRect shown(content->mapFrom(view, QPoint(0, 0)), view->size());
+    if (shot.width() >= 800 && shot.height() >= 600 && !shown.contains(all)) {
+      findings.push_back({QStringLiteral("not-whole"), describe(page),
+                          QStringLiteral("its pieces reach %1 px below a view %2 px high")
+                              .arg(all.bottom() + 1 - shown.bottom() - 1)
+                              .arg(view->height())});
+    }
+  }
   // Scrolled to the code, as a player does where the window is short: all of it shows.
   std::optional<QString> read = widgets::readQrCode(shot);
   QImage scrolled = shot;
@@ -1125,8 +1174,9 @@ void checkShare(Tour &tour, const QImage &shot, std::vector<Finding> &findings) 
                                     .arg(page->objectName())
                                     .arg(shot.width())
                                     .arg(shot.height()));
-    findings.push_back({QStringLiteral("qr-decode"), describe(page->qrView()),
-                        read ? QStringLiteral("reads another text") : QStringLiteral("no code read")});
+    findings.push_back(
+        {QStringLiteral("qr-decode"), describe(page->qrView()),
+         read ? QStringLiteral("reads another text") : QStringLiteral("no code read")});
   }
   auto *shown = page->findChild<QLabel *>(QStringLiteral("linkText"));
   if (shown != nullptr) {
@@ -1135,11 +1185,12 @@ void checkShare(Tour &tour, const QImage &shot, std::vector<Finding> &findings) 
     shown->setSelection(0, 0);
     const auto parsed = import::TextFormatDetector().parse(selected);
     if (!parsed || selected.trimmed() != link) {
-      findings.push_back({QStringLiteral("link-import"), describe(shown),
-                          QStringLiteral("the selected link %1 (%2 characters, the link has %3)")
-                              .arg(parsed ? QStringLiteral("differs") : QStringLiteral("does not import"))
-                              .arg(selected.size())
-                              .arg(link.size())});
+      findings.push_back(
+          {QStringLiteral("link-import"), describe(shown),
+           QStringLiteral("the selected link %1 (%2 characters, the link has %3)")
+               .arg(parsed ? QStringLiteral("differs") : QStringLiteral("does not import"))
+               .arg(selected.size())
+               .arg(link.size())});
     }
   }
   if (auto *copy = page->findChild<QPushButton *>(QStringLiteral("copyLinkButton"))) {
@@ -1474,159 +1525,6 @@ void measureChips(Tour &tour, const QString &shotName, std::vector<Finding> &fin
   tour.settle();
 }
 
-class ScreenTour : public ::testing::Test {};
-
-}  // namespace
-
-TEST_F(ScreenTour, Home) {
-  tour({"home", [](Tour &t) { goTo(t, models::AlbumPath()); }});
-}
-
-TEST_F(ScreenTour, DifficultyList) {
-  tour({"difficulties", [](Tour &t) { goTo(t, kClassicKind); }});
-}
-
-TEST_F(ScreenTour, GameList) {
-  tour({"game_list", [](Tour &t) { goTo(t, kHardList); }});
-}
-
-TEST_F(ScreenTour, Slideshow) {
-  tour({"slideshow", [](Tour &t) {
-          if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
-          goTo(t, kHardList.withSlide(fixture::uuidFor(2)));
-        }});
-}
-
-TEST_F(ScreenTour, GameWithHintAndShowMe) {
-  tour({"game_hint_right", [](Tour &t) { reachHint(t, false); }});
-}
-
-TEST_F(ScreenTour, GameWithHintLeftHanded) {
-  tour({"game_hint_left", [](Tour &t) { reachHint(t, true); }});
-}
-
-TEST_F(ScreenTour, NewGameDialog) {
-  Stop stop{"new_game",
-            [](Tour &t) {
-              if (newGameDialog(t) != nullptr) return;
-              newGameDialogRunner(t.app().layoutHost())(t.engine());
-              t.settle();
-            },
-            newGameDialog};
-  stop.dialog = true;
-  tour(stop);
-}
-
-TEST_F(ScreenTour, Settings) {
-  tour({"settings", [](Tour &t) {
-          if (qobject_cast<SettingsScreen *>(t.root().topPage()) != nullptr) return;
-          widgets::openSettingsPage(t.root().topPage(), false);
-          t.settle();
-        }});
-}
-
-TEST_F(ScreenTour, Help) {
-  tour({"help", [](Tour &t) {
-          if (qobject_cast<HelpScreen *>(t.root().topPage()) != nullptr) return;
-          pushHelpScreen(t.root().topPage(), models::SudokuMapType::square,
-                         platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
-          auto *help = qobject_cast<HelpScreen *>(t.root().topPage());
-          ASSERT_NE(help, nullptr);
-          fixture::waitUntil([help] { return !help->loading(); }, 5000);
-          // Past the page's turn.
-          t.settle(900);
-        }});
-}
-
-TEST_F(ScreenTour, BugReportWithAGame) {
-  Stop stop{"bug_report", [](Tour &t) {
-          if (!t.settings().values().bugReporting) t.settings().setBugReporting(true);
-          t.openGame();
-          auto *overlay = t.app().findChild<BugReportOverlay *>();
-          ASSERT_NE(overlay, nullptr);
-          if (overlay->reportOpen()) return;
-          overlay->openReport();
-          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
-          t.settle();
-        }};
-  // The form shows the window as it was captured.
-  stop.beforeSwitch = [](Tour &t) {
-    t.app().findChild<BugReportOverlay *>()->closeReport();
-    t.settle();
-  };
-  tour(stop);
-}
-
-TEST_F(ScreenTour, ImportWithAVerdict) {
-  tour({"import", [](Tour &t) {
-          if (qobject_cast<ImportScreen *>(t.root().topPage()) != nullptr) return;
-          t.app().handleIncomingUri(screen_test::shareLinkOf(kClassic, std::nullopt));
-          t.settle();
-          auto *page = qobject_cast<ImportScreen *>(t.root().topPage());
-          ASSERT_NE(page, nullptr);
-          fixture::waitUntil([page] { return page->result().has_value(); }, 5000);
-          t.settle();
-        }});
-}
-
-TEST_F(ScreenTour, QrSharePuzzleOnly) {
-  tour({"qr_share_puzzle", [](Tour &t) { reachShare(t, false); }, Stop{}.subject, checkShare});
-}
-
-TEST_F(ScreenTour, QrShareWhereIAm) {
-  tour({"qr_share_progress", [](Tour &t) { reachShare(t, true); }, Stop{}.subject, checkShare});
-}
-
-TEST_F(ScreenTour, QrScanWithATestCamera) {
-  tour({"qr_scan", [](Tour &t) {
-          if (qobject_cast<QrScanScreen *>(t.root().topPage()) != nullptr) return;
-          auto *import = t.pushOnce<ImportScreen>([] { return new ImportScreen; });
-          QPointer<screen_test::PlayedFrames> camera;
-          scanQrPuzzle(
-              import, [](std::optional<QString>) {},
-              [&camera] {
-                auto played = std::make_unique<screen_test::PlayedFrames>();
-                camera = played.get();
-                return played;
-              });
-          t.settle(50);
-          // A frame with no code in it keeps the page scanning.
-          if (camera) camera->play(screen_test::frameShowing(std::nullopt));
-          t.settle();
-        }});
-}
-
-TEST_F(ScreenTour, EditableGridSquare) {
-  tour({"grid_square", [](Tour &t) {
-          t.pushOnce<EditableGridScreen>([] {
-            return new EditableGridScreen(screen_test::cellsOf(kClassic),
-                                          models::SudokuAdjType::normal,
-                                          models::PuzzleOrigin::paste);
-          });
-        }});
-}
-
-TEST_F(ScreenTour, EditableGridIrregular) {
-  tour({"grid_irregular", [](Tour &t) {
-          t.pushOnce<EditableGridScreen>([] {
-            return new EditableGridScreen(
-                screen_test::cellsOf(screen_test::kIrregularClues), models::SudokuAdjType::normal,
-                models::PuzzleOrigin::paste, std::nullopt, std::nullopt, std::nullopt,
-                groupsOf(screen_test::kIrregularGroups));
-          });
-        }});
-}
-
-TEST_F(ScreenTour, CropAPhoto) {
-  tour({"crop", [](Tour &t) {
-          auto *page = t.pushOnce<GridCropScreen>([] {
-            return new GridCropScreen(photoBytes(), [](const ScannedGrid &) { return nullptr; });
-          });
-          fixture::waitUntil([page] { return page->hasPicture() && !page->busy(); }, 10000);
-          t.settle();
-        }});
-}
-
 // The album pages of the kind with the longest English title, where a bar that cannot
 // shorten its title runs out of room first.
 const models::AlbumPath kLongTitleList(models::SudokuMapType::irregular,
@@ -1644,8 +1542,8 @@ void saveLongTitleGames(Tour &tour) {
     models::SavedGameFields fields = classicGame(1, models::SudokuDifficulty::hard)->fields();
     fields.uuid = fixture::uuidFor(n);
     fields.adjType = models::SudokuAdjType::xSudoku;
-    fields.puzzleBytes = fixture::stateFromClues(
-        screen_test::kIrregularXClues.toStdString(), groupsOf(screen_test::kIrregularXGroups));
+    fields.puzzleBytes = fixture::stateFromClues(screen_test::kIrregularXClues.toStdString(),
+                                                 groupsOf(screen_test::kIrregularXGroups));
     fields.difficulty = models::SudokuDifficulty::moderatelyEasy;
     auto written = tour.app().scope().store().save(models::SavedGame::make(fields));
     EXPECT_TRUE(fixture::waitUntil([&] { return written.isFinished(); }));
@@ -1653,19 +1551,268 @@ void saveLongTitleGames(Tour &tour) {
   tour.settle();
 }
 
-TEST_F(ScreenTour, GameListWithALongTitle) {
-  tour({"game_list_long", [](Tour &t) {
-          saveLongTitleGames(t);
-          goTo(t, kLongTitleList);
-        }});
+// ---------------------------------------------------------------------------------------
+// The stops, by name.
+
+// A fresh hand-entry page.
+EditableGridScreen *reachHandEntry(Tour &t) {
+  return t.pushOnce<EditableGridScreen>([] {
+    return new EditableGridScreen(import::Cells{}, models::SudokuAdjType::normal,
+                                  models::PuzzleOrigin::imported);
+  });
 }
 
-TEST_F(ScreenTour, SlideshowWithALongTitle) {
-  tour({"slideshow_long", [](Tour &t) {
-          if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
-          saveLongTitleGames(t);
-          goTo(t, kLongTitleList.withSlide(fixture::uuidFor(11)));
-        }});
+// An irregular puzzle on the editable grid, in a mode.
+void reachIrregularGrid(Tour &t, detail::EditMode mode) {
+  auto *page = t.pushOnce<EditableGridScreen>([] {
+    return new EditableGridScreen(screen_test::cellsOf(screen_test::kIrregularClues),
+                                  models::SudokuAdjType::normal, models::PuzzleOrigin::paste,
+                                  std::nullopt, std::nullopt, std::nullopt,
+                                  groupsOf(screen_test::kIrregularGroups));
+  });
+  if (page->state().mode() != mode) {
+    page->setMode(mode);
+    t.settle();
+  }
+}
+
+Stop stopNamed(const std::string &name) {
+  if (name == "home") return {"home", [](Tour &t) { goTo(t, models::AlbumPath()); }};
+  if (name == "difficulties") return {"difficulties", [](Tour &t) { goTo(t, kClassicKind); }};
+  if (name == "game_list") return {"game_list", [](Tour &t) { goTo(t, kHardList); }};
+  if (name == "slideshow") {
+    return {"slideshow", [](Tour &t) {
+              if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
+              goTo(t, kHardList.withSlide(fixture::uuidFor(2)));
+            }};
+  }
+  if (name == "game_hint_right") return {"game_hint_right", [](Tour &t) { reachHint(t, false); }};
+  if (name == "game_hint_left") return {"game_hint_left", [](Tour &t) { reachHint(t, true); }};
+  if (name == "new_game") {
+    Stop stop{"new_game",
+              [](Tour &t) {
+                if (newGameDialog(t) != nullptr) return;
+                newGameDialogRunner(t.app().layoutHost())(t.engine());
+                t.settle();
+              },
+              newGameDialog};
+    stop.dialog = true;
+    return stop;
+  }
+  if (name == "settings") {
+    return {"settings", [](Tour &t) {
+              if (qobject_cast<SettingsScreen *>(t.root().topPage()) != nullptr) return;
+              widgets::openSettingsPage(t.root().topPage(), false);
+              t.settle();
+            }};
+  }
+  if (name == "help") {
+    return {"help", [](Tour &t) {
+              if (qobject_cast<HelpScreen *>(t.root().topPage()) != nullptr) return;
+              pushHelpScreen(t.root().topPage(), models::SudokuMapType::square,
+                             platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
+              auto *help = qobject_cast<HelpScreen *>(t.root().topPage());
+              ASSERT_NE(help, nullptr);
+              fixture::waitUntil([help] { return !help->loading(); }, 5000);
+              // Past the page's turn.
+              t.settle(900);
+            }};
+  }
+  if (name == "bug_report") {
+    Stop stop{"bug_report", [](Tour &t) {
+                if (!t.settings().values().bugReporting) t.settings().setBugReporting(true);
+                t.openGame();
+                auto *overlay = t.app().findChild<BugReportOverlay *>();
+                ASSERT_NE(overlay, nullptr);
+                if (overlay->reportOpen()) return;
+                overlay->openReport();
+                fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+                t.settle();
+              }};
+    // The form shows the window as it was captured.
+    stop.beforeSwitch = [](Tour &t) {
+      t.app().findChild<BugReportOverlay *>()->closeReport();
+      t.settle();
+    };
+    return stop;
+  }
+  if (name == "import") {
+    return {"import", [](Tour &t) {
+              if (qobject_cast<ImportScreen *>(t.root().topPage()) != nullptr) return;
+              t.app().handleIncomingUri(screen_test::shareLinkOf(kClassic, std::nullopt));
+              t.settle();
+              auto *page = qobject_cast<ImportScreen *>(t.root().topPage());
+              ASSERT_NE(page, nullptr);
+              fixture::waitUntil([page] { return page->result().has_value(); }, 5000);
+              t.settle();
+            }};
+  }
+  if (name == "qr_share_puzzle")
+    return {"qr_share_puzzle", [](Tour &t) { reachShare(t, false); }, Stop{}.subject, checkShare};
+  if (name == "qr_share_progress")
+    return {"qr_share_progress", [](Tour &t) { reachShare(t, true); }, Stop{}.subject, checkShare};
+  if (name == "qr_scan") {
+    return {"qr_scan", [](Tour &t) {
+              if (qobject_cast<QrScanScreen *>(t.root().topPage()) != nullptr) return;
+              auto *import = t.pushOnce<ImportScreen>([] { return new ImportScreen; });
+              QPointer<screen_test::PlayedFrames> camera;
+              scanQrPuzzle(
+                  import, [](std::optional<QString>) {},
+                  [&camera] {
+                    auto played = std::make_unique<screen_test::PlayedFrames>();
+                    camera = played.get();
+                    return played;
+                  });
+              t.settle(50);
+              // A frame with no code in it keeps the page scanning.
+              if (camera) camera->play(screen_test::frameShowing(std::nullopt));
+              t.settle();
+            }};
+  }
+  if (name == "grid_square") {
+    return {"grid_square", [](Tour &t) {
+              t.pushOnce<EditableGridScreen>([] {
+                return new EditableGridScreen(screen_test::cellsOf(kClassic),
+                                              models::SudokuAdjType::normal,
+                                              models::PuzzleOrigin::paste);
+              });
+            }};
+  }
+  if (name == "grid_irregular") {
+    return {"grid_irregular", [](Tour &t) { reachIrregularGrid(t, detail::EditMode::digits); }};
+  }
+  if (name == "grid_irregular_regions") {
+    return {"grid_irregular_regions",
+            [](Tour &t) { reachIrregularGrid(t, detail::EditMode::regions); }};
+  }
+  if (name == "grid_irregular_colours") {
+    return {"grid_irregular_colours",
+            [](Tour &t) { reachIrregularGrid(t, detail::EditMode::colors); }};
+  }
+  // Hand entry switched to irregular: regions mode on an empty map.
+  if (name == "grid_hand_irregular") {
+    return {"grid_hand_irregular", [](Tour &t) {
+              EditableGridScreen *page = reachHandEntry(t);
+              if (page->state().irregular()) return;
+              page->setIrregular(true);
+              t.settle();
+            }};
+  }
+  if (name == "crop") {
+    return {"crop", [](Tour &t) {
+              auto *page = t.pushOnce<GridCropScreen>([] {
+                return new GridCropScreen(photoBytes(),
+                                          [](const ScannedGrid &) { return nullptr; });
+              });
+              fixture::waitUntil([page] { return page->hasPicture() && !page->busy(); }, 10000);
+              t.settle();
+            }};
+  }
+  if (name == "game_list_long") {
+    return {"game_list_long", [](Tour &t) {
+              saveLongTitleGames(t);
+              goTo(t, kLongTitleList);
+            }};
+  }
+  if (name == "slideshow_long") {
+    return {"slideshow_long", [](Tour &t) {
+              if (!t.settings().values().albumSlideshow) t.settings().setAlbumSlideshow(true);
+              saveLongTitleGames(t);
+              goTo(t, kLongTitleList.withSlide(fixture::uuidFor(11)));
+            }};
+  }
+  ADD_FAILURE() << "no stop " << name;
+  return {"none", [](Tour &) {}};
+}
+
+// ---------------------------------------------------------------------------------------
+// Every language: the stops at the smallest window and the smallest two-pane one, judged
+// for what a player must reach and read whole: nothing wider than its scroll area or its
+// parent, nothing squeezed below its least size, every control reached by a click at its
+// centre. The pictures go beside the scheme tour's, named by language.
+
+constexpr const char *kLanguages[] = {"en", "de", "es", "fr", "ja", "uk"};
+const QSize kLanguageSizes[] = {QSize(480, 400), QSize(800, 600)};
+
+void tourLanguages(const std::vector<std::string> &names) {
+  const QString dir = outputDir();
+  for (const char *language : kLanguages) {
+    Tour app(ColorSchemeChoice::earthy, kLanguageSizes[0], QString::fromLatin1(language));
+    for (const std::string &name : names) {
+      const Stop stop = stopNamed(name);
+      for (const QSize &size : kLanguageSizes) {
+        app.resize(size);
+        stop.reach(app);
+        app.settle(150);
+        QWidget *subject = stop.subject(app);
+        ASSERT_NE(subject, nullptr) << stop.name;
+        const QImage shot = grabOf(subject);
+        shot.save(dir + QStringLiteral("/lang_%1_%2_%3x%4.png")
+                            .arg(QLatin1String(stop.name), QLatin1String(language))
+                            .arg(size.width())
+                            .arg(size.height()),
+                  nullptr, 80);
+        std::vector<Finding> findings;
+        checkClipping(subject, findings);
+        checkReach(subject, shot, findings);
+        Judge(stop, language, size).report(findings);
+        if (stop.dialog) break;
+      }
+      // Back to the album's first page for the next stop.
+      if (stop.dialog) {
+        if (QWidget *dialog = stop.subject(app)) dialog->close();
+        app.settle(50);
+      }
+      while (app.root().depth() > 1) {
+        app.root().pop();
+        app.settle(50);
+      }
+      goTo(app, models::AlbumPath());
+    }
+  }
+}
+
+class ScreenTour : public ::testing::Test {};
+
+}  // namespace
+
+TEST_F(ScreenTour, Home) { tour(stopNamed("home")); }
+TEST_F(ScreenTour, DifficultyList) { tour(stopNamed("difficulties")); }
+TEST_F(ScreenTour, GameList) { tour(stopNamed("game_list")); }
+TEST_F(ScreenTour, Slideshow) { tour(stopNamed("slideshow")); }
+TEST_F(ScreenTour, GameWithHintAndShowMe) { tour(stopNamed("game_hint_right")); }
+TEST_F(ScreenTour, GameWithHintLeftHanded) { tour(stopNamed("game_hint_left")); }
+TEST_F(ScreenTour, NewGameDialog) { tour(stopNamed("new_game")); }
+TEST_F(ScreenTour, Settings) { tour(stopNamed("settings")); }
+TEST_F(ScreenTour, Help) { tour(stopNamed("help")); }
+TEST_F(ScreenTour, BugReportWithAGame) { tour(stopNamed("bug_report")); }
+TEST_F(ScreenTour, ImportWithAVerdict) { tour(stopNamed("import")); }
+TEST_F(ScreenTour, QrSharePuzzleOnly) { tour(stopNamed("qr_share_puzzle")); }
+TEST_F(ScreenTour, QrShareWhereIAm) { tour(stopNamed("qr_share_progress")); }
+TEST_F(ScreenTour, QrScanWithATestCamera) { tour(stopNamed("qr_scan")); }
+TEST_F(ScreenTour, EditableGridSquare) { tour(stopNamed("grid_square")); }
+TEST_F(ScreenTour, EditableGridIrregular) { tour(stopNamed("grid_irregular")); }
+TEST_F(ScreenTour, EditableGridHandEntryIrregular) { tour(stopNamed("grid_hand_irregular")); }
+TEST_F(ScreenTour, CropAPhoto) { tour(stopNamed("crop")); }
+TEST_F(ScreenTour, GameListWithALongTitle) { tour(stopNamed("game_list_long")); }
+TEST_F(ScreenTour, SlideshowWithALongTitle) { tour(stopNamed("slideshow_long")); }
+
+// Each language apart, so that the entries run beside each other.
+TEST_F(ScreenTour, EveryLanguageAlbum) {
+  tourLanguages({"home", "difficulties", "game_list", "slideshow", "game_list_long"});
+}
+TEST_F(ScreenTour, EveryLanguageGame) {
+  tourLanguages({"game_hint_right", "game_hint_left", "new_game"});
+}
+TEST_F(ScreenTour, EveryLanguageSettingsHelpAndReport) {
+  tourLanguages({"settings", "help", "bug_report"});
+}
+TEST_F(ScreenTour, EveryLanguageSharing) {
+  tourLanguages({"import", "qr_share_puzzle", "qr_share_progress", "qr_scan"});
+}
+TEST_F(ScreenTour, EveryLanguageEditableGrid) {
+  tourLanguages({"grid_square", "grid_irregular", "grid_irregular_regions",
+                 "grid_irregular_colours", "grid_hand_irregular", "crop"});
 }
 
 // Lines between cells on the board and on the cards' pictures, the cards' badges, the
@@ -1677,10 +1824,9 @@ TEST_F(ScreenTour, LinesBadgesChevronsAndChipsReadInEveryScheme) {
       Tour app(scheme.choice, size);
       std::vector<Finding> findings;
       QStringList figures;
-      const QString shotName = outputDir() + QStringLiteral("/marks_") +
-                               QLatin1String(scheme.name) +
-                               QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) +
-                               QStringLiteral("_%1.png");
+      const QString shotName =
+          outputDir() + QStringLiteral("/marks_") + QLatin1String(scheme.name) +
+          QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) + QStringLiteral("_%1.png");
       measureChevrons(app, shotName, findings, figures);
       measureCards(app, shotName, findings, figures);
       measureBoard(app, shotName, findings, figures);
