@@ -72,9 +72,16 @@ inline constexpr double kDimmedShare = 0.5;
 // without a group.
 std::vector<QColor> cellColorsOf(const AppScheme &scheme);
 
+// A hint's houses are washed with `hintTarget` at this alpha, once per house: a cell in
+// several houses takes several washes. Two cells side by side share at most a line and a
+// group, so the line between them lies under two washes at most.
+inline constexpr double kHouseWashAlpha = 0.12;
+inline constexpr int kMostHouseWashes = 2;
+// `under` with a hint's house wash laid over it `layers` times.
+QColor washed(const QColor &under, const AppScheme &scheme, int layers);
 // The lines between cells of one group and between groups: the grid line's and the group
 // border's colours, darker (lighter in a dark scheme) where they would not reach 3:1
-// against every cell colour.
+// against every cell colour, with and without a hint's house washes over both.
 QColor cellLineOf(const AppScheme &scheme);
 QColor cellBorderOf(const AppScheme &scheme);
 

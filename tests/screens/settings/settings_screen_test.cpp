@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include <QToolButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -17,6 +18,7 @@
 #include "app_fixture.h"
 #include "models/app_settings.h"
 #include "screens/help/help_screen.h"
+#include "theme/app_theme.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"
 
@@ -170,11 +172,26 @@ TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   settings().setAlbumSlideshow(true);
   settings().setSplitView(false);
   detail::SwitchRow *slideshow = screen_->switchRow(QStringLiteral("albumSlideshow"));
-  auto opacity = [slideshow] {
-    return qobject_cast<QGraphicsOpacityEffect *>(slideshow->graphicsEffect())->opacity();
+  // With the scheme's palette, as the app installs it.
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(theme::AppTheme::theme().palette);
+  // Dimmed by colour, never faded as a whole: the title is dimmer than an enabled one yet
+  // reads, and the subtitle, which says why, reads as it does on an enabled row.
+  const QColor page = theme::AppTheme::bg();
+  auto inks = [slideshow] {
+    const auto labels = slideshow->findChildren<QLabel *>();
+    std::vector<QColor> shown;
+    for (QLabel *label : labels)
+      shown.push_back(label->palette().color(
+          label->isEnabled() ? QPalette::Active : QPalette::Disabled, label->foregroundRole()));
+    return shown;
   };
   EXPECT_FALSE(slideshow->isEnabled());
-  EXPECT_DOUBLE_EQ(opacity(), 0.4);
+  EXPECT_EQ(slideshow->graphicsEffect(), nullptr);
+  const std::vector<QColor> dimmed = inks();
+  ASSERT_EQ(dimmed.size(), 2u);
+  for (const QColor &ink : dimmed)
+    EXPECT_GE(theme::contrastRatio(ink, page), 4.5) << ink.name().toStdString();
   EXPECT_TRUE(slideshow->toggle()->isChecked());
   QTest::mouseClick(slideshow->toggle(), Qt::LeftButton);
   EXPECT_TRUE(settings().values().albumSlideshow);
@@ -182,7 +199,10 @@ TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   QTest::mouseClick(screen_->switchRow(QStringLiteral("splitView"))->toggle(), Qt::LeftButton);
   EXPECT_TRUE(settings().values().splitView);
   EXPECT_TRUE(slideshow->isEnabled());
-  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+  const std::vector<QColor> lit = inks();
+  EXPECT_GT(theme::contrastRatio(lit[0], page), theme::contrastRatio(dimmed[0], page) * 1.5)
+      << "the title of the dimmed row looks as it does enabled";
+  QApplication::setPalette(before);
   EXPECT_TRUE(slideshow->toggle()->isChecked());
   QTest::mouseClick(slideshow->toggle(), Qt::LeftButton);
   EXPECT_FALSE(settings().values().albumSlideshow);
