@@ -149,15 +149,16 @@ constexpr double kLineContrast = 3.0;
 
 namespace {
 
-// A line that reaches 3:1 against every cell colour, also where a hint's houses lie washed
-// over both the line and the cells beside it, as often as houses overlap there.
-QColor cellLineToned(const QColor &seed, const AppScheme &scheme) {
+// A line that reaches 3:1 against every cell colour; under a hint, also where the houses'
+// washes lie over both the line and the cells beside it, as often as houses overlap there.
+QColor cellLineToned(const QColor &seed, const AppScheme &scheme, bool underHint) {
   const std::vector<QColor> cells = cellColorsOf(scheme);
+  const int washes = underHint ? kMostHouseWashes : 0;
   return toneJudgedBy(
       seed,
-      [&cells, &scheme](const QColor &tone) {
+      [&cells, &scheme, washes](const QColor &tone) {
         double worst = 21.0;
-        for (int layers = 0; layers <= kMostHouseWashes; ++layers) {
+        for (int layers = 0; layers <= washes; ++layers) {
           const QColor line = washed(tone, scheme, layers);
           for (const QColor &cell : cells)
             worst = std::min(worst, contrastRatio(line, washed(cell, scheme, layers)));
@@ -169,12 +170,12 @@ QColor cellLineToned(const QColor &seed, const AppScheme &scheme) {
 
 }  // namespace
 
-QColor cellLineOf(const AppScheme &scheme) {
-  return cellLineToned(QColor::fromRgba(scheme.gridLine), scheme);
+QColor cellLineOf(const AppScheme &scheme, bool underHint) {
+  return cellLineToned(QColor::fromRgba(scheme.gridLine), scheme, underHint);
 }
 
-QColor cellBorderOf(const AppScheme &scheme) {
-  return cellLineToned(QColor::fromRgba(scheme.groupBorder), scheme);
+QColor cellBorderOf(const AppScheme &scheme, bool underHint) {
+  return cellLineToned(QColor::fromRgba(scheme.groupBorder), scheme, underHint);
 }
 
 namespace {

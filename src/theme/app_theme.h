@@ -81,9 +81,9 @@ inline constexpr int kMostHouseWashes = 2;
 QColor washed(const QColor &under, const AppScheme &scheme, int layers);
 // The lines between cells of one group and between groups: the grid line's and the group
 // border's colours, darker (lighter in a dark scheme) where they would not reach 3:1
-// against every cell colour, with and without a hint's house washes over both.
-QColor cellLineOf(const AppScheme &scheme);
-QColor cellBorderOf(const AppScheme &scheme);
+// against every cell colour; `underHint`, also where a hint's house washes lie over both.
+QColor cellLineOf(const AppScheme &scheme, bool underHint = false);
+QColor cellBorderOf(const AppScheme &scheme, bool underHint = false);
 
 // The colours of a single-choice row's segments: the text of the others and the text on
 // the chosen one's fill.
@@ -154,8 +154,8 @@ class AppTheme {
   // else its hue toned until it does.
   static QColor quietIcon();
 
-  static QColor cellLine() { return cellLineOf(scheme()); }
-  static QColor cellBorder() { return cellBorderOf(scheme()); }
+  static QColor cellLine(bool underHint = false) { return cellLineOf(scheme(), underHint); }
+  static QColor cellBorder(bool underHint = false) { return cellBorderOf(scheme(), underHint); }
 
   // Text and icons on marks filled with the colours of `fills`: white where it reaches
   // `least` on them, else the darker of the page and text colours, toned until it does.

@@ -234,11 +234,13 @@ TEST(AppTheme, LinesBadgesAndIconsReadInEveryScheme) {
     for (int layers = 1; layers <= theme::kMostHouseWashes; ++layers) {
       for (const QColor &cell : cells) {
         const QColor under = theme::washed(cell, scheme, layers);
-        EXPECT_GE(theme::contrastRatio(theme::washed(AppTheme::cellLine(), scheme, layers), under),
-                  3.0)
+        EXPECT_GE(
+            theme::contrastRatio(theme::washed(AppTheme::cellLine(true), scheme, layers), under),
+            3.0)
             << name << hex(cell) << " under " << layers << " washes";
         EXPECT_GE(
-            theme::contrastRatio(theme::washed(AppTheme::cellBorder(), scheme, layers), under), 3.0)
+            theme::contrastRatio(theme::washed(AppTheme::cellBorder(true), scheme, layers), under),
+            3.0)
             << name << hex(cell) << " under " << layers << " washes";
       }
     }

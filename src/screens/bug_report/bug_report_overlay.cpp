@@ -326,14 +326,15 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   list->addWidget(line);
   description_->setObjectName(QStringLiteral("bugReportDescription"));
   description_->setPlaceholderText(text(&AppLocalizations::bugReportHint));
-  // The text's colours go by the palette: a style sheet's colour would set the placeholder
-  // at half its strength.
-  description_->setStyleSheet(QStringLiteral(
-      "QPlainTextEdit { border: 1px solid black; border-radius: 4px; background: white; }"));
+  // The text's colours go by the palette, set before the style sheet polishes the box: a
+  // style sheet's colour would set the placeholder at half its strength.
   QPalette inks = description_->palette();
   inks.setColor(QPalette::Text, Qt::black);
   inks.setColor(QPalette::PlaceholderText, QColor(0x61, 0x61, 0x61));
   description_->setPalette(inks);
+  description_->viewport()->setPalette(inks);
+  description_->setStyleSheet(QStringLiteral(
+      "QPlainTextEdit { border: 1px solid black; border-radius: 4px; background: white; }"));
   const int lineHeight = QFontMetrics(description_->font()).lineSpacing();
   description_->setMinimumHeight(lineHeight * 3 + 12);
   description_->setMaximumHeight(lineHeight * 8 + 12);

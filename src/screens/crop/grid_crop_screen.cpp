@@ -177,10 +177,10 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
 
   auto *areaHost = new QWidget(this);
   area_ = new QStackedLayout(areaHost);
-  couldNotOpen_->setWordWrap(true);
-  couldNotOpen_->setContentsMargins(24, 0, 24, 0);
   couldNotOpen_ = new QLabel(areaHost);
   couldNotOpen_->setAlignment(Qt::AlignCenter);
+  couldNotOpen_->setWordWrap(true);
+  couldNotOpen_->setContentsMargins(24, 0, 24, 0);
   couldNotOpen_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179);"));
   auto *loadingHost = new QWidget(areaHost);
   auto *loadingLayout = new QVBoxLayout(loadingHost);

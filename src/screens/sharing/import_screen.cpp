@@ -425,16 +425,17 @@ void ImportScreen::changeEvent(QEvent *event) {
 void ImportScreen::retranslate() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   setStyleSheet(QStringLiteral("#importContent { background: %1; }").arg(AppTheme::bg().name()));
-  // The text's colours go by the palette: a style sheet's colour would set the placeholder
-  // at half its strength.
-  box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1;"
-                                     " border: 1px solid %2; border-radius: 8px; }")
-                          .arg(AppTheme::clueCell().name(), AppTheme::gridLine().name()));
+  // The text's colours go by the palette, set before the style sheet polishes the box: a
+  // style sheet's colour would set the placeholder at half its strength.
   QPalette inks = box_->palette();
   inks.setColor(QPalette::Text, AppTheme::clueText());
   const QColor box[] = {AppTheme::clueCell()};
   inks.setColor(QPalette::PlaceholderText, theme::toneReaching(AppTheme::quietText(), box, 4.5));
   box_->setPalette(inks);
+  box_->viewport()->setPalette(inks);
+  box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1;"
+                                     " border: 1px solid %2; border-radius: 8px; }")
+                          .arg(AppTheme::clueCell().name(), AppTheme::gridLine().name()));
   auto *helper = static_cast<QLabel *>(helper_);
   helper->setStyleSheet(
       QStringLiteral("color: %1; font-size: 11pt;").arg(rgba(AppTheme::quietText())));

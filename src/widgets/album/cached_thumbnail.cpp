@@ -63,7 +63,8 @@ void drawCellLines(QImage &picture, const std::array<int, 81> &groups) {
     thick.append(QLineF(0, at * h, side.width(), at * h));
   }
   // The board's widths on a card; a small picture keeps its borders a pixel wide.
-  const qreal thickWidth = std::clamp(side.width() / 100, 0.5, 1.5);
+  // Where the lines inside groups are left out, the groups' lines take a whole pixel.
+  const qreal thickWidth = std::clamp(side.width() / 100, w >= kThinLinesFrom ? 0.5 : 1.0, 1.5);
   QPainter painter(&picture);
   // Cells of a few pixels, as in a list's small picture, would drown in lines a pixel wide:
   // there only the groups are drawn again.

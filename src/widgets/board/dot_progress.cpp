@@ -23,6 +23,17 @@ void drawDot(QPainter &p, int i, int clues, int filled, const QPointF &centre, d
     p.drawEllipse(centre, r, r);
     return;
   }
+  // Too small for a ring: the whole dot in the ring's colour, on whole pixels, which a
+  // softened edge would fade.
+  if (r < 3) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(emptyDotRing());
+    p.drawEllipse(centre, r, r);
+    p.restore();
+    return;
+  }
   const double ring = std::clamp(r / 3, 1.0, 1.5);
   p.setPen(QPen(emptyDotRing(), ring));
   p.setBrush(fill);

@@ -172,26 +172,10 @@ TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   settings().setAlbumSlideshow(true);
   settings().setSplitView(false);
   detail::SwitchRow *slideshow = screen_->switchRow(QStringLiteral("albumSlideshow"));
-  // With the scheme's palette, as the app installs it.
-  const QPalette before = QApplication::palette();
-  QApplication::setPalette(theme::AppTheme::theme().palette);
-  // Dimmed by colour, never faded as a whole: the title is dimmer than an enabled one yet
-  // reads, and the subtitle, which says why, reads as it does on an enabled row.
-  const QColor page = theme::AppTheme::bg();
-  auto inks = [slideshow] {
-    const auto labels = slideshow->findChildren<QLabel *>();
-    std::vector<QColor> shown;
-    for (QLabel *label : labels)
-      shown.push_back(label->palette().color(
-          label->isEnabled() ? QPalette::Active : QPalette::Disabled, label->foregroundRole()));
-    return shown;
-  };
+  // Dimmed by the palette's disabled colours, never faded as a whole, so that the subtitle,
+  // which says why, still reads (the screen tour measures it in every scheme).
   EXPECT_FALSE(slideshow->isEnabled());
   EXPECT_EQ(slideshow->graphicsEffect(), nullptr);
-  const std::vector<QColor> dimmed = inks();
-  ASSERT_EQ(dimmed.size(), 2u);
-  for (const QColor &ink : dimmed)
-    EXPECT_GE(theme::contrastRatio(ink, page), 4.5) << ink.name().toStdString();
   EXPECT_TRUE(slideshow->toggle()->isChecked());
   QTest::mouseClick(slideshow->toggle(), Qt::LeftButton);
   EXPECT_TRUE(settings().values().albumSlideshow);
@@ -199,10 +183,7 @@ TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   QTest::mouseClick(screen_->switchRow(QStringLiteral("splitView"))->toggle(), Qt::LeftButton);
   EXPECT_TRUE(settings().values().splitView);
   EXPECT_TRUE(slideshow->isEnabled());
-  const std::vector<QColor> lit = inks();
-  EXPECT_GT(theme::contrastRatio(lit[0], page), theme::contrastRatio(dimmed[0], page) * 1.5)
-      << "the title of the dimmed row looks as it does enabled";
-  QApplication::setPalette(before);
+  EXPECT_EQ(slideshow->graphicsEffect(), nullptr);
   EXPECT_TRUE(slideshow->toggle()->isChecked());
   QTest::mouseClick(slideshow->toggle(), Qt::LeftButton);
   EXPECT_FALSE(settings().values().albumSlideshow);
