@@ -33,17 +33,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 431);
+  EXPECT_EQ(keys.size(), 433);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
   EXPECT_EQ(messages, 110);
-  EXPECT_EQ(keys.size() - messages, 321);
+  EXPECT_EQ(keys.size() - messages, 323);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 431) << language;
+    EXPECT_EQ(other.size(), 433) << language;
   }
 }
 
