@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace theme {
 
@@ -74,14 +75,19 @@ QColor composited(const QColor &top, const QColor &under) {
                           top.blueF() * a + under.blueF() * (1 - a));
 }
 
-QColor toneReaching(const QColor &seed, std::span<const QColor> under, double least) {
+namespace {
+
+// The colour of the seed's hue and saturation at the lightness nearest the seed's for which
+// `worst` (the weakest contrast the tone makes) reaches `least`; else the closest one.
+QColor toneJudgedBy(const QColor &seed, const std::function<double(const QColor &)> &worst,
+                    double least) {
   const QColor opaque = QColor::fromRgbF(seed.redF(), seed.greenF(), seed.blueF());
-  if (worstAgainst(opaque, under) >= least) return seed;
+  if (worst(opaque) >= least) return seed;
   const float hue = std::max(0.0f, opaque.hslHueF());
   const float saturation = opaque.hslSaturationF();
   const float start = opaque.lightnessF();
   QColor best = opaque;
-  double bestContrast = worstAgainst(opaque, under);
+  double bestContrast = worst(opaque);
   // Outward in both directions a step at a time: the first lightness that reaches wins.
   for (int step = 1; step <= 100; ++step) {
     for (const float sign : {-1.0f, 1.0f}) {
@@ -89,7 +95,7 @@ QColor toneReaching(const QColor &seed, std::span<const QColor> under, double le
       if (lightness < 0.0f || lightness > 1.0f) continue;
       // Judged as painted, on eight bits a channel.
       const QColor tone = QColor::fromRgb(QColor::fromHslF(hue, saturation, lightness).rgb());
-      const double contrast = worstAgainst(tone, under);
+      const double contrast = worst(tone);
       if (contrast >= least) {
         QColor reached = tone;
         reached.setAlphaF(seed.alphaF());
@@ -103,6 +109,21 @@ QColor toneReaching(const QColor &seed, std::span<const QColor> under, double le
   }
   best.setAlphaF(seed.alphaF());
   return best;
+}
+
+}  // namespace
+
+QColor toneReaching(const QColor &seed, std::span<const QColor> under, double least) {
+  return toneJudgedBy(
+      seed, [under](const QColor &tone) { return worstAgainst(tone, under); }, least);
+}
+
+QColor washed(const QColor &under, const AppScheme &scheme, int layers) {
+  QColor wash = QColor::fromRgba(scheme.hintTarget);
+  wash.setAlphaF(static_cast<float>(kHouseWashAlpha));
+  QColor shown = under;
+  for (int i = 0; i < layers; ++i) shown = composited(wash, shown);
+  return shown;
 }
 
 std::vector<QColor> cellColorsOf(const AppScheme &scheme) {
@@ -126,12 +147,35 @@ constexpr double kLineContrast = 3.0;
 
 }  // namespace
 
-QColor cellLineOf(const AppScheme &scheme) {
-  return toneReaching(QColor::fromRgba(scheme.gridLine), cellColorsOf(scheme), kLineContrast);
+namespace {
+
+// A line that reaches 3:1 against every cell colour; under a hint, also where the houses'
+// washes lie over both the line and the cells beside it, as often as houses overlap there.
+QColor cellLineToned(const QColor &seed, const AppScheme &scheme, bool underHint) {
+  const std::vector<QColor> cells = cellColorsOf(scheme);
+  const int washes = underHint ? kMostHouseWashes : 0;
+  return toneJudgedBy(
+      seed,
+      [&cells, &scheme, washes](const QColor &tone) {
+        double worst = 21.0;
+        for (int layers = 0; layers <= washes; ++layers) {
+          const QColor line = washed(tone, scheme, layers);
+          for (const QColor &cell : cells)
+            worst = std::min(worst, contrastRatio(line, washed(cell, scheme, layers)));
+        }
+        return worst;
+      },
+      kLineContrast);
 }
 
-QColor cellBorderOf(const AppScheme &scheme) {
-  return toneReaching(QColor::fromRgba(scheme.groupBorder), cellColorsOf(scheme), kLineContrast);
+}  // namespace
+
+QColor cellLineOf(const AppScheme &scheme, bool underHint) {
+  return cellLineToned(QColor::fromRgba(scheme.gridLine), scheme, underHint);
+}
+
+QColor cellBorderOf(const AppScheme &scheme, bool underHint) {
+  return cellLineToned(QColor::fromRgba(scheme.groupBorder), scheme, underHint);
 }
 
 namespace {
@@ -140,6 +184,7 @@ namespace {
 // text, as small type is drawn thinner than its colour.
 constexpr double kQuietContrast = 5.5;
 constexpr double kIconContrast = 3.0;
+constexpr double kDisabledContrast = 4.5;
 
 std::array<QColor, 3> quietSurfacesOf(const AppScheme &scheme) {
   return {QColor::fromRgba(scheme.bg), QColor::fromRgba(scheme.keypadBg),
@@ -198,6 +243,15 @@ QColor mix(const QColor &a, const QColor &b, float share) {
                           a.blueF() * share + b.blueF() * (1 - share));
 }
 
+// A disabled text: the text a little over a third of the way from what lies under it,
+// toned until it reaches 4.5:1 there and on the scheme's other surfaces.
+QColor disabledTextOf(const AppScheme &scheme, const QColor &text, const QColor &under) {
+  const std::array<QColor, 3> pages = quietSurfacesOf(scheme);
+  std::vector<QColor> surfaces(pages.begin(), pages.end());
+  surfaces.push_back(under);
+  return toneReaching(mix(text, under, 0.38f), surfaces, kDisabledContrast);
+}
+
 QPalette paletteOf(const AppScheme &scheme) {
   const bool dark = scheme.brightness == Brightness::dark;
   const Tones t = tonesOf(QColor::fromRgba(scheme.gridLine));
@@ -227,32 +281,55 @@ QPalette paletteOf(const AppScheme &scheme) {
   p.setColor(QPalette::ToolTipBase, t.neutral(dark ? 0.90f : 0.20f));
   p.setColor(QPalette::ToolTipText, t.neutral(dark ? 0.10f : 0.95f));
 
-  // Disabled texts fade into what lies under them.
+  // Disabled texts fade toward what lies under them, as far as they still read there.
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     const QColor under = role == QPalette::ButtonText ? button : window;
-    p.setColor(QPalette::Disabled, role, mix(text, under, 0.38f));
+    p.setColor(QPalette::Disabled, role, disabledTextOf(scheme, text, under));
   }
+  p.setColor(QPalette::Disabled, QPalette::PlaceholderText, quietTextOf(scheme));
   return p;
 }
 
 QString styleSheetOf(const AppScheme &scheme) {
   const QColor bar = QColor::fromRgba(scheme.barColor);
+  // A disabled filled button loses its fill: outlined, its text dimmed as far as it reads.
+  const QColor page = QColor::fromRgba(scheme.bg);
+  const QColor text = paletteOf(scheme).color(QPalette::WindowText);
+  const QColor edge =
+      toneReaching(QColor::fromRgba(scheme.gridLine), quietSurfacesOf(scheme), kIconContrast);
   const QString disabled =
-      QStringLiteral("rgba(%1, %2, %3, 97)").arg(bar.red()).arg(bar.green()).arg(bar.blue());
+      QStringLiteral("background: transparent; color: %1; border: 1px solid %2;")
+          .arg(disabledTextOf(scheme, text, page).name(), edge.name());
+  // The app bars (`widgets::AppBar`) and the tool bars alike.
   return QStringLiteral(
-             "QToolBar { background: %1; border: none; }\n"
-             "QToolBar QToolButton, QToolBar QLabel { color: #ffffff; }\n"
+             "QToolBar, widgets--AppBar { background: %1; border: none; }\n"
+             "QToolBar QToolButton, QToolBar QLabel, widgets--AppBar QToolButton,"
+             " widgets--AppBar QLabel { color: #ffffff; }\n"
              // A light wash under the pointer keeps the white text and icons readable.
-             "QToolBar QToolButton { border: none; border-radius: 4px; padding: 2px; }\n"
-             "QToolBar QToolButton:hover { background: rgba(255, 255, 255, 36); }\n"
-             "QToolBar QToolButton:pressed, QToolBar QToolButton:checked"
+             "QToolBar QToolButton, widgets--AppBar QToolButton"
+             " { border: none; border-radius: 4px; padding: 2px; }\n"
+             "QToolBar QToolButton:hover, widgets--AppBar QToolButton:hover"
+             " { background: rgba(255, 255, 255, 36); }\n"
+             "QToolBar QToolButton:pressed, QToolBar QToolButton:checked,"
+             " widgets--AppBar QToolButton:pressed, widgets--AppBar QToolButton:checked"
              " { background: rgba(255, 255, 255, 64); }\n"
              "QPushButton[%2=\"true\"] { background: %1; color: #ffffff; border: none;"
              " border-radius: 4px; padding: 6px 16px; }\n"
              "QPushButton[%2=\"true\"]:pressed { background: %3; }\n"
-             "QPushButton[%2=\"true\"]:disabled { background: %4;"
-             " color: rgba(255, 255, 255, 160); }\n")
-      .arg(bar.name(), QLatin1String(filledButtonProperty), bar.lighter(140).name(), disabled);
+             "QPushButton[%2=\"true\"]:disabled { %4 }\n"
+             // A dialog stands out from the page it opens over by its edge.
+             "QDialog { border: 1px solid %5; }\n"
+             // Scroll bars: a quiet groove, the thumb in the edge's colour where the view
+             // stands.
+             "QScrollBar:vertical { background: %6; width: 14px; margin: 0; border: none; }\n"
+             "QScrollBar:horizontal { background: %6; height: 14px; margin: 0; border: none; }\n"
+             "QScrollBar::handle { background: %5; border-radius: 4px; margin: 3px; }\n"
+             "QScrollBar::handle:vertical { min-height: 24px; }\n"
+             "QScrollBar::handle:horizontal { min-width: 24px; }\n"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }\n"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+      .arg(bar.name(), QLatin1String(filledButtonProperty), bar.lighter(140).name(), disabled,
+           edge.name(), QColor::fromRgba(scheme.keypadBg).name());
 }
 
 }  // namespace

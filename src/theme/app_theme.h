@@ -72,11 +72,18 @@ inline constexpr double kDimmedShare = 0.5;
 // without a group.
 std::vector<QColor> cellColorsOf(const AppScheme &scheme);
 
+// A hint's houses are washed with `hintTarget` at this alpha, once per house: a cell in
+// several houses takes several washes. Two cells side by side share at most a line and a
+// group, so the line between them lies under two washes at most.
+inline constexpr double kHouseWashAlpha = 0.12;
+inline constexpr int kMostHouseWashes = 2;
+// `under` with a hint's house wash laid over it `layers` times.
+QColor washed(const QColor &under, const AppScheme &scheme, int layers);
 // The lines between cells of one group and between groups: the grid line's and the group
 // border's colours, darker (lighter in a dark scheme) where they would not reach 3:1
-// against every cell colour.
-QColor cellLineOf(const AppScheme &scheme);
-QColor cellBorderOf(const AppScheme &scheme);
+// against every cell colour; `underHint`, also where a hint's house washes lie over both.
+QColor cellLineOf(const AppScheme &scheme, bool underHint = false);
+QColor cellBorderOf(const AppScheme &scheme, bool underHint = false);
 
 // The colours of a single-choice row's segments: the text of the others and the text on
 // the chosen one's fill.
@@ -147,8 +154,8 @@ class AppTheme {
   // else its hue toned until it does.
   static QColor quietIcon();
 
-  static QColor cellLine() { return cellLineOf(scheme()); }
-  static QColor cellBorder() { return cellBorderOf(scheme()); }
+  static QColor cellLine(bool underHint = false) { return cellLineOf(scheme(), underHint); }
+  static QColor cellBorder(bool underHint = false) { return cellBorderOf(scheme(), underHint); }
 
   // Text and icons on marks filled with the colours of `fills`: white where it reaches
   // `least` on them, else the darker of the page and text colours, toned until it does.

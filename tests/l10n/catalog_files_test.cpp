@@ -1,4 +1,4 @@
-// The catalog files: the same 439 keys in every language (325 plain texts, the questions
+// The catalog files: the same 441 keys in every language (327 plain texts, the questions
 // before a link replaces unsaved work and before the window closes over unsaved moves among
 // them, and 114 messages), and each language's typography.
 #include "catalog_json.h"
@@ -34,17 +34,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 439);
+  EXPECT_EQ(keys.size(), 441);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
   EXPECT_EQ(messages, 114);
-  EXPECT_EQ(keys.size() - messages, 325);
+  EXPECT_EQ(keys.size() - messages, 327);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 439) << language;
+    EXPECT_EQ(other.size(), 441) << language;
   }
 }
 

@@ -229,8 +229,36 @@ TEST(AppTheme, LinesBadgesAndIconsReadInEveryScheme) {
                            a.blueF() * a.alphaF() + cell.blueF() * (1 - a.alphaF()));
       EXPECT_GE(theme::contrastRatio(AppTheme::badgeText(), pill), 4.5) << name << hex(cell);
     }
+    // Under a hint's houses the lines are washed as the cells beside them are, once for
+    // each house the cells lie in.
+    for (int layers = 1; layers <= theme::kMostHouseWashes; ++layers) {
+      for (const QColor &cell : cells) {
+        const QColor under = theme::washed(cell, scheme, layers);
+        EXPECT_GE(
+            theme::contrastRatio(theme::washed(AppTheme::cellLine(true), scheme, layers), under),
+            3.0)
+            << name << hex(cell) << " under " << layers << " washes";
+        EXPECT_GE(
+            theme::contrastRatio(theme::washed(AppTheme::cellBorder(true), scheme, layers), under),
+            3.0)
+            << name << hex(cell) << " under " << layers << " washes";
+      }
+    }
     for (const QColor &page : {AppTheme::bg(), AppTheme::keypadBg(), AppTheme::clueCell()})
       EXPECT_GE(theme::contrastRatio(AppTheme::quietIcon(), page), 3.0) << name << hex(page);
+    // Disabled texts are dimmer than enabled ones yet read on the page; so do placeholders.
+    const QPalette palette = AppTheme::theme().palette;
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
+      const QColor off = palette.color(QPalette::Disabled, role);
+      EXPECT_GE(theme::contrastRatio(off, AppTheme::bg()), 4.5) << name << " role " << role;
+    }
+    EXPECT_LT(
+        theme::contrastRatio(palette.color(QPalette::Disabled, QPalette::WindowText),
+                             AppTheme::bg()) *
+            1.5,
+        theme::contrastRatio(palette.color(QPalette::Active, QPalette::WindowText), AppTheme::bg()))
+        << name << ": a disabled text looks enabled";
     const QColor gold = AppTheme::winGold();
     EXPECT_GE(theme::contrastRatio(AppTheme::inkOn({&gold, 1}, 3.0), gold), 3.0) << name;
     // Where the scheme's own colour reads, it stays.

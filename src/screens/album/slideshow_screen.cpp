@@ -61,7 +61,9 @@ void SlidePage::setGame(SavedGamePtr game) {
 QRect SlidePage::square() const {
   const double w = width();
   const double h = height() - SlideGeometry::kTopStrip;
-  const std::optional<SlideGeometry> g = slideGeometry(w, h);
+  // The arrows stand at the page's sides: the picture keeps clear of them, 4 pixels off.
+  constexpr double kArrowStrip = 32 + 4 - 8;
+  const std::optional<SlideGeometry> g = slideGeometry(w - 2 * kArrowStrip, h);
   if (!g) return {};
   const double top = SlideGeometry::kTopStrip + (h - g->side - g->gap) / 2;
   return QRectF((w - g->side) / 2, top, g->side, g->side).toRect();

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -139,6 +142,29 @@ double captureRatio(std::optional<double> devicePixelRatio, std::optional<int> l
 }
 
 QPointF defaultButtonPosition(QSize size) { return {size.width() - 52.0, 0.42 * size.height()}; }
+
+QPointF clearButtonPosition(QSize size, const std::vector<QRect> &controls) {
+  const QPointF first = shownButtonPosition(defaultButtonPosition(size), size);
+  const auto clear = [&controls](QPointF at) {
+    // The button and a little room around it.
+    const QRect covered = QRect(at.toPoint(), QSize(48, 48)).adjusted(-2, -2, 2, 2);
+    return std::none_of(controls.begin(), controls.end(),
+                        [&covered](const QRect &c) { return c.intersects(covered); });
+  };
+  if (clear(first)) return first;
+  constexpr double kStep = 8;
+  const double top = 4;
+  const double bottom = std::max(top, size.height() - 52.0);
+  for (const double x : {first.x(), 4.0}) {
+    for (double d = 0; d <= size.height(); d += kStep) {
+      for (const double y : {first.y() + d, first.y() - d}) {
+        if (y < top || y > bottom) continue;
+        if (clear({x, y})) return {x, y};
+      }
+    }
+  }
+  return first;
+}
 
 QPointF shownButtonPosition(QPointF position, QSize size, double topInset) {
   const double x = std::clamp(position.x(), 4.0, std::max(4.0, size.width() - 52.0));
@@ -300,9 +326,15 @@ BugReportForm::BugReportForm(BugReportMaterial material, std::function<void()> o
   list->addWidget(line);
   description_->setObjectName(QStringLiteral("bugReportDescription"));
   description_->setPlaceholderText(text(&AppLocalizations::bugReportHint));
-  description_->setStyleSheet(
-      QStringLiteral("QPlainTextEdit { border: 1px solid black; "
-                     "border-radius: 4px; background: white; color: black; }"));
+  // The text's colours go by the palette, set before the style sheet polishes the box: a
+  // style sheet's colour would set the placeholder at half its strength.
+  QPalette inks = description_->palette();
+  inks.setColor(QPalette::Text, Qt::black);
+  inks.setColor(QPalette::PlaceholderText, QColor(0x61, 0x61, 0x61));
+  description_->setPalette(inks);
+  description_->viewport()->setPalette(inks);
+  description_->setStyleSheet(QStringLiteral(
+      "QPlainTextEdit { border: 1px solid black; border-radius: 4px; background: white; }"));
   const int lineHeight = QFontMetrics(description_->font()).lineSpacing();
   description_->setMinimumHeight(lineHeight * 3 + 12);
   description_->setMaximumHeight(lineHeight * 8 + 12);
@@ -512,9 +544,50 @@ BugReportOverlay::BugReportOverlay(QWidget *content, QWidget *parent)
   button_->hide();
   connect(button_, &QAbstractButton::clicked, this, &BugReportOverlay::openReport);
   connect(button_, &detail::BugButton::dragged, this, [this](QPointF delta) {
-    buttonOffset_ = buttonOffset_.value_or(detail::defaultButtonPosition(size())) + delta;
+    buttonOffset_ = buttonOffset_.value_or(shownButtonPosition()) + delta;
     place();
   });
+  // Pages open, close and lay out under the button: until it is dragged, it moves off the
+  // controls they bring.
+  qApp->installEventFilter(this);
+}
+
+bool BugReportOverlay::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::Hide ||
+       type == QEvent::Move || type == QEvent::Resize) &&
+      !buttonOffset_ && !placeQueued_ && button_->isVisible()) {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget != nullptr && content_->isAncestorOf(widget)) {
+      placeQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        placeQueued_ = false;
+        if (!buttonOffset_) place();
+      });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QRect> BugReportOverlay::controlRects() const {
+  std::vector<QRect> rects;
+  for (QWidget *w : content_->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(content_) || w->width() <= 0 || w->height() <= 0) continue;
+    const QByteArray name(w->metaObject()->className());
+    const bool control =
+        qobject_cast<QAbstractButton *>(w) != nullptr || qobject_cast<QComboBox *>(w) != nullptr ||
+        qobject_cast<QAbstractSpinBox *>(w) != nullptr ||
+        qobject_cast<QPlainTextEdit *>(w) != nullptr || qobject_cast<QLineEdit *>(w) != nullptr ||
+        name.endsWith("CellWidget") || name.endsWith("GridBody") || name.endsWith("DragHandle") ||
+        name.endsWith("PlayInfo") || name.endsWith("CropCanvas");
+    if (!control) continue;
+    // Cut to what its parents show.
+    QRect r(w->mapTo(this, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p != nullptr && p != this; p = p->parentWidget())
+      r &= QRect(p->mapTo(this, QPoint(0, 0)), p->size());
+    if (!r.isEmpty()) rects.push_back(r);
+  }
+  return rects;
 }
 
 models::AppSettings *BugReportOverlay::settings() {
@@ -533,8 +606,8 @@ bool BugReportOverlay::reportingOn() {
 }
 
 QPointF BugReportOverlay::shownButtonPosition() const {
-  return detail::shownButtonPosition(buttonOffset_.value_or(detail::defaultButtonPosition(size())),
-                                     size());
+  if (!buttonOffset_) return detail::clearButtonPosition(size(), controlRects());
+  return detail::shownButtonPosition(*buttonOffset_, size());
 }
 
 void BugReportOverlay::place() {

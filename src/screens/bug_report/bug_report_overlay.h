@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "screens/bug_report/bug_report_request.h"
 
@@ -39,6 +41,10 @@ double captureRatio(std::optional<double> devicePixelRatio, std::optional<int> l
 QPointF shownButtonPosition(QPointF position, QSize size, double topInset = 0);
 // The default position: the right edge, 42 % down.
 QPointF defaultButtonPosition(QSize size);
+// Where the button stands until it is dragged: the default place unless it would cover one
+// of the `controls` (rectangles in the window), else the nearest place along the right
+// edge, then along the left edge, that covers none; the default place when none is free.
+QPointF clearButtonPosition(QSize size, const std::vector<QRect> &controls);
 // Whether every label fits 56 logical pixels on one line.
 bool labelsFitColumn(const QFont &font, const QStringList &labels);
 
@@ -172,17 +178,21 @@ class BugReportOverlay : public QWidget {
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   models::AppSettings *settings();
   bool reportingOn();
   void place();
+  // The rectangles of the content's controls a player clicks, in the overlay.
+  std::vector<QRect> controlRects() const;
 
   QWidget *content_;
   detail::BugButton *button_;
   QPointer<detail::BugReportForm> form_;
   models::AppSettings *bound_ = nullptr;
   std::optional<QPointF> buttonOffset_;
+  bool placeQueued_ = false;
   bool busy_ = false;
   BugReportMaterial material_;
   std::function<void(BugReportSender &)> senderSetup_;

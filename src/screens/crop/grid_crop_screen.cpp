@@ -165,7 +165,7 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   column->setSpacing(0);
   bar_ = new widgets::AppBar(this);
   bar_->setStyleSheet(
-      QStringLiteral("QToolBar { background: black; } QLabel { color: white; } "
+      QStringLiteral("widgets--AppBar { background: black; } QLabel { color: white; } "
                      "QToolButton { background: transparent; border: none; }"));
   column->addWidget(bar_);
 
@@ -179,6 +179,8 @@ GridCropScreen::GridCropScreen(QByteArray imageBytes, ScanEditorFactory openEdit
   area_ = new QStackedLayout(areaHost);
   couldNotOpen_ = new QLabel(areaHost);
   couldNotOpen_->setAlignment(Qt::AlignCenter);
+  couldNotOpen_->setWordWrap(true);
+  couldNotOpen_->setContentsMargins(24, 0, 24, 0);
   couldNotOpen_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 179);"));
   auto *loadingHost = new QWidget(areaHost);
   auto *loadingLayout = new QVBoxLayout(loadingHost);
@@ -362,11 +364,17 @@ void GridCropScreen::refresh() {
                                  imagePxToCrop(*cropPx_, viewSize(), image_.size()).translated(margin))
                            : std::nullopt);
   const bool idle = !busy_;
-  // Without a picture the buttons stay enabled and do nothing.
-  rotateLeft_->setEnabled(idle);
-  rotateRight_->setEnabled(idle);
-  scanButton_->setEnabled(idle);
-  scanButton_->setVisible(idle);
+  // Until the picture shows, the buttons have nothing to work on; a picture that could not
+  // be opened leaves nothing to frame, turn or scan: the page only says so and what to do.
+  const bool usable = idle && !image_.isNull();
+  instructions_->setVisible(!failed_);
+  for (QAbstractButton *button : {static_cast<QAbstractButton *>(rotateLeft_),
+                                  static_cast<QAbstractButton *>(rotateRight_)}) {
+    button->setEnabled(usable);
+    button->setVisible(!failed_);
+  }
+  scanButton_->setEnabled(usable);
+  scanButton_->setVisible(idle && !failed_);
   scanSpinner_->setVisible(!idle);
 }
 
@@ -375,7 +383,8 @@ void GridCropScreen::retranslate() {
   if (l10n == nullptr) return;
   bar_->setTitle(l10n->gridCropTitle());
   instructions_->setText(l10n->gridCropInstructions());
-  couldNotOpen_->setText(l10n->gridCropCouldNotOpen());
+  couldNotOpen_->setText(l10n->gridCropCouldNotOpen() + QStringLiteral("\n\n") +
+                         l10n->gridCropCouldNotOpenNext());
   rotateLeft_->setToolTip(l10n->tooltipRotateLeft());
   rotateRight_->setToolTip(l10n->tooltipRotateRight());
   scanButton_->setText(l10n->gridCropScanButton());

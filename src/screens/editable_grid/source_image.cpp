@@ -230,7 +230,7 @@ SourceImagePage::SourceImagePage(const QImage &image, const QString &title, QWid
   auto *bar = new widgets::AppBar(this);
   bar->setTitle(title);
   bar->setStyleSheet(
-      QStringLiteral("QToolBar { background: black; border: none; }"
+      QStringLiteral("widgets--AppBar { background: black; border: none; }"
                      " QLabel, QToolButton { color: white; }"));
   column->addWidget(bar);
   auto *scene = new QGraphicsScene(this);

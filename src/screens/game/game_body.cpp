@@ -28,10 +28,8 @@ class DragHandle : public QWidget {
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor dot = AppTheme::gridLine();
-    dot.setAlphaF(0.6f);
     p.setPen(Qt::NoPen);
-    p.setBrush(dot);
+    p.setBrush(AppTheme::quietIcon());
     const double x = width() / 2.0 - 2;
     const double top = height() / 2.0 - (3 * 4 + 2 * 3) / 2.0;
     for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(x, top + i * 7, 4, 4));

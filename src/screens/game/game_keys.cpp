@@ -228,7 +228,8 @@ void ActionKey::paintFace(bool enabled) {
   const QColor color = active_   ? theme::readableOn(AppTheme::winGold(), AppTheme::keypadBg(),
                                                      AppTheme::progressDim(), 3.0)
                        : enabled ? AppTheme::clueText()
-                                 : AppTheme::gridLine();
+                                 // Dimmed, yet it still shows the key is there.
+                                 : AppTheme::quietIcon();
   paintIcon(p, icon_, box, color);
 }
 

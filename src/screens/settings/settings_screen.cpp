@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -95,15 +94,9 @@ void SwitchRow::retranslate(const AppLocalizations &catalog) {
 
 void SwitchRow::setValue(bool on) { toggle_->setChecked(on); }
 
-void SwitchRow::setOperable(bool operable) {
-  setEnabled(operable);
-  auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-  if (effect == nullptr) {
-    effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(effect);
-  }
-  effect->setOpacity(operable ? 1.0 : 0.4);
-}
+// Dimmed by the disabled colours of the palette, which still read: the subtitle tells why
+// the switch cannot be moved.
+void SwitchRow::setOperable(bool operable) { setEnabled(operable); }
 
 SegmentedSetting::SegmentedSetting(const QString &key, Text title, Text subtitle,
                                    std::vector<Text> segments, std::function<void(int)> set,

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "import/import_refusal_label.h"
@@ -80,12 +81,29 @@ class QtPauseTimer : public PauseTimer {
   std::function<void()> fire_;
 };
 
+// The icon in one colour, its light marks (the cross of a stop sign, the mark of a
+// question) in the page's colour, so that they still show inside it.
 QPixmap tintedIcon(QStyle::StandardPixmap which, const QColor &color, int size) {
-  QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(size, size);
-  QPainter painter(&pixmap);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(pixmap.rect(), color);
-  return pixmap;
+  QImage image = QApplication::style()
+                     ->standardIcon(which)
+                     .pixmap(size, size)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32);
+  const QColor page = AppTheme::bg();
+  for (int y = 0; y < image.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = qAlpha(line[x]);
+      if (alpha == 0) continue;
+      const double light = std::clamp((QColor(line[x]).lightnessF() - 0.6) / 0.3, 0.0, 1.0);
+      const auto blend = [light](int tint, int under) {
+        return static_cast<int>(std::lround(tint * (1 - light) + under * light));
+      };
+      line[x] = qRgba(blend(color.red(), page.red()), blend(color.green(), page.green()),
+                      blend(color.blue(), page.blue()), alpha);
+    }
+  }
+  return QPixmap::fromImage(image);
 }
 
 // An icon and a wrapping text in one colour, top-aligned.
@@ -390,10 +408,17 @@ void ImportScreen::changeEvent(QEvent *event) {
 void ImportScreen::retranslate() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
   setStyleSheet(QStringLiteral("#importContent { background: %1; }").arg(AppTheme::bg().name()));
-  box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2;"
-                                     " border: 1px solid %3; border-radius: 8px; }")
-                          .arg(AppTheme::clueCell().name(), AppTheme::clueText().name(),
-                               AppTheme::gridLine().name()));
+  // The text's colours go by the palette, set before the style sheet polishes the box: a
+  // style sheet's colour would set the placeholder at half its strength.
+  QPalette inks = box_->palette();
+  inks.setColor(QPalette::Text, AppTheme::clueText());
+  const QColor box[] = {AppTheme::clueCell()};
+  inks.setColor(QPalette::PlaceholderText, theme::toneReaching(AppTheme::quietText(), box, 4.5));
+  box_->setPalette(inks);
+  box_->viewport()->setPalette(inks);
+  box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1;"
+                                     " border: 1px solid %2; border-radius: 8px; }")
+                          .arg(AppTheme::clueCell().name(), AppTheme::gridLine().name()));
   auto *helper = static_cast<QLabel *>(helper_);
   helper->setStyleSheet(
       QStringLiteral("color: %1; font-size: 11pt;").arg(rgba(AppTheme::quietText())));

@@ -159,8 +159,8 @@ QrScanScreen::QrScanScreen(QWidget *parent, FrameSourceFactory sources)
   outer->setSpacing(0);
   auto *bar = new widgets::AppBar;
   bar->setStyleSheet(
-      QStringLiteral("QToolBar { background: #000000; }"
-                     " QToolBar QToolButton, QToolBar QLabel { color: #ffffff; }"));
+      QStringLiteral("widgets--AppBar { background: #000000; }"
+                     " widgets--AppBar QToolButton, widgets--AppBar QLabel { color: #ffffff; }"));
   appBar_ = bar;
   outer->addWidget(bar);
   auto *body = new QWidget;

@@ -57,8 +57,12 @@ int qrSideFor(int availableWidth, int viewHeight, int above, int below) {
 QrShareScreen::QrShareScreen(models::SavedGamePtr game, QWidget *parent, LinkSharer share)
     : QWidget(parent), game_(std::move(game)), share_(std::move(share)) {
   if (!share_) {
-    share_ = [](const QUrl &url, const QString &subject, std::optional<QRect> origin) {
-      util::shareLink(url, subject, origin);
+    share_ = [this](const QUrl &url, const QString &subject, std::optional<QRect> origin) {
+      // The failure is in the error log already; the player is told what to do instead.
+      util::shareLink(url, subject, origin).onFailed(this, [this] {
+        const AppLocalizations *l10n = AppLocalizations::of(this);
+        if (l10n && isVisible()) widgets::showFloatingMessage(this, l10n->shareNoMailProgram());
+      });
     };
   }
   const std::optional<import::PuzzleProgress> progress = progressOf(*game_);

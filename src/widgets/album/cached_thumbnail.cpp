@@ -32,6 +32,10 @@ std::array<int, 81> groupsOf(const models::SavedGame &game) {
   return groups;
 }
 
+// Below this many pixels a cell, the lines inside a group are left out: scaled that far
+// down they fade to a trace that tells nothing.
+constexpr qreal kThinLinesFrom = 10;
+
 // The picture's lines drawn again on the screen's pixels: scaled down, the picture's own
 // lines are a fraction of a pixel wide and fade into the cells.
 void drawCellLines(QImage &picture, const std::array<int, 81> &groups) {
@@ -59,12 +63,42 @@ void drawCellLines(QImage &picture, const std::array<int, 81> &groups) {
     thick.append(QLineF(0, at * h, side.width(), at * h));
   }
   // The board's widths on a card; a small picture keeps its borders a pixel wide.
-  const qreal thickWidth = std::clamp(side.width() / 100, 0.5, 1.5);
+  // Where the lines inside groups are left out, the groups' lines take a whole pixel.
+  const qreal thickWidth = std::clamp(side.width() / 100, w >= kThinLinesFrom ? 0.5 : 1.0, 1.5);
   QPainter painter(&picture);
   // Cells of a few pixels, as in a list's small picture, would drown in lines a pixel wide:
   // there only the groups are drawn again.
-  if (w >= 10) widgets::fillPixelLines(painter, thin, 0.5, theme::AppTheme::cellLine());
+  if (w >= kThinLinesFrom) widgets::fillPixelLines(painter, thin, 0.5, theme::AppTheme::cellLine());
   widgets::fillPixelLines(painter, thick, thickWidth, theme::AppTheme::cellBorder());
+}
+
+// The picture with the lines inside each group covered by the cells beside them: each
+// thin line's strip is drawn over with the column (row) of the cell just before it.
+QImage withoutThinLines(const QImage &picture, const std::array<int, 81> &groups) {
+  QImage out = picture.copy();
+  const qreal b = picture.width() / 9.0;
+  const auto group = [&groups](int cell) { return groups[static_cast<size_t>(cell)]; };
+  constexpr int kHalf = 2;  // the strip covers the line and its softened edges
+  QPainter painter(&out);
+  for (int r = 0; r < 9; ++r) {
+    for (int q = 0; q < 9; ++q) {
+      const int i = r * 9 + q;
+      const int top = qRound(r * b) + kHalf + 1;
+      const int left = qRound(q * b) + kHalf + 1;
+      const int across = qRound(b) - 2 * (kHalf + 1);
+      if (q < 8 && group(i) == group(i + 1)) {
+        const int x = qRound((q + 1) * b);
+        painter.drawImage(QRect(x - kHalf, top, 2 * kHalf + 1, across), picture,
+                          QRect(x - kHalf - 2, top, 1, across));
+      }
+      if (r < 8 && group(i) == group(i + 9)) {
+        const int y = qRound((r + 1) * b);
+        painter.drawImage(QRect(left, y - kHalf, across, 2 * kHalf + 1), picture,
+                          QRect(left, y - kHalf - 2, across, 1));
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -156,9 +190,11 @@ const QImage &CachedThumbnail::scaledFor(QSize side, qreal ratio) {
   if (scaledKey_ != image_->cacheKey() || scaled_.size() != pixels) {
     // The painter's filter samples a few source pixels per screen pixel, so thin grid
     // lines would drop out; a smooth scale averages the whole area instead.
-    scaled_ = pixels == image_->size()
-                  ? image_->copy()
-                  : image_->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool small = game_ && side.width() / 9.0 < kThinLinesFrom;
+    const QImage source = small ? withoutThinLines(*image_, groupsOf(*game_)) : *image_;
+    scaled_ = pixels == source.size()
+                  ? source.copy()
+                  : source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled_.setDevicePixelRatio(ratio);
     if (game_) drawCellLines(scaled_, groupsOf(*game_));
     scaledKey_ = image_->cacheKey();

@@ -53,11 +53,12 @@ void GridLinesPainter::layOut(const QRectF &cellsFrame) {
 }
 
 void GridLinesPainter::paint(QPainter &p, const QRectF &cellsFrame,
-                             const std::shared_ptr<const puzzle::PuzzleFFI> &instance) {
+                             const std::shared_ptr<const puzzle::PuzzleFFI> &instance,
+                             bool underHint) {
   readEdges(instance);
   layOut(cellsFrame);
-  fillPixelLines(p, thin_, 0.5, theme::AppTheme::cellLine());
-  fillPixelLines(p, thick_, 1.5, theme::AppTheme::cellBorder());
+  fillPixelLines(p, thin_, 0.5, theme::AppTheme::cellLine(underHint));
+  fillPixelLines(p, thick_, 1.5, theme::AppTheme::cellBorder(underHint));
 }
 
 void XDiagonalPainter::paint(QPainter &p, const QRectF &cellsFrame) {

@@ -19,8 +19,9 @@ namespace widgets::detail {
 // instance; the lines are laid out once per size.
 class GridLinesPainter {
  public:
+  // `underHint`: a hint's washes lie over the lines, which are drawn darker to read there.
   void paint(QPainter &p, const QRectF &cellsFrame,
-             const std::shared_ptr<const puzzle::PuzzleFFI> &instance);
+             const std::shared_ptr<const puzzle::PuzzleFFI> &instance, bool underHint = false);
 
  private:
   void readEdges(const std::shared_ptr<const puzzle::PuzzleFFI> &instance);

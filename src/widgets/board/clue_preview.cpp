@@ -15,11 +15,6 @@ namespace detail {
 
 namespace {
 
-constexpr std::array<QRgb, 4> kPastels = {0xFFD5E8D4, 0xFFDAE8FC, 0xFFF8CECC, 0xFFFFF2CC};
-constexpr QRgb kClueColor = 0xFF1A0A00;
-constexpr QRgb kProgressColor = 0xFF1F4E79;
-constexpr QRgb kMarkColor = 0xFF6B6B6B;
-
 void drawCentred(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
                  QColor color) {
   painter.setFont(font);
@@ -35,33 +30,35 @@ void drawCentred(QPainter &painter, const QRectF &box, const QString &text, cons
 
 void CluePreviewPainter::paint(QPainter &painter, QSizeF size) const {
   const double a = size.width() / 9;
-  painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+  // The scheme's cells, lines and digits, as on the board.
+  using theme::AppTheme;
+  painter.fillRect(QRectF(QPointF(0, 0), size), AppTheme::bg());
   if (!clues || !groupMap) return;
   const import::Cells &groups = *groupMap;
   const std::vector<int> colors = import::colorMapFromGroupMap(std::span<const int32_t>(groups));
+  const std::array<QColor, 4> fills = AppTheme::groupColors();
   auto cellRect = [a](int row, int col) { return QRectF(col * a, row * a, a, a); };
   for (int i = 0; i < 81; ++i) {
     const int group = groups[static_cast<size_t>(i)];
     const int color = group >= 0 && group < static_cast<int>(colors.size())
                           ? colors[static_cast<size_t>(group)] % 4
                           : 0;
-    painter.fillRect(cellRect(i / 9, i % 9),
-                     QColor::fromRgba(kPastels[static_cast<size_t>(color)]));
+    painter.fillRect(cellRect(i / 9, i % 9), fills[static_cast<size_t>(color)]);
   }
   if (isX) {
-    QColor shade = theme::AppTheme::keypadBg();
+    QColor shade = AppTheme::keypadBg();
     shade.setAlphaF(0.4f);
     for (int i = 0; i < 9; ++i) {
       painter.fillRect(cellRect(i, i), shade);
       painter.fillRect(cellRect(i, 8 - i), shade);
     }
   }
-  painter.setPen(QPen(theme::AppTheme::gridLine(), 0.5));
+  painter.setPen(QPen(AppTheme::cellLine(), 0.5));
   for (int i = 0; i <= 9; ++i) {
     painter.drawLine(QPointF(i * a, 0), QPointF(i * a, size.height()));
     painter.drawLine(QPointF(0, i * a), QPointF(size.width(), i * a));
   }
-  const QPen border(theme::AppTheme::groupBorder(), 1.8);
+  const QPen border(AppTheme::cellBorder(), 1.8);
   painter.setPen(border);
   for (int row = 0; row < 9; ++row) {
     for (int col = 0; col < 9; ++col) {
@@ -87,20 +84,20 @@ void CluePreviewPainter::paint(QPainter &painter, QSizeF size) const {
     const QRectF box = cellRect(i / 9, i % 9);
     const int clue = (*clues)[static_cast<size_t>(i)];
     if (clue > 0) {
-      drawCentred(painter, box, QString::number(clue), clueFont, QColor::fromRgba(kClueColor));
+      drawCentred(painter, box, QString::number(clue), clueFont, AppTheme::clueText());
       continue;
     }
     if (!progress) continue;
     const size_t cell = static_cast<size_t>(i);
     if (progress->digits[cell] > 0) {
       drawCentred(painter, box, QString::number(progress->digits[cell]), progressFont,
-                  QColor::fromRgba(kProgressColor));
+                  AppTheme::userText());
     } else if (progress->showMarks[cell]) {
       const double sub = a / 3;
       for (int d = 1; d <= 9; ++d) {
         if (!(progress->marks[cell] & (1 << d))) continue;
         const QRectF subBox(box.x() + ((d - 1) % 3) * sub, box.y() + ((d - 1) / 3) * sub, sub, sub);
-        drawCentred(painter, subBox, QString::number(d), markFont, QColor::fromRgba(kMarkColor));
+        drawCentred(painter, subBox, QString::number(d), markFont, AppTheme::pencilText());
       }
     }
   }

@@ -13,6 +13,9 @@ namespace widgets {
 // The colour of dot i: a given in the border colour, a filled cell between dim and bright
 // by how full the board is, an empty cell in the empty colour.
 QColor dotColor(int i, int clues, int filled);
+// The ring around an empty dot: the empty dot's colour, toned until it reaches 4.5:1 on
+// the page and the keypad, so that it shows at 3:1 however thin it is drawn.
+QColor emptyDotRing();
 
 // The dot row of 9 groups of 9 on a canvas of the given size: the centre of dot i and the
 // common radius. A 3-pixel gap follows every ninth dot but the last.

@@ -223,7 +223,7 @@ void HintHighlightPainter::paint(QPainter &painter, const QSizeF &board) const {
 
 void HintHighlightPainter::paintHouses(QPainter &painter, const QSizeF &board,
                                        const HintTechnique &technique) const {
-  const QColor fill = withAlpha(theme::AppTheme::hintTarget(), 0.12);
+  const QColor fill = withAlpha(theme::AppTheme::hintTarget(), theme::kHouseWashAlpha);
   for (const HintHouse &house : technique.allHouses()) {
     QPainterPath area;
     area.setFillRule(Qt::WindingFill);

@@ -177,7 +177,8 @@ void PuzzleGrid::paintEvent(QPaintEvent *) {
 void PuzzleGrid::paintOverlay(QPainter &p) {
   // The overlay widget covers exactly the cells' frame.
   const QRectF frame(QPointF(0, 0), QSizeF(overlay_->size()));
-  lines_.paint(p, frame, engine_.ffi());
+  // A hint's houses are washed over the lines.
+  lines_.paint(p, frame, engine_.ffi(), static_cast<bool>(engine_.hint()));
   if (engine_.adjType() == puzzle::SudokuAdjType::xSudoku)
     detail::XDiagonalPainter::paint(p, frame);
   if (overlayPainter_) {

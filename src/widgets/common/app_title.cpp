@@ -32,11 +32,12 @@ void AppTitle::refresh() {
   if (catalog == nullptr) return;
   const QString full = titleText()(*catalog, false);
   const QFontMetrics metrics(font());
-  const bool fits = metrics.horizontalAdvance(full) <= width();
+  // The room the text is drawn in decides both whether it fits and where it is cut.
+  const int room = contentsRect().width();
+  const bool fits = metrics.horizontalAdvance(full) <= room;
   // Where even the short form does not fit it ends in "…".
   QLabel::setText(fits ? full
-                       : metrics.elidedText(titleText()(*catalog, true), Qt::ElideRight,
-                                            contentsRect().width()));
+                       : metrics.elidedText(titleText()(*catalog, true), Qt::ElideRight, room));
 }
 
 void AppTitle::resizeEvent(QResizeEvent *event) {

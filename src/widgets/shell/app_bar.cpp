@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
@@ -61,7 +60,8 @@ class BarTitle : public QLabel {
 
  private:
   void elide() {
-    const QString shown = QFontMetrics(font()).elidedText(full_, Qt::ElideRight, contentsRect().width());
+    const QString shown =
+        QFontMetrics(font()).elidedText(full_, Qt::ElideRight, contentsRect().width());
     if (shown != text()) QLabel::setText(shown);
     setToolTip(shown != full_ ? full_ : QString());
   }
@@ -71,38 +71,32 @@ class BarTitle : public QLabel {
 
 }  // namespace
 
-AppBar::AppBar(QWidget *parent) : QToolBar(parent) {
-  setMovable(false);
-  setFloatable(false);
-  setIconSize(QSize(kBarIconSide, kBarIconSide));
+AppBar::AppBar(QWidget *parent) : QWidget(parent) {
+  // Painted by the style sheet's rule for the bars.
+  setAttribute(Qt::WA_StyledBackground, true);
   // Every bar is as high, whatever its actions.
   setFixedHeight(kBarHeight);
-  // One row holds everything, laid over the whole bar: the tool bar itself holds no action,
-  // so it has none to move into its overflow.
-  row_ = new QWidget(this);
-  row_->setObjectName(QStringLiteral("appBarRow"));
-  row_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  rowLayout_ = new QHBoxLayout(row_);
-  rowLayout_->setContentsMargins(0, 0, 0, 0);
-  rowLayout_->setSpacing(0);
-  back_ = new QToolButton(row_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(4, 0, 4, 0);
+  row_->setSpacing(0);
+  back_ = new QToolButton(this);
   setBarIcon(back_, AppIcon::back);
   connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
-  rowLayout_->addWidget(back_);
-  title_ = new BarTitle(row_);
+  row_->addWidget(back_);
+  title_ = new BarTitle(this);
   title_->setObjectName(QStringLiteral("appBarTitle"));
   QFont font = title_->font();
   font.setPointSizeF(font.pointSizeF() * 1.25);
   title_->setFont(font);
   title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  title_->setContentsMargins(12, 0, 0, 0);
-  rowLayout_->addWidget(title_, 1);
-  auto *trailingHost = new QWidget(row_);
+  title_->setContentsMargins(kTitleInset, 0, 0, 0);
+  row_->addWidget(title_, 1);
+  auto *trailingHost = new QWidget(this);
   trailing_ = new QHBoxLayout(trailingHost);
   trailing_->setContentsMargins(0, 0, 0, 0);
   trailing_->setSpacing(2);
-  rowLayout_->addWidget(trailingHost);
-  row_->installEventFilter(this);
+  row_->addWidget(trailingHost);
   retranslate();
 }
 
@@ -114,9 +108,12 @@ void AppBar::setTitleWidget(QWidget *widget) {
   title_->hide();
   if (titleWidget_ != nullptr) titleWidget_->deleteLater();
   titleWidget_ = widget;
-  widget->setParent(row_);
+  widget->setParent(this);
   widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  rowLayout_->insertWidget(rowLayout_->indexOf(title_) + 1, widget, 1);
+  // Where a text title would start.
+  const QMargins m = widget->contentsMargins();
+  widget->setContentsMargins(kTitleInset, m.top(), m.right(), m.bottom());
+  row_->insertWidget(row_->indexOf(title_) + 1, widget, 1);
 }
 
 void AppBar::addTrailing(QWidget *widget) { trailing_->addWidget(widget); }
@@ -126,35 +123,14 @@ void AppBar::setBackShown(std::optional<bool> shown) {
   updateBack();
 }
 
-QSize AppBar::sizeHint() const {
-  const QMargins m = layout()->contentsMargins();
-  return {row_->sizeHint().width() + m.left() + m.right(), kBarHeight};
-}
-
-QSize AppBar::minimumSizeHint() const {
-  const QMargins m = layout()->contentsMargins();
-  return {row_->minimumSizeHint().width() + m.left() + m.right(), kBarHeight};
-}
-
-void AppBar::resizeEvent(QResizeEvent *event) {
-  QToolBar::resizeEvent(event);
-  row_->setGeometry(rect().marginsRemoved(layout()->contentsMargins()));
-}
-
-bool AppBar::eventFilter(QObject *watched, QEvent *event) {
-  // The row's needs changed: so do the bar's.
-  if (watched == row_ && event->type() == QEvent::LayoutRequest) updateGeometry();
-  return QToolBar::eventFilter(watched, event);
-}
-
 void AppBar::showEvent(QShowEvent *event) {
-  QToolBar::showEvent(event);
+  QWidget::showEvent(event);
   retranslate();
   updateBack();
 }
 
 void AppBar::changeEvent(QEvent *event) {
-  QToolBar::changeEvent(event);
+  QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) retranslate();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QToolBar>
+#include <QWidget>
 
 #include <optional>
 
@@ -11,10 +11,9 @@ class QHBoxLayout;
 namespace widgets {
 
 // A page's title bar: a back arrow when the page can be closed, the title, and the
-// page's actions at the right. The back arrow closes the page, never the window. Everything
-// sits in one row, so the tool bar never moves an action into its overflow; a title that
-// does not fit is shortened with "…" instead.
-class AppBar : public QToolBar {
+// page's actions at the right, in one row laid out by the bar. The back arrow closes the
+// page, never the window. A title that does not fit is shortened with "…".
+class AppBar : public QWidget {
   Q_OBJECT
 
  public:
@@ -33,13 +32,11 @@ class AppBar : public QToolBar {
   void setBackShown(std::optional<bool> shown);
   QToolButton *backButton() const { return back_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
+  // Space before the title, after the back arrow or the bar's edge.
+  static constexpr int kTitleInset = 12;
 
  protected:
   void showEvent(QShowEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void changeEvent(QEvent *event) override;
 
  private:
@@ -47,8 +44,7 @@ class AppBar : public QToolBar {
   void updateBack();
   void retranslate();
 
-  QWidget *row_;
-  QHBoxLayout *rowLayout_;
+  QHBoxLayout *row_;
   QToolButton *back_;
   QLabel *title_;
   QWidget *titleWidget_ = nullptr;

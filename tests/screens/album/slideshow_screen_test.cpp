@@ -123,6 +123,25 @@ TEST_F(Slideshow, ArrowsShowWhereThereIsAPageToTurnTo) {
   EXPECT_FALSE(page->nextArrow()->isVisible());
 }
 
+// The arrows never cover the picture: at every width the square keeps clear of both.
+TEST_F(Slideshow, TheArrowsStandClearOfThePicture) {
+  const auto games = addGames(3);
+  SlideshowScreen *page = pushShow(games[1]->uuid);
+  for (const QSize size : {QSize(480, 700), QSize(500, 700), QSize(640, 560), QSize(900, 700)}) {
+    app.window().resize(size);
+    QTest::qWait(50);
+    QWidget *picture = page->findChild<QWidget *>(QStringLiteral("slide_grid_") + games[1]->uuid);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(page->previousArrow()->isVisible() && page->nextArrow()->isVisible());
+    const QRect square(picture->mapTo(&app.window(), QPoint(0, 0)), picture->size());
+    for (QWidget *arrow : {page->previousArrow(), page->nextArrow()}) {
+      const QRect placed(arrow->mapTo(&app.window(), QPoint(0, 0)), arrow->size());
+      EXPECT_FALSE(placed.intersects(square))
+          << size.width() << "x" << size.height() << ": arrow at " << placed.x();
+    }
+  }
+}
+
 TEST_F(Slideshow, ThePositionAndTheButtonsReadOnTheBarInEveryScheme) {
   const auto games = addGames(3);
   SlideshowScreen *page = pushShow(games[1]->uuid);

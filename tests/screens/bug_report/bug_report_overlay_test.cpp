@@ -20,6 +20,7 @@
 #include "http_responder.h"
 #include "l10n/app_localizations.h"
 #include "models/app_settings.h"
+#include "window_input.h"
 
 using namespace screens;
 using fixture::Responder;
@@ -149,6 +150,37 @@ TEST_F(NarrowOverlay, DraggedBeyondTheEdgeStaysAndComingBackConsumesTheExcess) {
   EXPECT_EQ(overlay_->button()->pos().x(), 248);
   drag(QPointF(-200, 0));
   EXPECT_EQ(overlay_->button()->pos().x(), 148);
+}
+
+// Until it is dragged, the button keeps off the controls of the page under it, also of
+// one that comes in later, and a click at a control meets the control.
+TEST_F(OverlayTest, TheButtonAtItsDefaultPlaceKeepsOffControls) {
+  turnOn();
+  const QPoint first = overlay_->button()->pos();
+  EXPECT_EQ(first, detail::defaultButtonPosition(overlay_->size()).toPoint());
+  // Keys down the right edge where the button stands, as a keypad beside a board.
+  std::vector<QPushButton *> keys;
+  for (int i = 0; i < 4; ++i) {
+    auto *key = new QPushButton(QString::number(i + 1), page_);
+    key->setGeometry(overlay_->width() - 64, 140 + i * 60, 60, 56);
+    key->show();
+    keys.push_back(key);
+  }
+  ASSERT_TRUE(fixture::waitUntil([&] { return overlay_->button()->pos() != first; }, 2000));
+  const QRect button(overlay_->button()->mapTo(&app_.window(), QPoint(0, 0)),
+                     overlay_->button()->size());
+  for (QPushButton *key : keys) {
+    const QRect placed(key->mapTo(&app_.window(), QPoint(0, 0)), key->size());
+    EXPECT_FALSE(placed.intersects(button)) << key->text().toStdString();
+    EXPECT_TRUE(window_input::reaches(key)) << window_input::describeHit(key);
+  }
+  EXPECT_TRUE(QRect(QPoint(0, 0), app_.window().size()).contains(button));
+  // Dragged, it stays where it was put.
+  drag(QPointF(-300, 0));
+  const QPoint dragged = overlay_->button()->pos();
+  keys.front()->move(keys.front()->x(), keys.front()->y() + 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(overlay_->button()->pos(), dragged);
 }
 
 TEST_F(OverlayTest, CaptureAtTheDisplayRatioAndTheThumbnailWithinItsLimit) {

@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "screens/crop/grid_crop_picture.h"
 #include "screens/crop/grid_crop_screen.h"
 #include "screens/editable_grid/editable_grid_screen.h"
+#include "widgets/shell/app_bar.h"
 #include "widgets/shell/floating_message.h"
 #include "legibility.h"
 #include "window_input.h"
@@ -165,11 +168,28 @@ TEST(GridCropScreen, FourLeftTurnsGiveTheFirstBoxBack) {
 
 TEST(GridCropScreen, FailuresShowAndNeverLeaveThePageBusy) {
   {
+    // A picture that cannot be opened: the page says so and what to do instead, and
+    // offers nothing that cannot work; its back arrow still leads back.
     Page page(QByteArray("nothing"));
     ASSERT_TRUE(page.settled());
     EXPECT_TRUE(page.screen->failed());
-    window_input::click(page.screen->scanButton());
     EXPECT_FALSE(page.screen->busy());
+    QStringList shown;
+    for (QLabel *label : page.screen->findChildren<QLabel *>()) {
+      if (label->isVisibleTo(page.screen)) shown << label->text();
+    }
+    const QString said = shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Could not open that image."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("From image"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Drag the box"))) << said.toStdString();
+    for (QAbstractButton *button : {page.screen->rotateLeftButton(),
+                                    page.screen->rotateRightButton(), page.screen->scanButton()})
+      EXPECT_FALSE(button->isVisibleTo(page.screen)) << button->objectName().toStdString();
+    auto *bar = page.screen->findChild<widgets::AppBar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->backButton()->isVisible());
+    window_input::click(bar->backButton());
+    EXPECT_TRUE(waitUntil([&] { return page.app.stack().depth() == 1; }));
   }
   {
     // A tiny picture: the default box, and a scan that reads nothing still opens the editor.

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include <QToolButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -17,6 +18,7 @@
 #include "app_fixture.h"
 #include "models/app_settings.h"
 #include "screens/help/help_screen.h"
+#include "theme/app_theme.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"
 
@@ -170,11 +172,10 @@ TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   settings().setAlbumSlideshow(true);
   settings().setSplitView(false);
   detail::SwitchRow *slideshow = screen_->switchRow(QStringLiteral("albumSlideshow"));
-  auto opacity = [slideshow] {
-    return qobject_cast<QGraphicsOpacityEffect *>(slideshow->graphicsEffect())->opacity();
-  };
+  // Dimmed by the palette's disabled colours, never faded as a whole, so that the subtitle,
+  // which says why, still reads (the screen tour measures it in every scheme).
   EXPECT_FALSE(slideshow->isEnabled());
-  EXPECT_DOUBLE_EQ(opacity(), 0.4);
+  EXPECT_EQ(slideshow->graphicsEffect(), nullptr);
   EXPECT_TRUE(slideshow->toggle()->isChecked());
   QTest::mouseClick(slideshow->toggle(), Qt::LeftButton);
   EXPECT_TRUE(settings().values().albumSlideshow);
@@ -182,7 +183,7 @@ TEST_F(SettingsTest, SlideshowRowIsDimmedAndInertWhileSplitViewIsOff) {
   QTest::mouseClick(screen_->switchRow(QStringLiteral("splitView"))->toggle(), Qt::LeftButton);
   EXPECT_TRUE(settings().values().splitView);
   EXPECT_TRUE(slideshow->isEnabled());
-  EXPECT_DOUBLE_EQ(opacity(), 1.0);
+  EXPECT_EQ(slideshow->graphicsEffect(), nullptr);
   EXPECT_TRUE(slideshow->toggle()->isChecked());
   QTest::mouseClick(slideshow->toggle(), Qt::LeftButton);
   EXPECT_FALSE(settings().values().albumSlideshow);

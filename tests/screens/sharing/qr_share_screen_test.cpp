@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,17 @@ using namespace screens;
 using namespace screen_test;
 
 namespace {
+
+// Stands in for the mail program.
+class MailCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  int opened = 0;
+
+ public slots:
+  void open(const QUrl &) { ++opened; }
+};
 
 // Two digits placed and one cell's marks shown, in open cells of the puzzle.
 import::PuzzleProgress someProgress(const QString &clues){import::PuzzleProgress progress;
@@ -302,3 +314,31 @@ TEST(QrShareScreenTest, CodesAreWrittenAtLevelMWithSharpModules) {
     EXPECT_EQ(read.ecLevel(), "M");
   }
 }
+
+// With the system's own sharing and no mail program to start, Share says so and what to do
+// instead; with one, the mail program gets the link and nothing is said.
+TEST(QrShareScreenTest, ShareWithoutAMailProgramSaysSo) {
+  fixture::AppFixture app(QSize(700, 1600));
+  app.stack().push(new QWidget, QStringLiteral("home"));
+  auto *screen = new QrShareScreen(gameOf(kClassic));
+  app.stack().push(screen, QStringLiteral("share"));
+  app.window().show();
+  QCoreApplication::processEvents();
+  auto *share = screen->findChild<QPushButton *>(QStringLiteral("shareLinkButton"));
+  ASSERT_NE(share, nullptr);
+
+  MailCatcher mail;
+  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+  window_input::click(share);
+  QCoreApplication::processEvents();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+  EXPECT_EQ(mail.opened, 1);
+  EXPECT_TRUE(widgets::currentFloatingMessage(&app.window()).isEmpty());
+
+  // No handler here starts a mail program.
+  window_input::click(share);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(widgets::currentFloatingMessage(&app.window()), en().shareNoMailProgram());
+}
+
+#include "qr_share_screen_test.moc"

@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QImage>
+#include <QPalette>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,50 @@ TEST(DotProgressTest, RowAndSquarePaintTheirDots) {
   EXPECT_EQ(image.pixelColor(170, 30 + 10).rgb(), AppTheme::groupBorder().rgb());     // dot 8
   EXPECT_EQ(image.pixelColor(10, 30 + 30).rgb(), dotColor(9, 9, 3).rgb());            // dot 9
   EXPECT_EQ(image.pixelColor(170, 30 + 170).rgb(), AppTheme::progressEmpty().rgb());  // dot 80
+  AppTheme::select(u"earthy");
+}
+
+// An empty dot shows on the page in every scheme: its ring reaches 3:1 where the fill alone
+// would not, in the row and in the square.
+TEST(DotProgressTest, EmptyDotsShowOnThePageInEveryScheme) {
+  ensureApplication();
+  for (const theme::AppScheme &scheme : theme::appSchemes) {
+    AppTheme::select(QString::fromUtf8(scheme.name.data(), scheme.name.size()));
+    for (const QColor &page : {AppTheme::bg(), AppTheme::keypadBg()}) {
+      DotProgress row;
+      DotProgressGrid square;
+      row.resize(480, 12);
+      square.resize(90, 90);
+      for (QWidget *dots : {static_cast<QWidget *>(&row), static_cast<QWidget *>(&square)}) {
+        QPalette palette = dots->palette();
+        palette.setColor(QPalette::Window, page);
+        dots->setPalette(palette);
+        dots->setAutoFillBackground(true);
+      }
+      row.setCounts(20, 5);
+      square.setCounts(20, 5);
+      const QImage rowImage = row.grab().toImage();
+      const QImage squareImage = square.grab().toImage();
+      // The strongest pixel within a dot's box against the page.
+      const auto strongest = [&page](const QImage &image, QPointF centre, double r) {
+        double best = 1.0;
+        for (int y = qFloor(centre.y() - r); y <= qCeil(centre.y() + r); ++y) {
+          for (int x = qFloor(centre.x() - r); x <= qCeil(centre.x() + r); ++x) {
+            if (image.rect().contains(x, y))
+              best = std::max(best, theme::contrastRatio(image.pixelColor(x, y), page));
+          }
+        }
+        return best;
+      };
+      const QSizeF canvas(480, 12);
+      for (int i = 25; i < 81; ++i) {
+        EXPECT_GE(strongest(rowImage, dotRowCentre(i, canvas), dotRowRadius(canvas)), 3.0)
+            << scheme.name << " row dot " << i;
+        const QPointF centre((i % 9 + 0.5) * 10, (i / 9 + 0.5) * 10);
+        EXPECT_GE(strongest(squareImage, centre, 3.5), 3.0) << scheme.name << " square dot " << i;
+      }
+    }
+  }
   AppTheme::select(u"earthy");
 }
 

@@ -412,7 +412,8 @@ TEST_F(HintPainterTest, OnTheRealBoardTheRingSitsOnTheDrawnCandidate) {
   const QImage ringed = grid.grab().toImage();
 
   const QRectF cell = widgets::cellRect(grid.cellsFrame(), 10);
-  const QRect around = cell.toAlignedRect();
+  // Inside the cell's lines, which a hint draws darker.
+  const QRect around = cell.toAlignedRect().adjusted(3, 3, -3, -3);
   const auto digit = inkCentre(plain, without2, around);
   const auto ring = inkCentre(without2, ringed, around);
   ASSERT_TRUE(digit && ring);

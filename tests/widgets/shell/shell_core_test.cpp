@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "l10n/app_localizations.h"
+#include "widgets/common/app_title.h"
 #include "widgets/shell/album_handle.h"
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/app_scope.h"
@@ -138,6 +141,47 @@ TEST(AppBar, TheBackArrowShowsAbovePageOneAndClosesOnlyThatPage) {
 
   app.setLanguage(QStringLiteral("de"));
   EXPECT_NE(homeBar->backButton()->toolTip(), QStringLiteral("Back"));
+}
+
+// The bar lays its row out itself: the title starts as far in with or without a back
+// arrow before it, and the application title chooses its long form only where the room it
+// is drawn in holds it whole.
+TEST(AppBar, TheRowIsLaidOutAndTheTitleFitsTheRoomItIsDrawnIn) {
+  AppFixture app;
+  auto *page = new QWidget;
+  auto *bar = new AppBar(page);
+  auto *title = new AppTitle;
+  const QString full = QStringLiteral("Grivelle 2.15.7 build 6069");
+  AppTitle::setText([full](const AppLocalizations &, bool shortForm) {
+    return shortForm ? QStringLiteral("Grivelle") : full;
+  });
+  bar->setTitleWidget(title);
+  auto *action = new QToolButton;
+  action->setText(QStringLiteral("A"));
+  bar->addTrailing(action);
+  app.stack().push(page, QStringLiteral("home"));
+  app.window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+  const int textWidth = QFontMetrics(title->font()).horizontalAdvance(full);
+  for (const int extra : {0, 4, 8, AppBar::kTitleInset - 1, 200}) {
+    SCOPED_TRACE(extra);
+    // The title's own width holds the long text in every case but the room inside it
+    // (its inset taken off) only in the last.
+    bar->resize(bar->width() - title->width() + textWidth + extra, AppBar::kBarHeight);
+    QCoreApplication::processEvents();
+    bar->layout()->activate();
+    QCoreApplication::processEvents();
+    ASSERT_GE(title->width(), textWidth);
+    const QFontMetrics metrics(title->font());
+    EXPECT_LE(metrics.horizontalAdvance(title->text()), title->contentsRect().width())
+        << title->text().toStdString();
+    EXPECT_EQ(title->text() == full, title->contentsRect().width() >= textWidth);
+    EXPECT_EQ(title->mapTo(bar, QPoint(0, 0)).x() + title->contentsMargins().left(),
+              bar->layout()->contentsMargins().left() + AppBar::kTitleInset);
+    EXPECT_EQ(action->mapTo(bar, QPoint(action->width(), 0)).x(),
+              bar->width() - bar->layout()->contentsMargins().right());
+  }
+  AppTitle::setText([](const AppLocalizations &catalog, bool) { return catalog.appTitle(); });
 }
 
 TEST(FloatingMessage, ANewMessageReplacesTheOldAndTimesOut) {
