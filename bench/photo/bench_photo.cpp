@@ -35,6 +35,7 @@
 #include "photo_set.h"
 #include "sudoku_ocr.h"
 #include "grid_rectifier.h"
+#include "phone_folds.h"
 #include "photo_road.h"
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
@@ -497,6 +498,7 @@ int main(int argc, char **argv) {
     const bool seeded = args.size() > 2 && args[2] != "--dump";
     return syntheticMode(args[1].toInt(), seeded ? args[2].toUInt() : 1u, dumpDir);
   }
+  if (!args.isEmpty() && args[0] == "--phone-folds") return phoneFoldMode(args.mid(1));
   if (args.size() >= 2 && args[0] == "--folds") {
     const int w = static_cast<int>(args.indexOf("--weights"));
     const int t = static_cast<int>(args.indexOf("--threads"));

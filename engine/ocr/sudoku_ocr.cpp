@@ -30,17 +30,35 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tu
   return box;
 }
 
-CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
+GridMarks readMarks(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
   const cv::Mat cells = withoutDiagonalLines(grid);
   const InkLevels levels = measureInk(cells);
-  CellValues digits{};
+  GridMarks marks;
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
-      const auto patch = extractDigitPatch(cells(cellRect(r, c)), levels, tuning);
-      digits[r * 9 + c] = patch ? readDigit(*patch, model) : 0;
+      MarkTraits traits;
+      const auto patch = extractDigitPatch(cells(cellRect(r, c)), levels, tuning, &traits);
+      if (patch) marks[r * 9 + c] = CellMark{classifyDigit(*patch, model), traits};
     }
   }
+  return marks;
+}
+
+CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
+                         const PrintTest &printTest) {
+  const auto printed = printLikelihoods(marks, printTest);
+  CellValues digits{};
+  for (int i = 0; i < 81; ++i) {
+    const auto &m = marks[i];
+    const bool sure = m && m->guess.confidence >= model.minConfidence;
+    digits[i] = sure && printed[i] >= printTest.floor ? m->guess.digit : 0;
+  }
   return digits;
+}
+
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning,
+                      const PrintTest &printTest) {
+  return printedDigits(readMarks(grid, model, tuning), model, printTest);
 }
 
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
