@@ -7,6 +7,9 @@
 #include <functional>
 #include <thread>
 
+#include <QDir>
+#include <QImage>
+
 #include "phone_photo_set.h"
 #include "photo_road.h"
 #include "photo_set.h"
@@ -37,9 +40,12 @@ double msSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-PhoneReading readPhoto(const PhonePhotoCase &photo) {
+PhoneReading readPhoto(const PhonePhotoCase &photo, const QString &dumpDir) {
   PhoneReading out;
   const cv::Mat grid = rectifiedFromCorners(photo);
+  if (!dumpDir.isEmpty())
+    QImage(grid.data, grid.cols, grid.rows, static_cast<int>(grid.step), QImage::Format_Grayscale8)
+        .save(QDir(dumpDir).filePath(photo.name + ".png"));
   const auto start = std::chrono::steady_clock::now();
   out.marks = ocr::readMarks(grid);
   out.readMs = msSince(start);
@@ -166,8 +172,9 @@ int phoneFoldMode(const QStringList &args) {
     return 1;
   }
   const int threads = std::max(1, optionAfter(args, "--threads", "3").toInt());
+  const QString dumpDir = optionAfter(args, "--dump", QString());
   const auto readings = inParallel<PhoneReading>(
-      photos.size(), threads, [&](std::size_t i) { return readPhoto(photos[i]); });
+      photos.size(), threads, [&](std::size_t i) { return readPhoto(photos[i], dumpDir); });
   const QString traitsPath = optionAfter(args, "--traits", QString());
   if (!traitsPath.isEmpty()) writeTraits(traitsPath, photos, readings);
 
@@ -242,6 +249,19 @@ int phoneFoldMode(const QStringList &args) {
                      cellErrors(photos[p], read).c_str());
     }
   }
+  // How the held-out figure leans on the floor of the print likelihood.
+  std::printf("held-out read exactly by print floor:");
+  for (const float floor : {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}) {
+    PhoneTally atFloor;
+    for (std::size_t p = 0; p < n; ++p) {
+      ocr::PrintTest test = tests[fold[p]];
+      test.floor = floor;
+      atFloor.add(photos[p], ocr::printedDigits(readings[p].marks, model, test));
+    }
+    std::printf(" %.1f: %d (%.2f%%)", static_cast<double>(floor), atFloor.exact,
+                atFloor.rightPct());
+  }
+  std::printf("\n");
   double worst = 100.0;
   for (int k = 0; k < kFolds; ++k) {
     const double pct = 100.0 * folds[k].exact / std::max(1, folds[k].photos);

@@ -145,6 +145,8 @@ MarkTraits markTraits(const cv::Mat &inner, const cv::Mat &mask, const cv::Rect 
   const double dx = box.x + box.width / 2.0 - inner.cols / 2.0;
   const double dy = box.y + box.height / 2.0 - inner.rows / 2.0;
   t.offCentre = std::hypot(dx, dy) / side;
+  t.top = box.y / side;
+  t.across = dx / side;
   const double darkest = maskedPercentile(inner, mask, 0.05);
   const double typical = maskedPercentile(inner, mask, 0.5);
   t.depth = (paper - darkest) / std::max(1.0, levels.paper - levels.ink);

@@ -22,7 +22,7 @@ InkLevels measureInk(const cv::Mat &grid);
 
 // How a cell's mark is drawn, the evidence that tells typeset digits from handwriting.
 struct MarkTraits {
-  static constexpr int kCount = 8;
+  static constexpr int kCount = 10;
   double height = 0;     // box height, share of the cell
   double width = 0;      // box width, share of the cell
   double offCentre = 0;  // box middle from the cell's, share of the cell
@@ -31,9 +31,11 @@ struct MarkTraits {
   double stroke = 0;     // stroke width against the box height
   double fill = 0;       // inked share of the box
   double evenness = 0;   // spread of the ink levels inside the strokes, against their depth
+  double top = 0;        // box top, share of the cell
+  double across = 0;     // box middle right of the cell's, share of the cell
 
   std::array<double, kCount> values() const {
-    return {height, width, offCentre, depth, level, stroke, fill, evenness};
+    return {height, width, offCentre, depth, level, stroke, fill, evenness, top, across};
   }
 };
 

@@ -69,6 +69,8 @@ PrintReference printReference(const GridMarks &marks, const PrintStage<kMarkInpu
   r.level = middle(&MarkTraits::level);
   r.depth = middle(&MarkTraits::depth);
   r.fill = middle(&MarkTraits::fill);
+  r.top = middle(&MarkTraits::top);
+  r.across = middle(&MarkTraits::across);
   return r;
 }
 
@@ -84,7 +86,9 @@ std::array<float, kGridInputs> gridInputs(const CellMark &mark, const PrintRefer
       std::log(std::max(1e-3, t.stroke) / std::max(1e-3, reference.stroke)),
       t.level - reference.level,
       t.depth - reference.depth,
-      t.fill - reference.fill};
+      t.fill - reference.fill,
+      t.top - reference.top,
+      t.across - reference.across};
   withSquares(against, out, kMarkInputs);
   return out;
 }

@@ -35,8 +35,9 @@ struct PrintStage {
 
 // The traits and the network's confidence, with their squares so a stage can take a band.
 inline constexpr int kMarkInputs = 2 * (MarkTraits::kCount + 1);
-// ... and the mark's size, stroke, ink and fill against the grid's print, squared too.
-inline constexpr int kAgainstPrint = 6;
+// ... and the mark's size, stroke, ink, fill and place against the grid's print, squared too:
+// typeset digits share one height and one line.
+inline constexpr int kAgainstPrint = 8;
 inline constexpr int kGridInputs = kMarkInputs + 2 * kAgainstPrint;
 
 // One hidden layer of tanh units over standardised inputs, then a logistic output.
@@ -75,7 +76,7 @@ const PrintTest &compiledPrintTest();
 // The typical print of a grid: the middle traits of the marks the first stage takes for print.
 struct PrintReference {
   bool known = false;
-  double height = 0, width = 0, stroke = 0, level = 0, depth = 0, fill = 0;
+  double height = 0, width = 0, stroke = 0, level = 0, depth = 0, fill = 0, top = 0, across = 0;
 };
 
 std::array<float, kMarkInputs> markInputs(const CellMark &mark);
