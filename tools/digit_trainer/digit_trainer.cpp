@@ -40,6 +40,16 @@
 // All these constants now live in ocr::ReadingTuning, and bench_photo --folds chooses them for
 // each fold on the other four folds before reading it: 154 of 160 grids without error, 99.92% of
 // cells, worst fold 93.8%, against 160 of 160 with the shipped constants on the same folds.
+//
+// The print test (engine/ocr/print_weights.inc), which leaves the player's handwriting and
+// candidate marks out of a reading, is fitted on how the marks are drawn: on the phone photos of
+// puzzle pages read from their true corners (printed givens print, everything else not) and on
+// the newspaper photos' grids as the app cuts them (every digit print). The committed file came
+// from "digit_trainer engine/ocr/print_weights.inc --print ../shared/data/phone_photos
+// ../shared/data/sudoku_photos" (half a minute); bench_photo --phone-folds fits it again in
+// folds grouped by puzzle to read each fold unseen.
+//
+//   digit_trainer <print_weights.inc> --print <phone folder> <newspaper folder>
 
 #include <array>
 #include <atomic>
