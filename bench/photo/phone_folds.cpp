@@ -222,6 +222,9 @@ int phoneFoldMode(const QStringList &args) {
     return e;
   };
 
+  // Renders of printed grids join every fold's fitting, as they join the committed test's.
+  const auto rendered = renderedPrintExamples(400, 101, threads);
+
   // The print test fitted on four folds of puzzles, read on the fifth.
   std::vector<int> fold(n);
   for (std::size_t p = 0; p < n; ++p) fold[p] = puzzleFold(photos, photos[p], kFolds);
@@ -239,6 +242,7 @@ int phoneFoldMode(const QStringList &args) {
     for (std::size_t p = 0; p < papers.size(); ++p) {
       if (papers[p].fold != k) examples.push_back(paperExample(p));
     }
+    examples.insert(examples.end(), rendered.begin(), rendered.end());
     tests[k] = trainPrintTest(examples);
     for (std::size_t p = 0; p < n; ++p) {
       if (fold[p] != k) continue;

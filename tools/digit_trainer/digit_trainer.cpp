@@ -44,7 +44,8 @@
 // The print test (engine/ocr/print_weights.inc), which leaves the player's handwriting and
 // candidate marks out of a reading, is fitted on how the marks are drawn: on the phone photos of
 // puzzle pages read from their true corners (printed givens print, everything else not) and on
-// the newspaper photos' grids as the app cuts them (every digit print). The committed file came
+// the newspaper photos' grids as the app cuts them (every digit print), and on 400 renders of
+// printed grids (seed 101, apart from the photo bench's). The committed file came
 // from "digit_trainer engine/ocr/print_weights.inc --print ../shared/data/phone_photos
 // ../shared/data/sudoku_photos" (half a minute); bench_photo --phone-folds fits it again in
 // folds grouped by puzzle to read each fold unseen.
@@ -285,7 +286,10 @@ int photoMode(const std::string &outDir, const QString &folder, int grids, int e
 }
 
 // The print test fitted on the marks of the phone photos, read from their true corners, and on
-// the newspaper photos' grids as the app cuts them (all their digits print).
+// the newspaper photos' grids as the app cuts them (all their digits print), and on renders.
+constexpr int kPrintRenders = 400;
+constexpr unsigned kPrintRenderSeed = 101;
+
 int printMode(const char *out, const QString &phoneFolder, const QString &paperFolder) {
   namespace ocr = grivelle::ocr;
   const auto phones = loadPhonePhotoSet(phoneFolder);
@@ -310,10 +314,12 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
     });
   }
   for (auto &w : workers) w.join();
+  const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
+  examples.insert(examples.end(), rendered.begin(), rendered.end());
   std::ofstream file(out);
   file << printTestSource(trainPrintTest(examples));
-  std::printf("print test fitted on %zu phone and %zu newspaper photos\n", phones.size(),
-              papers.size());
+  std::printf("print test fitted on %zu phone and %zu newspaper photos and %d renders\n",
+              phones.size(), papers.size(), kPrintRenders);
   return file ? 0 : 1;
 }
 

@@ -2,7 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <atomic>
 #include <random>
+#include <thread>
+
+#include "font_catalog.h"
+#include "photo_set.h"
+#include "sudoku_ocr.h"
+#include "synthetic_grid.h"
 
 namespace ocr = grivelle::ocr;
 
@@ -153,6 +160,34 @@ void appendStage(std::string &out, const char *name, const ocr::PrintStage<N> &s
 }
 
 }  // namespace
+
+std::vector<PrintExample> renderedPrintExamples(int count, unsigned seed, int threads) {
+  const QStringList fonts = digitFontFamilies();
+  // Rendered in order from one generator, so the pages do not hang on the threads.
+  std::mt19937 rng(seed);
+  std::vector<SyntheticGrid> grids;
+  for (int i = 0; i < count; ++i) {
+    SyntheticStyle style;
+    style.irregular = i % 4 == 1 || i % 4 == 3;
+    style.x = i % 4 >= 2;
+    style.secondGrid = i % 5 == 4;
+    grids.push_back(renderSyntheticGrid(rng, fonts, style));
+  }
+  std::vector<PrintExample> out(grids.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i; (i = next++) < grids.size();) {
+        const auto grid = rectifiedAsTheAppCuts(grids[i].photo);
+        if (grid) out[i].marks = ocr::readMarks(*grid);
+        for (int c = 0; c < 81; ++c) out[i].printed[c] = grids[i].digits[c] != 0;
+      }
+    });
+  }
+  for (auto &t : pool) t.join();
+  return out;
+}
 
 ocr::PrintTest trainPrintTest(const std::vector<PrintExample> &examples) {
   std::vector<std::array<float, ocr::kMarkInputs>> marks;
