@@ -10,6 +10,13 @@
 #include "x_detector.h"
 
 namespace grivelle::ocr {
+namespace {
+
+// The shortest side of a crop whose marks the print test weighs (the phone photos' crops are
+// 990 pixels and more, the renders' and nearly all newspaper crops well below).
+constexpr int kMinPrintTestSide = 900;
+
+}  // namespace
 
 std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tuning) {
   const auto quad = findGridQuad(gray, GridChoice::likeliest, tuning);
@@ -68,6 +75,16 @@ std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model) {
   const auto grid = findAndRectify(gray);
   if (!grid) return std::nullopt;
+  // How a mark is drawn shows only in a finely drawn grid, as a phone photo scaled to 2048
+  // pixels gives it; the small newspaper and render grids the test was not needed on are read
+  // as before, every sure digit taken.
+  if (std::min(gray.cols, gray.rows) < kMinPrintTestSide) {
+    PrintTest takesAll;
+    takesAll.mark.scale.fill(1.0f);
+    takesAll.grid.scale.fill(1.0f);
+    takesAll.mark.bias = takesAll.grid.bias = 1.0f;
+    return readDigits(*grid, model, {}, takesAll);
+  }
   return readDigits(*grid, model);
 }
 
