@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <QDir>
@@ -28,6 +29,7 @@ struct PhoneReading {
   ocr::GridMarks marks;
   bool irregular = false, isX = false;
   double readMs = 0, cropMs = 0;
+  std::optional<std::array<int, 81>> cropDigits;  // through the crop page's calls
 };
 
 QString optionAfter(const QStringList &args, const QString &name, const QString &otherwise) {
@@ -62,6 +64,7 @@ PhoneReading readPhoto(const PhonePhotoCase &photo, const QString &dumpDir) {
   RoadResult road;
   readCrop(loadStoredPixels(photo.path), boundingBox(quad), road);
   out.cropMs = road.cropMs;
+  out.cropDigits = road.digits;
   return out;
 }
 
@@ -184,12 +187,13 @@ int phoneFoldMode(const QStringList &args) {
   takesAll.mark.scale.fill(1.0f);
   takesAll.grid.scale.fill(1.0f);
   takesAll.mark.bias = takesAll.grid.bias = 1.0f;
-  PhoneTally before, shipped;
+  PhoneTally before, shipped, cropped;
   int irregular = 0, xs = 0;
   std::vector<double> cropTimes, readTimes;
   for (std::size_t p = 0; p < photos.size(); ++p) {
     before.add(photos[p], ocr::printedDigits(readings[p].marks, model, takesAll));
     shipped.add(photos[p], ocr::printedDigits(readings[p].marks, model));
+    cropped.add(photos[p], readings[p].cropDigits.value_or(ocr::CellValues{}));
     irregular += readings[p].irregular;
     xs += readings[p].isX;
     cropTimes.push_back(readings[p].cropMs);
@@ -201,6 +205,7 @@ int phoneFoldMode(const QStringList &args) {
   std::printf("phone photos read from their true corners: %zu\n", n);
   before.print("every sure mark taken (no print test)");
   shipped.print("compiled print test (fitted on all photos)");
+  cropped.print("the same through the crop page's calls on the square around the true box");
   std::printf("irregular regions found on %d, X on %d (none has either)\n", irregular, xs);
   std::printf(
       "reading the marks of a rectified grid: median %.1f ms; the crop page's three calls on "
