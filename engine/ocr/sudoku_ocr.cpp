@@ -14,7 +14,7 @@ namespace {
 
 // The shortest side of a crop whose marks the print test weighs (the phone photos' crops are
 // 990 pixels and more, the renders' and nearly all newspaper crops well below).
-constexpr int kMinPrintTestSide = 900;
+constexpr int kMinPrintTestSide = 960;
 
 }  // namespace
 
