@@ -13,7 +13,7 @@ namespace grivelle::ocr {
 namespace {
 
 // The shortest side of a crop whose marks the print test weighs (the phone photos' crops are
-// 990 pixels and more, the renders' and nearly all newspaper crops well below).
+// 990 pixels and more; nearly all renders' and newspaper crops are below).
 constexpr int kMinPrintTestSide = 960;
 
 }  // namespace
