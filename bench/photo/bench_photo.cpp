@@ -41,6 +41,7 @@
 #include "sudoku_ocr.h"
 #include "grid_rectifier.h"
 #include "phone_bench.h"
+#include "phone_folds.h"
 #include "photo_road.h"
 #include "sudoku_engine.h"
 #include "synthetic_grid.h"
@@ -504,6 +505,7 @@ int main(int argc, char **argv) {
     const bool seeded = args.size() > 2 && args[2] != "--dump";
     return syntheticMode(args[1].toInt(), seeded ? args[2].toUInt() : 1u, dumpDir);
   }
+  if (!args.isEmpty() && args[0] == "--phone-folds") return phoneFoldMode(args.mid(1));
   if (args.size() >= 2 && args[0] == "--folds") {
     const int w = static_cast<int>(args.indexOf("--weights"));
     const int t = static_cast<int>(args.indexOf("--threads"));
@@ -516,7 +518,8 @@ int main(int argc, char **argv) {
     std::fprintf(
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
-        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder>\n");
+        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> | "
+        "--phone-folds <folder> [--newspaper <folder>] [--threads <n>]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

@@ -121,6 +121,48 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
   return mark;
 }
 
+// Percentile of the grey levels under a mask.
+double maskedPercentile(const cv::Mat &gray, const cv::Mat &mask, double share) {
+  std::vector<uchar> values;
+  for (int y = 0; y < gray.rows; ++y) {
+    const uchar *g = gray.ptr<uchar>(y);
+    const uchar *m = mask.ptr<uchar>(y);
+    for (int x = 0; x < gray.cols; ++x)
+      if (m[x] != 0) values.push_back(g[x]);
+  }
+  if (values.empty()) return 255.0;
+  auto at = values.begin() + static_cast<std::ptrdiff_t>(share * (values.size() - 1));
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+MarkTraits markTraits(const cv::Mat &inner, const cv::Mat &mask, const cv::Rect &box, double paper,
+                      const InkLevels &levels) {
+  const double side = std::min(inner.cols, inner.rows);
+  MarkTraits t;
+  t.height = box.height / side;
+  t.width = box.width / side;
+  const double dx = box.x + box.width / 2.0 - inner.cols / 2.0;
+  const double dy = box.y + box.height / 2.0 - inner.rows / 2.0;
+  t.offCentre = std::hypot(dx, dy) / side;
+  t.top = box.y / side;
+  t.across = dx / side;
+  const double darkest = maskedPercentile(inner, mask, 0.05);
+  const double typical = maskedPercentile(inner, mask, 0.5);
+  t.depth = (paper - darkest) / std::max(1.0, levels.paper - levels.ink);
+  t.level = typical / std::max(1.0, paper);
+  const double area = cv::countNonZero(mask);
+  std::vector<std::vector<cv::Point>> outlines;
+  cv::findContours(mask.clone(), outlines, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+  double perimeter = 0;
+  for (const auto &o : outlines) perimeter += cv::arcLength(o, true);
+  t.stroke = 2.0 * area / std::max(1.0, perimeter) / std::max(1, box.height);
+  t.fill = area / std::max(1, box.area());
+  const double spread = maskedPercentile(inner, mask, 0.8) - darkest;
+  t.evenness = spread / std::max(1.0, paper - darkest);
+  return t;
+}
+
 }  // namespace
 
 InkLevels measureInk(const cv::Mat &grid) {
@@ -130,7 +172,7 @@ InkLevels measureInk(const cv::Mat &grid) {
 }
 
 std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels &levels,
-                                            const ReadingTuning &tuning) {
+                                            const ReadingTuning &tuning, MarkTraits *traits) {
   const int side = std::min(cell.cols, cell.rows);
   const int margin = static_cast<int>(std::lround(side * tuning.marginShare));
   cv::Mat inner;
@@ -163,8 +205,9 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
     mark = centralMark(inkJoinedToSeeds(inner, seed, paper - tuning.faintShare * (paper - darkest)),
                        side, true, tuning);
   if (!mark) return std::nullopt;
-  cv::Mat mask = mark->mask;
+  cv::Mat mask = mark->mask.clone();
   const cv::Rect box = mark->box;
+  if (traits != nullptr) *traits = markTraits(inner, mark->mask, box, paper, levels);
   cv::dilate(mask, mask, cv::Mat());
 
   // Soft ink inside the mark, so thin strokes keep their shape when scaled down.

@@ -20,9 +20,30 @@ struct InkLevels {
 
 InkLevels measureInk(const cv::Mat &grid);
 
+// How a cell's mark is drawn, the evidence that tells typeset digits from handwriting.
+struct MarkTraits {
+  static constexpr int kCount = 10;
+  double height = 0;     // box height, share of the cell
+  double width = 0;      // box width, share of the cell
+  double offCentre = 0;  // box middle from the cell's, share of the cell
+  double depth = 0;      // darkest ink of the mark against the grid's ink reach
+  double level = 0;      // the mark's typical ink against the cell's paper (1 is paper)
+  double stroke = 0;     // stroke width against the box height
+  double fill = 0;       // inked share of the box
+  double evenness = 0;   // spread of the ink levels inside the strokes, against their depth
+  double top = 0;        // box top, share of the cell
+  double across = 0;     // box middle right of the cell's, share of the cell
+
+  std::array<double, kCount> values() const {
+    return {height, width, offCentre, depth, level, stroke, fill, evenness, top, across};
+  }
+};
+
 // The mark in the middle of one rectified cell, scaled to fit a square patch of ink values in
-// 0..1, or nothing when the cell is empty or holds only small marks.
+// 0..1, or nothing when the cell is empty or holds only small marks. `traits`, when given,
+// receives how the mark is drawn.
 std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels &levels,
-                                            const ReadingTuning &tuning = {});
+                                            const ReadingTuning &tuning = {},
+                                            MarkTraits *traits = nullptr);
 
 }  // namespace grivelle::ocr

@@ -10,6 +10,13 @@
 #include "x_detector.h"
 
 namespace grivelle::ocr {
+namespace {
+
+// The shortest side of a crop whose marks the print test weighs (the phone photos' crops are
+// 990 pixels and more; nearly all renders' and newspaper crops are below).
+constexpr int kMinPrintTestSide = 960;
+
+}  // namespace
 
 std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tuning) {
   const auto quad = findGridQuad(gray, GridChoice::likeliest, tuning);
@@ -30,17 +37,35 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tu
   return box;
 }
 
-CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
+GridMarks readMarks(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
   const cv::Mat cells = withoutDiagonalLines(grid);
   const InkLevels levels = measureInk(cells);
-  CellValues digits{};
+  GridMarks marks;
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 9; ++c) {
-      const auto patch = extractDigitPatch(cells(cellRect(r, c)), levels, tuning);
-      digits[r * 9 + c] = patch ? readDigit(*patch, model) : 0;
+      MarkTraits traits;
+      const auto patch = extractDigitPatch(cells(cellRect(r, c)), levels, tuning, &traits);
+      if (patch) marks[r * 9 + c] = CellMark{classifyDigit(*patch, model), traits};
     }
   }
+  return marks;
+}
+
+CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
+                         const PrintTest &printTest) {
+  const auto printed = printLikelihoods(marks, printTest);
+  CellValues digits{};
+  for (int i = 0; i < 81; ++i) {
+    const auto &m = marks[i];
+    const bool sure = m && m->guess.confidence >= model.minConfidence;
+    digits[i] = sure && printed[i] >= printTest.floor ? m->guess.digit : 0;
+  }
   return digits;
+}
+
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning,
+                      const PrintTest &printTest) {
+  return printedDigits(readMarks(grid, model, tuning), model, printTest);
 }
 
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
@@ -50,6 +75,16 @@ std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model) {
   const auto grid = findAndRectify(gray);
   if (!grid) return std::nullopt;
+  // How a mark is drawn shows only in a finely drawn grid, as a phone photo scaled to 2048
+  // pixels gives it; the small newspaper and render grids the test was not needed on are read
+  // as before, every sure digit taken.
+  if (std::min(gray.cols, gray.rows) < kMinPrintTestSide) {
+    PrintTest takesAll;
+    takesAll.mark.scale.fill(1.0f);
+    takesAll.grid.scale.fill(1.0f);
+    takesAll.mark.bias = takesAll.grid.bias = 1.0f;
+    return readDigits(*grid, model, {}, takesAll);
+  }
   return readDigits(*grid, model);
 }
 

@@ -6,6 +6,7 @@
 
 #include "digit_classifier.h"
 #include "ocr_image.h"
+#include "print_test.h"
 #include "reading_tuning.h"
 #include "region_detector.h"
 
@@ -22,9 +23,18 @@ std::optional<CellValues> detectRegions(const cv::Mat &gray);
 
 bool detectX(const cv::Mat &gray);
 
-// The digits of an already rectified grid.
+// The marks of an already rectified grid, nothing for a cell without one.
+GridMarks readMarks(const cv::Mat &grid, const DigitModel &model = compiledDigitModel(),
+                    const ReadingTuning &tuning = {});
+
+// The printed digits of an already rectified grid; handwriting and candidate marks read empty.
 CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledDigitModel(),
-                      const ReadingTuning &tuning = {});
+                      const ReadingTuning &tuning = {},
+                      const PrintTest &printTest = compiledPrintTest());
+
+// The printed digits among marks read already.
+CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledDigitModel(),
+                         const PrintTest &printTest = compiledPrintTest());
 
 // The digits under other weights than the compiled ones.
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model);

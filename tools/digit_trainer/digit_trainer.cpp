@@ -40,6 +40,17 @@
 // All these constants now live in ocr::ReadingTuning, and bench_photo --folds chooses them for
 // each fold on the other four folds before reading it: 154 of 160 grids without error, 99.92% of
 // cells, worst fold 93.8%, against 160 of 160 with the shipped constants on the same folds.
+//
+// The print test (engine/ocr/print_weights.inc), which leaves the player's handwriting and
+// candidate marks out of a reading, is fitted on how the marks are drawn: on the phone photos of
+// puzzle pages read from their true corners (printed givens print, everything else not) and on
+// the newspaper photos' grids as the app cuts them (every digit print), and on 400 renders of
+// printed grids (seed 101, apart from the photo bench's). The committed file came
+// from "digit_trainer engine/ocr/print_weights.inc --print ../shared/data/phone_photos
+// ../shared/data/sudoku_photos" (half a minute); bench_photo --phone-folds fits it again in
+// folds grouped by puzzle to read each fold unseen.
+//
+//   digit_trainer <print_weights.inc> --print <phone folder> <newspaper folder>
 
 #include <array>
 #include <atomic>
@@ -59,8 +70,11 @@
 #include "network_trainer.h"
 #include "digit_classifier.h"
 #include "ocr_image.h"
+#include "phone_photo_set.h"
 #include "photo_set.h"
+#include "print_trainer.h"
 #include "real_cells.h"
+#include "sudoku_ocr.h"
 #include "synthetic_grid.h"
 #include "x_detector.h"
 
@@ -271,6 +285,44 @@ int photoMode(const std::string &outDir, const QString &folder, int grids, int e
   return 0;
 }
 
+// The print test fitted on the marks of the phone photos, read from their true corners, and on
+// the newspaper photos' grids as the app cuts them (all their digits print), and on renders.
+constexpr int kPrintRenders = 400;
+constexpr unsigned kPrintRenderSeed = 101;
+
+int printMode(const char *out, const QString &phoneFolder, const QString &paperFolder) {
+  namespace ocr = grivelle::ocr;
+  const auto phones = loadPhonePhotoSet(phoneFolder);
+  const auto papers = loadPhotoSet(paperFolder, QString());
+  std::vector<PrintExample> examples(phones.size() + papers.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 3; ++t) {
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next++) < examples.size();) {
+        PrintExample &e = examples[i];
+        if (i < phones.size()) {
+          e.marks = ocr::readMarks(rectifiedFromCorners(phones[i]));
+          for (int c = 0; c < 81; ++c) e.printed[c] = phones[i].givens[c] != 0;
+        } else {
+          const PhotoCase &paper = papers[i - phones.size()];
+          const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(paper.path));
+          if (grid) e.marks = ocr::readMarks(*grid);
+          for (int c = 0; c < 81; ++c) e.printed[c] = paper.digits[c] != 0;
+        }
+      }
+    });
+  }
+  for (auto &w : workers) w.join();
+  const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
+  examples.insert(examples.end(), rendered.begin(), rendered.end());
+  std::ofstream file(out);
+  file << printTestSource(trainPrintTest(examples));
+  std::printf("print test fitted on %zu phone and %zu newspaper photos and %d renders\n",
+              phones.size(), papers.size(), kPrintRenders);
+  return file ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -282,11 +334,15 @@ int main(int argc, char **argv) {
                      argc > 5 ? std::atoi(argv[5]) : 4, argc > 6 ? std::atoi(argv[6]) : 10,
                      argc > 7 ? static_cast<unsigned>(std::atoi(argv[7])) : 1u);
   }
+  if (argc >= 5 && std::strcmp(argv[2], "--print") == 0)
+    return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: digit_trainer <out.inc> [grids] [epochs] [seed]\n"
                  "       digit_trainer <out dir> --photos <folder> [grids] [epochs] [rounds] "
-                 "[seed]\n");
+                 "[seed]\n"
+                 "       digit_trainer <print_weights.inc> --print <phone folder> <newspaper "
+                 "folder>\n");
     return 2;
   }
   const int grids = argc > 2 ? std::atoi(argv[2]) : 12000;

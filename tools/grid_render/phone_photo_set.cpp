@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "grid_rectifier.h"
+#include "photo_set.h"
+
 namespace {
 
 // The rows of a comma-separated file after its header line.
@@ -70,4 +73,25 @@ std::vector<PhonePhotoCase> loadPhonePhotoSet(const QString &folder) {
   std::sort(cases.begin(), cases.end(),
             [](const PhonePhotoCase &a, const PhonePhotoCase &b) { return a.name < b.name; });
   return cases;
+}
+
+cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo) {
+  namespace ocr = grivelle::ocr;
+  const QImage rgba = loadStoredPixels(photo.path);
+  const cv::Mat gray = ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
+  if (gray.empty()) return {};
+  ocr::Quad quad;
+  for (int i = 0; i < 4; ++i)
+    quad[i] = cv::Point2f(static_cast<float>(photo.corners[i].x()),
+                          static_cast<float>(photo.corners[i].y()));
+  return ocr::rectifyGrid(gray, quad);
+}
+
+int puzzleFold(const std::vector<PhonePhotoCase> &photos, const PhonePhotoCase &photo, int folds) {
+  std::vector<QString> puzzles;
+  for (const PhonePhotoCase &p : photos) puzzles.push_back(p.puzzle);
+  std::sort(puzzles.begin(), puzzles.end());
+  puzzles.erase(std::unique(puzzles.begin(), puzzles.end()), puzzles.end());
+  const auto at = std::lower_bound(puzzles.begin(), puzzles.end(), photo.puzzle);
+  return static_cast<int>(at - puzzles.begin()) % folds;
 }

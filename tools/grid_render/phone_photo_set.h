@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <opencv2/core.hpp>
 
 // One phone photo of a puzzle page: the grid's outer corners, the printed givens of its puzzle
 // and what each cell holds (printed or handwritten digit, candidate marks, nothing).
@@ -25,3 +26,10 @@ struct PhonePhotoCase {
 // The photos that corners.csv lists in a folder, in name order, with their puzzle's givens.csv
 // and cells.csv rows; photos whose puzzle lacks a givens row are left out.
 std::vector<PhonePhotoCase> loadPhonePhotoSet(const QString &folder);
+
+// The grid of a phone photo rectified from its true corners, as the reader sees it.
+cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo);
+
+// The fold of a photo among `folds`: the puzzles in name order dealt round, so a puzzle's
+// photos share one fold.
+int puzzleFold(const std::vector<PhonePhotoCase> &photos, const PhonePhotoCase &photo, int folds);

@@ -1,0 +1,312 @@
+#include "phone_folds.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <QDir>
+#include <QImage>
+
+#include "phone_photo_set.h"
+#include "photo_road.h"
+#include "photo_set.h"
+#include "print_trainer.h"
+#include "region_detector.h"
+#include "sudoku_ocr.h"
+#include "x_detector.h"
+
+namespace ocr = grivelle::ocr;
+
+namespace {
+
+constexpr int kFolds = 5;
+
+struct PhoneReading {
+  ocr::GridMarks marks;
+  bool irregular = false, isX = false;
+  double readMs = 0, cropMs = 0;
+  std::optional<std::array<int, 81>> cropDigits;  // through the crop page's calls
+};
+
+QString optionAfter(const QStringList &args, const QString &name, const QString &otherwise) {
+  const int at = static_cast<int>(args.indexOf(name));
+  return at >= 0 && at + 1 < args.size() ? args[at + 1] : otherwise;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+PhoneReading readPhoto(const PhonePhotoCase &photo, const QString &dumpDir) {
+  PhoneReading out;
+  const cv::Mat grid = rectifiedFromCorners(photo);
+  if (!dumpDir.isEmpty())
+    QImage(grid.data, grid.cols, grid.rows, static_cast<int>(grid.step), QImage::Format_Grayscale8)
+        .save(QDir(dumpDir).filePath(photo.name + ".png"));
+  const auto start = std::chrono::steady_clock::now();
+  out.marks = ocr::readMarks(grid);
+  out.readMs = msSince(start);
+  const auto regions = ocr::regionsFromBorders(ocr::measureBorders(grid));
+  if (regions) {
+    for (int c = 0; c < 81; ++c) out.irregular |= (*regions)[c] != (c / 27) * 3 + (c % 9) / 3;
+  }
+  out.isX = ocr::marksBothDiagonals(ocr::measureDiagonals(grid));
+  // The crop page's calls on the square around the true box, for their time.
+  ocr::Quad quad;
+  for (int i = 0; i < 4; ++i)
+    quad[i] = cv::Point2f(static_cast<float>(photo.corners[i].x()),
+                          static_cast<float>(photo.corners[i].y()));
+  RoadResult road;
+  readCrop(loadStoredPixels(photo.path), boundingBox(quad), road);
+  out.cropMs = road.cropMs;
+  out.cropDigits = road.digits;
+  return out;
+}
+
+// Each index's result of `work`, on `threads` threads.
+template <typename Result, typename Work>
+std::vector<Result> inParallel(std::size_t count, int threads, Work work) {
+  std::vector<Result> out(count);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i; (i = next++) < count;) out[i] = work(i);
+    });
+  }
+  for (auto &t : pool) t.join();
+  return out;
+}
+
+struct PhoneTally {
+  int photos = 0, exact = 0, cells = 0, right = 0, onHand = 0, onCandidates = 0, onEmpty = 0,
+      missed = 0, wrong = 0;
+
+  int add(const PhonePhotoCase &photo, const ocr::CellValues &read) {
+    int errors = 0;
+    for (int c = 0; c < 81; ++c) {
+      const int truth = photo.givens[c];
+      ++cells;
+      if (read[c] == truth) {
+        ++right;
+        continue;
+      }
+      ++errors;
+      if (truth == 0) {
+        (photo.cells[c] > 0 ? onHand : photo.cells[c] < 0 ? onCandidates : onEmpty) += 1;
+      } else {
+        (read[c] == 0 ? missed : wrong) += 1;
+      }
+    }
+    ++photos;
+    exact += errors == 0;
+    return errors;
+  }
+
+  double rightPct() const { return 100.0 * right / std::max(1, cells); }
+
+  void print(const char *what) const {
+    std::printf(
+        "%s: read exactly %d of %d, cells right %.2f%%, extra %d (on handwriting %d, on "
+        "candidate marks %d, on empty cells %d), missed %d, wrong %d\n",
+        what, exact, photos, rightPct(), onHand + onCandidates + onEmpty, onHand, onCandidates,
+        onEmpty, missed, wrong);
+  }
+};
+
+std::string cellErrors(const PhonePhotoCase &photo, const ocr::CellValues &read) {
+  std::string out;
+  for (int c = 0; c < 81; ++c) {
+    if (read[c] == photo.givens[c]) continue;
+    const char *held = photo.givens[c]      ? "print"
+                       : photo.cells[c] > 0 ? "hand"
+                       : photo.cells[c] < 0 ? "candidates"
+                                            : "empty";
+    out += " r" + std::to_string(c / 9 + 1) + "c" + std::to_string(c % 9 + 1) + " " + held + " " +
+           std::to_string(photo.givens[c]) + "->" + std::to_string(read[c]);
+  }
+  return out;
+}
+
+void writeTraits(const QString &path, const std::vector<PhonePhotoCase> &photos,
+                 const std::vector<PhoneReading> &readings) {
+  FILE *out = std::fopen(path.toLocal8Bit().constData(), "w");
+  if (out == nullptr) return;
+  std::fprintf(out,
+               "photo,cell,kind,digit,guess,confidence,height,width,off_centre,depth,level,stroke,"
+               "fill,evenness\n");
+  for (std::size_t p = 0; p < photos.size(); ++p) {
+    const PhonePhotoCase &ph = photos[p];
+    for (int c = 0; c < 81; ++c) {
+      const auto &m = readings[p].marks[c];
+      if (!m) continue;
+      const char *kind = ph.givens[c]      ? "print"
+                         : ph.cells[c] > 0 ? "hand"
+                         : ph.cells[c] < 0 ? "candidates"
+                                           : "empty";
+      std::fprintf(out, "%s,%d,%s,%d,%d,%.3f", qPrintable(ph.name), c, kind,
+                   ph.givens[c] ? ph.givens[c] : std::max(0, ph.cells[c]), m->guess.digit,
+                   static_cast<double>(m->guess.confidence));
+      for (double v : m->traits.values()) std::fprintf(out, ",%.4f", v);
+      std::fprintf(out, "\n");
+    }
+  }
+  std::fclose(out);
+}
+
+}  // namespace
+
+int phoneFoldMode(const QStringList &args) {
+  if (args.isEmpty()) {
+    std::fprintf(stderr,
+                 "usage: bench_photo --phone-folds <folder> [--newspaper <folder>] [--threads "
+                 "<n>] [--traits <csv>]\n");
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const auto photos = loadPhonePhotoSet(args[0]);
+  if (photos.empty()) {
+    std::fprintf(stderr, "no phone photos in %s\n", qPrintable(args[0]));
+    return 1;
+  }
+  const int threads = std::max(1, optionAfter(args, "--threads", "3").toInt());
+  const QString dumpDir = optionAfter(args, "--dump", QString());
+  const auto readings = inParallel<PhoneReading>(
+      photos.size(), threads, [&](std::size_t i) { return readPhoto(photos[i], dumpDir); });
+  const QString traitsPath = optionAfter(args, "--traits", QString());
+  if (!traitsPath.isEmpty()) writeTraits(traitsPath, photos, readings);
+
+  const ocr::DigitModel model = ocr::compiledDigitModel();
+  // Every mark the network is sure of, as the reader took them before the print test.
+  ocr::PrintTest takesAll;
+  takesAll.mark.scale.fill(1.0f);
+  takesAll.grid.scale.fill(1.0f);
+  takesAll.mark.bias = takesAll.grid.bias = 1.0f;
+  PhoneTally before, shipped, cropped;
+  int irregular = 0, xs = 0;
+  std::vector<double> cropTimes, readTimes;
+  for (std::size_t p = 0; p < photos.size(); ++p) {
+    before.add(photos[p], ocr::printedDigits(readings[p].marks, model, takesAll));
+    shipped.add(photos[p], ocr::printedDigits(readings[p].marks, model));
+    cropped.add(photos[p], readings[p].cropDigits.value_or(ocr::CellValues{}));
+    irregular += readings[p].irregular;
+    xs += readings[p].isX;
+    cropTimes.push_back(readings[p].cropMs);
+    readTimes.push_back(readings[p].readMs);
+  }
+  std::sort(cropTimes.begin(), cropTimes.end());
+  std::sort(readTimes.begin(), readTimes.end());
+  const std::size_t n = photos.size();
+  std::printf("phone photos read from their true corners: %zu\n", n);
+  before.print("every sure mark taken (no print test)");
+  shipped.print("compiled print test (fitted on all photos)");
+  cropped.print("the same through the crop page's calls on the square around the true box");
+  std::printf("irregular regions found on %d, X on %d (none has either)\n", irregular, xs);
+  std::printf(
+      "reading the marks of a rectified grid: median %.1f ms; the crop page's three calls on "
+      "the square around the true box: median %.0f ms, worst %.0f ms\n",
+      readTimes[n / 2], cropTimes[n / 2], cropTimes.back());
+
+  // The newspaper photos hold only print; each print-test fold learns from four of their five
+  // folds too and is checked on the fifth.
+  const QString paperFolder = optionAfter(args, "--newspaper", QString());
+  const auto papers = paperFolder.isEmpty() ? std::vector<PhotoCase>{}
+                                            : loadPhotoSet(paperFolder, GRIVELLE_PHOTO_FOLDS);
+  const auto paperMarks = inParallel<ocr::GridMarks>(papers.size(), threads, [&](std::size_t i) {
+    const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(papers[i].path));
+    return grid ? ocr::readMarks(*grid) : ocr::GridMarks{};
+  });
+  auto paperExample = [&](std::size_t p) {
+    PrintExample e{paperMarks[p], {}};
+    for (int c = 0; c < 81; ++c) e.printed[c] = papers[p].digits[c] != 0;
+    return e;
+  };
+
+  // Renders of printed grids join every fold's fitting, as they join the committed test's.
+  const auto rendered = renderedPrintExamples(400, 101, threads);
+
+  // The print test fitted on four folds of puzzles, read on the fifth.
+  std::vector<int> fold(n);
+  for (std::size_t p = 0; p < n; ++p) fold[p] = puzzleFold(photos, photos[p], kFolds);
+  std::vector<PhoneTally> folds(kFolds);
+  PhoneTally pooled;
+  std::vector<ocr::PrintTest> tests(kFolds);
+  for (int k = 0; k < kFolds; ++k) {
+    std::vector<PrintExample> examples;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (fold[p] == k) continue;
+      PrintExample e{readings[p].marks, {}};
+      for (int c = 0; c < 81; ++c) e.printed[c] = photos[p].givens[c] != 0;
+      examples.push_back(e);
+    }
+    for (std::size_t p = 0; p < papers.size(); ++p) {
+      if (papers[p].fold != k) examples.push_back(paperExample(p));
+    }
+    examples.insert(examples.end(), rendered.begin(), rendered.end());
+    tests[k] = trainPrintTest(examples);
+    for (std::size_t p = 0; p < n; ++p) {
+      if (fold[p] != k) continue;
+      const auto read = ocr::printedDigits(readings[p].marks, model, tests[k]);
+      folds[k].add(photos[p], read);
+      if (pooled.add(photos[p], read) > 0)
+        std::fprintf(stderr, "%s (fold %d):%s\n", qPrintable(photos[p].name), k,
+                     cellErrors(photos[p], read).c_str());
+    }
+  }
+  // How the held-out figure leans on the floor of the print likelihood.
+  std::printf("held-out read exactly by print floor:");
+  for (const float floor : {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}) {
+    PhoneTally atFloor;
+    for (std::size_t p = 0; p < n; ++p) {
+      ocr::PrintTest test = tests[fold[p]];
+      test.floor = floor;
+      atFloor.add(photos[p], ocr::printedDigits(readings[p].marks, model, test));
+    }
+    std::printf(" %.1f: %d (%.2f%%)", static_cast<double>(floor), atFloor.exact,
+                atFloor.rightPct());
+  }
+  std::printf("\n");
+  double worst = 100.0;
+  for (int k = 0; k < kFolds; ++k) {
+    const double pct = 100.0 * folds[k].exact / std::max(1, folds[k].photos);
+    worst = std::min(worst, pct);
+    std::printf("fold %d: ", k);
+    folds[k].print("held out");
+  }
+  pooled.print("held-out folds");
+
+  // Printed digits of the newspaper photos passed over, by the compiled test and held out.
+  if (!papers.empty()) {
+    int digits = 0, lostShipped = 0, lostHeldOut = 0;
+    for (std::size_t p = 0; p < papers.size(); ++p) {
+      const auto &marks = paperMarks[p];
+      const auto kept = ocr::printLikelihoods(marks);
+      const int k = papers[p].fold;
+      const auto keptHeldOut = k >= 0 && k < kFolds ? ocr::printLikelihoods(marks, tests[k]) : kept;
+      for (int c = 0; c < 81; ++c) {
+        if (papers[p].digits[c] == 0 || !marks[c]) continue;
+        ++digits;
+        lostShipped += kept[c] < ocr::compiledPrintTest().floor;
+        if (keptHeldOut[c] < ocr::compiledPrintTest().floor) {
+          ++lostHeldOut;
+          std::fprintf(stderr, "newspaper %s (fold %d) r%dc%d: a printed %d passed over\n",
+                       qPrintable(papers[p].name), k, c / 9 + 1, c % 9 + 1, papers[p].digits[c]);
+        }
+      }
+    }
+    std::printf(
+        "newspaper photos: %zu, printed digits with a mark %d, passed over by the compiled "
+        "print test %d, by the test of the folds that left the photo out %d\n",
+        papers.size(), digits, lostShipped, lostHeldOut);
+  }
+  std::printf("in %.0f s\n", msSince(start) / 1000.0);
+  std::printf(
+      "phone folds: %d photos: %d exact: %d cells_right_pct: %.2f worst_fold_exact_pct: %.1f\n",
+      kFolds, pooled.photos, pooled.exact, pooled.rightPct(), worst);
+  return 0;
+}

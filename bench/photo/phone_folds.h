@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The phone photos of puzzle pages read from their grids' true corners, so the figures do not
+// hang on the locator: read exactly, cells right, extra digits (on handwriting, on candidate
+// marks), missed and wrong against the printed givens; irregular regions and X found; the crop
+// page's calls on the square around the true box. Then the print test fitted in five folds
+// grouped by puzzle, each fold read by the test fitted on the other four. With --newspaper,
+// the printed digits of the newspaper photos (as the app cuts them) the print test passes over.
+//   bench_photo --phone-folds <folder> [--newspaper <folder>] [--threads <n>] [--traits <csv>]
+// The last line is "phone folds: 5 photos: <n> exact: <k> cells_right_pct: <p>
+// worst_fold_exact_pct: <w>".
+int phoneFoldMode(const QStringList &args);

@@ -1,0 +1,105 @@
+#include "print_test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ocr_image.h"
+
+namespace grivelle::ocr {
+namespace {
+
+// A grid's print is judged beside others only when the first stage finds this many marks.
+constexpr int kMinReferenceMarks = 3;
+
+PrintTest compiledTest() {
+  PrintTest test;
+#include "print_weights.inc"
+  return test;
+}
+
+template <std::size_t N, std::size_t M>
+void withSquares(const std::array<double, N> &values, std::array<float, M> &out, int at) {
+  for (std::size_t i = 0; i < N; ++i) {
+    out[at + i] = static_cast<float>(values[i]);
+    out[at + N + i] = static_cast<float>(values[i] * values[i]);
+  }
+}
+
+}  // namespace
+
+const PrintTest &compiledPrintTest() {
+  static const PrintTest test = compiledTest();
+  return test;
+}
+
+std::array<float, kMarkInputs> markInputs(const CellMark &mark) {
+  std::array<double, MarkTraits::kCount + 1> values{};
+  const auto traits = mark.traits.values();
+  std::copy(traits.begin(), traits.end(), values.begin());
+  values.back() = mark.guess.confidence;
+  std::array<float, kMarkInputs> out{};
+  withSquares(values, out, 0);
+  return out;
+}
+
+PrintReference printReference(const GridMarks &marks, const PrintStage<kMarkInputs> &stage) {
+  // The surer half of the marks the first stage takes for print: where handwriting in a dark
+  // pen passes it too, the print is still the likelier.
+  std::vector<std::pair<float, const MarkTraits *>> taken;
+  for (const auto &m : marks) {
+    if (!m) continue;
+    const float p = stage.likelihood(markInputs(*m));
+    if (p >= 0.5f) taken.emplace_back(p, &m->traits);
+  }
+  PrintReference r;
+  if (static_cast<int>(taken.size()) < kMinReferenceMarks) return r;
+  std::sort(taken.begin(), taken.end(),
+            [](const auto &a, const auto &b) { return a.first > b.first; });
+  taken.resize(std::max<std::size_t>(kMinReferenceMarks, (taken.size() + 1) / 2));
+  auto middle = [&taken](double MarkTraits::*field) {
+    std::vector<double> values;
+    for (const auto &t : taken) values.push_back(t.second->*field);
+    return median(values);
+  };
+  r.known = true;
+  r.height = middle(&MarkTraits::height);
+  r.width = middle(&MarkTraits::width);
+  r.stroke = middle(&MarkTraits::stroke);
+  r.level = middle(&MarkTraits::level);
+  r.depth = middle(&MarkTraits::depth);
+  r.fill = middle(&MarkTraits::fill);
+  r.top = middle(&MarkTraits::top);
+  r.across = middle(&MarkTraits::across);
+  return r;
+}
+
+std::array<float, kGridInputs> gridInputs(const CellMark &mark, const PrintReference &reference) {
+  const auto own = markInputs(mark);
+  std::array<float, kGridInputs> out{};
+  std::copy(own.begin(), own.end(), out.begin());
+  if (!reference.known) return out;
+  const MarkTraits &t = mark.traits;
+  const std::array<double, kAgainstPrint> against = {
+      t.height - reference.height,
+      t.width - reference.width,
+      std::log(std::max(1e-3, t.stroke) / std::max(1e-3, reference.stroke)),
+      t.level - reference.level,
+      t.depth - reference.depth,
+      t.fill - reference.fill,
+      t.top - reference.top,
+      t.across - reference.across};
+  withSquares(against, out, kMarkInputs);
+  return out;
+}
+
+std::array<float, 81> printLikelihoods(const GridMarks &marks, const PrintTest &test) {
+  const PrintReference reference = printReference(marks, test.mark);
+  std::array<float, 81> out{};
+  for (int c = 0; c < 81; ++c) {
+    if (marks[c]) out[c] = test.grid.likelihood(gridInputs(*marks[c], reference));
+  }
+  return out;
+}
+
+}  // namespace grivelle::ocr

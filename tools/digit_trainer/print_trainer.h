@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "print_test.h"
+
+// The marks of one grid with which of its cells hold print.
+struct PrintExample {
+  grivelle::ocr::GridMarks marks;
+  std::array<bool, 81> printed{};
+};
+
+// Marks of synthetic photos of printed grids in every installed font (rendered from `seed`, on
+// `threads` threads), so the test keeps print it has not met on the photos.
+std::vector<PrintExample> renderedPrintExamples(int count, unsigned seed, int threads);
+
+// Both stages of the print test fitted to the marks of these grids: the first on each mark
+// alone, the second beside each grid's print as the first stage finds it.
+grivelle::ocr::PrintTest trainPrintTest(const std::vector<PrintExample> &examples);
+
+// The test as the statements of print_weights.inc.
+std::string printTestSource(const grivelle::ocr::PrintTest &test);
