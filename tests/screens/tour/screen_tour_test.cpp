@@ -1650,19 +1650,18 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     } else {
       continue;
     }
-    const QRect area = onWindow(w, subject) & shot.rect();
+    // A check box without text is its box alone: a margin around it shows the box's
+    // outline whole, where the other buttons' frames are cut off.
+    const bool box = qobject_cast<QCheckBox *>(w) != nullptr && iconOnly;
+    const int pad = box ? 3 : 0;
+    const QRect area = onWindow(w, subject).adjusted(-pad, -pad, pad, pad) & shot.rect();
     if (area.width() < 6 || area.height() < 6 || cutByScrolling(w)) continue;
     QWidget *top = subject->childAt(area.center());
     if (top != nullptr && top != w && !w->isAncestorOf(top)) continue;
     const double needed = iconOnly ? 3.0 : 4.5;
-    const int inset = button != nullptr ? 2 : 0;
+    const int inset = button != nullptr && !box ? 2 : 0;
     const InkVerdict ink = judgeInk(shot, area, inset);
     const QString what = describe(w) + QStringLiteral(" (disabled)");
-    // Known, not yet mended: the style draws a disabled switch's box too faint to measure.
-    if (qobject_cast<QCheckBox *>(w) != nullptr && (!ink.anyInk || ink.weakest < needed)) {
-      std::printf("known fault (a disabled switch's box is drawn faint): %s\n", qPrintable(what));
-      continue;
-    }
     figures << QStringLiteral("%1 %2").arg(what).arg(ink.anyInk ? ink.weakest : 0.0, 0, 'f', 2);
     if (!ink.anyInk || ink.weakest < needed) {
       findings.push_back({QStringLiteral("disabled-contrast"), what,
@@ -1672,13 +1671,16 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
                               .arg(needed, 0, 'f', 1)});
     }
     if (button == nullptr) continue;
-    // The same control enabled, drawn where it stands.
-    w->setEnabled(true);
-    const QImage enabled =
-        subject->grab(QRect(w->mapTo(subject, QPoint(0, 0)), w->size()) & subject->rect())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    w->setEnabled(false);
+    // The same control enabled, drawn where it stands: the widget that is disabled itself,
+    // the control or a row around it, is enabled for the picture.
+    QWidget *off = w;
+    while (!off->testAttribute(Qt::WA_ForceDisabled) && off->parentWidget() != nullptr &&
+           off->parentWidget() != subject)
+      off = off->parentWidget();
+    if (!off->testAttribute(Qt::WA_ForceDisabled)) continue;
+    off->setEnabled(true);
+    const QImage enabled = subject->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    off->setEnabled(false);
     const InkVerdict lit = judgeInk(enabled, enabled.rect(), inset);
     const double dimmed = contrast(luminance(ink.background), luminance(lit.background));
     if (lit.anyInk && ink.anyInk && ink.weakest > 0.7 * lit.weakest && dimmed < 1.5) {
