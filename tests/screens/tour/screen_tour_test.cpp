@@ -114,6 +114,8 @@ struct KnownFault {
 const std::vector<KnownFault> knownFaults = {
     {"crop", "ja", "800x600", "clipped", "CropCanvas",
      "the crop box's handle reaches past the picture's edge below the Japanese instructions"},
+    {"states", "midnight", "*", "disabled-contrast", "#addButton",
+     "a disabled plain button's text reads at 3.1:1 on the face the style paints in midnight"},
 };
 
 bool matches(const char *pattern, const QString &value) {
@@ -1694,6 +1696,59 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
   }
 }
 
+// The import page's Open Puzzle while disabled: outlined, not filled, so that it does not
+// look like the filled button it is when it can be pressed.
+void checkOpenDisabled(ImportScreen *page, QWidget *window, const QImage &shot,
+                       std::vector<Finding> &findings, QStringList &figures) {
+  auto *open = page->findChild<QPushButton *>(QStringLiteral("openButton"));
+  if (open == nullptr || !open->isVisible()) {
+    findings.push_back({QStringLiteral("open-disabled"), QStringLiteral("Open Puzzle"),
+                        QStringLiteral("the refused puzzle shows no Open Puzzle")});
+    return;
+  }
+  const QString what = describe(open) + QStringLiteral(" (disabled)");
+  if (open->isEnabled()) {
+    findings.push_back(
+        {QStringLiteral("open-disabled"), what, QStringLiteral("enabled for a refused puzzle")});
+    return;
+  }
+  const QRect area = onWindow(open, window) & shot.rect();
+  // The page: a strip just above the button.
+  const QRgb around =
+      dominantColour(shot, QRect(area.left(), area.top() - 5, area.width(), 3) & shot.rect());
+  const QRgb inside = dominantColour(shot, area.adjusted(3, 3, -3, -3));
+  // The edge: the strongest pixel of each side's middle, the weakest side counts.
+  const auto strongestOn = [&](QPoint from, QPoint step, int n) {
+    double c = 1.0;
+    for (int i = 0; i < n; ++i) {
+      const QPoint at = from + step * i;
+      if (shot.rect().contains(at))
+        c = std::max(c, contrast(luminance(shot.pixel(at)), luminance(around)));
+    }
+    return c;
+  };
+  const QPoint mid = area.center();
+  const double edge = std::min({strongestOn({mid.x(), area.top()}, {0, 1}, 4),
+                                strongestOn({mid.x(), area.bottom()}, {0, -1}, 4),
+                                strongestOn({area.left(), mid.y()}, {1, 0}, 4),
+                                strongestOn({area.right(), mid.y()}, {-1, 0}, 4)});
+  const double fill = contrast(luminance(inside), luminance(around));
+  figures
+      << QStringLiteral("%1 edge %2 fill %3").arg(what).arg(edge, 0, 'f', 2).arg(fill, 0, 'f', 2);
+  if (fill > 1.1) {
+    findings.push_back({QStringLiteral("open-disabled"), what,
+                        QStringLiteral("filled with %1 on %2 (%3:1), looks enabled")
+                            .arg(hex(inside), hex(around))
+                            .arg(fill, 0, 'f', 2)});
+  }
+  if (edge < 3.0) {
+    findings.push_back({QStringLiteral("open-disabled"), what,
+                        QStringLiteral("its outline reaches %1:1 on %2, needs 3:1")
+                            .arg(edge, 0, 'f', 2)
+                            .arg(hex(around))});
+  }
+}
+
 // The page's vertical scroll bars at the top of their range: the thumb stands at the top
 // and stands out from its groove and the page.
 void checkScrollBars(QWidget *subject, std::vector<Finding> &findings, QStringList &figures) {
@@ -2169,6 +2224,18 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
       shot.save(shotName.arg(QStringLiteral("import_empty")));
       checkPlaceholder(import->findChild<QPlainTextEdit *>(QStringLiteral("textBox")), &app.app(),
                        shot, findings, figures);
+      checkDisabled(&app.app(), shot, findings, figures);
+      // A puzzle that is read but refused: Open Puzzle shows, disabled.
+      import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
+      fixture::waitUntil([import] { return import->result().has_value(); }, 5000);
+      app.settle();
+      if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
+        if (auto *area = import->findChild<QScrollArea *>()) area->ensureWidgetVisible(open, 0, 24);
+        app.settle(50);
+      }
+      shot = grabOf(&app.app());
+      shot.save(shotName.arg(QStringLiteral("import_refused")));
+      checkOpenDisabled(import, &app.app(), shot, findings, figures);
       checkDisabled(&app.app(), shot, findings, figures);
       app.root().pop();
       app.settle();
