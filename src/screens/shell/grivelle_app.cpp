@@ -47,6 +47,8 @@ namespace {
 
 constexpr int kFadeMs = 200;
 constexpr int kFrameMs = 16;
+// A disabled check box's outline against the window, with a little room for rounding.
+constexpr double kDisabledBox = 3.3;
 
 // Fusion, with the boxes of check boxes and radio buttons outlined so that they read on
 // the page: Fusion draws them in the window colour barely darkened.
@@ -63,13 +65,23 @@ class AppStyle : public QProxyStyle {
       return;
     }
     // The outline Fusion takes from the window colour (darker by 140, lighter by 110): a
-    // window colour that yields seven tenths of the text over the window.
+    // window colour that yields seven tenths of the text over the window. A disabled box
+    // keeps the least share of the text that still stands out from the window at 3:1.
     const QColor window = button->palette.color(QPalette::Window);
-    const QColor text = button->palette.color(QPalette::WindowText);
-    const float share = 0.7f * text.alphaF();
-    const QColor outline = QColor::fromRgbF(text.redF() * share + window.redF() * (1 - share),
-                                            text.greenF() * share + window.greenF() * (1 - share),
-                                            text.blueF() * share + window.blueF() * (1 - share));
+    const QColor text = button->palette.color(QPalette::Active, QPalette::WindowText);
+    const auto blend = [&](float share) {
+      share *= text.alphaF();
+      return QColor::fromRgbF(text.redF() * share + window.redF() * (1 - share),
+                              text.greenF() * share + window.greenF() * (1 - share),
+                              text.blueF() * share + window.blueF() * (1 - share));
+    };
+    float share = 0.7f;
+    if (!(option->state & State_Enabled)) {
+      share = 0.2f;
+      while (share < 0.7f && theme::contrastRatio(blend(share), window) < kDisabledBox)
+        share += 0.02f;
+    }
+    const QColor outline = blend(share);
     QStyleOptionButton copy(*button);
     copy.palette.setColor(
         QPalette::Window,

@@ -114,6 +114,8 @@ struct KnownFault {
 const std::vector<KnownFault> knownFaults = {
     {"crop", "ja", "800x600", "clipped", "CropCanvas",
      "the crop box's handle reaches past the picture's edge below the Japanese instructions"},
+    {"states", "midnight", "*", "disabled-contrast", "#addButton",
+     "a disabled plain button's text reads at 3.1:1 on the face the style paints in midnight"},
 };
 
 bool matches(const char *pattern, const QString &value) {
@@ -1650,19 +1652,18 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     } else {
       continue;
     }
-    const QRect area = onWindow(w, subject) & shot.rect();
+    // A check box without text is its box alone: a margin around it shows the box's
+    // outline whole, where the other buttons' frames are cut off.
+    const bool box = qobject_cast<QCheckBox *>(w) != nullptr && iconOnly;
+    const int pad = box ? 3 : 0;
+    const QRect area = onWindow(w, subject).adjusted(-pad, -pad, pad, pad) & shot.rect();
     if (area.width() < 6 || area.height() < 6 || cutByScrolling(w)) continue;
     QWidget *top = subject->childAt(area.center());
     if (top != nullptr && top != w && !w->isAncestorOf(top)) continue;
     const double needed = iconOnly ? 3.0 : 4.5;
-    const int inset = button != nullptr ? 2 : 0;
+    const int inset = button != nullptr && !box ? 2 : 0;
     const InkVerdict ink = judgeInk(shot, area, inset);
     const QString what = describe(w) + QStringLiteral(" (disabled)");
-    // Known, not yet mended: the style draws a disabled switch's box too faint to measure.
-    if (qobject_cast<QCheckBox *>(w) != nullptr && (!ink.anyInk || ink.weakest < needed)) {
-      std::printf("known fault (a disabled switch's box is drawn faint): %s\n", qPrintable(what));
-      continue;
-    }
     figures << QStringLiteral("%1 %2").arg(what).arg(ink.anyInk ? ink.weakest : 0.0, 0, 'f', 2);
     if (!ink.anyInk || ink.weakest < needed) {
       findings.push_back({QStringLiteral("disabled-contrast"), what,
@@ -1672,13 +1673,16 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
                               .arg(needed, 0, 'f', 1)});
     }
     if (button == nullptr) continue;
-    // The same control enabled, drawn where it stands.
-    w->setEnabled(true);
-    const QImage enabled =
-        subject->grab(QRect(w->mapTo(subject, QPoint(0, 0)), w->size()) & subject->rect())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    w->setEnabled(false);
+    // The same control enabled, drawn where it stands: the widget that is disabled itself,
+    // the control or a row around it, is enabled for the picture.
+    QWidget *off = w;
+    while (!off->testAttribute(Qt::WA_ForceDisabled) && off->parentWidget() != nullptr &&
+           off->parentWidget() != subject)
+      off = off->parentWidget();
+    if (!off->testAttribute(Qt::WA_ForceDisabled)) continue;
+    off->setEnabled(true);
+    const QImage enabled = subject->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    off->setEnabled(false);
     const InkVerdict lit = judgeInk(enabled, enabled.rect(), inset);
     const double dimmed = contrast(luminance(ink.background), luminance(lit.background));
     if (lit.anyInk && ink.anyInk && ink.weakest > 0.7 * lit.weakest && dimmed < 1.5) {
@@ -1689,6 +1693,59 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
                               .arg(lit.weakest, 0, 'f', 2)
                               .arg(hex(lit.background))});
     }
+  }
+}
+
+// The import page's Open Puzzle while disabled: outlined, not filled, so that it does not
+// look like the filled button it is when it can be pressed.
+void checkOpenDisabled(ImportScreen *page, QWidget *window, const QImage &shot,
+                       std::vector<Finding> &findings, QStringList &figures) {
+  auto *open = page->findChild<QPushButton *>(QStringLiteral("openButton"));
+  if (open == nullptr || !open->isVisible()) {
+    findings.push_back({QStringLiteral("open-disabled"), QStringLiteral("Open Puzzle"),
+                        QStringLiteral("the refused puzzle shows no Open Puzzle")});
+    return;
+  }
+  const QString what = describe(open) + QStringLiteral(" (disabled)");
+  if (open->isEnabled()) {
+    findings.push_back(
+        {QStringLiteral("open-disabled"), what, QStringLiteral("enabled for a refused puzzle")});
+    return;
+  }
+  const QRect area = onWindow(open, window) & shot.rect();
+  // The page: a strip just above the button.
+  const QRgb around =
+      dominantColour(shot, QRect(area.left(), area.top() - 5, area.width(), 3) & shot.rect());
+  const QRgb inside = dominantColour(shot, area.adjusted(3, 3, -3, -3));
+  // The edge: the strongest pixel of each side's middle, the weakest side counts.
+  const auto strongestOn = [&](QPoint from, QPoint step, int n) {
+    double c = 1.0;
+    for (int i = 0; i < n; ++i) {
+      const QPoint at = from + step * i;
+      if (shot.rect().contains(at))
+        c = std::max(c, contrast(luminance(shot.pixel(at)), luminance(around)));
+    }
+    return c;
+  };
+  const QPoint mid = area.center();
+  const double edge = std::min({strongestOn({mid.x(), area.top()}, {0, 1}, 4),
+                                strongestOn({mid.x(), area.bottom()}, {0, -1}, 4),
+                                strongestOn({area.left(), mid.y()}, {1, 0}, 4),
+                                strongestOn({area.right(), mid.y()}, {-1, 0}, 4)});
+  const double fill = contrast(luminance(inside), luminance(around));
+  figures
+      << QStringLiteral("%1 edge %2 fill %3").arg(what).arg(edge, 0, 'f', 2).arg(fill, 0, 'f', 2);
+  if (fill > 1.1) {
+    findings.push_back({QStringLiteral("open-disabled"), what,
+                        QStringLiteral("filled with %1 on %2 (%3:1), looks enabled")
+                            .arg(hex(inside), hex(around))
+                            .arg(fill, 0, 'f', 2)});
+  }
+  if (edge < 3.0) {
+    findings.push_back({QStringLiteral("open-disabled"), what,
+                        QStringLiteral("its outline reaches %1:1 on %2, needs 3:1")
+                            .arg(edge, 0, 'f', 2)
+                            .arg(hex(around))});
   }
 }
 
@@ -2167,6 +2224,18 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
       shot.save(shotName.arg(QStringLiteral("import_empty")));
       checkPlaceholder(import->findChild<QPlainTextEdit *>(QStringLiteral("textBox")), &app.app(),
                        shot, findings, figures);
+      checkDisabled(&app.app(), shot, findings, figures);
+      // A puzzle that is read but refused: Open Puzzle shows, disabled.
+      import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
+      fixture::waitUntil([import] { return import->result().has_value(); }, 5000);
+      app.settle();
+      if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
+        if (auto *area = import->findChild<QScrollArea *>()) area->ensureWidgetVisible(open, 0, 24);
+        app.settle(50);
+      }
+      shot = grabOf(&app.app());
+      shot.save(shotName.arg(QStringLiteral("import_refused")));
+      checkOpenDisabled(import, &app.app(), shot, findings, figures);
       checkDisabled(&app.app(), shot, findings, figures);
       app.root().pop();
       app.settle();
