@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleHints>
 #include <QTapAndHoldGesture>
 
@@ -23,8 +24,6 @@ constexpr int kBadgeSide = 22;
 constexpr int kInset = 4;
 constexpr qreal kCorner = 8;
 constexpr int kFrame = 3;
-// The band above the picture that holds the badges, so that they never cover a cell.
-constexpr int kBadgeBand = kInset + kBadgeSide + kInset;
 
 void paintCheck(QPainter &painter, const QRectF &box, const QColor &ink) {
   QPen pen(ink, 2.2);
@@ -209,8 +208,10 @@ GameCard::GameCard(AppScope &scope, models::SavedGamePtr game, bool selected, QW
 }
 
 void GameCard::resizeEvent(QResizeEvent *) {
-  // The picture keeps clear of the frame and the rounded corners on every side.
-  live_->setGeometry(rect().adjusted(kInset, kBadgeBand, -kInset, -kInset));
+  live_->setGeometry(rect());
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), kCorner, kCorner);
+  live_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
   frame_->setGeometry(rect());
   if (unreadable_) unreadable_->setGeometry(rect());
   placeBadges();
@@ -219,8 +220,7 @@ void GameCard::resizeEvent(QResizeEvent *) {
 void GameCard::showUnreadable() {
   if (!unreadable_) return;
   unreadable_->setStyleSheet(
-      QStringLiteral(
-          "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; }")
+      QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; }")
           .arg(theme::AppTheme::errorText().name(), theme::AppTheme::bg().name(),
                theme::AppTheme::gridLine().name())
           .arg(kCorner));

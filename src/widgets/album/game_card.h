@@ -46,7 +46,7 @@ class OriginBadge : public QWidget {
 
 }  // namespace detail
 
-// One card of a game list: the game's live picture below its badges, framed when it is
+// One card of a game list: the game's live picture with its badges, framed when it is
 // the kind's exemplar. A click is a tap; a press held for the press-and-hold interval,
 // a touch hold or a secondary click is a long press.
 class GameCard : public QWidget {

@@ -223,51 +223,6 @@ TEST_F(AlbumPages, BadgesShowTheCountTheCheckAndTheOrigin) {
   EXPECT_EQ(gold->originBadge()->origin(), models::PuzzleOrigin::qrCode);
 }
 
-// Clues in every corner cell: the badges lie beside the picture, so the card shows every
-// pixel of the picture as the picture alone draws it.
-TEST_F(AlbumPages, BadgesLeaveEveryCellOfThePictureUncovered) {
-  const std::string clues = fixture::solutionWithHoles({30, 40, 50});
-  models::SavedGameFields fields =
-      savedGameFromEntry(
-          {fixture::stateFromClues(clues), std::vector<int>(9, 1), kSquare, kNormal, kHard},
-          uuidFor(700))
-          ->fields();
-  fields.origin =
-      models::PuzzleOriginInfo{models::PuzzleOrigin::camera, {}, {}, models::Timestamp::now(), {}};
-  ASSERT_TRUE(fixture::waitFor(
-      app.scope().store().save(models::SavedGame::make(fields)).then([](models::FileResult r) {
-        return r.ok();
-      })));
-  GameListScreen *page = pushList();
-  widgets::GameCard *card = cardOf(*page, uuidFor(700));
-  ASSERT_NE(card, nullptr);
-  ASSERT_NE(card->originBadge(), nullptr);
-  ASSERT_FALSE(card->badge()->showsCheck());
-  auto *picture = card->findChild<widgets::CachedThumbnail *>();
-  ASSERT_NE(picture, nullptr);
-  ASSERT_TRUE(fixture::waitUntil([&] { return picture->image().has_value(); }));
-  QTest::qWait(20);
-  const QImage bare = picture->grab().toImage();
-  const QImage face = card->grab().toImage();
-  const QPoint at = picture->mapTo(card, QPoint(0, 0));
-  const int side = std::min(picture->width(), picture->height());
-  ASSERT_GT(side, card->width() / 2);
-  // The picture's square inside its view, less a pixel of rounding on each side.
-  const QRect square =
-      QRect((picture->width() - side) / 2, (picture->height() - side) / 2, side, side)
-          .adjusted(1, 1, -1, -1);
-  int covered = 0;
-  for (int y = square.top(); y <= square.bottom(); ++y) {
-    for (int x = square.left(); x <= square.right(); ++x) {
-      if (bare.pixel(x, y) != face.pixel(x + at.x(), y + at.y())) ++covered;
-    }
-  }
-  EXPECT_EQ(covered, 0) << "pixels of the picture covered on the card";
-  // The badges stay whole on the card.
-  EXPECT_TRUE(card->rect().contains(card->badge()->geometry()));
-  EXPECT_TRUE(card->rect().contains(card->originBadge()->geometry()));
-}
-
 TEST_F(AlbumPages, AScrollTargetOutsideTheViewIsScrolledTo) {
   const auto games = addGames(12);
   // Newest first after a load; in this run the saved order stands.
