@@ -2109,6 +2109,28 @@ void tourLanguages(const std::vector<std::string> &names) {
   }
 }
 
+// Each scheme at each size in a fresh app: the marks `measure` takes, its figures printed and
+// its findings judged under `name`; pictures are saved as <name>_<scheme>_<size>_<what>.png.
+void measureInEveryScheme(const char *name, std::initializer_list<QSize> sizes,
+                          const std::function<void(Tour &, const QString &, std::vector<Finding> &,
+                                                   QStringList &)> &measure) {
+  for (const SchemeName &scheme : kSchemes) {
+    for (const QSize &size : sizes) {
+      Tour app(scheme.choice, size);
+      std::vector<Finding> findings;
+      QStringList figures;
+      const QString shotName =
+          outputDir() + u'/' + QLatin1String(name) + u'_' + QLatin1String(scheme.name) +
+          QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) + QStringLiteral("_%1.png");
+      measure(app, shotName, findings, figures);
+      std::printf("%s %s %dx%d: %s\n", name, scheme.name, size.width(), size.height(),
+                  qPrintable(figures.join(QStringLiteral("; "))));
+      std::fflush(stdout);
+      Judge({name, [](Tour &) {}}, scheme.name, size).report(findings);
+    }
+  }
+}
+
 class ScreenTour : public ::testing::Test {};
 
 }  // namespace
@@ -2155,25 +2177,14 @@ TEST_F(ScreenTour, EveryLanguageEditableGrid) {
 // Lines between cells on the board and on the cards' pictures, the cards' badges, the
 // lists' chevrons and the editor's region counts, in every scheme at three sizes.
 TEST_F(ScreenTour, LinesBadgesChevronsAndChipsReadInEveryScheme) {
-  const QSize sizes[] = {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)};
-  for (const SchemeName &scheme : kSchemes) {
-    for (const QSize &size : sizes) {
-      Tour app(scheme.choice, size);
-      std::vector<Finding> findings;
-      QStringList figures;
-      const QString shotName =
-          outputDir() + QStringLiteral("/marks_") + QLatin1String(scheme.name) +
-          QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) + QStringLiteral("_%1.png");
-      measureChevrons(app, shotName, findings, figures);
-      measureCards(app, shotName, findings, figures);
-      measureBoard(app, shotName, findings, figures);
-      measureChips(app, shotName, findings, figures);
-      std::printf("marks %s %dx%d: %s\n", scheme.name, size.width(), size.height(),
-                  qPrintable(figures.join(QStringLiteral("; "))));
-      std::fflush(stdout);
-      Judge({"marks", [](Tour &) {}}, scheme.name, size).report(findings);
-    }
-  }
+  measureInEveryScheme(
+      "marks", {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)},
+      [](Tour &app, const QString &shotName, std::vector<Finding> &findings, QStringList &figures) {
+        measureChevrons(app, shotName, findings, figures);
+        measureCards(app, shotName, findings, figures);
+        measureBoard(app, shotName, findings, figures);
+        measureChips(app, shotName, findings, figures);
+      });
 }
 
 // Lines and controls in every state a player meets them in, in every scheme: the board's
@@ -2183,102 +2194,92 @@ TEST_F(ScreenTour, LinesBadgesChevronsAndChipsReadInEveryScheme) {
 TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
   // The smallest window, the smallest two-pane one, a laptop's, and a low wide one where
   // the keypad stands beside the board with its handle.
-  const QSize sizes[] = {QSize(480, 400), QSize(800, 600), QSize(1366, 768), QSize(1024, 590)};
-  for (const SchemeName &scheme : kSchemes) {
-    for (const QSize &size : sizes) {
-      Tour app(scheme.choice, size);
-      std::vector<Finding> findings;
-      QStringList figures;
-      const QString shotName =
-          outputDir() + QStringLiteral("/states_") + QLatin1String(scheme.name) +
-          QStringLiteral("_%1x%2").arg(size.width()).arg(size.height()) + QStringLiteral("_%1.png");
-      measureSmallPictures(app, models::AlbumPath(), shotName, findings, figures);
-      measureSmallPictures(app, kClassicKind, shotName, findings, figures);
+  measureInEveryScheme(
+      "states", {QSize(480, 400), QSize(800, 600), QSize(1366, 768), QSize(1024, 590)},
+      [](Tour &app, const QString &shotName, std::vector<Finding> &findings, QStringList &figures) {
+        measureSmallPictures(app, models::AlbumPath(), shotName, findings, figures);
+        measureSmallPictures(app, kClassicKind, shotName, findings, figures);
 
-      // A game not yet played: undo and redo have nothing to do; its progress shows.
-      if (!app.settings().values().showProgress) app.settings().setShowProgress(true);
-      app.openGame();
-      QImage shot = grabOf(&app.app());
-      shot.save(shotName.arg(QStringLiteral("fresh_game")));
-      checkDisabled(&app.app(), shot, findings, figures);
-      measureDots(app, shot, findings, figures);
-      if (GameScreen *screen = app.gameScreen(); screen != nullptr && !screen->body()->portrait()) {
-        QWidget *handle = screen->body()->keypadArea()->handle();
-        ASSERT_NE(handle, nullptr);
-        checkMark(shot, onWindow(handle, &app.app()), 3.0, QStringLiteral("handle"),
-                  QStringLiteral("keypad handle"), findings, figures);
-      }
-      measureHintLines(app, shotName, findings, figures);
+        // A game not yet played: undo and redo have nothing to do; its progress shows.
+        if (!app.settings().values().showProgress) app.settings().setShowProgress(true);
+        app.openGame();
+        QImage shot = grabOf(&app.app());
+        shot.save(shotName.arg(QStringLiteral("fresh_game")));
+        checkDisabled(&app.app(), shot, findings, figures);
+        measureDots(app, shot, findings, figures);
+        if (GameScreen *screen = app.gameScreen();
+            screen != nullptr && !screen->body()->portrait()) {
+          QWidget *handle = screen->body()->keypadArea()->handle();
+          ASSERT_NE(handle, nullptr);
+          checkMark(shot, onWindow(handle, &app.app()), 3.0, QStringLiteral("handle"),
+                    QStringLiteral("keypad handle"), findings, figures);
+        }
+        measureHintLines(app, shotName, findings, figures);
 
-      // The new-game dialog over the game.
-      newGameDialogRunner(app.app().layoutHost())(app.engine());
-      app.settle();
-      QWidget *dialog = newGameDialog(app);
-      checkDialogEdge(dialog, findings, figures);
-      if (dialog != nullptr) dialog->close();
-      app.settle();
+        // The new-game dialog over the game.
+        newGameDialogRunner(app.app().layoutHost())(app.engine());
+        app.settle();
+        QWidget *dialog = newGameDialog(app);
+        checkDialogEdge(dialog, findings, figures);
+        if (dialog != nullptr) dialog->close();
+        app.settle();
 
-      // The import page with nothing in it: its placeholder and the disabled Open Puzzle.
-      auto *import = app.pushOnce<ImportScreen>([] { return new ImportScreen; });
-      shot = grabOf(&app.app());
-      shot.save(shotName.arg(QStringLiteral("import_empty")));
-      checkPlaceholder(import->findChild<QPlainTextEdit *>(QStringLiteral("textBox")), &app.app(),
-                       shot, findings, figures);
-      checkDisabled(&app.app(), shot, findings, figures);
-      // A puzzle that is read but refused: Open Puzzle shows, disabled.
-      import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
-      fixture::waitUntil([import] { return import->result().has_value(); }, 5000);
-      app.settle();
-      if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
-        if (auto *area = import->findChild<QScrollArea *>()) area->ensureWidgetVisible(open, 0, 24);
-        app.settle(50);
-      }
-      shot = grabOf(&app.app());
-      shot.save(shotName.arg(QStringLiteral("import_refused")));
-      checkOpenDisabled(import, &app.app(), shot, findings, figures);
-      checkDisabled(&app.app(), shot, findings, figures);
-      app.root().pop();
-      app.settle();
-
-      // The settings with split view off: the slideshow row is dimmed, its reason readable.
-      if (app.settings().values().splitView) app.settings().setSplitView(false);
-      app.settle();
-      widgets::openSettingsPage(app.root().topPage(), false);
-      app.settle();
-      checkScrollBars(&app.app(), findings, figures);
-      if (auto *page = qobject_cast<SettingsScreen *>(app.root().topPage())) {
-        if (QWidget *row = page->switchRow(QStringLiteral("albumSlideshow")); row->isVisible()) {
-          auto *area = page->findChild<QScrollArea *>();
-          if (area != nullptr) area->ensureWidgetVisible(row, 0, 40);
+        // The import page with nothing in it: its placeholder and the disabled Open Puzzle.
+        auto *import = app.pushOnce<ImportScreen>([] { return new ImportScreen; });
+        shot = grabOf(&app.app());
+        shot.save(shotName.arg(QStringLiteral("import_empty")));
+        checkPlaceholder(import->findChild<QPlainTextEdit *>(QStringLiteral("textBox")), &app.app(),
+                         shot, findings, figures);
+        checkDisabled(&app.app(), shot, findings, figures);
+        // A puzzle that is read but refused: Open Puzzle shows, disabled.
+        import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
+        fixture::waitUntil([import] { return import->result().has_value(); }, 5000);
+        app.settle();
+        if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
+          if (auto *area = import->findChild<QScrollArea *>())
+            area->ensureWidgetVisible(open, 0, 24);
           app.settle(50);
         }
-      }
-      shot = grabOf(&app.app());
-      shot.save(shotName.arg(QStringLiteral("settings_dimmed")));
-      checkDisabled(&app.app(), shot, findings, figures);
-      app.root().pop();
-      app.settle();
-
-      // The bug report's description box, empty.
-      if (!app.settings().values().bugReporting) app.settings().setBugReporting(true);
-      app.settle();
-      if (auto *overlay = app.app().findChild<BugReportOverlay *>()) {
-        overlay->openReport();
-        fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
-        app.settle();
         shot = grabOf(&app.app());
-        shot.save(shotName.arg(QStringLiteral("bug_report")));
-        checkPlaceholder(
-            app.app().findChild<QPlainTextEdit *>(QStringLiteral("bugReportDescription")),
-            &app.app(), shot, findings, figures);
-        overlay->closeReport();
+        shot.save(shotName.arg(QStringLiteral("import_refused")));
+        checkOpenDisabled(import, &app.app(), shot, findings, figures);
+        checkDisabled(&app.app(), shot, findings, figures);
+        app.root().pop();
         app.settle();
-      }
 
-      std::printf("states %s %dx%d: %s\n", scheme.name, size.width(), size.height(),
-                  qPrintable(figures.join(QStringLiteral("; "))));
-      std::fflush(stdout);
-      Judge({"states", [](Tour &) {}}, scheme.name, size).report(findings);
-    }
-  }
+        // The settings with split view off: the slideshow row is dimmed, its reason readable.
+        if (app.settings().values().splitView) app.settings().setSplitView(false);
+        app.settle();
+        widgets::openSettingsPage(app.root().topPage(), false);
+        app.settle();
+        checkScrollBars(&app.app(), findings, figures);
+        if (auto *page = qobject_cast<SettingsScreen *>(app.root().topPage())) {
+          if (QWidget *row = page->switchRow(QStringLiteral("albumSlideshow")); row->isVisible()) {
+            auto *area = page->findChild<QScrollArea *>();
+            if (area != nullptr) area->ensureWidgetVisible(row, 0, 40);
+            app.settle(50);
+          }
+        }
+        shot = grabOf(&app.app());
+        shot.save(shotName.arg(QStringLiteral("settings_dimmed")));
+        checkDisabled(&app.app(), shot, findings, figures);
+        app.root().pop();
+        app.settle();
+
+        // The bug report's description box, empty.
+        if (!app.settings().values().bugReporting) app.settings().setBugReporting(true);
+        app.settle();
+        if (auto *overlay = app.app().findChild<BugReportOverlay *>()) {
+          overlay->openReport();
+          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+          app.settle();
+          shot = grabOf(&app.app());
+          shot.save(shotName.arg(QStringLiteral("bug_report")));
+          checkPlaceholder(
+              app.app().findChild<QPlainTextEdit *>(QStringLiteral("bugReportDescription")),
+              &app.app(), shot, findings, figures);
+          overlay->closeReport();
+          app.settle();
+        }
+      });
 }
