@@ -130,13 +130,7 @@ SingleInstance::Lock SingleInstance::takeLock(const QString &lockFile, int &lock
       lockError_ = lockFile + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
       return Lock::unopened;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(fd);
-      if (error == EWOULDBLOCK) return Lock::held;
-      lockError_ = lockFile + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
-      return Lock::broken;
-    }
+    if (const Lock lock = lockOrClose(fd, lockFile); lock != Lock::taken) return lock;
     // Counts only when the locked file is still the one at the path.
     struct stat opened = {}, named = {};
     if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
@@ -186,15 +180,20 @@ SingleInstance::Lock SingleInstance::takeFolderLock() {
   const int fd =
       ::open(QFile::encodeName(albumFolder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Lock::taken;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return Lock::held;
-    lockError_ = albumFolder_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
-    return Lock::broken;
-  }
-  albumFd_ = fd;
-  return Lock::taken;
+  const Lock lock = lockOrClose(fd, albumFolder_);
+  if (lock == Lock::taken) albumFd_ = fd;
+  return lock;
+}
+
+// The kernel's lock on an open file or folder, without waiting; the descriptor is closed
+// unless the lock is taken.
+SingleInstance::Lock SingleInstance::lockOrClose(int fd, const QString &path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) return Lock::held;
+  lockError_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+  return Lock::broken;
 }
 
 void SingleInstance::serve() {

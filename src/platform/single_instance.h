@@ -80,6 +80,7 @@ class SingleInstance : public QObject {
   Locks takeLocks();
   Lock takeLock(const QString &path, int &fd);
   Lock takeFolderLock();
+  Lock lockOrClose(int fd, const QString &path);
   void serve();
   void accept();
 
