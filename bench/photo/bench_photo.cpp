@@ -36,6 +36,7 @@
 #include <QImageReader>
 
 #include "digit_network.h"
+#include "fold_weights.h"
 #include "font_catalog.h"
 #include "photo_set.h"
 #include "sudoku_ocr.h"
@@ -153,7 +154,9 @@ void dump(const QString &dir, const QString &name, const RoadResult &road) {
       grivelle::ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4));
   if (!rectified) return;
   // The grid as its cells are read.
-  const cv::Mat grid = grivelle::ocr::withoutDiagonalLines(*rectified);
+  const bool fine = std::min(rgba.width(), rgba.height()) >= grivelle::ocr::kMinFineCropSide;
+  const cv::Mat grid = grivelle::ocr::cellsToRead(
+      *rectified, fine ? grivelle::ocr::Light::evened : grivelle::ocr::Light::asTaken);
   QImage(grid.data, grid.cols, grid.rows, static_cast<qsizetype>(grid.step),
          QImage::Format_Grayscale8)
       .save(dir + "/" + name + ".png");
@@ -202,8 +205,9 @@ int photoMode(const QString &folder, const QString &dumpDir) {
     saidX += road.isX;
     if (road.isX) std::fprintf(stderr, "%s: X claimed\n", qPrintable(name));
     if (errors > 0)
-      std::fprintf(stderr, "%s: %d cells wrong%s\n", qPrintable(name), errors,
-                   road.located ? "" : " (not located)");
+      std::fprintf(stderr, "%s: %d cells wrong%s%s\n", qPrintable(name), errors,
+                   road.located ? ":" : " (not located)",
+                   cellErrors(road.digits.value_or(Cells{}), *truth).c_str());
     dump(dumpDir, base, road);
   }
   tally.print();
@@ -347,33 +351,6 @@ int syntheticMode(int count, unsigned seed, const QString &dumpDir) {
       100.0 * edgeTally.right / std::max(1, edgeTally.cells));
   tally.headline();
   return 0;
-}
-
-// Weights as the trainer writes them, with the confidence floor from its "// floor" line.
-struct LoadedModel {
-  std::vector<float> weights;
-  float floor = 0.5f;
-};
-
-std::optional<LoadedModel> readWeights(const QString &path) {
-  std::ifstream in(path.toStdString());
-  if (!in) return std::nullopt;
-  LoadedModel model;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("// floor ", 0) == 0) model.floor = std::stof(line.substr(9));
-    if (line.empty() || line[0] == '/' || line.find('{') != std::string::npos || line[0] == '}')
-      continue;
-    std::size_t at = 0;
-    while (at < line.size()) {
-      std::size_t used = 0;
-      model.weights.push_back(std::stof(line.substr(at), &used));
-      at += used;
-      while (at < line.size() && (line[at] == 'f' || line[at] == ',')) ++at;
-    }
-  }
-  if (model.weights.size() != grivelle::ocr::DigitNetworkShape::kWeightCount) return std::nullopt;
-  return model;
 }
 
 int foldMode(const QString &folder, const QString &weightsDir, int threads) {

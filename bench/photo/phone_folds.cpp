@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 
+#include "fold_weights.h"
 #include "phone_photo_set.h"
 #include "photo_road.h"
 #include "photo_set.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr int kFolds = 5;
 
 struct PhoneReading {
-  ocr::GridMarks marks;
+  ocr::GridMarks marks;                         // under the compiled weights
+  std::array<ocr::GridMarks, kFolds> foldMarks;  // under each fold's weights
   bool irregular = false, isX = false;
   double readMs = 0, cropMs = 0;
   std::optional<std::array<int, 81>> cropDigits;  // through the crop page's calls
@@ -42,15 +44,23 @@ double msSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-PhoneReading readPhoto(const PhonePhotoCase &photo, const QString &dumpDir) {
+PhoneReading readPhoto(const PhonePhotoCase &photo, const std::vector<ocr::DigitModel> &models,
+                       const QString &dumpDir) {
   PhoneReading out;
   const cv::Mat grid = rectifiedFromCorners(photo);
-  if (!dumpDir.isEmpty())
+  if (!dumpDir.isEmpty()) {
+    // The grid as rectified, and its cells as the reader sees them.
+    const cv::Mat cells = ocr::cellsToRead(grid, ocr::Light::evened);
     QImage(grid.data, grid.cols, grid.rows, static_cast<int>(grid.step), QImage::Format_Grayscale8)
         .save(QDir(dumpDir).filePath(photo.name + ".png"));
+    QImage(cells.data, cells.cols, cells.rows, static_cast<int>(cells.step),
+           QImage::Format_Grayscale8)
+        .save(QDir(dumpDir).filePath(photo.name + "_read.png"));
+  }
   const auto start = std::chrono::steady_clock::now();
   out.marks = ocr::readMarks(grid);
   out.readMs = msSince(start);
+  for (int k = 0; k < kFolds; ++k) out.foldMarks[k] = ocr::readMarks(grid, models[k]);
   const auto regions = ocr::regionsFromBorders(ocr::measureBorders(grid));
   if (regions) {
     for (int c = 0; c < 81; ++c) out.irregular |= (*regions)[c] != (c / 27) * 3 + (c % 9) / 3;
@@ -119,7 +129,10 @@ struct PhoneTally {
   }
 };
 
-std::string cellErrors(const PhonePhotoCase &photo, const ocr::CellValues &read) {
+// The cells read wrong, each with the network's guess and sureness and the print likelihood.
+std::string cellErrors(const PhonePhotoCase &photo, const ocr::CellValues &read,
+                       const ocr::GridMarks &marks, const ocr::PrintTest &test) {
+  const auto printed = ocr::printLikelihoods(marks, test);
   std::string out;
   for (int c = 0; c < 81; ++c) {
     if (read[c] == photo.givens[c]) continue;
@@ -127,8 +140,13 @@ std::string cellErrors(const PhonePhotoCase &photo, const ocr::CellValues &read)
                        : photo.cells[c] > 0 ? "hand"
                        : photo.cells[c] < 0 ? "candidates"
                                             : "empty";
+    char why[64] = " (no mark)";
+    if (marks[c])
+      std::snprintf(why, sizeof why, " (%d at %.2f, print %.2f)", marks[c]->guess.digit,
+                    static_cast<double>(marks[c]->guess.confidence),
+                    static_cast<double>(printed[c]));
     out += " r" + std::to_string(c / 9 + 1) + "c" + std::to_string(c % 9 + 1) + " " + held + " " +
-           std::to_string(photo.givens[c]) + "->" + std::to_string(read[c]);
+           std::to_string(photo.givens[c]) + "->" + std::to_string(read[c]) + why;
   }
   return out;
 }
@@ -139,7 +157,7 @@ void writeTraits(const QString &path, const std::vector<PhonePhotoCase> &photos,
   if (out == nullptr) return;
   std::fprintf(out,
                "photo,cell,kind,digit,guess,confidence,height,width,off_centre,depth,level,stroke,"
-               "fill,evenness\n");
+               "fill,evenness,top,across,company\n");
   for (std::size_t p = 0; p < photos.size(); ++p) {
     const PhonePhotoCase &ph = photos[p];
     for (int c = 0; c < 81; ++c) {
@@ -164,8 +182,8 @@ void writeTraits(const QString &path, const std::vector<PhonePhotoCase> &photos,
 int phoneFoldMode(const QStringList &args) {
   if (args.isEmpty()) {
     std::fprintf(stderr,
-                 "usage: bench_photo --phone-folds <folder> [--newspaper <folder>] [--threads "
-                 "<n>] [--traits <csv>]\n");
+                 "usage: bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights "
+                 "<fold weights dir>] [--threads <n>] [--traits <csv>]\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -176,22 +194,33 @@ int phoneFoldMode(const QStringList &args) {
   }
   const int threads = std::max(1, optionAfter(args, "--threads", "3").toInt());
   const QString dumpDir = optionAfter(args, "--dump", QString());
-  const auto readings = inParallel<PhoneReading>(
-      photos.size(), threads, [&](std::size_t i) { return readPhoto(photos[i], dumpDir); });
+  // Each fold read by digit weights that never saw its puzzles, when the trainer's fold models
+  // are given; else by the compiled weights.
+  const QString weightsDir = optionAfter(args, "--weights", QString());
+  std::vector<LoadedModel> loaded(kFolds);
+  std::vector<ocr::DigitModel> models(kFolds, ocr::compiledDigitModel());
+  for (int k = 0; k < kFolds && !weightsDir.isEmpty(); ++k) {
+    const auto model = readWeights(QDir(weightsDir).filePath(QString("fold%1.inc").arg(k)));
+    if (!model) {
+      std::fprintf(stderr, "no weights for fold %d in %s\n", k, qPrintable(weightsDir));
+      return 1;
+    }
+    loaded[k] = *model;
+    models[k] = {loaded[k].weights.data(), loaded[k].floor};
+  }
+  const auto readings = inParallel<PhoneReading>(photos.size(), threads, [&](std::size_t i) {
+    return readPhoto(photos[i], models, dumpDir);
+  });
   const QString traitsPath = optionAfter(args, "--traits", QString());
   if (!traitsPath.isEmpty()) writeTraits(traitsPath, photos, readings);
 
   const ocr::DigitModel model = ocr::compiledDigitModel();
   // Every mark the network is sure of, as the reader took them before the print test.
-  ocr::PrintTest takesAll;
-  takesAll.mark.scale.fill(1.0f);
-  takesAll.grid.scale.fill(1.0f);
-  takesAll.mark.bias = takesAll.grid.bias = 1.0f;
   PhoneTally before, shipped, cropped;
   int irregular = 0, xs = 0;
   std::vector<double> cropTimes, readTimes;
   for (std::size_t p = 0; p < photos.size(); ++p) {
-    before.add(photos[p], ocr::printedDigits(readings[p].marks, model, takesAll));
+    before.add(photos[p], ocr::sureDigits(readings[p].marks, model));
     shipped.add(photos[p], ocr::printedDigits(readings[p].marks, model));
     cropped.add(photos[p], readings[p].cropDigits.value_or(ocr::CellValues{}));
     irregular += readings[p].irregular;
@@ -217,18 +246,18 @@ int phoneFoldMode(const QStringList &args) {
   const QString paperFolder = optionAfter(args, "--newspaper", QString());
   const auto papers = paperFolder.isEmpty() ? std::vector<PhotoCase>{}
                                             : loadPhotoSet(paperFolder, GRIVELLE_PHOTO_FOLDS);
-  const auto paperMarks = inParallel<ocr::GridMarks>(papers.size(), threads, [&](std::size_t i) {
-    const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(papers[i].path));
-    return grid ? ocr::readMarks(*grid) : ocr::GridMarks{};
+  const auto paperGrids = inParallel<cv::Mat>(papers.size(), threads, [&](std::size_t i) {
+    return rectifiedAsTheAppCuts(loadStoredPixels(papers[i].path)).value_or(cv::Mat());
   });
-  auto paperExample = [&](std::size_t p) {
-    PrintExample e{paperMarks[p], {}};
-    for (int c = 0; c < 81; ++c) e.printed[c] = papers[p].digits[c] != 0;
-    return e;
+  auto paperMarksUnder = [&](const ocr::DigitModel &weights) {
+    return inParallel<ocr::GridMarks>(papers.size(), threads, [&](std::size_t i) {
+      return paperGrids[i].empty() ? ocr::GridMarks{} : ocr::readMarks(paperGrids[i], weights);
+    });
   };
+  const auto paperMarks = paperMarksUnder(ocr::compiledDigitModel());
 
   // Renders of printed grids join every fold's fitting, as they join the committed test's.
-  const auto rendered = renderedPrintExamples(400, 101, threads);
+  const auto renderedGrids = renderedPrintGrids(400, 101, threads);
 
   // The print test fitted on four folds of puzzles, read on the fifth.
   std::vector<int> fold(n);
@@ -236,26 +265,32 @@ int phoneFoldMode(const QStringList &args) {
   std::vector<PhoneTally> folds(kFolds);
   PhoneTally pooled;
   std::vector<ocr::PrintTest> tests(kFolds);
+  std::vector<std::vector<ocr::GridMarks>> paperFoldMarks(kFolds);
   for (int k = 0; k < kFolds; ++k) {
     std::vector<PrintExample> examples;
     for (std::size_t p = 0; p < n; ++p) {
       if (fold[p] == k) continue;
-      PrintExample e{readings[p].marks, {}};
+      PrintExample e{readings[p].foldMarks[k], {}};
       for (int c = 0; c < 81; ++c) e.printed[c] = photos[p].givens[c] != 0;
       examples.push_back(e);
     }
+    paperFoldMarks[k] = paperMarksUnder(models[k]);
     for (std::size_t p = 0; p < papers.size(); ++p) {
-      if (papers[p].fold != k) examples.push_back(paperExample(p));
+      if (papers[p].fold == k) continue;
+      PrintExample e{paperFoldMarks[k][p], {}};
+      for (int c = 0; c < 81; ++c) e.printed[c] = papers[p].digits[c] != 0;
+      examples.push_back(e);
     }
+    const auto rendered = printExamples(renderedGrids, models[k]);
     examples.insert(examples.end(), rendered.begin(), rendered.end());
     tests[k] = trainPrintTest(examples);
     for (std::size_t p = 0; p < n; ++p) {
       if (fold[p] != k) continue;
-      const auto read = ocr::printedDigits(readings[p].marks, model, tests[k]);
+      const auto read = ocr::printedDigits(readings[p].foldMarks[k], models[k], tests[k]);
       folds[k].add(photos[p], read);
       if (pooled.add(photos[p], read) > 0)
         std::fprintf(stderr, "%s (fold %d):%s\n", qPrintable(photos[p].name), k,
-                     cellErrors(photos[p], read).c_str());
+                     cellErrors(photos[p], read, readings[p].foldMarks[k], tests[k]).c_str());
     }
   }
   // How the held-out figure leans on the floor of the print likelihood.
@@ -265,7 +300,8 @@ int phoneFoldMode(const QStringList &args) {
     for (std::size_t p = 0; p < n; ++p) {
       ocr::PrintTest test = tests[fold[p]];
       test.floor = floor;
-      atFloor.add(photos[p], ocr::printedDigits(readings[p].marks, model, test));
+      atFloor.add(photos[p],
+                  ocr::printedDigits(readings[p].foldMarks[fold[p]], models[fold[p]], test));
     }
     std::printf(" %.1f: %d (%.2f%%)", static_cast<double>(floor), atFloor.exact,
                 atFloor.rightPct());
@@ -287,7 +323,8 @@ int phoneFoldMode(const QStringList &args) {
       const auto &marks = paperMarks[p];
       const auto kept = ocr::printLikelihoods(marks);
       const int k = papers[p].fold;
-      const auto keptHeldOut = k >= 0 && k < kFolds ? ocr::printLikelihoods(marks, tests[k]) : kept;
+      const auto keptHeldOut =
+          k >= 0 && k < kFolds ? ocr::printLikelihoods(paperFoldMarks[k][p], tests[k]) : kept;
       for (int c = 0; c < 81; ++c) {
         if (papers[p].digits[c] == 0 || !marks[c]) continue;
         ++digits;

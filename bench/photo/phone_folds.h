@@ -8,7 +8,10 @@
 // page's calls on the square around the true box. Then the print test fitted in five folds
 // grouped by puzzle, each fold read by the test fitted on the other four. With --newspaper,
 // the printed digits of the newspaper photos (as the app cuts them) the print test passes over.
-//   bench_photo --phone-folds <folder> [--newspaper <folder>] [--threads <n>] [--traits <csv>]
+//   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
+//                             [--traits <csv>]
+// With --weights (the digit trainer's fold0.inc .. fold4.inc, trained with the phone photos in
+// the same puzzle folds) each fold is read by digit weights that never saw its puzzles.
 // The last line is "phone folds: 5 photos: <n> exact: <k> cells_right_pct: <p>
 // worst_fold_exact_pct: <w>".
 int phoneFoldMode(const QStringList &args);

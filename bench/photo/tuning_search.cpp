@@ -9,6 +9,7 @@
 #include "cell_patch.h"
 #include "grid_rectifier.h"
 #include "photo_set.h"
+#include "sudoku_ocr.h"
 #include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
@@ -140,7 +141,7 @@ std::vector<const Reading *> TuningBench::read(const ocr::ReadingTuning &tuning,
     reading.digits.assign(models_.size(), {});
     reading.sureness.assign(models_.size(), 0.0);
     if (const auto &grid = *grids[p]) {
-      const cv::Mat cells = ocr::withoutDiagonalLines(*grid);
+      const cv::Mat cells = ocr::cellsToRead(*grid, ocr::Light::asTaken);
       const ocr::InkLevels levels = ocr::measureInk(cells);
       for (int c = 0; c < 81; ++c) {
         const auto patch =

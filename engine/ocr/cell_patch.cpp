@@ -7,6 +7,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "grid_rectifier.h"
+
 namespace grivelle::ocr {
 namespace {
 
@@ -136,8 +138,23 @@ double maskedPercentile(const cv::Mat &gray, const cv::Mat &mask, double share) 
   return *at;
 }
 
-MarkTraits markTraits(const cv::Mat &inner, const cv::Mat &mask, const cv::Rect &box, double paper,
-                      const InkLevels &levels) {
+// Ink of the pieces of a binary cell clear of its edges that are not the mark's.
+int inkBeside(const cv::Mat &binary, const cv::Mat &mask) {
+  cv::Mat others = binary & ~mask, labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(others, labels, stats, centroids, 8, CV_32S);
+  int ink = 0;
+  for (int i = 1; i < count; ++i) {
+    const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+    const bool edge = x == 0 || y == 0 || x + w == binary.cols || y + h == binary.rows;
+    if (!edge && area >= kMinPiece) ink += area;
+  }
+  return ink;
+}
+
+MarkTraits markTraits(const cv::Mat &inner, const cv::Mat &binary, const cv::Mat &mask,
+                      const cv::Rect &box, double paper, const InkLevels &levels) {
   const double side = std::min(inner.cols, inner.rows);
   MarkTraits t;
   t.height = box.height / side;
@@ -160,10 +177,27 @@ MarkTraits markTraits(const cv::Mat &inner, const cv::Mat &mask, const cv::Rect 
   t.fill = area / std::max(1, box.area());
   const double spread = maskedPercentile(inner, mask, 0.8) - darkest;
   t.evenness = spread / std::max(1.0, paper - darkest);
+  cv::Mat grown;
+  cv::dilate(mask, grown, cv::Mat());
+  t.company = inkBeside(binary, grown) / std::max(1.0, area);
   return t;
 }
 
 }  // namespace
+
+cv::Mat evenLight(const cv::Mat &grid) {
+  // No square half a cell wide fits inside a digit, even a blurred one; a shadow's edge is
+  // kept, as a closing keeps any straight edge.
+  constexpr int kPaperSquare = kCellSide / 2 + 1;
+  cv::Mat paper;
+  cv::morphologyEx(grid, paper, cv::MORPH_CLOSE,
+                   cv::getStructuringElement(cv::MORPH_RECT, {kPaperSquare, kPaperSquare}));
+  // The lit paper keeps its level; the rest is raised to it.
+  const double lit = percentile(paper, 0.9);
+  cv::Mat out;
+  cv::divide(grid, cv::max(paper, 1), out, lit, CV_8U);
+  return out;
+}
 
 InkLevels measureInk(const cv::Mat &grid) {
   cv::Mat smooth;
@@ -192,6 +226,8 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   cv::threshold(inner, binary, seed, 255, cv::THRESH_BINARY_INV);
   bool shaded = false;
   auto mark = centralMark(binary, side, faint, tuning, &shaded);
+  // The cell at the level the mark was found at, for the ink beside it.
+  cv::Mat found = binary;
   // A digit in shade joins the shade at the midway level; only its darker strokes stand apart,
   // clear of the cell's edges as a faint mark must be.
   for (const double share : tuning.shadedLevels) {
@@ -199,15 +235,17 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
     shaded = false;
     cv::threshold(inner, binary, paper - share * (paper - darkest), 255, cv::THRESH_BINARY_INV);
     mark = centralMark(binary, side, true, tuning, &shaded);
+    found = binary;
   }
   // Faint ink grown from the seeds may run into shadows, which reach the cell's edges.
-  if (!mark && !faint)
-    mark = centralMark(inkJoinedToSeeds(inner, seed, paper - tuning.faintShare * (paper - darkest)),
-                       side, true, tuning);
+  if (!mark && !faint) {
+    found = inkJoinedToSeeds(inner, seed, paper - tuning.faintShare * (paper - darkest));
+    mark = centralMark(found, side, true, tuning);
+  }
   if (!mark) return std::nullopt;
   cv::Mat mask = mark->mask.clone();
   const cv::Rect box = mark->box;
-  if (traits != nullptr) *traits = markTraits(inner, mark->mask, box, paper, levels);
+  if (traits != nullptr) *traits = markTraits(inner, found, mark->mask, box, paper, levels);
   cv::dilate(mask, mask, cv::Mat());
 
   // Soft ink inside the mark, so thin strokes keep their shape when scaled down.

@@ -20,9 +20,13 @@ struct InkLevels {
 
 InkLevels measureInk(const cv::Mat &grid);
 
+// A rectified grid under even light: each pixel against the paper around it, found by closing
+// the ink over with a square wider than any stroke, so a shadow's edge across a cell is no ink.
+cv::Mat evenLight(const cv::Mat &grid);
+
 // How a cell's mark is drawn, the evidence that tells typeset digits from handwriting.
 struct MarkTraits {
-  static constexpr int kCount = 10;
+  static constexpr int kCount = 11;
   double height = 0;     // box height, share of the cell
   double width = 0;      // box width, share of the cell
   double offCentre = 0;  // box middle from the cell's, share of the cell
@@ -33,9 +37,11 @@ struct MarkTraits {
   double evenness = 0;   // spread of the ink levels inside the strokes, against their depth
   double top = 0;        // box top, share of the cell
   double across = 0;     // box middle right of the cell's, share of the cell
+  double company = 0;    // other ink clear of the cell's edges, against the mark's: a typeset
+                         // digit stands alone, candidate marks come in groups
 
   std::array<double, kCount> values() const {
-    return {height, width, offCentre, depth, level, stroke, fill, evenness, top, across};
+    return {height, width, offCentre, depth, level, stroke, fill, evenness, top, across, company};
   }
 };
 

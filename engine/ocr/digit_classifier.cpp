@@ -1,5 +1,7 @@
 #include "digit_classifier.h"
 
+#include <algorithm>
+
 #include "digit_network.h"
 
 namespace grivelle::ocr {
@@ -20,11 +22,17 @@ DigitModel compiledDigitModel() { return {kDigitWeights, kMinConfidence}; }
 
 DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model) {
   const auto p = digitProbabilities(model.weights, patch);
-  int best = 0;
-  for (int c = 1; c < DigitNetworkShape::kClasses; ++c) {
+  constexpr int kHand = DigitNetworkShape::kHandwriting;
+  int best = 0, likeliest = 1;
+  float digits = 0.0f;
+  for (int c = 1; c < kHand; ++c) {
     if (p[c] > p[best]) best = c;
+    if (p[c] > p[likeliest]) likeliest = c;
+    digits += p[c];
   }
-  return {best, p[best]};
+  const float notHand = std::max(1e-6f, 1.0f - p[kHand]);
+  return {best, std::min(1.0f, p[best] / notHand), likeliest,
+          std::min(1.0f, p[likeliest] / std::max(1e-6f, digits)), p[kHand]};
 }
 
 int readDigit(const DigitPatch &patch, const DigitModel &model) {

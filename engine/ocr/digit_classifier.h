@@ -5,8 +5,15 @@
 namespace grivelle::ocr {
 
 struct DigitGuess {
-  int digit = 0;  // 1..9, or 0 for no digit
+  // 1..9, or 0 for no digit, among the classes but handwriting (whose share is spread over them
+  // so a grid without handwriting reads as it would without the class).
+  int digit = 0;
   float confidence = 0.0f;
+  // The likeliest of the digits 1..9 and its share of their probability.
+  int likeliestDigit = 0;
+  float digitShare = 0.0f;
+  // How likely the mark is the player's handwriting.
+  float handwriting = 0.0f;
 };
 
 // Trained network weights and the confidence below which a cell reads as unsure.

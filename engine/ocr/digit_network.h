@@ -4,23 +4,46 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "cell_patch.h"
 
 namespace grivelle::ocr {
 
-// A small fully connected network: patch -> two ReLU layers -> ten classes, where class 0 is
-// "not a digit" and classes 1..9 are the digits.
+// A small fully connected network: patch -> two ReLU layers -> eleven classes, where class 0 is
+// "not a digit", classes 1..9 are the printed digits and class 10 is the player's handwriting
+// (a digit or candidate marks).
 struct DigitNetworkShape {
   static constexpr int kInputs = kPatchSide * kPatchSide;
   static constexpr int kHidden1 = 128;
   static constexpr int kHidden2 = 64;
-  static constexpr int kClasses = 10;
+  static constexpr int kClasses = 11;
+  static constexpr int kHandwriting = 10;
   // Weights row by row (one row per output), then the biases, layer after layer.
-  static constexpr std::size_t kWeightCount = std::size_t{kHidden1} * (kInputs + 1) +
-                                              std::size_t{kHidden2} * (kHidden1 + 1) +
-                                              std::size_t{kClasses} * (kHidden2 + 1);
+  static constexpr std::size_t kHiddenWeightCount =
+      std::size_t{kHidden1} * (kInputs + 1) + std::size_t{kHidden2} * (kHidden1 + 1);
+  static constexpr std::size_t kWeightCount =
+      kHiddenWeightCount + std::size_t{kClasses} * (kHidden2 + 1);
+  // The weights of a network without the handwriting class.
+  static constexpr std::size_t kPrintOnlyWeightCount =
+      kHiddenWeightCount + std::size_t{kClasses - 1} * (kHidden2 + 1);
 };
+
+// Weights without the handwriting class given one, started as a copy of "not a digit" that is
+// far less likely, so the network reads as before until it is trained on handwriting.
+inline std::vector<float> withHandwritingClass(const std::vector<float> &printOnly) {
+  using S = DigitNetworkShape;
+  if (printOnly.size() != S::kPrintOnlyWeightCount) return printOnly;
+  constexpr std::size_t kRow = S::kHidden2, kOldRows = (S::kClasses - 1) * kRow;
+  std::vector<float> out(printOnly.begin(), printOnly.begin() + S::kHiddenWeightCount);
+  const auto rows = printOnly.begin() + S::kHiddenWeightCount;
+  out.insert(out.end(), rows, rows + kOldRows);
+  out.insert(out.end(), rows, rows + kRow);  // the handwriting row, from class 0's
+  const auto biases = rows + kOldRows;
+  out.insert(out.end(), biases, biases + (S::kClasses - 1));
+  out.push_back(*biases - 6.0f);
+  return out;
+}
 
 // Class probabilities of one patch under the given weights.
 inline std::array<float, DigitNetworkShape::kClasses> digitProbabilities(const float *weights,

@@ -34,10 +34,13 @@ const PrintTest &compiledPrintTest() {
 }
 
 std::array<float, kMarkInputs> markInputs(const CellMark &mark) {
-  std::array<double, MarkTraits::kCount + 1> values{};
+  std::array<double, MarkTraits::kCount + 3> values{};
   const auto traits = mark.traits.values();
   std::copy(traits.begin(), traits.end(), values.begin());
-  values.back() = mark.guess.confidence;
+  values[MarkTraits::kCount] = mark.guess.digit == 0 ? -mark.guess.confidence
+                                                     : mark.guess.confidence;
+  values[MarkTraits::kCount + 1] = mark.guess.digitShare;
+  values[MarkTraits::kCount + 2] = mark.guess.handwriting;
   std::array<float, kMarkInputs> out{};
   withSquares(values, out, 0);
   return out;

@@ -33,8 +33,9 @@ struct PrintStage {
   }
 };
 
-// The traits and the network's confidence, with their squares so a stage can take a band.
-inline constexpr int kMarkInputs = 2 * (MarkTraits::kCount + 1);
+// The traits, how sure the network is of its guess, of the likeliest digit among the digits and
+// of handwriting, with their squares so a stage can take a band.
+inline constexpr int kMarkInputs = 2 * (MarkTraits::kCount + 3);
 // ... and the mark's size, stroke, ink, fill and place against the grid's print, squared too:
 // typeset digits share one height and one line.
 inline constexpr int kAgainstPrint = 8;

@@ -10,13 +10,6 @@
 #include "x_detector.h"
 
 namespace grivelle::ocr {
-namespace {
-
-// The shortest side of a crop whose marks the print test weighs (the phone photos' crops are
-// 990 pixels and more; nearly all renders' and newspaper crops are below).
-constexpr int kMinPrintTestSide = 960;
-
-}  // namespace
 
 std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tuning) {
   const auto quad = findGridQuad(gray, GridChoice::likeliest, tuning);
@@ -37,8 +30,14 @@ std::optional<PixelRect> locateGrid(const cv::Mat &gray, const ReadingTuning &tu
   return box;
 }
 
-GridMarks readMarks(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning) {
+cv::Mat cellsToRead(const cv::Mat &grid, Light light) {
   const cv::Mat cells = withoutDiagonalLines(grid);
+  return light == Light::evened ? evenLight(cells) : cells;
+}
+
+GridMarks readMarks(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning,
+                    Light light) {
+  const cv::Mat cells = cellsToRead(grid, light);
   const InkLevels levels = measureInk(cells);
   GridMarks marks;
   for (int r = 0; r < 9; ++r) {
@@ -51,14 +50,24 @@ GridMarks readMarks(const cv::Mat &grid, const DigitModel &model, const ReadingT
   return marks;
 }
 
+CellValues sureDigits(const GridMarks &marks, const DigitModel &model) {
+  CellValues digits{};
+  for (int i = 0; i < 81; ++i) {
+    const auto &m = marks[i];
+    digits[i] = m && m->guess.confidence >= model.minConfidence ? m->guess.digit : 0;
+  }
+  return digits;
+}
+
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
                          const PrintTest &printTest) {
   const auto printed = printLikelihoods(marks, printTest);
   CellValues digits{};
   for (int i = 0; i < 81; ++i) {
     const auto &m = marks[i];
-    const bool sure = m && m->guess.confidence >= model.minConfidence;
-    digits[i] = sure && printed[i] >= printTest.floor ? m->guess.digit : 0;
+    // What the mark is the print test judges; which digit it is, the network among the digits.
+    const bool sure = m && m->guess.digitShare >= model.minConfidence;
+    digits[i] = sure && printed[i] >= printTest.floor ? m->guess.likeliestDigit : 0;
   }
   return digits;
 }
@@ -78,13 +87,8 @@ std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel 
   // How a mark is drawn shows only in a finely drawn grid, as a phone photo scaled to 2048
   // pixels gives it; the small newspaper and render grids the test was not needed on are read
   // as before, every sure digit taken.
-  if (std::min(gray.cols, gray.rows) < kMinPrintTestSide) {
-    PrintTest takesAll;
-    takesAll.mark.scale.fill(1.0f);
-    takesAll.grid.scale.fill(1.0f);
-    takesAll.mark.bias = takesAll.grid.bias = 1.0f;
-    return readDigits(*grid, model, {}, takesAll);
-  }
+  if (std::min(gray.cols, gray.rows) < kMinFineCropSide)
+    return sureDigits(readMarks(*grid, model, {}, Light::asTaken), model);
   return readDigits(*grid, model);
 }
 

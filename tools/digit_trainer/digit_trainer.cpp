@@ -95,7 +95,8 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.009));
   for (auto &c : grid.corners) c += cv::Point2f(nudge(rng), nudge(rng));
   // The cells as the app reads them, an X's lines taken out.
-  const cv::Mat rectified = ocr::withoutDiagonalLines(ocr::rectifyGrid(gray, grid.corners));
+  const cv::Mat rectified =
+      ocr::cellsToRead(ocr::rectifyGrid(gray, grid.corners), ocr::Light::asTaken);
   const ocr::InkLevels levels = ocr::measureInk(rectified);
   for (int cell = 0; cell < 81; ++cell) {
     const auto patch = ocr::extractDigitPatch(rectified(ocr::cellRect(cell / 9, cell % 9)), levels);
@@ -126,7 +127,8 @@ struct Score {
 Score evaluate(const std::vector<float> &weights, const std::vector<Sample> &samples,
                bool printConfusion = false) {
   int right = 0, confidentWrong = 0, unsure = 0;
-  std::array<std::array<int, 10>, 10> confusion{};
+  constexpr int kClasses = ocr::DigitNetworkShape::kClasses;
+  std::array<std::array<int, kClasses>, kClasses> confusion{};
   for (const Sample &s : samples) {
     const auto p = ocr::digitProbabilities(weights.data(), s.patch);
     const int best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
@@ -170,7 +172,8 @@ bool writeWeights(const std::string &path, const std::vector<float> &weights, fl
 // from weights that saw its photos.
 #include "render_weights.inc"
 
-static_assert(sizeof(kRenderWeights) / sizeof(float) == ocr::DigitNetworkShape::kWeightCount,
+static_assert(sizeof(kRenderWeights) / sizeof(float) ==
+                  ocr::DigitNetworkShape::kPrintOnlyWeightCount,
               "render weights do not match the network shape");
 
 struct RealPhoto {
@@ -193,8 +196,9 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
         const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(photos[i].path));
         if (!grid) continue;
         located[i] = 1;
-        out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng);
-        out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng);
+        out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::asTaken);
+        out[i].augmented =
+            realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::asTaken);
       }
     });
   }
@@ -205,14 +209,42 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
   return out;
 }
 
-// Wrong and missed digits when a read below the floor counts as no digit.
+// Cells of phone photos of puzzle pages, cut from their true corners: the printed givens are
+// digits, the player's handwriting and candidate marks the handwriting class. A puzzle's photos
+// share the fold of the same number as the newspaper folds, so a fold model never saw it.
+std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &photos, int folds,
+                                          int rounds, unsigned seed) {
+  std::vector<RealPhoto> out(photos.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&, t] {
+      std::mt19937 rng(seed * 15485863u + static_cast<unsigned>(t));
+      for (std::size_t i = next++; i < photos.size(); i = next++) {
+        out[i].fold = puzzleFold(photos, photos[i], folds);
+        const cv::Mat grid = rectifiedFromCorners(photos[i]);
+        std::array<int, 81> labels = photos[i].givens;
+        for (int c = 0; c < 81; ++c) {
+          if (labels[c] == 0 && photos[i].cells[c] != 0)
+            labels[c] = ocr::DigitNetworkShape::kHandwriting;
+        }
+        out[i].plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
+        out[i].augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
+      }
+    });
+  }
+  for (auto &w : workers) w.join();
+  return out;
+}
+
+// Wrong and missed digits when a read below the floor counts as no digit. Handwriting is left
+// to the print test.
 std::pair<int, int> floorErrors(const std::vector<float> &weights,
                                 const std::vector<Sample> &samples, float floor) {
   int wrong = 0, missed = 0;
   for (const Sample &s : samples) {
-    const auto p = ocr::digitProbabilities(weights.data(), s.patch);
-    const int best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
-    const int read = p[best] < floor ? 0 : best;
+    if (s.label == ocr::DigitNetworkShape::kHandwriting) continue;
+    const int read = ocr::readDigit(s.patch, {weights.data(), floor});
     if (read != s.label) (read == 0 ? missed : wrong) += 1;
   }
   return {wrong, missed};
@@ -221,17 +253,21 @@ std::pair<int, int> floorErrors(const std::vector<float> &weights,
 // Five fold models, each carried on from the render-only weights on renders and the real cells of
 // the other folds, and one on renders and all photos; each floor is the one with fewest errors
 // on the plain cells it trained on, the lowest among equals.
-int photoMode(const std::string &outDir, const QString &folder, int grids, int epochs, int rounds,
-              unsigned seed) {
+int photoMode(const std::string &outDir, const QString &folder, const QString &phoneFolder,
+              int grids, int epochs, int rounds, unsigned seed) {
   constexpr int kFolds = 5;
   const QStringList fonts = digitFontFamilies();
   const std::vector<Sample> renders = harvestAll(fonts, grids, seed);
   const auto photos = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
-  const std::vector<RealPhoto> real = harvestPhotos(photos, rounds, seed);
+  std::vector<RealPhoto> real = harvestPhotos(photos, rounds, seed);
+  const auto phones = phoneFolder.isEmpty() ? std::vector<PhonePhotoCase>{}
+                                            : loadPhonePhotoSet(phoneFolder);
+  const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);
+  real.insert(real.end(), phoneReal.begin(), phoneReal.end());
   std::size_t realCount = 0;
   for (const RealPhoto &r : real) realCount += r.augmented.size();
-  std::printf("samples: %zu from renders, %zu from %zu photos\n", renders.size(), realCount,
-              photos.size());
+  std::printf("samples: %zu from renders, %zu from %zu newspaper and %zu phone photos\n",
+              renders.size(), realCount, photos.size(), phones.size());
 
   std::atomic<int> next{0};
   std::mutex printing;
@@ -246,7 +282,8 @@ int photoMode(const std::string &outDir, const QString &folder, int grids, int e
       plain.insert(plain.end(), r.plain.begin(), r.plain.end());
     }
     std::mt19937 rng(seed + static_cast<unsigned>(held) + 17u);
-    NetworkTrainer trainer(kRenderWeights);
+    NetworkTrainer trainer(ocr::withHandwritingClass(
+        std::vector<float>(std::begin(kRenderWeights), std::end(kRenderWeights))));
     for (int e = 0; e < epochs; ++e) trainer.epoch(samples, 0.002 * std::pow(0.6, e), rng);
     float bestFloor = 0.5f;
     int fewest = -1;
@@ -330,9 +367,21 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   if (argc >= 4 && std::strcmp(argv[2], "--photos") == 0) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    return photoMode(argv[1], QString::fromLocal8Bit(argv[3]), argc > 4 ? std::atoi(argv[4]) : 1500,
-                     argc > 5 ? std::atoi(argv[5]) : 4, argc > 6 ? std::atoi(argv[6]) : 10,
-                     argc > 7 ? static_cast<unsigned>(std::atoi(argv[7])) : 1u);
+    // "--phone <folder>" may stand anywhere after the newspaper folder.
+    QString phoneFolder;
+    std::vector<char *> rest(argv, argv + argc);
+    for (std::size_t i = 4; i + 1 < rest.size(); ++i) {
+      if (std::strcmp(rest[i], "--phone") != 0) continue;
+      phoneFolder = QString::fromLocal8Bit(rest[i + 1]);
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i),
+                 rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
+    }
+    const int n = static_cast<int>(rest.size());
+    return photoMode(rest[1], QString::fromLocal8Bit(rest[3]), phoneFolder,
+                     n > 4 ? std::atoi(rest[4]) : 1500, n > 5 ? std::atoi(rest[5]) : 4,
+                     n > 6 ? std::atoi(rest[6]) : 10,
+                     n > 7 ? static_cast<unsigned>(std::atoi(rest[7])) : 1u);
   }
   if (argc >= 5 && std::strcmp(argv[2], "--print") == 0)
     return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
@@ -340,7 +389,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr,
                  "usage: digit_trainer <out.inc> [grids] [epochs] [seed]\n"
                  "       digit_trainer <out dir> --photos <folder> [grids] [epochs] [rounds] "
-                 "[seed]\n"
+                 "[seed] [--phone <folder>]\n"
                  "       digit_trainer <print_weights.inc> --print <phone folder> <newspaper "
                  "folder>\n");
     return 2;

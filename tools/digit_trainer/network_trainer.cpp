@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using grivelle::ocr::DigitNetworkShape;
 
@@ -36,8 +37,8 @@ NetworkTrainer::NetworkTrainer(std::mt19937 &rng)
   }
 }
 
-NetworkTrainer::NetworkTrainer(const float *start)
-    : weights_(start, start + DigitNetworkShape::kWeightCount),
+NetworkTrainer::NetworkTrainer(std::vector<float> start)
+    : weights_(std::move(start)),
       gradient_(weights_.size()),
       velocity_(weights_.size()) {}
 

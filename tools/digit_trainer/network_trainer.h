@@ -15,7 +15,7 @@ class NetworkTrainer {
  public:
   explicit NetworkTrainer(std::mt19937 &rng);
   // Training carried on from earlier weights.
-  explicit NetworkTrainer(const float *start);
+  explicit NetworkTrainer(std::vector<float> start);
 
   // One pass over the samples in random order; returns the mean loss.
   double epoch(std::vector<Sample> &samples, double rate, std::mt19937 &rng);

@@ -161,32 +161,45 @@ void appendStage(std::string &out, const char *name, const ocr::PrintStage<N> &s
 
 }  // namespace
 
-std::vector<PrintExample> renderedPrintExamples(int count, unsigned seed, int threads) {
+std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads) {
   const QStringList fonts = digitFontFamilies();
   // Rendered in order from one generator, so the pages do not hang on the threads.
   std::mt19937 rng(seed);
-  std::vector<SyntheticGrid> grids;
+  std::vector<SyntheticGrid> pages;
   for (int i = 0; i < count; ++i) {
     SyntheticStyle style;
     style.irregular = i % 4 == 1 || i % 4 == 3;
     style.x = i % 4 >= 2;
     style.secondGrid = i % 5 == 4;
-    grids.push_back(renderSyntheticGrid(rng, fonts, style));
+    pages.push_back(renderSyntheticGrid(rng, fonts, style));
   }
-  std::vector<PrintExample> out(grids.size());
+  std::vector<PrintGrid> out(pages.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
-      for (std::size_t i; (i = next++) < grids.size();) {
-        const auto grid = rectifiedAsTheAppCuts(grids[i].photo);
-        if (grid) out[i].marks = ocr::readMarks(*grid);
-        for (int c = 0; c < 81; ++c) out[i].printed[c] = grids[i].digits[c] != 0;
+      for (std::size_t i; (i = next++) < pages.size();) {
+        if (const auto grid = rectifiedAsTheAppCuts(pages[i].photo)) out[i].grid = *grid;
+        for (int c = 0; c < 81; ++c) out[i].printed[c] = pages[i].digits[c] != 0;
       }
     });
   }
   for (auto &t : pool) t.join();
   return out;
+}
+
+std::vector<PrintExample> printExamples(const std::vector<PrintGrid> &grids,
+                                        const ocr::DigitModel &model) {
+  std::vector<PrintExample> out(grids.size());
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    if (!grids[i].grid.empty()) out[i].marks = ocr::readMarks(grids[i].grid, model);
+    out[i].printed = grids[i].printed;
+  }
+  return out;
+}
+
+std::vector<PrintExample> renderedPrintExamples(int count, unsigned seed, int threads) {
+  return printExamples(renderedPrintGrids(count, seed, threads));
 }
 
 ocr::PrintTest trainPrintTest(const std::vector<PrintExample> &examples) {

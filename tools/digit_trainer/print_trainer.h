@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "print_test.h"
 
 // The marks of one grid with which of its cells hold print.
@@ -12,8 +14,21 @@ struct PrintExample {
   std::array<bool, 81> printed{};
 };
 
-// Marks of synthetic photos of printed grids in every installed font (rendered from `seed`, on
-// `threads` threads), so the test keeps print it has not met on the photos.
+// A rectified grid (empty where the app's road found none) with which of its cells hold print.
+struct PrintGrid {
+  cv::Mat grid;
+  std::array<bool, 81> printed{};
+};
+
+// Synthetic photos of printed grids in every installed font (rendered from `seed`, on `threads`
+// threads) as the app cuts them, so the test keeps print it has not met on the photos.
+std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads);
+
+// Their marks under the given weights.
+std::vector<PrintExample> printExamples(
+    const std::vector<PrintGrid> &grids,
+    const grivelle::ocr::DigitModel &model = grivelle::ocr::compiledDigitModel());
+
 std::vector<PrintExample> renderedPrintExamples(int count, unsigned seed, int threads);
 
 // Both stages of the print test fitted to the marks of these grids: the first on each mark

@@ -7,6 +7,7 @@
 #include "cell_patch.h"
 #include "grid_distortion.h"
 #include "grid_rectifier.h"
+#include "sudoku_ocr.h"
 #include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
@@ -57,12 +58,14 @@ cv::Mat shiftedCell(const cv::Mat &grid, int cell, std::mt19937 &rng) {
 }  // namespace
 
 std::vector<Sample> realCellSamples(const cv::Mat &grid, const std::array<int, 81> &digits,
-                                    int rounds, std::mt19937 &rng) {
+                                    int rounds, std::mt19937 &rng, ocr::Light light) {
   std::vector<Sample> out;
-  // The cells as the app reads them, an X's lines taken out.
+  // The cells as the app reads them, an X's lines taken out (and the light evened after each
+  // look is changed, when asked).
   const cv::Mat read = ocr::withoutDiagonalLines(grid);
   for (int round = 0; round < rounds; ++round) {
-    const cv::Mat look = round == 0 ? read : changedLook(read, rng);
+    cv::Mat look = round == 0 ? read : changedLook(read, rng);
+    if (light == ocr::Light::evened) look = ocr::evenLight(look);
     const ocr::InkLevels levels = ocr::measureInk(look);
     for (int cell = 0; cell < 81; ++cell) {
       const cv::Mat window =
