@@ -51,11 +51,34 @@ cv::Mat inkJoinedToSeeds(const cv::Mat &gray, double seed, double faint) {
 
 // The largest mark of digit size near the middle of a binary cell, with the pieces of its
 // broken strokes; with `faint`, only a tall mark clear of the cell's edges. `shaded` tells
-// whether a mark was passed over for filling the cell up to three of its edges.
+// whether a mark was passed over for filling the cell up to three of its edges. `paler`, when
+// given, is the cell's paler ink: stacked pieces it joins count as one mark across a wider gap
+// (a thin stroke between a digit's parts prints lighter than the parts).
 std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
-                                const ReadingTuning &tuning, bool *shaded = nullptr) {
+                                const ReadingTuning &tuning, bool *shaded = nullptr,
+                                const cv::Mat *paler = nullptr) {
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+  // Each piece's place among the paler ink's pieces clear of the cell's edges (0 for none): a
+  // piece that reaches an edge joins the ruled lines' ink, not a digit's.
+  std::vector<int> palerPiece(count, 0);
+  if (paler != nullptr) {
+    cv::Mat palerLabels, palerStats, palerCentroids;
+    const int palerCount = cv::connectedComponentsWithStats(*paler | binary, palerLabels,
+                                                            palerStats, palerCentroids, 8, CV_32S);
+    std::vector<char> clear(palerCount, 0);
+    for (int i = 1; i < palerCount; ++i) {
+      const int x = palerStats.at<int>(i, cv::CC_STAT_LEFT);
+      const int y = palerStats.at<int>(i, cv::CC_STAT_TOP);
+      clear[i] = x > 0 && y > 0 && x + palerStats.at<int>(i, cv::CC_STAT_WIDTH) < binary.cols &&
+                 y + palerStats.at<int>(i, cv::CC_STAT_HEIGHT) < binary.rows;
+    }
+    for (int y = 0; y < labels.rows; ++y) {
+      const int *l = labels.ptr<int>(y), *p = palerLabels.ptr<int>(y);
+      for (int x = 0; x < labels.cols; ++x)
+        if (l[x] > 0 && clear[p[x]]) palerPiece[l[x]] = p[x];
+    }
+  }
   // Faint print breaks a digit into pieces stacked one over another: they count as one mark.
   std::vector<int> group(count);
   std::iota(group.begin(), group.end(), 0);
@@ -71,7 +94,9 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
       const cv::Rect &a = boxes[i], &b = boxes[j];
       const bool overlapX = a.x < b.x + b.width && b.x < a.x + a.width;
       const int gap = std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height);
-      if (overlapX && gap <= tuning.stackGap && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
+      const bool joined = palerPiece[i] != 0 && palerPiece[i] == palerPiece[j];
+      const int reach = joined ? 3 * tuning.stackGap : tuning.stackGap;
+      if (overlapX && gap <= reach && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
         const int from = group[j], to = group[i];
         for (int &g : group) g = g == from ? to : g;
       }
@@ -222,10 +247,12 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   const bool faint = reach < tuning.minContrastShare;
 
   const double seed = (paper + darkest) / 2.0;
-  cv::Mat binary;
+  cv::Mat binary, paler;
   cv::threshold(inner, binary, seed, 255, cv::THRESH_BINARY_INV);
+  cv::threshold(inner, paler, paper - tuning.faintShare * (paper - darkest), 255,
+                cv::THRESH_BINARY_INV);
   bool shaded = false;
-  auto mark = centralMark(binary, side, faint, tuning, &shaded);
+  auto mark = centralMark(binary, side, faint, tuning, &shaded, &paler);
   // The cell at the level the mark was found at, for the ink beside it.
   cv::Mat found = binary;
   // A digit in shade joins the shade at the midway level; only its darker strokes stand apart,

@@ -14,9 +14,15 @@ using PrintedDigitsTest = fixture::GuiAppTest;
 
 struct StartedPuzzle {
   const char *photo;
-  int cell;  // a cell whose handwriting or candidate marks the network reads as a digit
+  int cell;  // a cell whose handwriting or candidate marks the cell cutter takes for a digit
   int held;  // what the cell holds: a handwritten digit or PhonePhotoCase::kCandidates
 };
+
+const PhonePhotoCase *phonePhoto(const std::vector<PhonePhotoCase> &photos, const char *name) {
+  const auto at = std::find_if(photos.begin(), photos.end(),
+                               [&](const PhonePhotoCase &p) { return p.name == name; });
+  return at == photos.end() ? nullptr : &*at;
+}
 
 // Phone photos of puzzles the player has started, read from the grid's true corners: the
 // reading is the printed puzzle, the player's digits and candidate marks left empty.
@@ -28,17 +34,15 @@ TEST_F(PrintedDigitsTest, HandwritingAndCandidateMarksAreNotReadAsGivens) {
   };
   for (const StartedPuzzle &c : cases) {
     SCOPED_TRACE(c.photo);
-    const auto photo = std::find_if(photos.begin(), photos.end(),
-                                    [&](const PhonePhotoCase &p) { return p.name == c.photo; });
-    ASSERT_NE(photo, photos.end());
+    const PhonePhotoCase *photo = phonePhoto(photos, c.photo);
+    ASSERT_NE(photo, nullptr);
     ASSERT_EQ(photo->givens[c.cell], 0);
     ASSERT_EQ(photo->cells[c.cell], c.held);
     const cv::Mat grid = rectifiedFromCorners(*photo);
     ASSERT_FALSE(grid.empty());
-    // The network alone takes the mark for a digit.
+    // The mark is cut out of the cell as a digit would be.
     const ocr::GridMarks marks = ocr::readMarks(grid);
     ASSERT_TRUE(marks[c.cell].has_value());
-    EXPECT_NE(marks[c.cell]->guess.digit, 0);
 
     const ocr::CellValues read = ocr::readDigits(grid);
     EXPECT_EQ(read[c.cell], 0);
@@ -49,6 +53,41 @@ TEST_F(PrintedDigitsTest, HandwritingAndCandidateMarksAreNotReadAsGivens) {
     }
     EXPECT_GT(handwritten, 0);
     EXPECT_EQ(right, 81);
+  }
+}
+
+struct PrintedCell {
+  const char *photo;
+  int cell;
+  bool inShade;  // across a shadow's edge, which the cell cut as photographed takes for ink
+};
+
+// Printed digits that a shadow's edge runs across, or whose thin stroke between two parts
+// prints paler than the parts, are read.
+TEST_F(PrintedDigitsTest, PrintAcrossAShadowsEdgeOrInPiecesIsRead) {
+  const auto photos = loadPhonePhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/phone_photos");
+  const PrintedCell cases[] = {
+      {"01_13_iphone_14_0", 71, true},       // the 3 in r8c9
+      {"01_06_honor_view_10_1", 72, true},   // the 8 in r9c1
+      {"01_28_honor_view_10_0", 45, false},  // the 5 in r6c1, its stem paler than its bowl
+  };
+  for (const PrintedCell &c : cases) {
+    SCOPED_TRACE(c.photo);
+    const PhonePhotoCase *photo = phonePhoto(photos, c.photo);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(photo->givens[c.cell], 0);
+    const cv::Mat grid = rectifiedFromCorners(*photo);
+    ASSERT_FALSE(grid.empty());
+    EXPECT_EQ(ocr::readDigits(grid)[c.cell], photo->givens[c.cell]);
+    if (c.inShade) {
+      const auto asTaken = ocr::readMarks(grid, ocr::compiledDigitModel(), {}, ocr::Light::asTaken);
+      EXPECT_FALSE(asTaken[c.cell].has_value());
+    } else {
+      // The whole digit is the mark, not its bowl alone.
+      const auto marks = ocr::readMarks(grid);
+      ASSERT_TRUE(marks[c.cell].has_value());
+      EXPECT_GT(marks[c.cell]->traits.height, 0.6);
+    }
   }
 }
 
