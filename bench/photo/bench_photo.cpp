@@ -22,6 +22,9 @@
 //   bench_photo --phone <folder>
 // The last line is "phone: <n> located: <l> read_exactly: <k> cells_right_pct: <p>
 // locate_median_ms: .. locate_max_ms: .. read_median_ms: .. read_max_ms: ..".
+// The same photos from their true corners, the print test fitted in folds grouped by puzzle and,
+// with --weights, each fold read by digit weights that never saw its puzzles (phone_folds.h):
+//   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
 
 #include <algorithm>
 #include <chrono>
@@ -496,7 +499,7 @@ int main(int argc, char **argv) {
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
         "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> | "
-        "--phone-folds <folder> [--newspaper <folder>] [--threads <n>]\n");
+        "--phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

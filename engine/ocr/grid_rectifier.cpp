@@ -165,10 +165,11 @@ std::array<double, 10> smoothLine(const std::array<int, 10> &raw) {
 
 }  // namespace
 
-cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning) {
+cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning,
+                    Light light) {
   const cv::Mat warped = warpByCorners(gray, fittedToOutline(gray, quad, tuning));
   cv::Mat dark, across, down, acrossSums, downSums;
-  cv::subtract(cv::Scalar(255), warped, dark);
+  cv::subtract(cv::Scalar(255), light == Light::evened ? evenLight(warped) : warped, dark);
   // Each search sees only strokes running its way, so the ends of crossing borders and the
   // strokes of digits do not pull a line off its place.
   cv::morphologyEx(dark, across, cv::MORPH_OPEN,
@@ -226,7 +227,7 @@ std::optional<cv::Mat> findAndRectify(const cv::Mat &gray, const ReadingTuning &
   }
   const auto quad = findGridQuad(work, GridChoice::nearestCentre, tuning);
   if (!quad) return std::nullopt;
-  return rectifyGrid(work, *quad, tuning);
+  return rectifyGrid(work, *quad, tuning, lightFor(gray));
 }
 
 }  // namespace grivelle::ocr

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cell_patch.h"
 #include "ocr_image.h"
 #include "reading_tuning.h"
 
@@ -11,10 +12,13 @@ inline constexpr int kCellSide = 40;
 inline constexpr int kGridSide = 9 * kCellSide;
 
 // A grid redrawn square, kGridSide pixels a side, each cell kCellSide pixels, with the ruled
-// lines followed where the paper bends.
-cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning = {});
+// lines followed where the paper bends (under even light when asked, so a shadow's edge along
+// a line does not pull the line into it).
+cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning = {},
+                    Light light = Light::asTaken);
 
-// The complete grid nearest a crop's centre found and rectified, or nothing when no grid is found.
+// The complete grid nearest a crop's centre found and rectified, or nothing when no grid is found;
+// a finely drawn crop is rectified under even light.
 std::optional<cv::Mat> findAndRectify(const cv::Mat &gray, const ReadingTuning &tuning = {});
 
 inline cv::Rect cellRect(int row, int col) {

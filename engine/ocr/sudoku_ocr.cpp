@@ -87,7 +87,7 @@ std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel 
   // How a mark is drawn shows only in a finely drawn grid, as a phone photo scaled to 2048
   // pixels gives it; the small newspaper and render grids the test was not needed on are read
   // as before, every sure digit taken.
-  if (std::min(gray.cols, gray.rows) < kMinFineCropSide)
+  if (lightFor(gray) == Light::asTaken)
     return sureDigits(readMarks(*grid, model, {}, Light::asTaken), model);
   return readDigits(*grid, model);
 }

@@ -23,14 +23,6 @@ std::optional<CellValues> detectRegions(const cv::Mat &gray);
 
 bool detectX(const cv::Mat &gray);
 
-// The shortest side of a crop drawn finely enough to tell print from handwriting (the phone
-// photos' crops at 2048 pixels are 990 and more; nearly all renders' and newspaper crops are
-// below). Such a crop is read under even light and only its print is taken; a smaller one is
-// read as taken, every sure digit.
-inline constexpr int kMinFineCropSide = 960;
-
-enum class Light { asTaken, evened };
-
 // The cells of a rectified grid as they are read: an X's lines taken out, the light evened
 // when asked.
 cv::Mat cellsToRead(const cv::Mat &grid, Light light);

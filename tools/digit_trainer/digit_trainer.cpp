@@ -51,6 +51,18 @@
 // folds grouped by puzzle to read each fold unseen.
 //
 //   digit_trainer <print_weights.inc> --print <phone folder> <newspaper folder>
+//
+// The network has an eleventh class for the player's handwriting (a digit or candidate marks),
+// learned from the phone photos of puzzle pages: with "--phone <folder>" the photo mode adds
+// their cells, cut from the true corners under even light as the app reads a finely drawn crop
+// (printed givens their digits, handwriting and candidate marks the handwriting class), each
+// puzzle's photos in the fold bench_photo --phone-folds gives them, held out together with the
+// newspaper fold of the same number. The committed digit_weights.inc and fold_weights/ came
+// from "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3 --phone
+// ../shared/data/phone_photos" (about three minutes on four cores; 40,000 render and 28,700
+// photo samples; every floor 0.5), carried on from the render-only weights with the
+// handwriting class added as an unlikely copy of "not a digit"; then the print test was fitted
+// again on the marks these weights read.
 
 #include <array>
 #include <atomic>

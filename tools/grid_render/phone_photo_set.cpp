@@ -84,7 +84,7 @@ cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo) {
   for (int i = 0; i < 4; ++i)
     quad[i] = cv::Point2f(static_cast<float>(photo.corners[i].x()),
                           static_cast<float>(photo.corners[i].y()));
-  return ocr::rectifyGrid(gray, quad);
+  return ocr::rectifyGrid(gray, quad, {}, ocr::Light::evened);
 }
 
 int puzzleFold(const std::vector<PhonePhotoCase> &photos, const PhonePhotoCase &photo, int folds) {
