@@ -375,15 +375,7 @@ int foldMode(const QString &folder, const QString &weightsDir, int threads) {
     return 1;
   }
   models[kJudge] = {judge->weights.data(), judge->floor};
-  for (int k = 0; k < kFolds && weightsDir != "compiled"; ++k) {
-    const auto model = readWeights(QDir(weightsDir).filePath(QString("fold%1.inc").arg(k)));
-    if (!model) {
-      std::fprintf(stderr, "no weights for fold %d in %s\n", k, qPrintable(weightsDir));
-      return 1;
-    }
-    loaded[k] = *model;
-    models[k] = {loaded[k].weights.data(), loaded[k].floor};
-  }
+  if (weightsDir != "compiled" && !readFoldWeights(weightsDir, kFolds, loaded, models)) return 1;
   std::vector<PhotoCase> photos;
   std::vector<QImage> images;
   std::vector<Cells> truths;

@@ -1,7 +1,10 @@
 #include "fold_weights.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+
+#include <QDir>
 
 #include "digit_network.h"
 
@@ -26,4 +29,19 @@ std::optional<LoadedModel> readWeights(const QString &path) {
   model.weights = grivelle::ocr::withHandwritingClass(model.weights);
   if (model.weights.size() != grivelle::ocr::DigitNetworkShape::kWeightCount) return std::nullopt;
   return model;
+}
+
+bool readFoldWeights(const QString &dir, int folds, std::vector<LoadedModel> &loaded,
+                     std::vector<grivelle::ocr::DigitModel> &models) {
+  loaded.resize(folds);
+  for (int k = 0; k < folds; ++k) {
+    const auto model = readWeights(QDir(dir).filePath(QString("fold%1.inc").arg(k)));
+    if (!model) {
+      std::fprintf(stderr, "no weights for fold %d in %s\n", k, qPrintable(dir));
+      return false;
+    }
+    loaded[k] = *model;
+    models[k] = {loaded[k].weights.data(), loaded[k].floor};
+  }
+  return true;
 }

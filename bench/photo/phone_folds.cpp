@@ -197,17 +197,9 @@ int phoneFoldMode(const QStringList &args) {
   // Each fold read by digit weights that never saw its puzzles, when the trainer's fold models
   // are given; else by the compiled weights.
   const QString weightsDir = optionAfter(args, "--weights", QString());
-  std::vector<LoadedModel> loaded(kFolds);
+  std::vector<LoadedModel> loaded;
   std::vector<ocr::DigitModel> models(kFolds, ocr::compiledDigitModel());
-  for (int k = 0; k < kFolds && !weightsDir.isEmpty(); ++k) {
-    const auto model = readWeights(QDir(weightsDir).filePath(QString("fold%1.inc").arg(k)));
-    if (!model) {
-      std::fprintf(stderr, "no weights for fold %d in %s\n", k, qPrintable(weightsDir));
-      return 1;
-    }
-    loaded[k] = *model;
-    models[k] = {loaded[k].weights.data(), loaded[k].floor};
-  }
+  if (!weightsDir.isEmpty() && !readFoldWeights(weightsDir, kFolds, loaded, models)) return 1;
   const auto readings = inParallel<PhoneReading>(photos.size(), threads, [&](std::size_t i) {
     return readPhoto(photos[i], models, dumpDir);
   });

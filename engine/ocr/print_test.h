@@ -68,7 +68,10 @@ inline constexpr int kPrintHidden = 12;
 struct PrintTest {
   PrintStage<kMarkInputs> mark;
   PrintNet<kGridInputs, kPrintHidden> grid;
-  float floor = 0.5f;  // likelihood from which a mark reads as print
+  // Likelihood from which a mark reads as print. Above an even chance: a pen digit taken for a
+  // given leaves a puzzle with no solution, where a given passed over leaves one the player
+  // fills in by hand.
+  float floor = 0.7f;
 };
 
 // The weights compiled into the library.

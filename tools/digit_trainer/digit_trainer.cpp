@@ -274,7 +274,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
   std::vector<RealPhoto> real = harvestPhotos(photos, rounds, seed);
   const auto phones = phoneFolder.isEmpty() ? std::vector<PhonePhotoCase>{}
                                             : loadPhonePhotoSet(phoneFolder);
-  const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);
+  const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, 2 * rounds, seed);
   real.insert(real.end(), phoneReal.begin(), phoneReal.end());
   std::size_t realCount = 0;
   for (const RealPhoto &r : real) realCount += r.augmented.size();

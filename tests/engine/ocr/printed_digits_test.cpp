@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gui_app.h"
+#include "grid_rectifier.h"
 #include "phone_photo_set.h"
+#include "photo_set.h"
 #include "sudoku_ocr.h"
 
 namespace ocr = grivelle::ocr;
@@ -59,7 +61,7 @@ TEST_F(PrintedDigitsTest, HandwritingAndCandidateMarksAreNotReadAsGivens) {
 struct PrintedCell {
   const char *photo;
   int cell;
-  bool inShade;  // across a shadow's edge, which the cell cut as photographed takes for ink
+  bool inShade;  // across a shadow's edge
 };
 
 // Printed digits that a shadow's edge runs across, or whose thin stroke between two parts
@@ -80,8 +82,18 @@ TEST_F(PrintedDigitsTest, PrintAcrossAShadowsEdgeOrInPiecesIsRead) {
     ASSERT_FALSE(grid.empty());
     EXPECT_EQ(ocr::readDigits(grid)[c.cell], photo->givens[c.cell]);
     if (c.inShade) {
-      const auto asTaken = ocr::readMarks(grid, ocr::compiledDigitModel(), {}, ocr::Light::asTaken);
-      EXPECT_FALSE(asTaken[c.cell].has_value());
+      // Rectified and cut as photographed, the shadow's edge is taken for a line or for ink and
+      // the digit is lost.
+      const QImage rgba = loadStoredPixels(photo->path);
+      const cv::Mat gray = ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
+      ocr::Quad quad;
+      for (int i = 0; i < 4; ++i)
+        quad[i] = cv::Point2f(static_cast<float>(photo->corners[i].x()),
+                              static_cast<float>(photo->corners[i].y()));
+      const cv::Mat asTaken = ocr::rectifyGrid(gray, quad, {}, ocr::Light::asTaken);
+      const auto marks =
+          ocr::readMarks(asTaken, ocr::compiledDigitModel(), {}, ocr::Light::asTaken);
+      EXPECT_NE(ocr::printedDigits(marks)[c.cell], photo->givens[c.cell]);
     } else {
       // The whole digit is the mark, not its bowl alone.
       const auto marks = ocr::readMarks(grid);
