@@ -59,10 +59,14 @@
 // puzzle's photos in the fold bench_photo --phone-folds gives them, held out together with the
 // newspaper fold of the same number. The committed digit_weights.inc and fold_weights/ came
 // from "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3 --phone
-// ../shared/data/phone_photos" (about three minutes on four cores; 40,000 render and 28,700
+// ../shared/data/phone_photos" (about three minutes on four cores; 39,700 render and 28,300
 // photo samples; every floor 0.5), carried on from the render-only weights with the
 // handwriting class added as an unlikely copy of "not a digit"; then the print test was fitted
-// again on the marks these weights read.
+// again on the marks these weights read. bench_photo --phone-folds --weights fold_weights/, each
+// fold read by weights and a print test that never saw its puzzles: 75 of 80 photos read
+// exactly, 99.91% of cells (73 of 80 at a print floor of 0.5, 75 from 0.6). Twice the rounds
+// of changed looks for the phone cells read 72 of 80 at 0.5 and 75 at 0.7, so they were not
+// kept.
 
 #include <array>
 #include <atomic>
@@ -274,7 +278,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
   std::vector<RealPhoto> real = harvestPhotos(photos, rounds, seed);
   const auto phones = phoneFolder.isEmpty() ? std::vector<PhonePhotoCase>{}
                                             : loadPhonePhotoSet(phoneFolder);
-  const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, 2 * rounds, seed);
+  const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);
   real.insert(real.end(), phoneReal.begin(), phoneReal.end());
   std::size_t realCount = 0;
   for (const RealPhoto &r : real) realCount += r.augmented.size();
