@@ -22,8 +22,8 @@
 //   bench_photo --phone <folder>
 // The last line is "phone: <n> located: <l> read_exactly: <k> cells_right_pct: <p>
 // locate_median_ms: .. locate_max_ms: .. read_median_ms: .. read_max_ms: ..".
-// The same photos from their true corners, the print test fitted in folds grouped by puzzle and,
-// with --weights, each fold read by digit weights that never saw its puzzles (phone_folds.h):
+// The same photos from their true corners, the print test fitted in folds grouped by puzzle and
+// each fold read by digit weights that never saw its puzzles (phone_folds.h):
 //   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
 
 #include <algorithm>

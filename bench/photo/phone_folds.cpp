@@ -194,19 +194,19 @@ int phoneFoldMode(const QStringList &args) {
   }
   const int threads = std::max(1, optionAfter(args, "--threads", "3").toInt());
   const QString dumpDir = optionAfter(args, "--dump", QString());
-  // Each fold read by digit weights that never saw its puzzles, when the trainer's fold models
-  // are given; else by the compiled weights.
-  const QString weightsDir = optionAfter(args, "--weights", QString());
+  // Each fold read by digit weights that never saw its puzzles ("--weights compiled": by the
+  // compiled weights).
+  const QString weightsDir = optionAfter(args, "--weights", GRIVELLE_FINE_FOLD_WEIGHTS);
   std::vector<LoadedModel> loaded;
-  std::vector<ocr::DigitModel> models(kFolds, ocr::compiledDigitModel());
-  if (!weightsDir.isEmpty() && !readFoldWeights(weightsDir, kFolds, loaded, models)) return 1;
+  std::vector<ocr::DigitModel> models(kFolds, ocr::compiledFineDigitModel());
+  if (weightsDir != "compiled" && !readFoldWeights(weightsDir, kFolds, loaded, models)) return 1;
   const auto readings = inParallel<PhoneReading>(photos.size(), threads, [&](std::size_t i) {
     return readPhoto(photos[i], models, dumpDir);
   });
   const QString traitsPath = optionAfter(args, "--traits", QString());
   if (!traitsPath.isEmpty()) writeTraits(traitsPath, photos, readings);
 
-  const ocr::DigitModel model = ocr::compiledDigitModel();
+  const ocr::DigitModel model = ocr::compiledFineDigitModel();
   // Every mark the network is sure of, as the reader took them before the print test.
   PhoneTally before, shipped, cropped;
   int irregular = 0, xs = 0;
@@ -246,7 +246,7 @@ int phoneFoldMode(const QStringList &args) {
       return paperGrids[i].empty() ? ocr::GridMarks{} : ocr::readMarks(paperGrids[i], weights);
     });
   };
-  const auto paperMarks = paperMarksUnder(ocr::compiledDigitModel());
+  const auto paperMarks = paperMarksUnder(ocr::compiledFineDigitModel());
 
   // Renders of printed grids join every fold's fitting, as they join the committed test's.
   const auto renderedGrids = renderedPrintGrids(400, 101, threads);

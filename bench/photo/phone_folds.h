@@ -10,8 +10,9 @@
 // the printed digits of the newspaper photos (as the app cuts them) the print test passes over.
 //   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
 //                             [--traits <csv>]
-// With --weights (the digit trainer's fold0.inc .. fold4.inc, trained with the phone photos in
-// the same puzzle folds) each fold is read by digit weights that never saw its puzzles.
+// Each fold is read by digit weights that never saw its puzzles: the trainer's fold0.inc ..
+// fold4.inc for finely drawn grids (fine_fold_weights/ beside the trainer unless --weights names
+// another folder; "--weights compiled" reads every fold with the compiled weights).
 // The last line is "phone folds: 5 photos: <n> exact: <k> cells_right_pct: <p>
 // worst_fold_exact_pct: <w>".
 int phoneFoldMode(const QStringList &args);

@@ -8,8 +8,11 @@ namespace grivelle::ocr {
 namespace {
 
 #include "digit_weights.inc"
+#include "fine_digit_weights.inc"
 
 static_assert(sizeof(kDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
+              "trained weights do not match the network shape");
+static_assert(sizeof(kFineDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
               "trained weights do not match the network shape");
 
 // Below an even chance the cell reads as unsure; on held-out faces this keeps wrong and
@@ -19,6 +22,8 @@ constexpr float kMinConfidence = 0.5f;
 }  // namespace
 
 DigitModel compiledDigitModel() { return {kDigitWeights, kMinConfidence}; }
+
+DigitModel compiledFineDigitModel() { return {kFineDigitWeights, kMinConfidence}; }
 
 DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model) {
   const auto p = digitProbabilities(model.weights, patch);

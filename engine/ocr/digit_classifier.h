@@ -22,8 +22,11 @@ struct DigitModel {
   float minConfidence = 0.5f;
 };
 
-// The weights compiled into the library.
+// The weights compiled into the library: for grids read as photographed, trained on renders and
+// newspaper photos, and for finely drawn grids under even light, trained with the phone photos
+// of started puzzles too, so they know the player's handwriting.
 DigitModel compiledDigitModel();
+DigitModel compiledFineDigitModel();
 
 // The digit a patch shows under the model.
 DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model = compiledDigitModel());

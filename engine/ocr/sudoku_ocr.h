@@ -28,11 +28,11 @@ bool detectX(const cv::Mat &gray);
 cv::Mat cellsToRead(const cv::Mat &grid, Light light);
 
 // The marks of an already rectified grid, nothing for a cell without one.
-GridMarks readMarks(const cv::Mat &grid, const DigitModel &model = compiledDigitModel(),
+GridMarks readMarks(const cv::Mat &grid, const DigitModel &model = compiledFineDigitModel(),
                     const ReadingTuning &tuning = {}, Light light = Light::evened);
 
 // The printed digits of an already rectified grid; handwriting and candidate marks read empty.
-CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledDigitModel(),
+CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledFineDigitModel(),
                       const ReadingTuning &tuning = {},
                       const PrintTest &printTest = compiledPrintTest());
 
@@ -40,10 +40,8 @@ CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledDig
 CellValues sureDigits(const GridMarks &marks, const DigitModel &model = compiledDigitModel());
 
 // The printed digits among marks read already.
-CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledDigitModel(),
+CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledFineDigitModel(),
                          const PrintTest &printTest = compiledPrintTest());
 
-// The digits under other weights than the compiled ones.
-std::optional<CellValues> recognizeDigits(const cv::Mat &gray, const DigitModel &model);
 
 }  // namespace grivelle::ocr

@@ -27,7 +27,7 @@ std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads)
 // Their marks under the given weights.
 std::vector<PrintExample> printExamples(
     const std::vector<PrintGrid> &grids,
-    const grivelle::ocr::DigitModel &model = grivelle::ocr::compiledDigitModel());
+    const grivelle::ocr::DigitModel &model = grivelle::ocr::compiledFineDigitModel());
 
 std::vector<PrintExample> renderedPrintExamples(int count, unsigned seed, int threads);
 
