@@ -62,9 +62,8 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
   // Each piece's place among the paler ink's pieces clear of the cell's edges (0 for none): a
   // piece that reaches an edge joins the ruled lines' ink, not a digit's.
   std::vector<int> palerPiece(count, 0);
-  cv::Mat palerLabels;
   if (paler != nullptr) {
-    cv::Mat palerStats, palerCentroids;
+    cv::Mat palerLabels, palerStats, palerCentroids;
     const int palerCount = cv::connectedComponentsWithStats(*paler | binary, palerLabels,
                                                             palerStats, palerCentroids, 8, CV_32S);
     std::vector<char> clear(palerCount, 0);
@@ -96,8 +95,8 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
       const bool overlapX = a.x < b.x + b.width && b.x < a.x + a.width;
       const int gap = std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height);
       const bool joined = palerPiece[i] != 0 && palerPiece[i] == palerPiece[j];
-      const bool stacked = overlapX && gap <= tuning.stackGap;
-      if ((stacked || joined) && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
+      const int reach = joined ? 3 * tuning.stackGap : tuning.stackGap;
+      if (overlapX && gap <= reach && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
         const int from = group[j], to = group[i];
         for (int &g : group) g = g == from ? to : g;
       }
@@ -140,21 +139,11 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
   cv::Rect box = groupBox[main];
   const cv::Rect reach(box.x - 2, box.y - 2, box.width + 4, box.height + 4);
   Mark mark{cv::Mat::zeros(labels.size(), CV_8U), box};
-  int pieces = 0;
-  bool oneInPaler = palerPiece[main] != 0;
   for (int i = 1; i < count; ++i) {
     if (group[i] == main || (boxes[i] & reach) == boxes[i]) {
       mark.mask |= labels == i;
       mark.box |= boxes[i];
-      ++pieces;
-      oneInPaler = oneInPaler && palerPiece[i] == palerPiece[main];
     }
-  }
-  // A digit broken where its strokes print paler takes the paler strokes between its pieces.
-  if (pieces > 1 && oneInPaler) {
-    const cv::Mat joining = palerLabels == palerPiece[main];
-    mark.mask |= joining;
-    mark.box |= cv::boundingRect(joining);
   }
   return mark;
 }
