@@ -64,7 +64,9 @@
 // --phone ../shared/data/phone_photos" (about three minutes on four cores; 39,700 render and
 // 28,300 photo samples), carried on from the render-only weights with the handwriting class
 // added as an unlikely copy of "not a digit"; then the print test was fitted again on the marks
-// they read. Trained together with the phone cells, the newspaper folds fell (151 of 160 grids
+// they read. bench_photo --phone-folds, each fold read by weights and a print test that never
+// saw its puzzles: 75 of 80 photos read exactly, 99.91% of cells (73 of 80 at a print floor of
+// 0.5, 75 from 0.6). Trained together with the phone cells, the newspaper folds fell (151 of 160 grids
 // without error under the constants chosen in the folds, 155 under the shipped ones), so grids
 // read as photographed keep the weights above (digit_weights.inc and fold_weights/), with the
 // handwriting class added the same way after training. Twice the rounds of changed looks for
