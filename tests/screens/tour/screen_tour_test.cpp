@@ -729,6 +729,25 @@ QImage grabOf(QWidget *subject) {
   return subject->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+struct Shot {
+  QWidget *subject = nullptr;
+  QImage picture;
+};
+
+// The stop reached afresh with the window at `size`, and its subject's picture saved as
+// <base>_<width>x<height>.png; no subject when the stop shows none.
+Shot shootAt(Tour &app, const Stop &stop, QSize size, const QString &base) {
+  app.resize(size);
+  stop.reach(app);
+  app.settle(150);
+  Shot shot{stop.subject(app), {}};
+  if (shot.subject == nullptr) return shot;
+  shot.picture = grabOf(shot.subject);
+  shot.picture.save(base + QStringLiteral("_%1x%2.png").arg(size.width()).arg(size.height()),
+                    nullptr, 80);
+  return shot;
+}
+
 // One row of the contact sheet: the stop's pictures at every size, side by side.
 QImage sheetRow(const QString &title, const std::vector<std::pair<QSize, QImage>> &shots) {
   constexpr int kHeight = 220;
@@ -961,18 +980,11 @@ void tour(const Stop &stop) {
     Tour app(scheme.choice, kSizes[0]);
     std::vector<std::pair<QSize, QImage>> shots;
     for (const QSize &size : kSizes) {
-      app.resize(size);
-      stop.reach(app);
-      app.settle(150);
-      QWidget *subject = stop.subject(app);
+      const auto [subject, shot] = shootAt(
+          app, stop, size,
+          dir + QStringLiteral("/%1_%2").arg(QLatin1String(stop.name), QLatin1String(scheme.name)));
       ASSERT_NE(subject, nullptr) << stop.name;
-      const QImage shot = grabOf(subject);
       if (&size == &kSizes[0]) fresh[static_cast<int>(scheme.choice)] = shot;
-      shot.save(dir + QStringLiteral("/%1_%2_%3x%4.png")
-                          .arg(QLatin1String(stop.name), QLatin1String(scheme.name))
-                          .arg(size.width())
-                          .arg(size.height()),
-                nullptr, 80);
       shots.emplace_back(size, shot);
       std::vector<Finding> findings;
       checkContrast(subject, shot, findings);
@@ -2078,17 +2090,11 @@ void tourLanguages(const std::vector<std::string> &names) {
     for (const std::string &name : names) {
       const Stop stop = stopNamed(name);
       for (const QSize &size : kLanguageSizes) {
-        app.resize(size);
-        stop.reach(app);
-        app.settle(150);
-        QWidget *subject = stop.subject(app);
+        const auto [subject, shot] =
+            shootAt(app, stop, size,
+                    dir + QStringLiteral("/lang_%1_%2")
+                              .arg(QLatin1String(stop.name), QLatin1String(language)));
         ASSERT_NE(subject, nullptr) << stop.name;
-        const QImage shot = grabOf(subject);
-        shot.save(dir + QStringLiteral("/lang_%1_%2_%3x%4.png")
-                            .arg(QLatin1String(stop.name), QLatin1String(language))
-                            .arg(size.width())
-                            .arg(size.height()),
-                  nullptr, 80);
         std::vector<Finding> findings;
         checkClipping(subject, findings);
         checkReach(subject, shot, findings);
