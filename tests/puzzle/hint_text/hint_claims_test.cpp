@@ -201,21 +201,6 @@ std::string faultsOf(const Seen &s, const QString &prose) {
   return fault.str();
 }
 
-// The game as the hint engine reads it: placed digits as clues, the rest open.
-GameCells cellsOf(const CandidateGrid &grid, const std::vector<int> &solution) {
-  GameCells cells;
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    CellData data;
-    data.row = cell / 9;
-    data.col = cell % 9;
-    data.group = grid.groupOf(cell);
-    data.given = grid.value(cell) ? 1 : 0;
-    data.solution = grid.value(cell) ? grid.value(cell) : solution[cell];
-    cells[cell] = data;
-  }
-  return cells;
-}
-
 struct Walked {
   int puzzles = 0;
   int hints = 0;
@@ -245,7 +230,7 @@ void walk(const PuzzleLine &puzzle, bool assistant, Walked &walked) {
   for (int turn = 0; turn < 400 && std::count(values.begin(), values.end(), 0) > 0; ++turn) {
     CandidateGrid grid(values, puzzle.groups, puzzle.isX);
     for (int code : committed) grid.eliminate(code / 16, code % 16);
-    const GameCells cells = cellsOf(grid, solution);
+    const GameCells cells = hint_text_fixtures::gameOf(grid, solution);
     const HintBoard board{cells, adj, assistant, committed, cache, nullptr};
     const std::optional<Hint> hint = computeHint(board, verdict, !assistant, [] { return 0; });
     if (!hint || !hint->technique) break;
@@ -306,7 +291,7 @@ TEST(HintClaims, ASingleAfterEliminationsNamesAndDrawsThem) {
   const PuzzleLine puzzle = *parsePuzzleLine(kIssuePuzzle);
   CandidateGrid grid(puzzle.clues, puzzle.groups, false);
   const std::vector<int> solution = *solution_search::first(grid);
-  const GameCells cells = cellsOf(grid, solution);
+  const GameCells cells = hint_text_fixtures::gameOf(grid, solution);
   const std::vector<int> none;
   HintCache cache;
   PuzzleClassification verdict;

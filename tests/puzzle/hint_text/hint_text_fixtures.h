@@ -6,9 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "l10n/app_localizations.h"
 #include "puzzle/core/hint_model.h"
+#include "puzzle/core/puzzle_types.h"
+#include "puzzle/solver/candidate_grid.h"
 
 namespace hint_text_fixtures {
 
@@ -35,6 +38,22 @@ inline HintHouse box(int index) { return {HintHouseType::box, index}; }
 inline HintHouse diagonal(int index) { return {HintHouseType::diagonal, index}; }
 
 inline HintStep erase(HintCandidate target) { return HintStep{{}, target}; }
+
+// A grid as a game: every placed digit a given, every other cell open, holding its digit of
+// `solution` when one is given.
+inline GameCells gameOf(const solver::CandidateGrid &grid, const std::vector<int> &solution = {}) {
+  GameCells cells;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    CellData data;
+    data.row = cell / 9;
+    data.col = cell % 9;
+    data.group = grid.groupOf(cell);
+    data.given = grid.value(cell) ? 1 : 0;
+    data.solution = grid.value(cell) || solution.empty() ? grid.value(cell) : solution[cell];
+    cells[cell] = data;
+  }
+  return cells;
+}
 
 }  // namespace hint_text_fixtures
 

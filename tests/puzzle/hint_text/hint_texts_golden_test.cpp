@@ -16,6 +16,7 @@
 #include "puzzle/hints/hint_render.h"
 #include "puzzle/solver/arrow_engine.h"
 #include "puzzle/hint_text/technique_prose.h"
+#include "hint_text_fixtures.h"
 #include "solution_search.h"
 #include "solver_corpus.h"
 
@@ -29,21 +30,6 @@ const std::string kCorpus =
     std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt";
 const std::string kGolden =
     std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/hint_text/hint_texts_golden.txt";
-
-// The corpus state as a game: every placed digit a given, every other cell open.
-hint_overlay::GameCells gameOf(const CandidateGrid &grid) {
-  hint_overlay::GameCells cells;
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    CellData data;
-    data.row = cell / 9;
-    data.col = cell % 9;
-    data.group = grid.groupOf(cell);
-    data.given = grid.value(cell) ? 1 : 0;
-    data.solution = grid.value(cell);
-    cells[cell] = data;
-  }
-  return cells;
-}
 
 std::string candidates(const AppLocalizations &l10n, const std::vector<HintCandidate> &list) {
   QStringList out;
@@ -83,7 +69,7 @@ std::string textsOf(const AppLocalizations &l10n, const CorpusEntry &entry) {
   const SudokuMapType map =
       entry.puzzle.irregular ? SudokuMapType::irregular : SudokuMapType::square;
   const SudokuAdjType adj = entry.puzzle.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal;
-  const hint_overlay::GameCells cells = gameOf(grid);
+  const hint_overlay::GameCells cells = hint_text_fixtures::gameOf(grid);
   const HintExplanation explanation = buildExplanation(
       l10n, *hint, [&](int cell) { return hint_overlay::_naturalCandidates(cells, adj, cell); },
       [&](int cell) { return hint_overlay::regionOf(cells, cell); }, map, true);
