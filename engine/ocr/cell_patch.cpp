@@ -27,6 +27,18 @@ struct Mark {
   cv::Rect box;
 };
 
+// The box of piece `i` of connectedComponentsWithStats.
+cv::Rect pieceBox(const cv::Mat &stats, int i) {
+  return {stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+          stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)};
+}
+
+// How many edges of an image of `size` a box reaches.
+int edgesReached(const cv::Rect &box, const cv::Size &size) {
+  return (box.x == 0) + (box.y == 0) + (box.x + box.width == size.width) +
+         (box.y + box.height == size.height);
+}
+
 // Pixels darker than `faint` that are joined to a pixel darker than `seed`.
 cv::Mat inkJoinedToSeeds(const cv::Mat &gray, double seed, double faint) {
   cv::Mat faintInk, labels;
@@ -67,12 +79,8 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
     const int palerCount = cv::connectedComponentsWithStats(*paler | binary, palerLabels,
                                                             palerStats, palerCentroids, 8, CV_32S);
     std::vector<char> clear(palerCount, 0);
-    for (int i = 1; i < palerCount; ++i) {
-      const int x = palerStats.at<int>(i, cv::CC_STAT_LEFT);
-      const int y = palerStats.at<int>(i, cv::CC_STAT_TOP);
-      clear[i] = x > 0 && y > 0 && x + palerStats.at<int>(i, cv::CC_STAT_WIDTH) < binary.cols &&
-                 y + palerStats.at<int>(i, cv::CC_STAT_HEIGHT) < binary.rows;
-    }
+    for (int i = 1; i < palerCount; ++i)
+      clear[i] = edgesReached(pieceBox(palerStats, i), binary.size()) == 0;
     for (int y = 0; y < labels.rows; ++y) {
       const int *l = labels.ptr<int>(y), *p = palerLabels.ptr<int>(y);
       for (int x = 0; x < labels.cols; ++x)
@@ -85,8 +93,7 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
   std::vector<cv::Rect> boxes(count);
   std::vector<int> areas(count);
   for (int i = 1; i < count; ++i) {
-    boxes[i] = cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                        stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    boxes[i] = pieceBox(stats, i);
     areas[i] = stats.at<int>(i, cv::CC_STAT_AREA);
   }
   for (int i = 1; i < count; ++i) {
@@ -121,7 +128,7 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
       continue;
     if (std::abs(x + w / 2.0 - centre) > tuning.centreShare * side) continue;
     if (std::abs(y + h / 2.0 - centre) > tuning.centreShare * side) continue;
-    const int edges = (x == 0) + (y == 0) + (x + w == binary.cols) + (y + h == binary.rows);
+    const int edges = edgesReached(groupBox[i], binary.size());
     if (faint && (h < tuning.faintMinHeightShare * side || edges > 0)) continue;
     // Shade in a corner of the photo fills the cell up to three of its edges; a digit does not.
     if (edges >= 3) {
@@ -169,11 +176,8 @@ int inkBeside(const cv::Mat &binary, const cv::Mat &mask) {
   const int count = cv::connectedComponentsWithStats(others, labels, stats, centroids, 8, CV_32S);
   int ink = 0;
   for (int i = 1; i < count; ++i) {
-    const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
-    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
     const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-    const bool edge = x == 0 || y == 0 || x + w == binary.cols || y + h == binary.rows;
-    if (!edge && area >= kMinPiece) ink += area;
+    if (edgesReached(pieceBox(stats, i), binary.size()) == 0 && area >= kMinPiece) ink += area;
   }
   return ink;
 }
@@ -247,10 +251,10 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   const bool faint = reach < tuning.minContrastShare;
 
   const double seed = (paper + darkest) / 2.0;
+  const double paleLevel = paper - tuning.faintShare * (paper - darkest);
   cv::Mat binary, paler;
   cv::threshold(inner, binary, seed, 255, cv::THRESH_BINARY_INV);
-  cv::threshold(inner, paler, paper - tuning.faintShare * (paper - darkest), 255,
-                cv::THRESH_BINARY_INV);
+  cv::threshold(inner, paler, paleLevel, 255, cv::THRESH_BINARY_INV);
   bool shaded = false;
   auto mark = centralMark(binary, side, faint, tuning, &shaded, &paler);
   // The cell at the level the mark was found at, for the ink beside it.
@@ -266,7 +270,7 @@ std::optional<DigitPatch> extractDigitPatch(const cv::Mat &cell, const InkLevels
   }
   // Faint ink grown from the seeds may run into shadows, which reach the cell's edges.
   if (!mark && !faint) {
-    found = inkJoinedToSeeds(inner, seed, paper - tuning.faintShare * (paper - darkest));
+    found = inkJoinedToSeeds(inner, seed, paleLevel);
     mark = centralMark(found, side, true, tuning);
   }
   if (!mark) return std::nullopt;
