@@ -1,12 +1,10 @@
 #include "phone_folds.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include <QDir>
 #include <QImage>
@@ -18,6 +16,7 @@
 #include "print_trainer.h"
 #include "region_detector.h"
 #include "sudoku_ocr.h"
+#include "work_queue.h"
 #include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
@@ -78,20 +77,6 @@ PhoneReading readPhoto(const PhonePhotoCase &photo, const std::vector<ocr::Digit
   return out;
 }
 
-// Each index's result of `work`, on `threads` threads.
-template <typename Result, typename Work>
-std::vector<Result> inParallel(std::size_t count, int threads, Work work) {
-  std::vector<Result> out(count);
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      for (std::size_t i; (i = next++) < count;) out[i] = work(i);
-    });
-  }
-  for (auto &t : pool) t.join();
-  return out;
-}
 
 struct PhoneTally {
   int photos = 0, exact = 0, cells = 0, right = 0, onHand = 0, onCandidates = 0, onEmpty = 0,

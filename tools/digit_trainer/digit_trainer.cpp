@@ -66,14 +66,13 @@
 // added as an unlikely copy of "not a digit"; then the print test was fitted again on the marks
 // they read. bench_photo --phone-folds, each fold read by weights and a print test that never
 // saw its puzzles: 75 of 80 photos read exactly, 99.91% of cells (73 of 80 at a print floor of
-// 0.5, 75 from 0.6). Trained together with the phone cells, the newspaper folds fell (151 of 160 grids
-// without error under the constants chosen in the folds, 155 under the shipped ones), so grids
-// read as photographed keep the weights above (digit_weights.inc and fold_weights/), with the
-// handwriting class added the same way after training. Twice the rounds of changed looks for
-// the phone cells did no better on the phone folds, so they were not kept.
+// 0.5, 75 from 0.6). Trained together with the phone cells, the newspaper folds fell (151 of
+// 160 grids without error under the constants chosen in the folds, 155 under the shipped ones),
+// so grids read as photographed keep the weights above (digit_weights.inc and fold_weights/),
+// with the handwriting class added the same way after training. Twice the rounds of changed
+// looks for the phone cells did no better on the phone folds, so they were not kept.
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +95,7 @@
 #include "real_cells.h"
 #include "sudoku_ocr.h"
 #include "synthetic_grid.h"
+#include "work_queue.h"
 #include "x_detector.h"
 
 namespace ocr = grivelle::ocr;
@@ -197,6 +197,8 @@ static_assert(sizeof(kRenderWeights) / sizeof(float) ==
                   ocr::DigitNetworkShape::kPrintOnlyWeightCount,
               "render weights do not match the network shape");
 
+constexpr int kHarvestThreads = 4;
+
 struct RealPhoto {
   int fold = -1;
   std::vector<Sample> plain, augmented;
@@ -207,23 +209,18 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
                                      unsigned seed) {
   std::vector<RealPhoto> out(photos.size());
   std::vector<char> located(photos.size(), 0);
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int t = 0; t < 4; ++t) {
-    workers.emplace_back([&, t] {
-      std::mt19937 rng(seed * 104729u + static_cast<unsigned>(t));
-      for (std::size_t i = next++; i < photos.size(); i = next++) {
-        out[i].fold = photos[i].fold;
-        const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(photos[i].path));
-        if (!grid) continue;
-        located[i] = 1;
-        out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::asTaken);
-        out[i].augmented =
-            realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::asTaken);
-      }
-    });
-  }
-  for (auto &w : workers) w.join();
+  std::vector<std::mt19937> rngs;
+  for (int t = 0; t < kHarvestThreads; ++t)
+    rngs.emplace_back(seed * 104729u + static_cast<unsigned>(t));
+  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int t) {
+    out[i].fold = photos[i].fold;
+    const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(photos[i].path));
+    if (!grid) return;
+    located[i] = 1;
+    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rngs[t], ocr::Light::asTaken);
+    out[i].augmented =
+        realCellSamples(*grid, photos[i].digits, rounds, rngs[t], ocr::Light::asTaken);
+  });
   for (std::size_t i = 0; i < photos.size(); ++i) {
     if (!located[i]) std::printf("not located: %s\n", qPrintable(photos[i].name));
   }
@@ -236,25 +233,20 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
 std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &photos, int folds,
                                           int rounds, unsigned seed) {
   std::vector<RealPhoto> out(photos.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int t = 0; t < 4; ++t) {
-    workers.emplace_back([&, t] {
-      std::mt19937 rng(seed * 15485863u + static_cast<unsigned>(t));
-      for (std::size_t i = next++; i < photos.size(); i = next++) {
-        out[i].fold = puzzleFold(photos, photos[i], folds);
-        const cv::Mat grid = rectifiedFromCorners(photos[i]);
-        std::array<int, 81> labels = photos[i].givens;
-        for (int c = 0; c < 81; ++c) {
-          if (labels[c] == 0 && photos[i].cells[c] != 0)
-            labels[c] = ocr::DigitNetworkShape::kHandwriting;
-        }
-        out[i].plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
-        out[i].augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
-      }
-    });
-  }
-  for (auto &w : workers) w.join();
+  std::vector<std::mt19937> rngs;
+  for (int t = 0; t < kHarvestThreads; ++t)
+    rngs.emplace_back(seed * 15485863u + static_cast<unsigned>(t));
+  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int t) {
+    out[i].fold = puzzleFold(photos, photos[i], folds);
+    const cv::Mat grid = rectifiedFromCorners(photos[i]);
+    std::array<int, 81> labels = photos[i].givens;
+    for (int c = 0; c < 81; ++c) {
+      if (labels[c] == 0 && photos[i].cells[c] != 0)
+        labels[c] = ocr::DigitNetworkShape::kHandwriting;
+    }
+    out[i].plain = realCellSamples(grid, labels, 1, rngs[t], ocr::Light::evened);
+    out[i].augmented = realCellSamples(grid, labels, rounds, rngs[t], ocr::Light::evened);
+  });
   return out;
 }
 
@@ -290,7 +282,6 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
   std::printf("samples: %zu from renders, %zu from %zu newspaper and %zu phone photos\n",
               renders.size(), realCount, photos.size(), phones.size());
 
-  std::atomic<int> next{0};
   std::mutex printing;
   auto train = [&](int held) {
     std::vector<Sample> samples = renders, plain, heldPlain;
@@ -337,13 +328,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
                 static_cast<double>(bestFloor), written ? "" : " (not written)", lines.c_str());
     std::fflush(stdout);
   };
-  std::vector<std::thread> workers;
-  for (int t = 0; t < 4; ++t) {
-    workers.emplace_back([&] {
-      for (int k = next++; k <= kFolds; k = next++) train(k);
-    });
-  }
-  for (auto &w : workers) w.join();
+  eachIndexOnThreads(kFolds + 1, 4, [&](std::size_t k, int) { train(static_cast<int>(k)); });
   return 0;
 }
 
@@ -357,25 +342,18 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   const auto phones = loadPhonePhotoSet(phoneFolder);
   const auto papers = loadPhotoSet(paperFolder, QString());
   std::vector<PrintExample> examples(phones.size() + papers.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int t = 0; t < 3; ++t) {
-    workers.emplace_back([&] {
-      for (std::size_t i; (i = next++) < examples.size();) {
-        PrintExample &e = examples[i];
-        if (i < phones.size()) {
-          e.marks = ocr::readMarks(rectifiedFromCorners(phones[i]));
-          for (int c = 0; c < 81; ++c) e.printed[c] = phones[i].givens[c] != 0;
-        } else {
-          const PhotoCase &paper = papers[i - phones.size()];
-          const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(paper.path));
-          if (grid) e.marks = ocr::readMarks(*grid);
-          for (int c = 0; c < 81; ++c) e.printed[c] = paper.digits[c] != 0;
-        }
-      }
-    });
-  }
-  for (auto &w : workers) w.join();
+  eachIndexOnThreads(examples.size(), 3, [&](std::size_t i, int) {
+    PrintExample &e = examples[i];
+    if (i < phones.size()) {
+      e.marks = ocr::readMarks(rectifiedFromCorners(phones[i]));
+      for (int c = 0; c < 81; ++c) e.printed[c] = phones[i].givens[c] != 0;
+    } else {
+      const PhotoCase &paper = papers[i - phones.size()];
+      const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(paper.path));
+      if (grid) e.marks = ocr::readMarks(*grid);
+      for (int c = 0; c < 81; ++c) e.printed[c] = paper.digits[c] != 0;
+    }
+  });
   const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
   examples.insert(examples.end(), rendered.begin(), rendered.end());
   std::ofstream file(out);

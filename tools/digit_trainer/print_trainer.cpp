@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <atomic>
 #include <random>
-#include <thread>
 
 #include "font_catalog.h"
 #include "photo_set.h"
 #include "sudoku_ocr.h"
 #include "synthetic_grid.h"
+#include "work_queue.h"
 
 namespace ocr = grivelle::ocr;
 
@@ -174,17 +173,10 @@ std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads)
     pages.push_back(renderSyntheticGrid(rng, fonts, style));
   }
   std::vector<PrintGrid> out(pages.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      for (std::size_t i; (i = next++) < pages.size();) {
-        if (const auto grid = rectifiedAsTheAppCuts(pages[i].photo)) out[i].grid = *grid;
-        for (int c = 0; c < 81; ++c) out[i].printed[c] = pages[i].digits[c] != 0;
-      }
-    });
-  }
-  for (auto &t : pool) t.join();
+  eachIndexOnThreads(pages.size(), threads, [&](std::size_t i, int) {
+    if (const auto grid = rectifiedAsTheAppCuts(pages[i].photo)) out[i].grid = *grid;
+    for (int c = 0; c < 81; ++c) out[i].printed[c] = pages[i].digits[c] != 0;
+  });
   return out;
 }
 
