@@ -153,13 +153,12 @@ void dump(const QString &dir, const QString &name, const RoadResult &road) {
   if (dir.isEmpty() || road.crop.isNull()) return;
   // Grey as the engine makes it from the crop's pixels, so the grid is the one read.
   const QImage rgba = road.crop.convertToFormat(QImage::Format_RGBA8888);
-  const auto rectified = grivelle::ocr::findAndRectify(
-      grivelle::ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4));
+  const cv::Mat gray =
+      grivelle::ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
+  const auto rectified = grivelle::ocr::findAndRectify(gray);
   if (!rectified) return;
   // The grid as its cells are read.
-  const bool fine = std::min(rgba.width(), rgba.height()) >= grivelle::ocr::kMinFineCropSide;
-  const cv::Mat grid = grivelle::ocr::cellsToRead(
-      *rectified, fine ? grivelle::ocr::Light::evened : grivelle::ocr::Light::asTaken);
+  const cv::Mat grid = grivelle::ocr::cellsToRead(*rectified, grivelle::ocr::lightFor(gray));
   QImage(grid.data, grid.cols, grid.rows, static_cast<qsizetype>(grid.step),
          QImage::Format_Grayscale8)
       .save(dir + "/" + name + ".png");

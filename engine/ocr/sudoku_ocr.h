@@ -43,5 +43,4 @@ CellValues sureDigits(const GridMarks &marks, const DigitModel &model = compiled
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledFineDigitModel(),
                          const PrintTest &printTest = compiledPrintTest());
 
-
 }  // namespace grivelle::ocr
