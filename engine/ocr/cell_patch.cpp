@@ -61,32 +61,36 @@ cv::Mat inkJoinedToSeeds(const cv::Mat &gray, double seed, double faint) {
   return out;
 }
 
+// Whether pieces `a` and `b` of `labels` are joined by `ink` inside `box`: a shadow that runs on
+// from a digit's paler strokes to the cell's edge does not part the digit.
+bool joinedWithin(const cv::Mat &labels, const cv::Mat &ink, int a, int b, const cv::Rect &box) {
+  cv::Mat parts;
+  cv::connectedComponents(ink(box), parts, 8, CV_32S);
+  std::vector<char> ofA(static_cast<std::size_t>(box.area()) + 1, 0);
+  for (int y = 0; y < box.height; ++y) {
+    const int *l = labels.ptr<int>(box.y + y) + box.x, *p = parts.ptr<int>(y);
+    for (int x = 0; x < box.width; ++x)
+      if (l[x] == a) ofA[p[x]] = 1;
+  }
+  for (int y = 0; y < box.height; ++y) {
+    const int *l = labels.ptr<int>(box.y + y) + box.x, *p = parts.ptr<int>(y);
+    for (int x = 0; x < box.width; ++x)
+      if (l[x] == b && ofA[p[x]]) return true;
+  }
+  return false;
+}
+
 // The largest mark of digit size near the middle of a binary cell, with the pieces of its
 // broken strokes; with `faint`, only a tall mark clear of the cell's edges. `shaded` tells
 // whether a mark was passed over for filling the cell up to three of its edges. `paler`, when
-// given, is the cell's paler ink: stacked pieces it joins count as one mark across a wider gap
-// (a thin stroke between a digit's parts prints lighter than the parts).
+// given, is the cell's paler ink: pieces it joins count as one mark across a wider gap, side by
+// side too (a thin stroke between a digit's parts prints lighter than the parts).
 std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
                                 const ReadingTuning &tuning, bool *shaded = nullptr,
                                 const cv::Mat *paler = nullptr) {
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
-  // Each piece's place among the paler ink's pieces clear of the cell's edges (0 for none): a
-  // piece that reaches an edge joins the ruled lines' ink, not a digit's.
-  std::vector<int> palerPiece(count, 0);
-  if (paler != nullptr) {
-    cv::Mat palerLabels, palerStats, palerCentroids;
-    const int palerCount = cv::connectedComponentsWithStats(*paler | binary, palerLabels,
-                                                            palerStats, palerCentroids, 8, CV_32S);
-    std::vector<char> clear(palerCount, 0);
-    for (int i = 1; i < palerCount; ++i)
-      clear[i] = edgesReached(pieceBox(palerStats, i), binary.size()) == 0;
-    for (int y = 0; y < labels.rows; ++y) {
-      const int *l = labels.ptr<int>(y), *p = palerLabels.ptr<int>(y);
-      for (int x = 0; x < labels.cols; ++x)
-        if (l[x] > 0 && clear[p[x]]) palerPiece[l[x]] = p[x];
-    }
-  }
+  const cv::Mat palerInk = paler != nullptr ? cv::Mat(*paler | binary) : cv::Mat();
   // Faint print breaks a digit into pieces stacked one over another: they count as one mark.
   std::vector<int> group(count);
   std::iota(group.begin(), group.end(), 0);
@@ -99,11 +103,13 @@ std::optional<Mark> centralMark(const cv::Mat &binary, int side, bool faint,
   for (int i = 1; i < count; ++i) {
     for (int j = i + 1; j < count; ++j) {
       const cv::Rect &a = boxes[i], &b = boxes[j];
-      const bool overlapX = a.x < b.x + b.width && b.x < a.x + a.width;
-      const int gap = std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height);
-      const bool joined = palerPiece[i] != 0 && palerPiece[i] == palerPiece[j];
-      const int reach = joined ? 3 * tuning.stackGap : tuning.stackGap;
-      if (overlapX && gap <= reach && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
+      const int gapX = std::max(a.x, b.x) - std::min(a.x + a.width, b.x + b.width);
+      const int gapY = std::max(a.y, b.y) - std::min(a.y + a.height, b.y + b.height);
+      const bool near = (gapX < 0 && gapY <= tuning.stackGap) ||
+                        (!palerInk.empty() && std::max(gapX, gapY) <= 3 * tuning.stackGap &&
+                         edgesReached(a | b, binary.size()) == 0 &&
+                         joinedWithin(labels, palerInk, i, j, a | b));
+      if (near && areas[i] >= kMinPiece && areas[j] >= kMinPiece) {
         const int from = group[j], to = group[i];
         for (int &g : group) g = g == from ? to : g;
       }

@@ -62,6 +62,9 @@ struct PrintedCell {
   const char *photo;
   int cell;
   bool inShade;  // across a shadow's edge
+  // Otherwise in pieces that paler ink joins: the least height and width of the whole digit,
+  // shares of the cell, more than the larger piece's.
+  double minHeight = 0, minWidth = 0;
 };
 
 // Printed digits that a shadow's edge runs across, or whose thin stroke between two parts
@@ -71,7 +74,12 @@ TEST_F(PrintedDigitsTest, PrintAcrossAShadowsEdgeOrInPiecesIsRead) {
   const PrintedCell cases[] = {
       {"01_13_iphone_14_0", 71, true},       // the 3 in r8c9
       {"01_06_honor_view_10_1", 72, true},   // the 8 in r9c1
-      {"01_28_honor_view_10_0", 45, false},  // the 5 in r6c1, its stem paler than its bowl
+      // The 5 in r6c1, its stem paler than its bowl.
+      {"01_28_honor_view_10_0", 45, false, 0.6, 0},
+      // The 5 in r8c3, its paler stem running on into a shadow to the cell's edge.
+      {"01_06_honor_view_10_1", 65, false, 0.6, 0},
+      // The 6 in r1c5, the halves of its bowl side by side.
+      {"01_31_honor_view_10_1", 4, false, 0, 0.3},
   };
   for (const PrintedCell &c : cases) {
     SCOPED_TRACE(c.photo);
@@ -95,10 +103,11 @@ TEST_F(PrintedDigitsTest, PrintAcrossAShadowsEdgeOrInPiecesIsRead) {
           ocr::readMarks(asTaken, ocr::compiledDigitModel(), {}, ocr::Light::asTaken);
       EXPECT_NE(ocr::printedDigits(marks)[c.cell], photo->givens[c.cell]);
     } else {
-      // The whole digit is the mark, not its bowl alone.
+      // The whole digit is the mark, not one of its pieces.
       const auto marks = ocr::readMarks(grid);
       ASSERT_TRUE(marks[c.cell].has_value());
-      EXPECT_GT(marks[c.cell]->traits.height, 0.6);
+      EXPECT_GT(marks[c.cell]->traits.height, c.minHeight);
+      EXPECT_GT(marks[c.cell]->traits.width, c.minWidth);
     }
   }
 }
