@@ -26,6 +26,21 @@ void withSquares(const std::array<double, N> &values, std::array<float, M> &out,
   }
 }
 
+// Pearson's correlation of two patches, 0 where either is flat.
+double correlation(const DigitPatch &a, const DigitPatch &b) {
+  const double n = static_cast<double>(a.size());
+  double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    sa += a[i];
+    sb += b[i];
+    saa += a[i] * a[i];
+    sbb += b[i] * b[i];
+    sab += a[i] * b[i];
+  }
+  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+  return va > 1e-9 && vb > 1e-9 ? (sab - sa * sb / n) / std::sqrt(va * vb) : 0.0;
+}
+
 }  // namespace
 
 const PrintTest &compiledPrintTest() {
@@ -49,20 +64,21 @@ std::array<float, kMarkInputs> markInputs(const CellMark &mark) {
 PrintReference printReference(const GridMarks &marks, const PrintStage<kMarkInputs> &stage) {
   // The surer half of the marks the first stage takes for print: where handwriting in a dark
   // pen passes it too, the print is still the likelier.
-  std::vector<std::pair<float, const MarkTraits *>> taken;
+  std::vector<std::pair<float, const CellMark *>> taken;
   for (const auto &m : marks) {
     if (!m) continue;
     const float p = stage.likelihood(markInputs(*m));
-    if (p >= 0.5f) taken.emplace_back(p, &m->traits);
+    if (p >= 0.5f) taken.emplace_back(p, &*m);
   }
   PrintReference r;
-  if (static_cast<int>(taken.size()) < kMinReferenceMarks) return r;
   std::sort(taken.begin(), taken.end(),
             [](const auto &a, const auto &b) { return a.first > b.first; });
+  for (const auto &t : taken) r.print.push_back(t.second);
+  if (static_cast<int>(taken.size()) < kMinReferenceMarks) return r;
   taken.resize(std::max<std::size_t>(kMinReferenceMarks, (taken.size() + 1) / 2));
   auto middle = [&taken](double MarkTraits::*field) {
     std::vector<double> values;
-    for (const auto &t : taken) values.push_back(t.second->*field);
+    for (const auto &t : taken) values.push_back(t.second->traits.*field);
     return median(values);
   };
   r.known = true;
@@ -81,6 +97,15 @@ std::array<float, kGridInputs> gridInputs(const CellMark &mark, const PrintRefer
   const auto own = markInputs(mark);
   std::array<float, kGridInputs> out{};
   std::copy(own.begin(), own.end(), out.begin());
+  double twin = 0;
+  bool hasTwin = false;
+  for (const CellMark *other : reference.print) {
+    if (other == &mark || other->guess.likeliestDigit != mark.guess.likeliestDigit) continue;
+    twin = std::max(twin, correlation(mark.patch, other->patch));
+    hasTwin = true;
+  }
+  withSquares(std::array<double, kTwinInputs>{twin, hasTwin ? 1.0 : 0.0}, out,
+              kMarkInputs + 2 * kAgainstPrint);
   if (!reference.known) return out;
   const MarkTraits &t = mark.traits;
   const std::array<double, kAgainstPrint> against = {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "digit_classifier.h"
 
@@ -16,6 +17,7 @@ namespace grivelle::ocr {
 struct CellMark {
   DigitGuess guess;
   MarkTraits traits;
+  DigitPatch patch{};
 };
 using GridMarks = std::array<std::optional<CellMark>, 81>;
 
@@ -39,7 +41,10 @@ inline constexpr int kMarkInputs = 2 * (MarkTraits::kCount + 3);
 // ... and the mark's size, stroke, ink, fill and place against the grid's print, squared too:
 // typeset digits share one height and one line.
 inline constexpr int kAgainstPrint = 8;
-inline constexpr int kGridInputs = kMarkInputs + 2 * kAgainstPrint;
+// ... and how closely the mark matches the likeliest print of the same digit in the grid, and
+// whether there is one: one typeface prints every copy of a digit alike, no hand writes so.
+inline constexpr int kTwinInputs = 2;
+inline constexpr int kGridInputs = kMarkInputs + 2 * kAgainstPrint + 2 * kTwinInputs;
 
 // One hidden layer of tanh units over standardised inputs, then a logistic output.
 template <int N, int H>
@@ -81,6 +86,8 @@ const PrintTest &compiledPrintTest();
 struct PrintReference {
   bool known = false;
   double height = 0, width = 0, stroke = 0, level = 0, depth = 0, fill = 0, top = 0, across = 0;
+  // Every mark the first stage takes for print, surest first.
+  std::vector<const CellMark *> print;
 };
 
 std::array<float, kMarkInputs> markInputs(const CellMark &mark);

@@ -44,7 +44,7 @@ GridMarks readMarks(const cv::Mat &grid, const DigitModel &model, const ReadingT
     for (int c = 0; c < 9; ++c) {
       MarkTraits traits;
       const auto patch = extractDigitPatch(cells(cellRect(r, c)), levels, tuning, &traits);
-      if (patch) marks[r * 9 + c] = CellMark{classifyDigit(*patch, model), traits};
+      if (patch) marks[r * 9 + c] = CellMark{classifyDigit(*patch, model), traits, *patch};
     }
   }
   return marks;

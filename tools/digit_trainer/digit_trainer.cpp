@@ -66,7 +66,10 @@
 // added as an unlikely copy of "not a digit"; then the print test was fitted again on the marks
 // they read. bench_photo --phone-folds, each fold read by weights and a print test that never
 // saw its puzzles: 75 of 80 photos read exactly, 99.91% of cells (73 of 80 at a print floor of
-// 0.5, 75 from 0.6). Trained together with the phone cells, the newspaper folds fell (151 of
+// 0.5, 75 from 0.6). Trained again after the cutter kept side-by-side pieces joined by paler ink
+// together and the print test learnt to compare a mark with the grid's print of the same digit:
+// 76 of 80, 99.94% of cells (75 at 0.5, 76 from 0.6); the four misses are one pen 8 on one
+// puzzle's four photos. Trained together with the phone cells, the newspaper folds fell (151 of
 // 160 grids without error under the constants chosen in the folds, 155 under the shipped ones),
 // so grids read as photographed keep the weights above (digit_weights.inc and fold_weights/),
 // with the handwriting class added the same way after training. Twice the rounds of changed
