@@ -86,7 +86,8 @@ const PrintTest &compiledPrintTest();
 struct PrintReference {
   bool known = false;
   double height = 0, width = 0, stroke = 0, level = 0, depth = 0, fill = 0, top = 0, across = 0;
-  // Every mark the first stage takes for print, surest first.
+  // Every mark the first stage takes for print, surest first: pointers into the marks the
+  // reference was made from, which must outlive it.
   std::vector<const CellMark *> print;
 };
 
