@@ -77,7 +77,6 @@ PhoneReading readPhoto(const PhonePhotoCase &photo, const std::vector<ocr::Digit
   return out;
 }
 
-
 struct PhoneTally {
   int photos = 0, exact = 0, cells = 0, right = 0, onHand = 0, onCandidates = 0, onEmpty = 0,
       missed = 0, wrong = 0;
@@ -246,17 +245,13 @@ int phoneFoldMode(const QStringList &args) {
   for (int k = 0; k < kFolds; ++k) {
     std::vector<PrintExample> examples;
     for (std::size_t p = 0; p < n; ++p) {
-      if (fold[p] == k) continue;
-      PrintExample e{readings[p].foldMarks[k], {}};
-      for (int c = 0; c < 81; ++c) e.printed[c] = photos[p].givens[c] != 0;
-      examples.push_back(e);
+      if (fold[p] != k)
+        examples.push_back({readings[p].foldMarks[k], printedCells(photos[p].givens)});
     }
     paperFoldMarks[k] = paperMarksUnder(models[k]);
     for (std::size_t p = 0; p < papers.size(); ++p) {
-      if (papers[p].fold == k) continue;
-      PrintExample e{paperFoldMarks[k][p], {}};
-      for (int c = 0; c < 81; ++c) e.printed[c] = papers[p].digits[c] != 0;
-      examples.push_back(e);
+      if (papers[p].fold != k)
+        examples.push_back({paperFoldMarks[k][p], printedCells(papers[p].digits)});
     }
     const auto rendered = printExamples(renderedGrids, models[k]);
     examples.insert(examples.end(), rendered.begin(), rendered.end());

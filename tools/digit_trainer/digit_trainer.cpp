@@ -349,12 +349,12 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
     PrintExample &e = examples[i];
     if (i < phones.size()) {
       e.marks = ocr::readMarks(rectifiedFromCorners(phones[i]));
-      for (int c = 0; c < 81; ++c) e.printed[c] = phones[i].givens[c] != 0;
+      e.printed = printedCells(phones[i].givens);
     } else {
       const PhotoCase &paper = papers[i - phones.size()];
       const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(paper.path));
       if (grid) e.marks = ocr::readMarks(*grid);
-      for (int c = 0; c < 81; ++c) e.printed[c] = paper.digits[c] != 0;
+      e.printed = printedCells(paper.digits);
     }
   });
   const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);

@@ -160,6 +160,12 @@ void appendStage(std::string &out, const char *name, const ocr::PrintStage<N> &s
 
 }  // namespace
 
+std::array<bool, 81> printedCells(const std::array<int, 81> &digits) {
+  std::array<bool, 81> out{};
+  for (int c = 0; c < 81; ++c) out[c] = digits[c] != 0;
+  return out;
+}
+
 std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads) {
   const QStringList fonts = digitFontFamilies();
   // Rendered in order from one generator, so the pages do not hang on the threads.
@@ -175,7 +181,7 @@ std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads)
   std::vector<PrintGrid> out(pages.size());
   eachIndexOnThreads(pages.size(), threads, [&](std::size_t i, int) {
     if (const auto grid = rectifiedAsTheAppCuts(pages[i].photo)) out[i].grid = *grid;
-    for (int c = 0; c < 81; ++c) out[i].printed[c] = pages[i].digits[c] != 0;
+    out[i].printed = printedCells(pages[i].digits);
   });
   return out;
 }

@@ -14,6 +14,9 @@ struct PrintExample {
   std::array<bool, 81> printed{};
 };
 
+// Which cells hold print: those the digits fill.
+std::array<bool, 81> printedCells(const std::array<int, 81> &digits);
+
 // A rectified grid (empty where the app's road found none) with which of its cells hold print.
 struct PrintGrid {
   cv::Mat grid;
