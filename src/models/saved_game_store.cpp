@@ -57,12 +57,22 @@ SavedGameStore::SavedGameStore(QString folder, FolderWriter *writer, QObject *pa
 
 SavedGameStore::~SavedGameStore() = default;
 
+QString SavedGameStore::gameFileName(const QString &uuid) {
+  return uuid + QStringLiteral(".gvljson");
+}
+
+bool SavedGameStore::ownsFileName(const QString &name) {
+  if (name == QLatin1String(kExemplarsFile)) return true;
+  const QString suffix = gameFileName({});
+  return name.endsWith(suffix) && isCanonicalUuid(QStringView(name).chopped(suffix.size()));
+}
+
 QString SavedGameStore::gamePath(const QString &uuid) const {
-  return folder_ + QLatin1Char('/') + uuid + QStringLiteral(".gvljson");
+  return folder_ + QLatin1Char('/') + gameFileName(uuid);
 }
 
 QString SavedGameStore::exemplarsPath() const {
-  return folder_ + QStringLiteral("/exemplars.json");
+  return folder_ + QLatin1Char('/') + QLatin1String(kExemplarsFile);
 }
 
 QFuture<FileResult> SavedGameStore::refused(const QString &uuid) {
@@ -95,7 +105,7 @@ SavedGameStore::FolderListing SavedGameStore::listFolder(const QString &folder,
     return listing;
   }
   listing.gameFiles.sort();
-  listing.exemplarFile = readExemplarFile(folder + QStringLiteral("/exemplars.json"));
+  listing.exemplarFile = readExemplarFile(folder + QLatin1Char('/') + QLatin1String(kExemplarsFile));
   return listing;
 }
 
@@ -209,6 +219,7 @@ void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &pro
                    [](const auto &a, const auto &b) { return a.first > b.first; });
   games_.clear();
   for (auto &entry : list) games_.push_back(std::move(entry.second));
+  inLoadOrder_ = games_.size();
 
   if (exemplarFile && exemplarFile->is_object()) {
     Exemplars fromFile;
@@ -233,50 +244,67 @@ void SavedGameStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &pro
 
 // --- games
 
-void SavedGameStore::placeGame(const SavedGamePtr &game) {
+void SavedGameStore::placeGame(const SavedGamePtr &game, bool byLoadOrder) {
   auto same = std::find_if(games_.begin(), games_.end(),
                            [&game](const SavedGamePtr &g) { return g->uuid == game->uuid; });
   if (same != games_.end()) {
     *same = game;
+  } else if (byLoadOrder) {
+    // Where the load would have put it had the write landed while it ran: after the games
+    // that are as new or newer.
+    const auto ordered = games_.begin() + static_cast<std::ptrdiff_t>(inLoadOrder_);
+    const int64_t created = game->created.microsSinceEpoch();
+    games_.insert(std::find_if(games_.begin(), ordered,
+                               [created](const SavedGamePtr &g) {
+                                 return g->created.microsSinceEpoch() < created;
+                               }),
+                  game);
+    ++inLoadOrder_;
   } else {
     games_.push_back(game);
   }
 }
 
 QFuture<FileResult> SavedGameStore::save(SavedGamePtr game) {
+  // Asked before the folder was read: its place is the load's, however late it lands.
+  return saveInOrder(std::move(game), !loaded_);
+}
+
+QFuture<FileResult> SavedGameStore::saveInOrder(SavedGamePtr game, bool byLoadOrder) {
   if (!game || !isCanonicalUuid(game->uuid)) return refused(game ? game->uuid : QString());
   if (auto deleting = afterDeletion_.find(game->uuid); deleting != afterDeletion_.end()) {
     // Written only when the deletion running now fails.
     auto promise = std::make_shared<QPromise<FileResult>>();
     promise->start();
-    deleting->push_back([this, game, promise](bool deleted) {
+    deleting->push_back([this, game, promise, byLoadOrder](bool deleted) {
       const auto answer = [promise](FileResult result) {
         promise->addResult(result);
         promise->finish();
       };
       if (deleted) return answer({});
-      save(game).then(this, answer);
+      saveInOrder(game, byLoadOrder).then(this, answer);
     });
     return promise->future();
   }
   // A late write-back or autosave must not bring a deleted game back.
   if (deleted_.contains(game->uuid)) return QtFuture::makeReadyFuture(FileResult{});
   return writer_->write(gamePath(game->uuid), [game] { return game->toFileText(); })
-      .then(this, [this, game](FileResult result) {
+      .then(this, [this, game, byLoadOrder](FileResult result) {
         if (!result.ok()) return result;
         if (auto deleting = afterDeletion_.find(game->uuid); deleting != afterDeletion_.end()) {
-          deleting->push_back([this, game](bool deleted) {
-            if (!deleted) placeSaved(game);
+          deleting->push_back([this, game, byLoadOrder](bool deleted) {
+            if (!deleted) placeSaved(game, byLoadOrder);
           });
           return result;
         }
-        if (!deleted_.contains(game->uuid)) placeSaved(game);
+        if (!deleted_.contains(game->uuid)) placeSaved(game, byLoadOrder);
         return result;
       });
 }
 
-void SavedGameStore::placeSaved(const SavedGamePtr &game) {
-  placeGame(game);
+void SavedGameStore::placeSaved(const SavedGamePtr &game, bool byLoadOrder) {
+  // While the load runs it sorts what was saved in with what it read.
+  placeGame(game, byLoadOrder && loaded_);
   if (loading_) changedDuringLoad_.insert(game->uuid, game);
   emit changed();
 }
@@ -316,7 +344,11 @@ QFuture<FileResult> SavedGameStore::deleteGame(const QString &uuid) {
     }
     filesOf_.remove(uuid);
     endDeletion(uuid, true);
-    std::erase_if(games_, [&uuid](const SavedGamePtr &g) { return g->uuid == uuid; });
+    for (size_t i = games_.size(); i-- > 0;) {
+      if (games_[i]->uuid != uuid) continue;
+      games_.erase(games_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (i < inLoadOrder_) --inLoadOrder_;
+    }
     if (loading_) changedDuringLoad_.insert(uuid, nullptr);
     changeExemplars([uuid](Exemplars &entries) {
       std::erase_if(entries, [&uuid](const auto &entry) { return entry.second == uuid; });

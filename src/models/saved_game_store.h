@@ -48,7 +48,9 @@ class SavedGameStore : public QObject {
   // the folder held.
   QFuture<FileResult> load();
   // Writes the game's file, then puts the record in place of the one with its uuid, or
-  // at the end. A failed write leaves the list as it was. A game deleted in this run is
+  // at the end; a new game asked for before the load finished takes its place in the
+  // load's order, newest first, whenever its write lands. A failed write leaves the list
+  // as it was. A game deleted in this run is
   // not saved again: nothing is written and the result is success. A save asked while
   // the game's deletion runs waits for it, and writes only if the deletion fails.
   QFuture<FileResult> save(SavedGamePtr game);
@@ -72,6 +74,11 @@ class SavedGameStore : public QObject {
   const QString &folder() const { return folder_; }
   QString gamePath(const QString &uuid) const;
 
+  // The files it writes in its folder: one per game, named by its uuid, and the exemplars.
+  static QString gameFileName(const QString &uuid);
+  static constexpr const char *kExemplarsFile = "exemplars.json";
+  static bool ownsFileName(const QString &name);
+
  signals:
   void changed();
 
@@ -85,8 +92,10 @@ class SavedGameStore : public QObject {
   void parseListed(const std::shared_ptr<QPromise<FileResult>> &promise, FolderListing listing);
   void finishLoad(const std::shared_ptr<QPromise<FileResult>> &promise,
                   const QList<FileRead> &reads, const std::optional<Json> &exemplarFile);
-  void placeGame(const SavedGamePtr &game);
-  void placeSaved(const SavedGamePtr &game);
+  // byLoadOrder: a new game goes where the load's order puts it, not at the end.
+  QFuture<FileResult> saveInOrder(SavedGamePtr game, bool byLoadOrder);
+  void placeGame(const SavedGamePtr &game, bool byLoadOrder);
+  void placeSaved(const SavedGamePtr &game, bool byLoadOrder);
   void removeFiles(QStringList paths, std::function<void(FileResult)> done);
   void endDeletion(const QString &uuid, bool deleted);
   void changeExemplars(const ExemplarChange &change);
@@ -102,6 +111,8 @@ class SavedGameStore : public QObject {
   std::optional<QFuture<FileResult>> loadResult_;
   bool loading_ = false;
   bool loaded_ = false;
+  // How many records at the front of games_ stand in the load's order.
+  size_t inLoadOrder_ = 0;
   // While the load runs: the records saved (or, as null, deleted) since it started, and
   // the exemplar changes to replay over the file's entries.
   QHash<QString, SavedGamePtr> changedDuringLoad_;

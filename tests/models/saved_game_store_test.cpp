@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <future>
 #include <mutex>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -25,6 +24,7 @@ using models::Json;
 using models::SavedGameFields;
 using models::SavedGamePtr;
 using models::SavedGameStore;
+using storage_fixture::ErrorHook;
 using storage_fixture::resultOf;
 using storage_fixture::sampleFields;
 using storage_fixture::sampleGame;
@@ -53,13 +53,14 @@ class StoreTest : public ::testing::Test {
     storage_fixture::ensureApplication();
     ASSERT_TRUE(dir_.isValid());
   }
-  QString folder() const { return dir_.filePath(QStringLiteral("GrivelleGames")); }
+  QString folder() const { return dir_.filePath(round_ + QStringLiteral("GrivelleGames")); }
   QString path(const QString &name) const { return folder() + QLatin1Char('/') + name; }
   void writeGame(const SavedGamePtr &game) {
     writeFile(path(game->uuid + ".gvljson"), game->toFileText());
   }
 
   QTemporaryDir dir_;
+  QString round_;  // a prefix of the folder, for rounds that each start afresh
 };
 
 }  // namespace
@@ -251,58 +252,105 @@ TEST_F(StoreTest, Exemplars) {
   EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_5\":\"" + uuidFor(3).toUtf8() + "\"}");
 }
 
-TEST_F(StoreTest, SavesAndDeletionsDuringTheLoadWin) {
-  const SavedGamePtr deleted = sampleGame(1), replaced = sampleGame(2), untouched = sampleGame(3);
-  for (const SavedGamePtr &g : {deleted, replaced, untouched}) writeGame(g);
-  // A game with a long imported text keeps the load busy long after the small files have
-  // been read.
-  QByteArray large = sampleGame(900)->toFileText();
-  large.insert(
-      large.lastIndexOf(",\"schemaVersion\""),
-      ",\"origin\":{\"kind\":1,\"importedAt\":\"2024-01-01T00:00:00.000\",\"rawPayload\":\"" +
-          QByteArray(8'000'000, 'x') + "\"}");
-  writeFile(path(uuidFor(900) + ".gvljson"), large);
-  writeFile(path("exemplars.json"), "{\"0_0_5\":\"" + deleted->uuid.toUtf8() + "\",\"0_0_6\":\"" +
-                                        untouched->uuid.toUtf8() + "\"}");
-
-  SavedGameStore store(folder());
-  SavedGameFields changedFields = sampleFields(2, 2);
-  changedFields.elapsedSeconds = 77;
-  const SavedGamePtr newer = models::SavedGame::make(changedFields), added = sampleGame(4);
-  // Each path's earlier work (a rewrite of the same bytes) holds its change back until the
-  // load has listed and read the small files.
-  models::FolderWriter &writer = models::FolderWriter::shared();
-  auto holdBack = [&](const SavedGamePtr &game) {
-    writer.write(path(game->uuid + ".gvljson"), [game] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(80));
-      return game->toFileText();
+// Holds back the writer's work on a path until opened; opens as it goes, so a failed
+// check never leaves a worker waiting.
+class Gate {
+ public:
+  Gate() : opened_(promise_.get_future().share()) {}
+  ~Gate() { open(); }
+  void open() { std::call_once(once_, [this] { promise_.set_value(); }); }
+  // Work on the path after this waits for the gate.
+  void hold(models::FolderWriter &writer, const QString &path, QByteArray bytes) {
+    writer.write(path, [opened = opened_, bytes = std::move(bytes)] {
+      opened.wait();
+      return bytes;
     });
-  };
-  holdBack(deleted);
-  holdBack(replaced);
-  holdBack(added);
-  auto load = store.load();
-  QFuture<FileResult> del = store.deleteGame(deleted->uuid);
-  QFuture<FileResult> rep = store.save(newer);
-  QFuture<FileResult> add = store.save(added);
-  QFuture<void> exemplar = store.setExemplar(SudokuMapType::square, SudokuAdjType::normal,
-                                             SudokuDifficulty::quickie, added->uuid);
-  EXPECT_TRUE(resultOf(load).ok());
-  EXPECT_TRUE(resultOf(del).ok());
-  EXPECT_TRUE(resultOf(rep).ok());
-  EXPECT_TRUE(resultOf(add).ok());
-  storage_fixture::waitFor(exemplar);
-  writer.waitForPending();
+  }
 
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> opened_;
+  std::once_flag once_;
+};
+
+// Saves, a deletion and an exemplar change asked while the folder is read win over what it
+// held, and the album's order is the same whether their writes land while the load runs or
+// after it has finished.
+TEST_F(StoreTest, SavesAndDeletionsDuringTheLoadWin) {
+  for (const bool landAfterTheLoad : {false, true}) {
+    SCOPED_TRACE(landAfterTheLoad ? "the writes land after the load" : "they land during it");
+    round_ = landAfterTheLoad ? QStringLiteral("after/") : QStringLiteral("during/");
+    const SavedGamePtr deleted = sampleGame(1), replaced = sampleGame(2),
+                       untouched = sampleGame(3), newest = sampleGame(900);
+    for (const SavedGamePtr &g : {deleted, replaced, untouched, newest}) writeGame(g);
+    writeFile(path("exemplars.json"), "{\"0_0_5\":\"" + deleted->uuid.toUtf8() +
+                                          "\",\"0_0_6\":\"" + untouched->uuid.toUtf8() + "\"}");
+
+    SavedGameStore store(folder());
+    SavedGameFields changedFields = sampleFields(2, 2);
+    changedFields.elapsedSeconds = 77;
+    const SavedGamePtr newer = models::SavedGame::make(changedFields), added = sampleGame(4);
+    // Earlier work on each path holds the store's change to it back.
+    models::FolderWriter &writer = models::FolderWriter::shared();
+    Gate gate;
+    for (const SavedGamePtr &game : {deleted, replaced, added})
+      gate.hold(writer, path(game->uuid + ".gvljson"), game->toFileText());
+    auto load = store.load();
+    QFuture<FileResult> del = store.deleteGame(deleted->uuid);
+    QFuture<FileResult> rep = store.save(newer);
+    QFuture<FileResult> add = store.save(added);
+    QFuture<void> exemplar = store.setExemplar(SudokuMapType::square, SudokuAdjType::normal,
+                                               SudokuDifficulty::quickie, added->uuid);
+    if (landAfterTheLoad) {
+      EXPECT_TRUE(resultOf(load).ok());
+      EXPECT_EQ(uuids(store), (std::vector<QString>{newest->uuid, untouched->uuid,
+                                                    replaced->uuid, deleted->uuid}));
+    }
+    gate.open();
+    // The load's steps come back through the event loop, which this wait leaves alone: the
+    // writes land first.
+    if (!landAfterTheLoad) writer.waitForPending();
+    EXPECT_EQ(store.loaded(), landAfterTheLoad);
+    EXPECT_TRUE(resultOf(load).ok());
+    EXPECT_TRUE(resultOf(del).ok());
+    EXPECT_TRUE(resultOf(rep).ok());
+    EXPECT_TRUE(resultOf(add).ok());
+    storage_fixture::waitFor(exemplar);
+    // A game saved once the load has finished goes to the end, newest or not.
+    const SavedGamePtr later = sampleGame(950);
+    EXPECT_TRUE(resultOf(store.save(later)).ok());
+    writer.waitForPending();
+
+    EXPECT_EQ(uuids(store), (std::vector<QString>{newest->uuid, added->uuid, untouched->uuid,
+                                                  replaced->uuid, later->uuid}));
+    EXPECT_EQ(store.games()[3], newer);
+    EXPECT_FALSE(QFileInfo::exists(path(deleted->uuid + ".gvljson")));
+    const models::Exemplars expected = {{"0_0_6", untouched->uuid}, {"0_0_0", added->uuid}};
+    EXPECT_EQ(store.exemplars(), expected);
+    EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_6\":\"" + untouched->uuid.toUtf8() +
+                                                     "\",\"0_0_0\":\"" + added->uuid.toUtf8() +
+                                                     "\"}");
+  }
+}
+
+// A new game asked for before the load finished keeps the load's order when games go and
+// come after it: it is placed among the loaded games, never among those saved later.
+TEST_F(StoreTest, ALateWriteTakesItsPlaceAmongTheLoadedGames) {
+  for (int n : {10, 20, 30}) writeGame(sampleGame(n));
+  SavedGameStore store(folder());
+  models::FolderWriter &writer = models::FolderWriter::shared();
+  Gate gate;
+  const SavedGamePtr late = sampleGame(25);
+  gate.hold(writer, path(late->uuid + ".gvljson"), late->toFileText());
+  auto load = store.load();
+  QFuture<FileResult> saved = store.save(late);
+  ASSERT_TRUE(resultOf(load).ok());
+  ASSERT_TRUE(resultOf(store.deleteGame(uuidFor(30))).ok());
+  ASSERT_TRUE(resultOf(store.save(sampleGame(40))).ok());
+  gate.open();
+  EXPECT_TRUE(resultOf(saved).ok());
   EXPECT_EQ(uuids(store),
-            (std::vector<QString>{uuidFor(900), added->uuid, untouched->uuid, replaced->uuid}));
-  EXPECT_EQ(store.games()[3], newer);
-  EXPECT_FALSE(QFileInfo::exists(path(deleted->uuid + ".gvljson")));
-  const models::Exemplars expected = {{"0_0_6", untouched->uuid}, {"0_0_0", added->uuid}};
-  EXPECT_EQ(store.exemplars(), expected);
-  EXPECT_EQ(contentOf(path("exemplars.json")), "{\"0_0_6\":\"" + untouched->uuid.toUtf8() +
-                                                   "\",\"0_0_0\":\"" + added->uuid.toUtf8() +
-                                                   "\"}");
+            (std::vector<QString>{uuidFor(25), uuidFor(20), uuidFor(10), uuidFor(40)}));
 }
 
 TEST_F(StoreTest, AFolderThatCannotBeMadeFailsTheLoadForGood) {
@@ -334,26 +382,6 @@ TEST_F(StoreTest, DefaultFolderIsInTheDocumentsFolder) {
 }
 
 namespace {
-
-// Collects what reaches the asynchronous error hook while it lives.
-class ErrorHook {
- public:
-  ErrorHook() {
-    util::setAsyncErrorHook([this](const QString &message, const std::optional<QString> &) {
-      std::lock_guard lock(mutex_);
-      messages_.append(message);
-    });
-  }
-  ~ErrorHook() { util::setAsyncErrorHook({}); }
-  QStringList messages() {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
- private:
-  std::mutex mutex_;
-  QStringList messages_;
-};
 
 void setModified(const QString &path, int secondsAgo) {
   QFile file(path);

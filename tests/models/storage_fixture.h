@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "models/puzzle_state.h"
 #include "models/saved_game.h"
 #include "sudoku_state_layout.h"
+#include "util/async_error.h"
 
 // Records and files for the storage tests, and a way to wait for a future while the
 // event loop delivers what the stores post back to their thread.
@@ -52,6 +54,26 @@ T resultOf(const QFuture<T> &future) {
 }
 
 inline void resultOf(const QFuture<void> &future) { EXPECT_TRUE(waitFor(future)); }
+
+// Collects what reaches the asynchronous error hook while it lives.
+class ErrorHook {
+ public:
+  ErrorHook() {
+    util::setAsyncErrorHook([this](const QString &message, const std::optional<QString> &) {
+      std::lock_guard lock(mutex_);
+      messages_.append(message);
+    });
+  }
+  ~ErrorHook() { util::setAsyncErrorHook({}); }
+  QStringList messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+
+ private:
+  std::mutex mutex_;
+  QStringList messages_;
+};
 
 // A valid state with box groups, `clues` given cells and `filled` player digits after them.
 inline std::vector<uint8_t> sampleState(int clues = 30, int filled = 0, int seed = 0) {
