@@ -22,6 +22,8 @@
 #include <unistd.h>
 #endif
 
+#include "util/async_error.h"
+
 namespace models {
 
 FileResult FileResult::failure(const QString &path, const QString &reason, util::FailureKind kind) {
@@ -254,8 +256,14 @@ FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) 
   }
   errno = 0;
   if (!file.commit()) return failed(file.errorString(), errno);
-  // The rename is the folder's: it lasts across a power cut once the folder is synced.
-  return syncFolder(folder);
+  // The rename is the folder's: it lasts across a power cut once the folder is synced. The
+  // file holds every byte by now, so a sync that fails leaves the write done, only less sure
+  // to outlast a power cut.
+  if (const FileResult synced = syncFolder(folder); !synced.ok())
+    util::reportAsyncError(
+        QStringLiteral("%1 was written, but its rename may not last a power cut: %2")
+            .arg(path, synced.error));
+  return {};
 }
 
 FileResult FolderWriter::removeNow(const QString &path) {

@@ -73,7 +73,8 @@ FileResult syncFolder(const QString &folder);
 
 // The one writer of the storage folder. Every file is written whole through QSaveFile, so
 // a crash leaves the old file or the new one, never a mix; the old file is replaced only
-// once every byte of the new one has reached the disk, and the folder is synced after. Work on one
+// once every byte of the new one has reached the disk, and the folder is synced after (a failed
+// sync goes to the error log; the write is done, its file whole). Work on one
 // path runs one item at a time in the order asked; different paths run side by side; all of it off
 // the calling thread. The futures finish on the thread that made the writer, in its event loop or
 // in waitForPending, so continuations attached there never race their finish.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "full_disk.h"
+#include "storage_fixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -202,27 +203,35 @@ TEST(FolderWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
   }
 }
 
-// The rename has published the new file when the folder's sync fails: the file is whole,
-// nothing is left beside it, and the write is not reported done.
-TEST(FolderWriter, AFailedSyncOfTheFolderIsAFailedWrite) {
+// The rename has published the whole new file when the folder's sync fails: the write is
+// done, nothing is left beside the file, and the error log says the rename may not last a
+// power cut. A file system that cannot sync a folder at all logs nothing.
+TEST(FolderWriter, AFailedSyncOfTheFolderIsLoggedAndTheWriteIsDone) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("queue_0_0_3.json"));
   ASSERT_TRUE(FolderWriter::writeNow(path, "[]").ok());
   const QByteArray next(4000, 'n');
   {
+    storage_fixture::ErrorHook errors;
     const int before = fixture::FullDisk::refused();
     fixture::FullDisk full(dir.path(), EIO, fixture::FullDisk::Calls::folderSyncs);
     const FileResult result = FolderWriter::writeNow(path, next);
     EXPECT_EQ(fixture::FullDisk::refused(), before + 1);
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(QStringLiteral("sync"))) << result.error.toStdString();
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_EQ(errors.messages().size(), 1);
+    const QString logged = errors.messages().front();
+    EXPECT_TRUE(logged.startsWith(path)) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("power cut")) &&
+                logged.contains(QStringLiteral("cannot sync the folder")))
+        << logged.toStdString();
   }
   EXPECT_EQ(contentOf(path), next);
   EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("queue_0_0_3.json")});
-  // A file system that cannot sync a folder at all writes as before.
+  storage_fixture::ErrorHook errors;
   fixture::FullDisk cannot(dir.path(), EINVAL, fixture::FullDisk::Calls::folderSyncs);
   EXPECT_TRUE(FolderWriter::writeNow(path, "[1]").ok());
   EXPECT_EQ(contentOf(path), "[1]");
+  EXPECT_TRUE(errors.messages().isEmpty());
 }
 
 TEST(FolderWriter, AQueuedWriteOnAFullDiskFailsAsDiskFull) {
