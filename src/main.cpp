@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
 #include "models/folder_writer.h"
+#include "models/left_temporaries.h"
 #include "platform/group_map_installer.h"
 #include "platform/single_instance.h"
 #include "puzzle/binding/engine_library.h"
@@ -126,7 +127,7 @@ int main(int argc, char *argv[]) {
 
   // This process alone writes the album now: what a killed one left half written goes.
   for (const QString &left :
-       models::removeLeftTemporaries(storage, storage + QStringLiteral("/queues")))
+       models::removeLeftTemporaries(storage, GroupMapInstaller::defaultInstallFolder()))
     qInfo("Removed %s, left by an interrupted write", qPrintable(left));
 
   if (std::optional<QString> failure = startEngine()) {

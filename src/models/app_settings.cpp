@@ -144,7 +144,9 @@ AppSettings::AppSettings(QString folder, FolderWriter *writer, QObject *parent)
 
 AppSettings::~AppSettings() = default;
 
-QString AppSettings::settingsPath() const { return folder_ + QStringLiteral("/settings.json"); }
+QString AppSettings::settingsPath() const {
+  return folder_ + QLatin1Char('/') + QLatin1String(kFileName);
+}
 
 void AppSettings::update(const Change &change) {
   change(values_);

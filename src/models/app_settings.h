@@ -83,6 +83,9 @@ class AppSettings : public QObject {
   const AppSettingsFields &values() const { return values_; }
   bool loaded() const { return loaded_; }
   QString settingsPath() const;
+  // The one file it writes in its folder.
+  static constexpr const char *kFileName = "settings.json";
+  static bool ownsFileName(const QString &name) { return name == QLatin1String(kFileName); }
 
   void setManualGeneration(bool on);
   void setSoundEffects(bool on);

@@ -2,21 +2,12 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPromise>
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <memory>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "models/puzzle_identity.h"
 #include "models/saved_game_store.h"
@@ -36,15 +27,6 @@ QString variantId(SudokuMapType map, SudokuAdjType adj, const QString &identity)
 
 QString kindOf(const SavedGame &game) {
   return QString::fromStdString(puzzleKindKey(game.mapType, game.adjType, game.difficulty));
-}
-
-bool flushToDisk(QFile &file) {
-  if (!file.flush() || file.error() != QFileDevice::NoError) return false;
-#ifdef Q_OS_WIN
-  return _commit(file.handle()) == 0;
-#else
-  return ::fsync(file.handle()) == 0;
-#endif
 }
 
 }  // namespace
@@ -152,7 +134,7 @@ DuplicateRepairPlan planDuplicateRepair(const QueueBins &bins, const QSet<QStrin
 RepairLedger::RepairLedger(QString folder)
     : folder_(folder.isEmpty() ? defaultStorageFolder() : std::move(folder)) {}
 
-QString RepairLedger::path() const { return folder_ + QStringLiteral("/repairs.json"); }
+QString RepairLedger::path() const { return folder_ + QLatin1Char('/') + QLatin1String(kFileName); }
 
 Json RepairLedger::read() const {
   if (!QFileInfo::exists(path())) return Json::object();
@@ -168,35 +150,7 @@ Json RepairLedger::read() const {
 FileResult RepairLedger::record(const Json &entry) const {
   Json ledger = read();
   ledger[kKey] = entry;
-  if (FileResult made = ensureFolder(folder_); !made.ok()) return made;
-  const QString temporary = path() + QStringLiteral(".tmp");
-  const QByteArray text = compactJson(ledger);
-  {
-    QFile file(temporary);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return FileResult::failure(temporary, file.errorString(),
-                                 writeFailureKind(temporary, errno, text.size()));
-    errno = 0;
-    if (file.write(text) != text.size() || !flushToDisk(file)) {
-      const int error = errno;
-      const QString reason = file.errorString();
-      file.close();
-      // A cut temporary file is no use to anyone.
-      QFile::remove(temporary);
-      return FileResult::failure(temporary, reason,
-                                 writeFailureKind(temporary, error, text.size()));
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
-                          QFile::encodeName(path()).toStdString(), error);
-  if (error) {
-    QFile::remove(temporary);
-    return FileResult::failure(path(), QString::fromStdString(error.message()),
-                               writeFailureKind(path(), error.value(), text.size()));
-  }
-  return syncFolder(folder_);
+  return FolderWriter::writeNow(path(), compactJson(ledger));
 }
 
 // --- applying

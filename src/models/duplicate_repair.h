@@ -40,14 +40,17 @@ DuplicateRepairPlan planDuplicateRepair(const QueueBins &bins, const QSet<QStrin
 class RepairLedger {
  public:
   static constexpr const char *kKey = "dedupe-2026-09";
+  // The one file it writes in its folder.
+  static constexpr const char *kFileName = "repairs.json";
+  static bool ownsFileName(const QString &name) { return name == QLatin1String(kFileName); }
 
   // An empty folder means the storage folder.
   explicit RepairLedger(QString folder = {});
 
   // Empty when the file is missing, not an object or unreadable.
   Json read() const;
-  // Stores the entry under the key, other keys kept; the temporary file is flushed to
-  // disk before it replaces the ledger.
+  // Stores the entry under the key, other keys kept, writing the ledger whole through
+  // FolderWriter: its new bytes are on the disk before they replace the old file.
   FileResult record(const Json &entry) const;
 
   QString path() const;

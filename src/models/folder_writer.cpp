@@ -175,35 +175,19 @@ bool syncToDisk(QFileDevice &file, int &error) {
 
 }  // namespace
 
-namespace {
-
-// Removes the regular files of the folder whose names match, not following links.
-void removeMatching(const QString &folder, const QRegularExpression &pattern, QStringList &removed) {
+QStringList removeLeftTemporariesIn(const QString &folder,
+                                    const std::function<bool(const QString &name)> &owns) {
+  // QSaveFile's temporary file is the target's name, ".", and six letters.
+  static const QRegularExpression temporary(QStringLiteral("^(.+)\\.([A-Za-z]{6}|tmp)$"));
+  QStringList removed;
   const QFileInfoList entries =
       QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-  bool any = false;
   for (const QFileInfo &entry : entries) {
-    if (!pattern.match(entry.fileName()).hasMatch()) continue;
-    if (QFile::remove(entry.filePath())) {
-      removed.append(entry.filePath());
-      any = true;
-    }
+    const QRegularExpressionMatch match = temporary.match(entry.fileName());
+    if (!match.hasMatch() || !owns(match.captured(1))) continue;
+    if (QFile::remove(entry.filePath())) removed.append(entry.filePath());
   }
-  if (any) syncFolder(folder);
-}
-
-}  // namespace
-
-QStringList removeLeftTemporaries(const QString &storageFolder, const QString &queueFolder) {
-  // QSaveFile's temporary file is the target's name, ".", and six letters.
-  static const QRegularExpression storage(QStringLiteral(
-      "^([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.gvljson|"
-      "exemplars\\.json|settings\\.json|repairs\\.json)\\.([A-Za-z]{6}|tmp)$"));
-  static const QRegularExpression queues(QStringLiteral(
-      "^(queue_[0-9]+_[0-9]+_[0-9]+\\.json|asset_prefill\\.json)\\.([A-Za-z]{6}|tmp)$"));
-  QStringList removed;
-  removeMatching(storageFolder, storage, removed);
-  removeMatching(queueFolder, queues, removed);
+  if (!removed.isEmpty()) syncFolder(folder);
   return removed;
 }
 

@@ -60,12 +60,12 @@ FileBytes readWholeFile(const QString &path, qint64 limit);
 // or more).
 util::FailureKind writeFailureKind(const QString &path, int error, qint64 size);
 
-// Removes the temporary files that writing left when the process was killed mid-write:
-// beside one of the app's own files (a game file, exemplars, settings, the ledger in the
-// storage folder; a queue bin or the pre-fill record in the queue folder), the file's name
-// followed by the six letters QSaveFile adds, or by ".tmp". Every other file stays. Only
-// for the process that alone writes the folders; gives the names removed.
-QStringList removeLeftTemporaries(const QString &storageFolder, const QString &queueFolder);
+// Removes the temporary files that writing left in the folder when the process was killed
+// mid-write: beside a file whose name owns accepts, that name followed by the six letters
+// QSaveFile adds, or by ".tmp". Only regular files go, links are not followed; every other
+// file stays. Only for the process that alone writes the folder; gives the paths removed.
+QStringList removeLeftTemporariesIn(const QString &folder,
+                                    const std::function<bool(const QString &name)> &owns);
 
 // Syncs the folder, so that the renames and removals made in it last across a power cut.
 // A file system that cannot sync a folder counts as done.

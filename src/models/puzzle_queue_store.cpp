@@ -182,8 +182,20 @@ const std::array<PuzzleKind, 40> &PuzzleQueueStore::allCombos() {
   return kinds;
 }
 
-QString PuzzleQueueStore::defaultQueuesFolder() {
-  return defaultStorageFolder() + QStringLiteral("/queues");
+QString PuzzleQueueStore::defaultQueuesFolder() { return queuesFolderIn(defaultStorageFolder()); }
+
+QString PuzzleQueueStore::queuesFolderIn(const QString &storageFolder) {
+  return storageFolder + QStringLiteral("/queues");
+}
+
+QString PuzzleQueueStore::binFileName(const QString &key) {
+  return QStringLiteral("queue_") + key + QStringLiteral(".json");
+}
+
+bool PuzzleQueueStore::ownsFileName(const QString &name) {
+  if (name == QLatin1String(kPrefillFile)) return true;
+  return std::any_of(allCombos().begin(), allCombos().end(),
+                     [&name](const PuzzleKind &kind) { return name == binFileName(kind.key()); });
 }
 
 QString PuzzleQueueStore::defaultArchivePath() {
@@ -192,11 +204,11 @@ QString PuzzleQueueStore::defaultArchivePath() {
 }
 
 QString PuzzleQueueStore::binPath(const QString &key) const {
-  return folder_ + QStringLiteral("/queue_") + key + QStringLiteral(".json");
+  return folder_ + QLatin1Char('/') + binFileName(key);
 }
 
 QString PuzzleQueueStore::prefillPath() const {
-  return folder_ + QStringLiteral("/asset_prefill.json");
+  return folder_ + QLatin1Char('/') + QLatin1String(kPrefillFile);
 }
 
 std::vector<PuzzleQueueEntry> &PuzzleQueueStore::binFor(const QString &key) {
@@ -231,13 +243,13 @@ PuzzleQueueStore::LoadRead PuzzleQueueStore::readFolder(const QString &folder,
   if (!read.result.ok()) return read;
   for (const PuzzleKind &kind : allCombos()) {
     const QString key = kind.key();
-    const QString path = folder + QStringLiteral("/queue_") + key + QStringLiteral(".json");
+    const QString path = folder + QLatin1Char('/') + binFileName(key);
     if (!QFileInfo::exists(path)) continue;
     read.files.emplace_back(key, readBinFile(path));
   }
   read.archive = archive();
   if (!read.archive.empty()) {
-    read.record = AssetPrefill::readFile(folder + QStringLiteral("/asset_prefill.json"));
+    read.record = AssetPrefill::readFile(folder + QLatin1Char('/') + QLatin1String(kPrefillFile));
   }
   return read;
 }

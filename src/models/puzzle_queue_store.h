@@ -70,6 +70,12 @@ class PuzzleQueueStore : public QObject {
   // The 40 kinds: map type outermost, then adjacency, then difficulty.
   static const std::array<PuzzleKind, 40> &allCombos();
   static QString defaultQueuesFolder();
+  // The queue folder inside a storage folder.
+  static QString queuesFolderIn(const QString &storageFolder);
+  // The files it writes in its folder: one bin per kind and the pre-fill record.
+  static QString binFileName(const QString &key);
+  static constexpr const char *kPrefillFile = "asset_prefill.json";
+  static bool ownsFileName(const QString &name);
   static QString defaultArchivePath();
 
   // Reads the bin files and pre-fills from the archive, once: later calls give the same

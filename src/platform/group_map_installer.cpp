@@ -17,6 +17,14 @@ const QStringList &GroupMapInstaller::fileNames() {
   return names;
 }
 
+QString GroupMapInstaller::installFolder(const QString &supportFolder) {
+  return supportFolder.isEmpty() ? QString() : supportFolder + QStringLiteral("/group_maps");
+}
+
+QString GroupMapInstaller::defaultInstallFolder() {
+  return installFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
 GroupMapInstaller::Environment GroupMapInstaller::processEnvironment(
     std::function<void(const QString &)> tellEngine) {
   Environment env;
@@ -31,7 +39,7 @@ std::optional<QString> GroupMapInstaller::initGroupMaps(const Environment &envir
   QString folder = environment.variableValue;
   if (folder.isEmpty()) {
     if (environment.supportFolder.isEmpty()) return QStringLiteral("no application-support folder");
-    folder = environment.supportFolder + "/group_maps";
+    folder = installFolder(environment.supportFolder);
     if (!QDir().mkpath(folder)) return QStringLiteral("cannot create %1").arg(folder);
     for (const QString &name : fileNames()) {
       const QString target = folder + "/" + name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,12 @@ class GroupMapInstaller {
 
   // The fifteen files, in copying order.
   static const QStringList &fileNames();
+  static bool ownsFileName(const QString &name) { return fileNames().contains(name); }
+  // The folder the files are copied into, inside the application-support folder; empty
+  // when there is none.
+  static QString installFolder(const QString &supportFolder);
+  // That folder of this process.
+  static QString defaultInstallFolder();
 
   // The environment of this process: the variable, the app-support folder and the
   // assets beside the executable; `tellEngine` passes the folder to the engine.

@@ -93,6 +93,8 @@ TEST_F(KillTest, AStartRemovesWhatACutWriteLeftAndNothingElse) {
   const Album before = readAlbum(seeded().storage());
   ASSERT_FALSE(before.games.empty());
   const QString uuid = before.games.begin()->first;
+  // The group-map folder of the app's home, as seen from the storage folder.
+  const QString groupMaps = QStringLiteral("../../.local/share/Grivelle/group_maps/");
   const struct {
     QString name;
     bool removed;
@@ -104,7 +106,10 @@ TEST_F(KillTest, AStartRemovesWhatACutWriteLeftAndNothingElse) {
       {QStringLiteral("notes.txt.HQjTAs"), false},
       {QStringLiteral("settings.json.bak1"), false},
       {QStringLiteral("queues/readme.txt"), false},
+      {groupMaps + QStringLiteral("mir01.z.AbCdEf"), true},
+      {groupMaps + QStringLiteral("notes.txt.AbCdEf"), false},
   };
+  ASSERT_TRUE(QDir().mkpath(home.storage() + u'/' + groupMaps));
   for (const auto &file : files) {
     QFile made(home.storage() + u'/' + file.name);
     ASSERT_TRUE(made.open(QIODevice::WriteOnly));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "full_disk.h"
+#include "models/left_temporaries.h"
 #include "storage_fixture.h"
 
 #include <atomic>
@@ -324,13 +325,15 @@ TEST(ReadWholeFile, TheBufferIsTheSizeOfTheFileNotOfItsLimit) {
   }
 }
 
-// What a kill mid-write leaves beside the app's own files goes at start; a player's files,
-// ours themselves and look-alikes stay.
+// What a kill mid-write leaves beside the app's own files goes at start, in each of its
+// folders; a player's files, ours themselves and look-alikes stay.
 TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
   QTemporaryDir dir;
   const QString storage = dir.filePath(QStringLiteral("GrivelleGames"));
   const QString queues = storage + QStringLiteral("/queues");
+  const QString groupMaps = dir.filePath(QStringLiteral("support/group_maps"));
   ASSERT_TRUE(QDir().mkpath(queues));
+  ASSERT_TRUE(QDir().mkpath(groupMaps));
   const QString uuid = QStringLiteral("0b6f1d2e-7c3a-4e58-9a41-2f0c8d9e7b16");
   const struct {
     QString folder;
@@ -344,10 +347,14 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
       {storage, QStringLiteral("settings.json.ZzZzZz"), true},
       {storage, QStringLiteral("exemplars.json.abcdef"), true},
       {storage, QStringLiteral("repairs.json.tmp"), true},
+      {storage, QStringLiteral("repairs.json.XyZabc"), true},
+      {groupMaps, QStringLiteral("mir01.z.AbCdEf"), true},
+      {groupMaps, QStringLiteral("rot_3grp04.z.tmp"), true},
       // The app's own files.
       {queues, QStringLiteral("queue_1_1_4.json"), false},
       {storage, uuid + QStringLiteral(".gvljson"), false},
       {storage, QStringLiteral("settings.json"), false},
+      {groupMaps, QStringLiteral("mir01.z"), false},
       // A player's files and look-alikes.
       {storage, QStringLiteral("my game.gvljson.QwErTy"), false},
       {storage, QStringLiteral("notes.txt.HQjTAs"), false},
@@ -357,6 +364,9 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
       {storage, QStringLiteral("queue_1_1_4.json.HQjTAs"), false},  // not in the queue folder
       {queues, QStringLiteral("settings.json.HQjTAs"), false},       // not in the storage folder
       {queues, QStringLiteral("queue_1_1_4.json.HQjTAs.png"), false},
+      {queues, QStringLiteral("queue_2_0_0.json.HQjTAs"), false},  // no such kind
+      {groupMaps, QStringLiteral("mir11.z.AbCdEf"), false},         // no such map
+      {storage, QStringLiteral("mir01.z.AbCdEf"), false},           // not in the map folder
   };
   for (const auto &c : cases) {
     QFile file(c.folder + u'/' + c.name);
@@ -368,7 +378,7 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
   ASSERT_TRUE(QFile::link(storage + QStringLiteral("/settings.json"),
                           storage + QStringLiteral("/exemplars.json.Linked")));
 
-  const QStringList removed = removeLeftTemporaries(storage, queues);
+  const QStringList removed = removeLeftTemporaries(storage, groupMaps);
   for (const auto &c : cases) {
     const QString path = c.folder + u'/' + c.name;
     EXPECT_EQ(QFileInfo::exists(path), !c.removed) << path.toStdString();
@@ -376,9 +386,9 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
   }
   EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/settings.json.Folder")).isDir());
   EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/exemplars.json.Linked")).isSymLink());
-  EXPECT_EQ(removed.size(), 7);
+  EXPECT_EQ(removed.size(), 10);
   // Missing folders are no fault.
   EXPECT_TRUE(removeLeftTemporaries(dir.filePath(QStringLiteral("none")),
-                                    dir.filePath(QStringLiteral("none/queues")))
+                                    dir.filePath(QStringLiteral("none/group_maps")))
                   .isEmpty());
 }

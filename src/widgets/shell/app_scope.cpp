@@ -71,7 +71,7 @@ models::PuzzleQueueStore &AppScope::queue() {
       [this] {
         QString queues = options_.queuesFolder;
         if (queues.isEmpty() && !options_.storageFolder.isEmpty()) {
-          queues = options_.storageFolder + QStringLiteral("/queues");
+          queues = models::PuzzleQueueStore::queuesFolderIn(options_.storageFolder);
         }
         return std::make_unique<models::PuzzleQueueStore>(queues, options_.archivePath);
       },
