@@ -50,9 +50,9 @@ class SavedGameStore : public QObject {
   // Writes the game's file, then puts the record in place of the one with its uuid, or
   // at the end; a new game asked for before the load finished takes its place in the
   // load's order, newest first, whenever its write lands. A failed write leaves the list
-  // as it was. A game deleted in this run is
-  // not saved again: nothing is written and the result is success. A save asked while
-  // the game's deletion runs waits for it, and writes only if the deletion fails.
+  // as it was. A game deleted in this run is not saved again: nothing is written and the
+  // result is success. A save asked while the game's deletion runs waits for it, and
+  // writes only if the deletion fails.
   QFuture<FileResult> save(SavedGamePtr game);
   // Deletes every file of the game, then the records and exemplar entries with that
   // uuid, and rewrites "exemplars.json". When a file cannot be removed the game stays

@@ -22,7 +22,7 @@ QString GroupMapInstaller::installFolder(const QString &supportFolder) {
 }
 
 QString GroupMapInstaller::defaultInstallFolder() {
-  return installFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  return installFolder(processEnvironment({}).supportFolder);
 }
 
 GroupMapInstaller::Environment GroupMapInstaller::processEnvironment(

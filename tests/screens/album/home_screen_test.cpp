@@ -366,8 +366,8 @@ TEST(HomeStartup, ARepairThatFailsIsLoggedUnderItsOwnName) {
   fixture::AppFixture app(QSize(800, 600),
                           [](const QString &folder) { return optionsFor(folder, Folders::fine); });
   app.holdWorkers();
-  // A folder holding something stands where the ledger's temporary file goes.
-  const QString blocked = app.folder() + "/games/repairs.json.tmp";
+  // A folder holding something stands where the ledger goes.
+  const QString blocked = app.folder() + "/games/repairs.json";
   ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
   const size_t logBefore = services::ErrorLog::instance().entries().size();
   pushHome(app);
