@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -546,6 +547,10 @@ void EditableGridScreen::refresh() {
 
   modeBar_->setVisible(irregular);
   for (int i = 0; i < 3; ++i) modeButtons_[i]->setChecked(static_cast<int>(mode) == i);
+  // Another mode's panel is read from its top, whatever the column was scrolled to before.
+  if (mode != shownMode_ || irregular != shownIrregular_) side_->verticalScrollBar()->setValue(0);
+  shownMode_ = mode;
+  shownIrregular_ = irregular;
   symmetryBar_->setVisible(irregular && mode == EditMode::regions);
   symmetryBox_->setCurrentIndex(static_cast<int>(state_.symmetry()));
   errorLine_->setVisible(state_.error().has_value());
@@ -652,7 +657,7 @@ void EditableGridScreen::placeBottomPanel() {
       gridArea_->setPanelAway(true);
       // The keypad or palette first, where the column shows it whole without scrolling.
       int at = 0;
-      QWidget *order[] = {symmetryBar_, bottomPanel_, hint_, sourcePanel_, errorLine_, statusBar_};
+      QWidget *order[] = {bottomPanel_, symmetryBar_, hint_, sourcePanel_, errorLine_, statusBar_};
       for (QWidget *w : order) sideLayout_->insertWidget(at++, w);
       sourcePanel_->setVisible(sourceImage().has_value() || state_.clueCount() > 0);
       middle_->insertStretch(0, 1);

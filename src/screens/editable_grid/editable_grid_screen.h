@@ -173,6 +173,9 @@ class EditableGridScreen : public QWidget, public widgets::PageCloseGuard {
   QWidget *statusBar_ = nullptr;
   QBoxLayout *statusRow_ = nullptr;
   bool panelBeside_ = false;
+  // The mode and map the column beside the grid last showed.
+  detail::EditMode shownMode_ = detail::EditMode::digits;
+  bool shownIrregular_ = false;
   QVBoxLayout *bottomLayout_ = nullptr;
   QWidget *bottomContent_ = nullptr;
   QString bottomKey_;

@@ -7,11 +7,14 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 
 #include "models/app_settings.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "screens/game/game_layout.h"
+#include "screens/game/hint_card_place.h"
 #include "theme/app_theme.h"
+#include "widgets/board/hint_overlay.h"
 
 namespace screens::detail {
 
@@ -35,6 +38,11 @@ class DragHandle : public QWidget {
     for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(x, top + i * 7, 4, 4));
   }
 };
+
+// The hint card grows no wider than this, or the board where that is wider, and keeps
+// this much width for its lines and buttons.
+constexpr double kWidestCard = 520;
+constexpr double kNarrowestCard = 220;
 
 // Stands in for a view nobody supplied.
 class EmptyView : public QWidget {
@@ -250,25 +258,18 @@ void GameBody::place() {
     topBar_->setGeometry(layout.board.left(), 0, layout.board.width(), topStripHeight);
     board_->setGeometry(layout.board.toRect());
     portraitKeypad_->setGeometry(layout.keypad.toRect());
-    // Where the keypad's place is too small for the card, it takes the page's width and
-    // rises over the board's lower rows, leaving the upper third of the board in sight.
-    const double over = layout.board.top() + layout.board.height() / 3;
-    placeCard(layout.card.bounds, layout.card.fromBottom,
-              QRectF(0, over, body.width(), body.height() - over));
+    placeCard(*portraitKeypad_, QRectF(portraitKeypad_->geometry()));
   } else {
     const auto layout = buildLandscape(body, panel, values.leftHandedKeypad);
     sidePanel_->setGeometry(layout.sidePanel.toRect());
     area_->setGeometry(layout.keypadArea.toRect());
     area_->setKeypadWidth(layout.keypadWidth);
-    // Over the keys beside the board, never over the board: a hint explains cells there.
-    const QRect keys = area_->keypad()->geometry().translated(area_->pos());
-    const QRectF area = layout.keypadArea;
-    // Keys too narrow for the card leave it the whole area, over the board's lower rows.
-    placeCard(QRectF(keys.left(), area.top(), keys.width(), area.height()), true, area);
+    LandscapeKeypad &keys = *area_->keypad();
+    placeCard(keys, QRectF(keys.geometry().translated(area_->pos())));
   }
 }
 
-void GameBody::placeCard(const QRectF &bounds, bool fromBottom, const QRectF &wide) {
+void GameBody::placeCard(const Keypad &keys, const QRectF &keysPlace) {
   if (!engine_.hint() || !views_.hintCard) {
     // Gone from sight and from the pointer at once; deleted when the event is done.
     if (card_) {
@@ -280,25 +281,34 @@ void GameBody::placeCard(const QRectF &bounds, bool fromBottom, const QRectF &wi
   }
   if (!card_) card_ = views_.hintCard(engine_, this);
   if (!card_) return;
+  HintCardRoom room;
+  room.area = QRectF(rect());
+  room.board = QRectF(board_->geometry());
+  if (views_.hintMarks) {
+    for (const widgets::HintMark &mark : views_.hintMarks(engine_, board_))
+      room.marks.push_back({mark.rect.translated(board_->pos()), mark.weight});
+  }
+  QRectF actions;
+  for (const ActionKey *key : keys.actionKeys())
+    actions |= QRectF(key->geometry()).translated(keysPlace.topLeft());
+  if (!actions.isEmpty()) room.keep.push_back(actions);
   const auto heightAt = [this](int width) {
     return card_->hasHeightForWidth()
                ? card_->heightForWidth(width)
                : std::max(card_->sizeHint().height(), card_->minimumHeight());
   };
-  const auto whole = [&](const QRectF &place) {
-    const int width = int(place.width());
-    return card_->minimumSizeHint().width() <= width && heightAt(width) <= int(place.height());
-  };
-  QRectF place = bounds;
-  bool standing = fromBottom;
-  if (!whole(bounds) && !wide.isEmpty()) {
-    place = wide;
-    standing = true;
+  room.heightAt = [&heightAt](double width) { return double(heightAt(int(width))); };
+  if (auto *overlay = qobject_cast<widgets::HintOverlay *>(card_)) {
+    room.leastHeightAt = [overlay](double width) {
+      return double(overlay->leastHeightForWidth(int(width)));
+    };
   }
-  const int width = int(place.width());
-  const int height = std::clamp(heightAt(width), 0, int(place.height()));
-  const int top = standing ? int(place.bottom()) - height : int(place.top());
-  card_->setGeometry(int(place.left()), top, width, height);
+  room.leastWidth = std::max(double(card_->minimumSizeHint().width()), kNarrowestCard);
+  room.widest = std::max(room.board.width(), kWidestCard);
+  const HintCardSpot spot = placeHintCard(room);
+  const QRectF &place = spot.rect;
+  card_->setGeometry(int(std::round(place.left())), int(std::round(place.top())),
+                     int(place.width()), int(place.height()));
   card_->raise();
   card_->show();
 }

@@ -4,9 +4,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "screens/game/game_keypads.h"
 #include "util/scheduler.h"
+#include "widgets/board/hint_marks.h"
 
 class QLabel;
 
@@ -28,6 +30,9 @@ struct BoardViews {
   std::function<QWidget *(puzzle::PuzzleEngine &, bool square, QWidget *parent)> dots;
   // The hint card over the engine's hint; built while the engine shows one.
   std::function<QWidget *(puzzle::PuzzleEngine &, QWidget *parent)> hintCard;
+  // What the engine's hint points at on the board, in the board's coordinates: the card
+  // keeps clear of it.
+  std::function<std::vector<widgets::HintMark>(puzzle::PuzzleEngine &, QWidget *board)> hintMarks;
 };
 
 namespace detail {
@@ -125,9 +130,8 @@ class GameBody : public QWidget {
 
  private:
   void place();
-  // The card in `bounds`, or standing on the bottom of `wide` when it does not show whole
-  // in `bounds`.
-  void placeCard(const QRectF &bounds, bool fromBottom, const QRectF &wide);
+  // The card where it leaves the hint's marks and the keys' action row in sight.
+  void placeCard(const Keypad &keys, const QRectF &keysPlace);
 
   puzzle::PuzzleEngine &engine_;
   models::AppSettings &settings_;

@@ -39,7 +39,6 @@ PortraitLayout buildPortrait(QSizeF body) {
   layout.keypad = QRectF(left, top + b, b, c);
   layout.keypadScale = c / 100;
   layout.spare = spare;
-  layout.card = {QRectF(left, topStripHeight + spare + b, b, c + spare), false};
   return layout;
 }
 
@@ -70,7 +69,6 @@ LandscapeLayout buildLandscape(QSizeF body, bool panel, bool leftHanded) {
   if (panel) layout.sidePanel = QRectF(panelRight ? left + areaWidth : left, top, side, g);
   layout.boardSide = g;
   layout.keypadWidth = kw;
-  layout.card = {layout.keypadArea, true};
   return layout;
 }
 

@@ -20,13 +20,6 @@ namespace detail {
 // Height of the strip above the board in the portrait arrangement.
 inline constexpr double topStripHeight = 44;
 
-// The hint card's place: at most `bounds`, hanging from its top edge or standing on its
-// bottom edge.
-struct CardPlace {
-  QRectF bounds;
-  bool fromBottom = false;
-};
-
 // The portrait arrangement in body coordinates: the strip, the board square and the
 // keypad under it.
 struct PortraitLayout {
@@ -35,7 +28,6 @@ struct PortraitLayout {
   QRectF keypad;
   double keypadScale = 0;
   double spare = 0;
-  CardPlace card;
 };
 
 PortraitLayout buildPortrait(QSizeF body);
@@ -47,7 +39,6 @@ struct LandscapeLayout {
   QRectF keypadArea;
   double boardSide = 0;
   double keypadWidth = 0;
-  CardPlace card;
 };
 
 LandscapeLayout buildLandscape(QSizeF body, bool panel, bool leftHanded);

@@ -36,6 +36,7 @@
 #include "widgets/board/dot_progress.h"
 #include "widgets/board/hint_card_text.h"
 #include "widgets/board/hint_highlight_painter.h"
+#include "widgets/board/hint_marks.h"
 #include "widgets/board/hint_overlay.h"
 #include "widgets/board/puzzle_grid.h"
 #include "widgets/common/app_icons.h"
@@ -138,6 +139,18 @@ GameScreenHooks defaultGameScreenHooks(util::Scheduler *timing) {
       if (engine.hint()) card->setHint(engine.hint(), engine.mapType());
     });
     return card;
+  };
+  h.views.hintMarks = [](puzzle::PuzzleEngine &engine, QWidget *board) {
+    std::vector<widgets::HintMark> marks;
+    auto *grid = qobject_cast<widgets::PuzzleGrid *>(board);
+    if (grid == nullptr || !engine.hint()) return marks;
+    auto *scope = widgets::AppScope::of(board);
+    const bool arrows = scope != nullptr && scope->settings().values().hintArrows;
+    const QRectF frame = grid->cellsFrame();
+    marks = widgets::hintMarks(*engine.hint(), engine.cells(), engine.explainStep().get(),
+                               frame.size(), arrows);
+    for (widgets::HintMark &mark : marks) mark.rect.translate(frame.topLeft());
+    return marks;
   };
   h.views.dots = [](puzzle::PuzzleEngine &engine, bool square, QWidget *parent) -> QWidget * {
     const auto follow = [&engine](auto *dots) {

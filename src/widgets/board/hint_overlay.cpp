@@ -129,6 +129,11 @@ class FittingScroll : public QScrollArea {
   int heightForWidth(int width) const override {
     return std::max(minimum_, label_->heightForWidth(std::max(width, 1)));
   }
+  // Scrolled, about three lines of the text stay in sight.
+  int leastHeightForWidth(int width) const {
+    return std::min(heightForWidth(width), std::max(minimum_, kLeastText));
+  }
+  static constexpr int kLeastText = 48;
   QSize sizeHint() const override { return {label_->sizeHint().width(), heightForWidth(width())}; }
   // As wide as the text's longest word, which cannot wrap.
   QSize minimumSizeHint() const override { return {label_->minimumSizeHint().width(), minimum_}; }
@@ -136,6 +141,60 @@ class FittingScroll : public QScrollArea {
  private:
   QLabel *label_;
   int minimum_;
+};
+
+// Buttons right-aligned in a row, or one above the other where the row is too narrow for
+// them side by side.
+class ButtonRow : public QWidget {
+ public:
+  static constexpr int kSpacing = 4;
+
+  void add(QWidget *button) {
+    button->setParent(this);
+    buttons_.push_back(button);
+    updateGeometry();
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    int high = 0, stacked = 0;
+    for (const QWidget *b : buttons_) {
+      high = std::max(high, b->sizeHint().height());
+      stacked += b->sizeHint().height() + (stacked > 0 ? kSpacing : 0);
+    }
+    return width >= rowWidth() ? high : stacked;
+  }
+  QSize sizeHint() const override { return {rowWidth(), heightForWidth(rowWidth())}; }
+  QSize minimumSizeHint() const override {
+    int widest = 0;
+    for (const QWidget *b : buttons_) widest = std::max(widest, b->sizeHint().width());
+    return {widest, heightForWidth(widest)};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent *) override {
+    const bool side = width() >= rowWidth();
+    int right = width(), top = 0;
+    for (auto it = buttons_.rbegin(); it != buttons_.rend() && side; ++it) {
+      const QSize hint = (*it)->sizeHint();
+      (*it)->setGeometry(right - hint.width(), 0, hint.width(), hint.height());
+      right -= hint.width() + kSpacing;
+    }
+    for (QWidget *b : buttons_) {
+      if (side) break;
+      const QSize hint = b->sizeHint();
+      b->setGeometry(width() - hint.width(), top, hint.width(), hint.height());
+      top += hint.height() + kSpacing;
+    }
+  }
+
+ private:
+  int rowWidth() const {
+    int side = 0;
+    for (const QWidget *b : buttons_) side += b->sizeHint().width() + (side > 0 ? kSpacing : 0);
+    return side;
+  }
+
+  std::vector<QWidget *> buttons_;
 };
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, const char *name) {
@@ -338,6 +397,20 @@ int HintOverlay::heightForWidth(int width) const {
                                        : layout()->totalSizeHint().height();
 }
 
+int HintOverlay::leastHeightForWidth(int width) const {
+  int least = heightForWidth(width);
+  if (!body_) return least;
+  // The text areas span the body, inside the card's margins and the frame's.
+  const QMargins outer = layout()->contentsMargins();
+  const QMargins inner = card_->layout()->contentsMargins();
+  const int textWidth = width - outer.left() - outer.right() - inner.left() - inner.right();
+  for (const QScrollArea *area : body_->findChildren<QScrollArea *>()) {
+    const auto *scroll = static_cast<const FittingScroll *>(area);
+    least -= std::max(0, scroll->heightForWidth(textWidth) - scroll->leastHeightForWidth(textWidth));
+  }
+  return least;
+}
+
 int HintOverlay::heightFor(int width, int limit) const {
   return std::min(heightForWidth(width), limit);
 }
@@ -434,9 +507,7 @@ void HintOverlay::buildNormal(QVBoxLayout *column, const AppLocalizations &l10n,
   column->addWidget(new FittingScroll(prose, 0), 1);
 
   column->addSpacing(8);
-  auto *buttons = new QHBoxLayout;
-  buttons->setSpacing(4);
-  buttons->addStretch(1);
+  auto *buttons = new ButtonRow;
   if (texts.showMe) {
     auto *showMe = new QPushButton(glyphIcon(Glyph::play, text, 18), l10n.hintShowMe());
     showMe->setObjectName(QStringLiteral("hintShowMe"));
@@ -447,7 +518,7 @@ void HintOverlay::buildNormal(QVBoxLayout *column, const AppLocalizations &l10n,
         QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
             .arg(cssColor(text)));
     connect(showMe, &QPushButton::clicked, this, [this] { startPlayer(); });
-    buttons->addWidget(showMe);
+    buttons->add(showMe);
   }
   auto *apply = new QPushButton(texts.applyLabel);
   apply->setObjectName(QStringLiteral("hintApply"));
@@ -461,8 +532,8 @@ void HintOverlay::buildNormal(QVBoxLayout *column, const AppLocalizations &l10n,
   connect(apply, &QPushButton::clicked, this, [this] {
     if (onApply_) onApply_();
   });
-  buttons->addWidget(apply);
-  column->addLayout(buttons);
+  buttons->add(apply);
+  column->addWidget(buttons);
 }
 
 void HintOverlay::buildPlayer(QVBoxLayout *column, const AppLocalizations &l10n,

@@ -67,6 +67,8 @@ class HintOverlay : public QWidget {
   int heightFor(int width, int limit) const;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // The least height at a width: its text scrolled, with about three lines of it in sight.
+  int leastHeightForWidth(int width) const;
 
   // The step player; also what its buttons do.
   void startPlayer();

@@ -1114,3 +1114,53 @@ TEST_F(PageTest, InTheSmallestWindowEveryModeKeepsItsCellsLargeEnough) {
     }
   }
 }
+
+// In the smallest window, in German and Ukrainian, the column beside the grid: in regions
+// mode the palette shows every chip whole, the eraser too; after Boxes a change to digits
+// mode shows the column from its top, with keys 1 to 3 in sight.
+TEST_F(PageTest, TheColumnBesideTheGridStartsAtItsTopInEachMode) {
+  for (const char *language : {"de", "uk"}) {
+    SCOPED_TRACE(language);
+    PageArgs args;
+    args.clues = cluesOf(kIrregular);
+    args.groups = groupsOf(kIrregular);
+    open(args, QSize(480, 400));
+    app_->setLanguage(QString::fromLatin1(language));
+    QCoreApplication::processEvents();
+    auto *column = page_->findChild<QScrollArea *>(QStringLiteral("sideColumn"));
+    ASSERT_NE(column, nullptr);
+    const auto inSight = [column](const char *name) {
+      auto *w = column->findChild<QWidget *>(QLatin1String(name));
+      if (w == nullptr || !w->isVisible()) return false;
+      const QRect placed(w->mapTo(column->viewport(), QPoint(0, 0)), w->size());
+      return column->viewport()->rect().contains(placed);
+    };
+    const auto clickNamed = [this](const char *name) {
+      QWidget *w = nullptr;
+      for (auto *c : page_->findChildren<QWidget *>(QLatin1String(name)))
+        if (c->isVisible()) w = c;
+      ASSERT_NE(w, nullptr) << name;
+      for (QScrollArea *area : page_->findChildren<QScrollArea *>())
+        if (area->isAncestorOf(w)) area->ensureWidgetVisible(w);
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(window_input::reaches(w)) << name << " lies under " << window_input::describeHit(w);
+      window_input::click(w);
+      QCoreApplication::processEvents();
+    };
+    clickNamed("modeRegions");
+    ASSERT_TRUE(column->isVisible()) << "the palette stands beside the grid";
+    EXPECT_EQ(column->verticalScrollBar()->value(), 0);
+    for (int i = 0; i < 9; ++i)
+      EXPECT_TRUE(inSight(qPrintable(QStringLiteral("regionChip%1").arg(i)))) << "chip " << i;
+    EXPECT_TRUE(inSight("eraserChip"));
+    shoot(QStringLiteral("page_small_regions_%1").arg(QLatin1String(language)));
+    clickNamed("boxesButton");
+    clickNamed("eraserChip");
+    clickNamed("modeDigits");
+    EXPECT_EQ(column->verticalScrollBar()->value(), 0);
+    for (int d = 1; d <= 3; ++d)
+      EXPECT_TRUE(inSight(qPrintable(QStringLiteral("editorKey%1").arg(d)))) << "key " << d;
+    shoot(QStringLiteral("page_small_digits_after_boxes_%1").arg(QLatin1String(language)));
+    TearDown();
+  }
+}

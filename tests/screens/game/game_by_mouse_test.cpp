@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,97 @@ TEST(GameByMouse, TheHintCardInEverySchemeAndSize) {
       game.click(close);
       EXPECT_FALSE(card->stepIndex());
       QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+  }
+}
+
+namespace {
+
+// The cells a hint points at: the cell to fill or correct and the candidates it erases;
+// unless only those, also its pattern, the sources of its eliminations and its chain.
+std::set<int> pointedAt(const puzzle::Hint &hint, bool targetsOnly) {
+  std::set<int> cells;
+  if (hint.mistake) cells.insert(hint.mistake->cell);
+  if (!hint.technique) return cells;
+  const puzzle::HintTechnique &t = *hint.technique;
+  if (t.placement) cells.insert(t.placement->cell);
+  for (const puzzle::HintStep &s : t.steps) cells.insert(s.target.cell);
+  if (targetsOnly) return cells;
+  for (const puzzle::HintCandidate &c : t.pattern) cells.insert(c.cell);
+  for (const puzzle::HintCandidate &c : t.chain) cells.insert(c.cell);
+  for (const puzzle::HintStep &s : t.steps) {
+    for (const puzzle::HintCandidate &c : s.sources) cells.insert(c.cell);
+  }
+  return cells;
+}
+
+QRect onWindow(QWidget *w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+// In German, in the smallest window and in two panes of a low laptop screen: for every hint
+// along a game's walk the card leaves the cell to fill and the candidates to erase in sight,
+// and for the forcing net the walk ends at, in its normal body and each beat of its step
+// player, every cell it points at; it never lies over the undo, redo, assistant, check and
+// hint keys. (Some nets earlier on the walk spread their chain over every row and column of
+// the smallest window's board, where no card fits clear of it.)
+TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSight) {
+  const Arrangement sizes[] = {
+      {"480x400", {480, 400}, true, true, false, true, false},
+      {"1024x600, two panes", {1024, 600}, true, true, false, true, true},
+  };
+  for (const Arrangement &a : sizes) {
+    SCOPED_TRACE(a.name);
+    MouseGame game(a);
+    ASSERT_NE(game.screen(), nullptr);
+    game.settings().setLanguage(QStringLiteral("de"));
+    game.settle();
+    ASSERT_EQ(!game.screen()->albumButton()->isVisibleTo(game.screen()), a.twoPane);
+    int hints = 0;
+    const auto check = [&game](const std::string &what, bool targetsOnly) {
+      game.settle();
+      QWidget *card = game.body()->hintCard();
+      ASSERT_NE(card, nullptr) << what;
+      ASSERT_TRUE(card->isVisible()) << what;
+      const QRect shown = onWindow(card);
+      for (int cell : pointedAt(*game.engine().hint(), targetsOnly)) {
+        EXPECT_FALSE(shown.intersects(onWindow(game.cell(cell))))
+            << what << ": the card covers r" << cell / 9 + 1 << "c" << cell % 9 + 1;
+      }
+      for (QWidget *key : game.keypad()->actionKeys()) {
+        EXPECT_FALSE(shown.intersects(onWindow(key)))
+            << what << ": the card covers the key " << key->toolTip().toStdString();
+      }
+    };
+    const auto reached = hint_walk::walkTo(
+        game.engine(), hint_walk::kIrregular,
+        [&](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &) {
+          const bool net = t.atom == 26 && t.chain.size() == 4;
+          check("hint " + std::to_string(++hints) + ", technique " + std::to_string(t.atom), !net);
+          return net;
+        });
+    ASSERT_NE(reached, nullptr);
+    game.settle();
+    auto *card = qobject_cast<widgets::HintOverlay *>(game.body()->hintCard());
+    ASSERT_NE(card, nullptr);
+    QPushButton *showMe = nullptr;
+    for (auto *b : card->findChildren<QPushButton *>(QStringLiteral("hintShowMe")))
+      if (b->isVisible()) showMe = b;
+    game.click(showMe);
+    ASSERT_TRUE(card->stepIndex());
+    // Past the double click that the switch to the player ignores.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/by_mouse_shots");
+    QDir().mkpath(dir);
+    for (int beat = 1; card->stepIndex(); ++beat) {
+      check("beat " + std::to_string(beat), false);
+      game.window().grab().save(
+          dir + QStringLiteral("/hint_de_%1_beat%2.png").arg(a.window.width()).arg(beat));
+      QToolButton *next = nullptr;
+      for (auto *b : card->findChildren<QToolButton *>(QStringLiteral("hintNext")))
+        if (b->isVisible()) next = b;
+      game.click(next);
+      ASSERT_LT(beat, 20);
     }
   }
 }

@@ -57,7 +57,7 @@ TEST(GameLayout, SidePanelWidthCountsInTheChoiceOnlyWithThePanel) {
   EXPECT_DOUBLE_EQ(sidePanelWidth(false, 1000), 0);
 }
 
-TEST(GameLayout, PortraitPlacesStripBoardKeypadAndCard) {
+TEST(GameLayout, PortraitPlacesStripBoardAndKeypad) {
   struct Case {
     double w, h;
     double board, keypad, spare;
@@ -79,10 +79,6 @@ TEST(GameLayout, PortraitPlacesStripBoardKeypadAndCard) {
     expectRect(layout.keypad, left, top + c.board, c.board, c.keypad, "keypad");
     EXPECT_DOUBLE_EQ(layout.keypadScale, c.keypad / 100);
     EXPECT_DOUBLE_EQ(layout.spare, c.spare);
-    // The card covers the keypad and reaches the bottom of the body.
-    expectRect(layout.card.bounds, left, top + c.board, c.board, c.keypad + c.spare, "card");
-    EXPECT_NEAR(layout.card.bounds.bottom(), c.h, 1e-9);
-    EXPECT_FALSE(layout.card.fromBottom);
   }
 }
 
@@ -117,8 +113,6 @@ TEST(GameLayout, LandscapePlacesPanelAndKeypadArea) {
     } else {
       expectRect(layout.sidePanel, c.panelLeft, top, sidePanelWidth(true, c.h), c.g, "panel");
     }
-    EXPECT_EQ(layout.card.bounds, layout.keypadArea);
-    EXPECT_TRUE(layout.card.fromBottom);
   }
 }
 
@@ -223,7 +217,7 @@ TEST(GameLayout, BelowTheMinimumBodyNothingGoesNegative) {
     for (double h = 0; h <= minimumGameBody.height(); h += 7) {
       SCOPED_TRACE(testing::Message() << w << "x" << h);
       const auto p = buildPortrait(QSizeF(w, h));
-      EXPECT_TRUE(nonNegative(p.board) && nonNegative(p.keypad) && nonNegative(p.card.bounds));
+      EXPECT_TRUE(nonNegative(p.board) && nonNegative(p.keypad));
       for (bool panel : {false, true}) {
         const auto l = buildLandscape(QSizeF(w, h), panel, panel);
         EXPECT_TRUE(nonNegative(l.keypadArea)) << l.keypadArea.width();

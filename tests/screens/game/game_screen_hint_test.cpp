@@ -26,6 +26,8 @@
 #include "services/game_snapshot.h"
 #include "util/scheduler.h"
 #include "widgets/board/hint_overlay.h"
+#include "widgets/board/cell_widget.h"
+#include "widgets/board/puzzle_grid.h"
 #include "window_input.h"
 
 using namespace screens;
@@ -139,10 +141,17 @@ TEST_F(GameScreenHintTest, HintKeyShowMeStepsApplyAndClose) {
   ASSERT_TRUE(card());
   EXPECT_TRUE(card()->isVisible());
   EXPECT_EQ(label("hintTitle").toStdString(), "Cell Forcing Net");
-  // The card lies over the keypad, below the board, inside the screen.
-  const QRect board = screen->body()->board()->geometry();
-  EXPECT_GE(card()->geometry().top(), board.bottom() - 1);
-  EXPECT_LE(card()->geometry().bottom(), screen->body()->height());
+  // Inside the screen, clear of the cell it erases from and of the keys' action row.
+  EXPECT_TRUE(screen->body()->rect().contains(card()->geometry()));
+  const HintCandidate erased = engine().hint()->technique->steps.front().target;
+  auto *grid = static_cast<widgets::PuzzleGrid *>(screen->body()->board());
+  const QRect cell(grid->cell(erased.cell)->mapTo(screen->body(), QPoint(0, 0)),
+                   grid->cell(erased.cell)->size());
+  EXPECT_FALSE(card()->geometry().intersects(cell));
+  for (const QWidget *key : screen->body()->portraitKeypad()->actionKeys()) {
+    EXPECT_FALSE(card()->geometry().intersects(
+        QRect(key->mapTo(screen->body(), QPoint(0, 0)), key->size())));
+  }
   EXPECT_GT(card()->height(), 60);
 
   shoot("game_hint_portrait");
@@ -198,7 +207,7 @@ TEST_F(GameScreenHintTest, PlacementHintPlacesTheDigit) {
   EXPECT_EQ(card(), nullptr);
 }
 
-TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeysAndLeavesTheBoardClear) {
+TEST_F(GameScreenHintTest, LandscapeCardStandsBesideTheBoardAboveTheActionKeys) {
   ASSERT_TRUE(hint_walk::walkTo(
       engine(), hint_walk::kIrregular,
       [](const HintTechnique &t, PuzzleEngine &) { return t.atom == 11 && t.chain.size() > 2; }));
@@ -208,13 +217,13 @@ TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeysAndLeavesTheBoardClear) {
   ASSERT_FALSE(screen->body()->portrait());
   click(hintKey());
   ASSERT_TRUE(card());
-  const QRect area = screen->body()->keypadArea()->geometry();
-  QWidget *keys = screen->body()->keypadArea()->keypad();
-  EXPECT_EQ(card()->geometry().left(), keys->mapTo(screen->body(), QPoint(0, 0)).x());
-  EXPECT_NEAR(card()->geometry().width(), keys->width(), 1);
-  EXPECT_LE(card()->geometry().bottom(), area.bottom() + 1);
-  // The cells the hint explains stay in sight.
+  // The cells the hint explains stay in sight, and so do the keys a player needs.
   EXPECT_FALSE(card()->geometry().intersects(screen->body()->board()->geometry()));
+  for (const QWidget *key : screen->body()->keypadArea()->keypad()->actionKeys()) {
+    EXPECT_FALSE(card()->geometry().intersects(
+        QRect(key->mapTo(screen->body(), QPoint(0, 0)), key->size())));
+  }
+  EXPECT_TRUE(screen->body()->rect().contains(card()->geometry()));
   shoot("game_hint_landscape");
   click(inCard<QPushButton>("hintShowMe"));
   pause();
@@ -225,8 +234,9 @@ TEST_F(GameScreenHintTest, LandscapeCardSpansTheKeysAndLeavesTheBoardClear) {
 namespace {
 
 // What of the card a reader cannot see: a label lower than its wrapped text or narrower
-// than its longest word, a text area that has to scroll, a button narrower than its label,
-// a part outside the window or under something else.
+// than its longest word, a text area that has to scroll with less than three lines in
+// sight, a button narrower than its label, a part outside the window or under something
+// else.
 std::string cutParts(QWidget *card) {
   std::string faults;
   QWidget *top = card->window();
@@ -235,13 +245,15 @@ std::string cutParts(QWidget *card) {
     const std::string name = w->objectName().isEmpty() ? w->metaObject()->className()
                                                        : w->objectName().toStdString();
     const QRect inWindow(w->mapTo(top, QPoint(0, 0)), w->size());
-    if (!top->rect().contains(inWindow)) faults += name + " leaves the window; ";
+    const bool scrolled = qobject_cast<QScrollArea *>(w->parentWidget()->parentWidget());
+    if (!scrolled && !top->rect().contains(inWindow)) faults += name + " leaves the window; ";
     if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
-      if (scroll->verticalScrollBar()->maximum() > 0) faults += name + " scrolls; ";
+      if (scroll->verticalScrollBar()->maximum() > 0 && scroll->height() < 45)
+        faults += name + " scrolls with " + std::to_string(scroll->height()) + " px in sight; ";
       continue;
     }
     if (auto *label = qobject_cast<QLabel *>(w)) {
-      if (qobject_cast<QScrollArea *>(label->parentWidget()->parentWidget())) continue;
+      if (scrolled) continue;
       if (label->height() < label->heightForWidth(label->width()))
         faults += name + " is cut below; ";
       if (label->width() < label->minimumSizeHint().width()) faults += name + " is cut aside; ";
@@ -260,7 +272,8 @@ std::string cutParts(QWidget *card) {
 }  // namespace
 
 // The smallest window in both arrangements, every language: the card of a mistake, of a
-// placement and of a forcing net with its step player shows every part whole.
+// placement and of a forcing net with its step player shows every part whole, its text
+// scrolling where the room clear of the hint's cells is too low for all of it.
 TEST_F(GameScreenHintTest, TheCardShowsWholeInTheSmallestWindowInEveryLanguage) {
   struct Kind {
     const char *name;

@@ -774,7 +774,9 @@ TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
   EXPECT_EQ(screen->shownBody() == screen->body(), engine().ffi() != nullptr);
 }
 
-TEST_F(GameScreenTest, TheHintCardLiesOverTheKeypadInEitherArrangement) {
+// The card stands clear of the undo, redo, assistant, check and hint keys in both
+// arrangements, and in landscape beside the board.
+TEST_F(GameScreenTest, TheHintCardLeavesTheActionKeysInSightInEitherArrangement) {
   int built = 0;
   screenHooks.views.hintCard = [&built](puzzle::PuzzleEngine &, QWidget *parent) {
     ++built;
@@ -787,27 +789,28 @@ TEST_F(GameScreenTest, TheHintCardLiesOverTheKeypadInEitherArrangement) {
   auto *body = screen->body();
   EXPECT_EQ(body->hintCard(), nullptr);
   const QSize extra = app->window().size() - body->size();
+  const auto clearOfKeys = [body](const detail::Keypad &keys) {
+    for (const QWidget *key : keys.actionKeys()) {
+      const QRect placed(key->mapTo(body, QPoint(0, 0)), key->size());
+      if (body->hintCard()->geometry().intersects(placed)) return false;
+    }
+    return true;
+  };
   app->window().resize(QSize(1000, 800) + extra);
   QCoreApplication::processEvents();
   engine().showHint(engine().requestHint());
   ASSERT_NE(body->hintCard(), nullptr);
-  // Portrait: from the board's lower edge, as wide as the board.
-  EXPECT_EQ(body->hintCard()->geometry().top(), body->board()->geometry().bottom() + 1);
-  EXPECT_EQ(body->hintCard()->width(), body->board()->width());
+  ASSERT_TRUE(body->portrait());
+  EXPECT_TRUE(clearOfKeys(*body->portraitKeypad()));
+  EXPECT_TRUE(body->rect().contains(body->hintCard()->geometry()));
 
   app->window().resize(QSize(1200, 600) + extra);
   QCoreApplication::processEvents();
-  // Landscape: standing on the keypad area's bottom edge, across the keys beside the board
-  // and clear of the board, on either side of it.
   for (const bool leftHanded : {false, true}) {
     settings().setLeftHandedKeypad(leftHanded);
     QCoreApplication::processEvents();
-    const QRect area = body->keypadArea()->geometry();
-    const QRect keys(body->keypadArea()->keypad()->mapTo(body, QPoint(0, 0)),
-                     body->keypadArea()->keypad()->size());
-    EXPECT_EQ(body->hintCard()->geometry().bottom(), area.bottom()) << leftHanded;
-    EXPECT_EQ(body->hintCard()->geometry().left(), keys.left()) << leftHanded;
-    EXPECT_EQ(body->hintCard()->width(), keys.width()) << leftHanded;
+    ASSERT_FALSE(body->portrait());
+    EXPECT_TRUE(clearOfKeys(*body->keypadArea()->keypad())) << leftHanded;
     EXPECT_FALSE(body->hintCard()->geometry().intersects(body->board()->geometry()))
         << "the card hides cells of the board";
   }

@@ -1089,6 +1089,49 @@ void reachHint(Tour &tour, bool leftHanded) {
   tour.settle();
 }
 
+QRect onWindow(const QWidget *w, const QWidget *window);
+
+// The hint card's place: over none of the cells the hint points at (the cell to fill, the
+// candidates to erase with their sources, the pattern and the chain) and none of the undo,
+// redo, assistant, check and hint keys.
+void checkCardPlace(Tour &tour, const QImage &, std::vector<Finding> &findings) {
+  GameScreen *screen = tour.gameScreen();
+  const auto &hint = tour.engine().hint();
+  if (screen == nullptr || !hint || !hint->technique) return;
+  QWidget *card = screen->body()->hintCard();
+  if (card == nullptr || !card->isVisible()) return;
+  auto *grid = qobject_cast<widgets::PuzzleGrid *>(screen->body()->board());
+  if (grid == nullptr) return;
+  const QRect placed = onWindow(card, &tour.app());
+  const puzzle::HintTechnique &t = *hint->technique;
+  std::set<int> cells;
+  if (t.placement) cells.insert(t.placement->cell);
+  for (const auto &c : t.pattern) cells.insert(c.cell);
+  for (const auto &c : t.chain) cells.insert(c.cell);
+  for (const auto &step : t.steps) {
+    cells.insert(step.target.cell);
+    for (const auto &c : step.sources) cells.insert(c.cell);
+  }
+  QStringList covered;
+  for (int cell : cells) {
+    if (placed.intersects(onWindow(grid->cell(cell), &tour.app())))
+      covered << QStringLiteral("r%1c%2").arg(cell / 9 + 1).arg(cell % 9 + 1);
+  }
+  if (!covered.isEmpty()) {
+    findings.push_back({QStringLiteral("card-place"), describe(card),
+                        QStringLiteral("over the cells it points at: %1")
+                            .arg(covered.join(QStringLiteral(", ")))});
+  }
+  const detail::Keypad *keys = screen->body()->portrait()
+                                   ? static_cast<detail::Keypad *>(screen->body()->portraitKeypad())
+                                   : screen->body()->keypadArea()->keypad();
+  for (QWidget *key : keys->actionKeys()) {
+    if (placed.intersects(onWindow(key, &tour.app())))
+      findings.push_back({QStringLiteral("card-place"), describe(card),
+                          QStringLiteral("over the key %1").arg(key->toolTip())});
+  }
+}
+
 // A QR share page opened from the game's share button, after a move.
 QrShareScreen *reachShare(Tour &tour, bool withProgress) {
   if (auto *page = qobject_cast<QrShareScreen *>(tour.root().topPage())) {
@@ -1935,8 +1978,13 @@ Stop stopNamed(const std::string &name) {
               goTo(t, kHardList.withSlide(fixture::uuidFor(2)));
             }};
   }
-  if (name == "game_hint_right") return {"game_hint_right", [](Tour &t) { reachHint(t, false); }};
-  if (name == "game_hint_left") return {"game_hint_left", [](Tour &t) { reachHint(t, true); }};
+  if (name == "game_hint_right") {
+    return {"game_hint_right", [](Tour &t) { reachHint(t, false); }, Stop{}.subject,
+            checkCardPlace};
+  }
+  if (name == "game_hint_left") {
+    return {"game_hint_left", [](Tour &t) { reachHint(t, true); }, Stop{}.subject, checkCardPlace};
+  }
   if (name == "new_game") {
     Stop stop{"new_game",
               [](Tour &t) {
@@ -2098,6 +2146,7 @@ void tourLanguages(const std::vector<std::string> &names) {
         std::vector<Finding> findings;
         checkClipping(subject, findings);
         checkReach(subject, shot, findings);
+        if (stop.extra) stop.extra(app, shot, findings);
         Judge(stop, language, size).report(findings);
         if (stop.dialog) break;
       }
