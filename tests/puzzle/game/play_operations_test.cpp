@@ -337,11 +337,11 @@ TEST_F(PlayOperations, DigitAssistantFillsOnlyWhenNoCandidatesExist) {
   PuzzleEngine kept;
   loadClassic(kept);
   kept.toggleSmallMode(2);
-  kept.toggleElimBit(2, 9);
+  kept.toggleElimBit(2, 4);
   ASSERT_FALSE(kept.heldSingles().empty());
   kept.toggleDigitAssistant();
   EXPECT_TRUE(kept.digitAssistant());
-  EXPECT_EQ(kept.cell(2)->candidates, 1 << 9);
+  EXPECT_EQ(kept.cell(2)->candidates, 1 << 4);
   EXPECT_EQ(kept.cell(3)->candidates, 0);
   EXPECT_EQ(kept.heldSingles().count(2), 1u);
 }
