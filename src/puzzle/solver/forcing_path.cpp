@@ -7,11 +7,18 @@ namespace solver {
 
 namespace {
 
-// Indices into the replay's placements: the moves one step rests on.
-using Support = std::vector<int>;
+// Why a literal was queued: the assumption, a naked single, or a hidden single of a unit.
+constexpr int kAssumed = -2;
+constexpr int kNaked = -1;
+
+struct Queued {
+  Literal literal;
+  int reason = kAssumed;
+};
 
 // Replays an assumption, recording for each cell the literal that last changed it, and for
-// each forced move the earlier moves that force it.
+// each candidate taken out the placement that took it, so that the moves a forced move
+// rests on can be named afterwards.
 class Replay {
  public:
   Replay(const CandidateGrid &grid, Literal assumption)
@@ -22,7 +29,7 @@ class Replay {
         current_(assumption) {
     placedAt_.fill(-1);
     for (auto &digits : removedBy_) digits.fill(-1);
-    enqueue(assumption, {});
+    queue_.push_back({assumption, kAssumed});
   }
 
   std::optional<Literal> run() {
@@ -31,18 +38,17 @@ class Replay {
         if (!refill()) return std::nullopt;
         if (contradiction_) break;
       }
-      const size_t at = head_++;
-      const Literal next = queue_[at];
-      if (values_[next.cell] != 0) {
-        if (values_[next.cell] != next.digit) {
-          Support clash = queued_[at];
-          clash.push_back(placedAt_[next.cell]);
-          contradiction_ = next;
-          clash_ = {next, std::move(clash)};
+      const Queued next = queue_[head_++];
+      const Literal lit = next.literal;
+      if (values_[lit.cell] != 0) {
+        if (values_[lit.cell] != lit.digit) {
+          contradiction_ = lit;
+          clashSupport_ = supportOf(lit, next.reason);
+          clashSupport_.push_back(placedAt_[lit.cell]);
         }
         continue;
       }
-      place(next, std::move(queued_[at]));
+      place(next);
     }
     return contradiction_;
   }
@@ -53,21 +59,23 @@ class Replay {
   // rest on in turn, in the order made.
   std::vector<Literal> movesUnder(const std::vector<Literal> &also) const {
     std::vector<bool> needed(placed_.size(), false);
-    std::vector<int> open = clash_.second;
+    std::vector<int> open = clashSupport_;
     for (const Literal &l : also) {
-      if (placedAt_[l.cell] >= 0 && placed_[placedAt_[l.cell]] == l) open.push_back(placedAt_[l.cell]);
+      const int at = placedAt_[l.cell];
+      if (at >= 0 && placed_[static_cast<size_t>(at)].literal == l) open.push_back(at);
     }
     open.push_back(0);
     while (!open.empty()) {
       const int i = open.back();
       open.pop_back();
-      if (i < 0 || needed[i]) continue;
-      needed[i] = true;
-      open.insert(open.end(), support_[i].begin(), support_[i].end());
+      if (i < 0 || needed[static_cast<size_t>(i)]) continue;
+      needed[static_cast<size_t>(i)] = true;
+      const Queued &made = placed_[static_cast<size_t>(i)];
+      for (int s : supportOf(made.literal, made.reason)) open.push_back(s);
     }
     std::vector<Literal> moves;
     for (size_t i = 0; i < placed_.size(); ++i) {
-      if (needed[i]) moves.push_back(placed_[i]);
+      if (needed[i]) moves.push_back(placed_[i].literal);
     }
     return moves;
   }
@@ -77,24 +85,24 @@ class Replay {
   bool refill() {
     if (auto found = detail::_globalContradiction(grid_, masks_, values_, causes_)) {
       contradiction_ = found;
-      clash_ = {*found, clashSupport(*found)};
+      clashSupport_ = clashSupportOf(*found);
       return true;
     }
     std::optional<Literal> single = detail::_hiddenSingle(grid_, masks_, values_);
     if (!single) return false;
     if (!causes_[single->cell]) causes_[single->cell] = current_;
-    enqueue(*single, hiddenSupport(*single));
+    queue_.push_back({*single, homelessUnit(single->cell, single->digit, single->cell)});
     return true;
   }
 
-  void place(Literal lit, Support why) {
+  void place(const Queued &next) {
+    const Literal lit = next.literal;
     values_[lit.cell] = lit.digit;
     masks_[lit.cell] = 1 << lit.digit;
     current_ = lit;
     const int index = static_cast<int>(placed_.size());
     placedAt_[lit.cell] = index;
-    placed_.push_back(lit);
-    support_.push_back(std::move(why));
+    placed_.push_back(next);
     for (int f : grid_.peers(lit.cell)) {
       if (values_[f] != 0 || !(masks_[f] >> lit.digit & 1)) continue;
       masks_[f] &= ~(1 << lit.digit);
@@ -102,91 +110,78 @@ class Replay {
       causes_[f] = lit;
       if (masks_[f] == 0 || detail::_unitHasNoHome(grid_, masks_, values_, f, lit.digit)) {
         contradiction_ = Literal{f, lit.digit};
-        clash_ = {*contradiction_, clashSupport(*contradiction_)};
+        clashSupport_ = clashSupportOf(*contradiction_);
         return;
       }
       if (solver::detail::_popcount(masks_[f]) == 1) {
-        const Literal single{f, solver::detail::_lowestDigit(masks_[f])};
-        enqueue(single, nakedSupport(single));
+        queue_.push_back({{f, solver::detail::_lowestDigit(masks_[f])}, kNaked});
       }
     }
   }
 
-  void enqueue(Literal lit, Support why) {
-    queue_.push_back(lit);
-    queued_.push_back(std::move(why));
+  // The first unit of the cell where the digit has no place but the excepted cell.
+  int homelessUnit(int cell, int digit, int except) const {
+    for (int u : grid_.unitsOf(cell)) {
+      const std::vector<int> &unit = grid_.units()[u];
+      if (std::none_of(unit.begin(), unit.end(), [&](int c) {
+            return c != except &&
+                   (values_[c] == digit || (values_[c] == 0 && (masks_[c] >> digit & 1)));
+          })) {
+        return u;
+      }
+    }
+    return kAssumed;
   }
 
-  // The moves that took every other candidate out of the cell.
-  Support nakedSupport(Literal lit) const {
-    Support why;
-    solver::forEachDigit(start_[lit.cell], [&](int d) {
-      if (d != lit.digit) why.push_back(removedBy_[lit.cell][d]);
+  // The moves that took the digits out of the cell.
+  void removersOf(int cell, int digits, std::vector<int> &why) const {
+    solver::forEachDigit(digits, [&](int d) {
+      why.push_back(removedBy_[cell][d]);
       return true;
     });
-    return why;
   }
 
-  // The moves that took the digit out of the unit's other cells, or filled them.
-  Support unitSupport(const std::vector<int> &unit, int digit, int except) const {
-    Support why;
-    for (int c : unit) {
-      if (c == except || grid_.values()[c] != 0) continue;
-      if (placedAt_[c] >= 0) {
-        why.push_back(placedAt_[c]);
-      } else if (start_[c] >> digit & 1) {
-        why.push_back(removedBy_[c][digit]);
-      }
+  // The moves that took the digit from the unit's other cells that held it: the placement
+  // that took it out, or else the one that filled the cell.
+  void unitSupport(int u, int digit, int except, std::vector<int> &why) const {
+    for (int c : grid_.units()[u]) {
+      if (c == except || !(start_[c] >> digit & 1) || grid_.values()[c] != 0) continue;
+      why.push_back(removedBy_[c][digit] >= 0 ? removedBy_[c][digit] : placedAt_[c]);
     }
+  }
+
+  // A naked single rests on the moves that emptied its cell of the other digits, a hidden
+  // single on those that took its digit's other places in its unit.
+  std::vector<int> supportOf(Literal lit, int reason) const {
+    std::vector<int> why;
+    if (reason == kNaked) removersOf(lit.cell, start_[lit.cell] & ~(1 << lit.digit), why);
+    if (reason >= 0) unitSupport(reason, lit.digit, lit.cell, why);
     return why;
-  }
-
-  bool homeless(const std::vector<int> &unit, int digit, int except) const {
-    return std::none_of(unit.begin(), unit.end(), [&](int c) {
-      return c != except &&
-             (values_[c] == digit || (values_[c] == 0 && (masks_[c] >> digit & 1)));
-    });
-  }
-
-  Support hiddenSupport(Literal lit) const {
-    for (int u : grid_.unitsOf(lit.cell)) {
-      const std::vector<int> &unit = grid_.units()[u];
-      if (homeless(unit, lit.digit, lit.cell)) return unitSupport(unit, lit.digit, lit.cell);
-    }
-    return {};
   }
 
   // An emptied cell rests on what emptied it; a homeless digit on what took its places.
-  Support clashSupport(Literal lit) const {
+  std::vector<int> clashSupportOf(Literal lit) const {
+    std::vector<int> why;
     if (values_[lit.cell] == 0 && masks_[lit.cell] == 0) {
-      Support why;
-      solver::forEachDigit(start_[lit.cell], [&](int d) {
-        why.push_back(removedBy_[lit.cell][d]);
-        return true;
-      });
-      return why;
+      removersOf(lit.cell, start_[lit.cell], why);
+    } else if (const int u = homelessUnit(lit.cell, lit.digit, -1); u >= 0) {
+      unitSupport(u, lit.digit, -1, why);
     }
-    for (int u : grid_.unitsOf(lit.cell)) {
-      const std::vector<int> &unit = grid_.units()[u];
-      if (homeless(unit, lit.digit, -1)) return unitSupport(unit, lit.digit, -1);
-    }
-    return {};
+    return why;
   }
 
   const CandidateGrid &grid_;
   const ReplayMasks start_;
   ReplayMasks masks_;
   ReplayValues values_;
-  std::vector<Literal> queue_;
-  std::vector<Support> queued_;
+  std::vector<Queued> queue_;
   size_t head_ = 0;
   Literal current_;
   CauseMap causes_{};
   std::optional<Literal> contradiction_;
-  std::pair<Literal, Support> clash_;
-  // Placements in the order made, each with the moves it rests on.
-  std::vector<Literal> placed_;
-  std::vector<Support> support_;
+  std::vector<int> clashSupport_;
+  // Placements in the order made, with why each was queued.
+  std::vector<Queued> placed_;
   std::array<int, 81> placedAt_{};
   std::array<std::array<int, 10>, 81> removedBy_{};
 };
