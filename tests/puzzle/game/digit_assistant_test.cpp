@@ -3,9 +3,8 @@
 #include <array>
 #include <bit>
 
+#include "board_kinds.h"
 #include "game_fixture.h"
-#include "sample_puzzles.h"
-#include "puzzle/binding/puzzle_ffi.h"
 #include "puzzle/game/puzzle_engine.h"
 #include "puzzle/hints/hint_engine.h"
 
@@ -94,27 +93,11 @@ TEST_F(DigitAssistant, OffHidesTheCandidatesAndOnShowsTheKeptOnesAgain) {
 // board shows what it kept less what the new digits rule out, and the hint engine's board
 // holds the same candidates.
 TEST_F(DigitAssistant, OnAgainDropsTheKeptCandidatesThatDigitsPlacedMeanwhileRuleOut) {
-  struct Case {
-    const char *name;
-    std::string_view line;
-    SudokuMapType map;
-    SudokuAdjType adj;
-  };
-  const Case cases[] = {
-      {"square", fixtures::kSquareLine, SudokuMapType::square, SudokuAdjType::normal},
-      {"X", fixtures::kXLine, SudokuMapType::square, SudokuAdjType::xSudoku},
-      {"irregular", fixtures::kIrregularLine, SudokuMapType::irregular, SudokuAdjType::normal},
-      {"irregular X", fixtures::kIrregularXLine, SudokuMapType::irregular, SudokuAdjType::xSudoku},
-  };
-  for (const Case &c : cases) {
+  for (const board_kinds::BoardKind &c : board_kinds::all()) {
     SCOPED_TRACE(c.name);
     const bool x = c.adj == SudokuAdjType::xSudoku;
-    auto instance = std::make_shared<PuzzleFFI>();
-    instance->restoreBytes(fixtures::bareState(fixtures::line(c.line)));
-    instance->setupLoaded(c.map, c.adj);
     PuzzleEngine engine;
-    engine.setPuzzleKind(c.map, c.adj, SudokuDifficulty::moderate);
-    engine.loadFromFFI(instance, std::vector<int>(9, 0));
+    board_kinds::load(engine, c);
     engine.setAutoAnswerMode(AutoAnswerMode::none);
 
     engine.toggleDigitAssistant();
