@@ -81,9 +81,12 @@ void hideCandidates(SudokuEngine &e) {
 }
 
 void showKeptCandidates(SudokuEngine &e) {
-  for (EngineCell &c : e.cells) {
-    if (!c.isGiven() && !c.value() && (c.pencilMask & puzzle_state::kPencilMaskBits))
-      c.candidatesShown = 1;
+  for (int cell = 0; cell < 81; ++cell) {
+    EngineCell &c = e.cells[cell];
+    if (c.isGiven() || c.value() || !(c.pencilMask & puzzle_state::kPencilMaskBits)) continue;
+    // Digits placed while the assistant was off never reached this mask.
+    c.pencilMask &= freeCandidates(e, cell) | ~puzzle_state::kPencilMaskBits;
+    c.candidatesShown = 1;
   }
 }
 

@@ -24,7 +24,7 @@ void fillAllCandidates(SudokuEngine &e);
 void hideCandidates(SudokuEngine &e);
 
 // The assistant switched on over the masks already there: open cells without a digit whose
-// mask holds a candidate show them again.
+// mask holds a candidate show them again, less those a placed digit of a peer rules out.
 void showKeptCandidates(SudokuEngine &e);
 
 // 0 while a cell is empty; 1 when every cell holds its solution digit; 2 otherwise.

@@ -59,6 +59,9 @@ struct HintTechnique {
   std::vector<HintStep> steps;
   std::optional<HintCandidate> placement;
   std::vector<HintCandidate> chain;
+  // A forcing net: every forced placement its contradiction rests on, in the order made,
+  // the assumption first; the chain is the path of causes among them.
+  std::vector<HintCandidate> forcedMoves;
   // A placement after premises: the premises it rests on directly, the other digits of its
   // cell (naked single) or its digit in the other cells of its house (hidden single).
   std::vector<HintCandidate> neededEliminations;

@@ -129,9 +129,25 @@ HintExplanation _forcingNetExplanation(const ExplainContext &ctx) {
 
   HintExplanation result;
   result.steps.push_back(plainBeat(ctx.l10n.explainNetSuppose(C, a), {assumed}));
-  for (int i = 1; i + 1 < k; ++i) {
-    result.steps.push_back(plainBeat(ctx.l10n.explainNetForced(ctx.cell(nodes[i]), nodes[i].digit),
-                                     {nodes[i - 1], nodes[i]}, i));
+  const auto forced = [&](HintCandidate move, std::vector<HintCandidate> rings, int arrows) {
+    result.steps.push_back(plainBeat(ctx.l10n.explainNetForced(ctx.cell(move), move.digit),
+                                     std::move(rings), arrows));
+  };
+  // A step of the path draws its arrow; the moves it rests on come first, each where the
+  // replay made it, so that every beat follows from those before.
+  const std::vector<HintCandidate> &moves = ctx.technique.forcedMoves;
+  int onPath = 0;
+  for (size_t m = moves.empty() ? 0 : 1; m < moves.size(); ++m) {
+    const auto at = std::find(nodes.begin() + 1, nodes.end() - 1, moves[m]);
+    if (at == nodes.end() - 1) {
+      forced(moves[m], {moves[m]}, onPath);
+      continue;
+    }
+    onPath = static_cast<int>(at - nodes.begin());
+    forced(moves[m], {nodes[onPath - 1], nodes[onPath]}, onPath);
+  }
+  if (moves.empty()) {
+    for (int i = 1; i + 1 < k; ++i) forced(nodes[i], {nodes[i - 1], nodes[i]}, i);
   }
   result.steps.push_back(plainBeat(ctx.l10n.explainNetContradiction(clash, a, C),
                                    {nodes.back(), assumed}, k - 1, true));

@@ -111,6 +111,7 @@ std::shared_ptr<const HintTechnique> renderElimination(const CandidateGrid &grid
                                                        const ArrowHint &hint) {
   auto technique = std::make_shared<HintTechnique>();
   technique->chain = chainOf(hint.chain);
+  technique->forcedMoves = candidatesOf(hint.forcedMoves);
   std::vector<int> patternCells, eliminationCells;
   for (const Literal &l : hint.pattern) patternCells.push_back(l.cell);
   for (const Elimination &e : hint.eliminations) eliminationCells.push_back(e.cell);

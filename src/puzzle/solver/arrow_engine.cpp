@@ -139,6 +139,7 @@ std::optional<StepPreview> ArrowEngine::preview(const CandidateGrid &grid) const
     group->chain = joined->chain;
     group->baseUnits = joined->baseUnits;
     group->coverUnits = joined->coverUnits;
+    group->forcedMoves = joined->forcedMoves;
     return StepPreview{std::move(*group), SolveStep{std::nullopt, std::move(live)}};
   }
   return std::nullopt;

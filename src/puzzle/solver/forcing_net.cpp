@@ -82,8 +82,13 @@ bool CellForcingNet::find(const CandidateGrid &grid, const EliminationSink &sink
     bool go = solver::forEachDigit(grid.mask(i), [&](int d) {
       CandidateGrid trial = grid.clone();
       if (!trial.confirm(i, d) || !detail::_propagate(trial)) return true;
-      auto why = makeJustification("Forcing Net", {{i, d}}, detail::_forcingPath(grid, i, d));
-      return sink({i, d, why});
+      std::optional<ForcingReplay> replay = detail::_forcingReplay(grid, i, d);
+      Justification why{"Forcing Net", {{i, d}}, std::nullopt, {}, {}, {}};
+      if (replay) {
+        why.chain = std::move(replay->path);
+        why.forcedMoves = std::move(replay->moves);
+      }
+      return sink({i, d, std::make_shared<const Justification>(std::move(why))});
     });
     if (!go) return false;
   }

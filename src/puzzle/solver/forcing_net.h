@@ -35,6 +35,21 @@ std::optional<std::vector<Literal>> _forcingPath(const CandidateGrid &grid, int 
 
 }  // namespace detail
 
+// What the replay of an assumption that fails shows: the path of causes from the assumption
+// to the contradiction, and every forced placement that the contradiction and the path's
+// placements rest on, in the order made (the assumption first), so that each placement
+// follows from the grid and the placements before it.
+struct ForcingReplay {
+  std::vector<Literal> path;
+  std::vector<Literal> moves;
+};
+
+namespace detail {
+
+std::optional<ForcingReplay> _forcingReplay(const CandidateGrid &grid, int cell, int digit);
+
+}  // namespace detail
+
 // Assumes each candidate in turn and clears those whose singles run into a contradiction.
 class CellForcingNet : public Move {
  public:

@@ -25,6 +25,8 @@ struct Justification {
   std::optional<std::vector<Literal>> chain;
   std::vector<int> baseUnits;
   std::vector<int> coverUnits;
+  // A forcing net's forced placements, in the order made; empty for other techniques.
+  std::vector<Literal> forcedMoves;
 };
 
 struct Elimination {
@@ -59,6 +61,7 @@ struct ArrowHint {
   std::optional<std::vector<Literal>> chain;
   std::vector<int> baseUnits;
   std::vector<int> coverUnits;
+  std::vector<Literal> forcedMoves;
 
   static ArrowHint single(const Confirmation &confirmation,
                           const std::vector<Literal> &premises = {});

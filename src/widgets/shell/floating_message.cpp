@@ -1,7 +1,9 @@
 #include "widgets/shell/floating_message.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,7 +26,10 @@ class FloatingLabel : public QLabel {
     restyle();
     connect(&theme::AppTheme::changes(), &theme::detail::PaletteChanges::changed, this,
             &FloatingLabel::restyle);
+    // Clicks go through to the controls below; one over the message dismisses it too.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
+    qApp->installEventFilter(this);
     connect(&timer_, &QTimer::timeout, this, &FloatingLabel::dismiss);
     timer_.setSingleShot(true);
   }
@@ -40,9 +45,12 @@ class FloatingLabel : public QLabel {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (watched == parent() && event->type() == QEvent::Resize) place();
+    if (event->type() == QEvent::MouseButtonPress && isVisible()) {
+      const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+      if (rect().contains(mapFromGlobal(at))) dismiss();
+    }
     return QLabel::eventFilter(watched, event);
   }
-  void mousePressEvent(QMouseEvent *) override { dismiss(); }
 
  private:
   // Opaque, and the page's opposite: dark on the light schemes, light on midnight, so that

@@ -3,6 +3,7 @@
 #include <bit>
 #include <functional>
 
+#include "board_kinds.h"
 #include "game_fixture.h"
 #include "sample_puzzles.h"
 #include "puzzle/game/puzzle_engine.h"
@@ -337,11 +338,11 @@ TEST_F(PlayOperations, DigitAssistantFillsOnlyWhenNoCandidatesExist) {
   PuzzleEngine kept;
   loadClassic(kept);
   kept.toggleSmallMode(2);
-  kept.toggleElimBit(2, 9);
+  kept.toggleElimBit(2, 4);
   ASSERT_FALSE(kept.heldSingles().empty());
   kept.toggleDigitAssistant();
   EXPECT_TRUE(kept.digitAssistant());
-  EXPECT_EQ(kept.cell(2)->candidates, 1 << 9);
+  EXPECT_EQ(kept.cell(2)->candidates, 1 << 4);
   EXPECT_EQ(kept.cell(3)->candidates, 0);
   EXPECT_EQ(kept.heldSingles().count(2), 1u);
 }
@@ -388,26 +389,10 @@ TEST_F(PlayOperations, AssistantRefreshesThePeersOfAPlacement) {
 }
 
 TEST_F(PlayOperations, AssistantRefreshKeepsTheCacheTrueOnEveryBoardKind) {
-  struct Case {
-    const char *name;
-    std::string_view line;
-    SudokuMapType map;
-    SudokuAdjType adj;
-  };
-  const Case cases[] = {
-      {"square", fixtures::kSquareLine, SudokuMapType::square, SudokuAdjType::normal},
-      {"X", fixtures::kXLine, SudokuMapType::square, SudokuAdjType::xSudoku},
-      {"irregular", fixtures::kIrregularLine, SudokuMapType::irregular, SudokuAdjType::normal},
-      {"irregular X", fixtures::kIrregularXLine, SudokuMapType::irregular, SudokuAdjType::xSudoku},
-  };
-  for (const Case &c : cases) {
+  for (const board_kinds::BoardKind &c : board_kinds::all()) {
     SCOPED_TRACE(c.name);
-    auto instance = std::make_shared<PuzzleFFI>();
-    instance->restoreBytes(fixtures::bareState(fixtures::line(c.line)));
-    instance->setupLoaded(c.map, c.adj);
     PuzzleEngine engine;
-    engine.setPuzzleKind(c.map, c.adj, SudokuDifficulty::moderate);
-    engine.loadFromFFI(instance, std::vector<int>(9, 0));
+    const std::shared_ptr<PuzzleFFI> instance = board_kinds::load(engine, c);
     engine.toggleDigitAssistant();
     // Cells on both diagonals first, then others: each placement prunes its peers.
     for (int cell : {40, 0, 80, 8, 72, 20, 13}) {

@@ -1,6 +1,8 @@
 // Plays puzzles hint by hint, as a player who follows every hint, with the digit assistant
 // on and off, and checks each single's English prose against the board it was given on:
 // every digit it calls placed is placed, every candidate it calls gone is gone or named.
+// A forcing net's beats are played on that board too: each forced move follows from the
+// board and the moves shown before it, and the contradiction is there once they are made.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -16,6 +18,9 @@
 #include "puzzle/hint_text/hint_overlay_support.h"
 #include "puzzle/hint_text/technique_prose.h"
 #include "puzzle/hints/hint_engine.h"
+#include "puzzle/hints/hint_render.h"
+#include "puzzle/solver/arrow_engine.h"
+#include "puzzle/solver/forcing_net.h"
 #include "puzzle_file.h"
 #include "solution_search.h"
 #include "solver_corpus.h"
@@ -201,14 +206,124 @@ std::string faultsOf(const Seen &s, const QString &prose) {
   return fault.str();
 }
 
+// The board a forcing net's beats are played on: the hint's board with the placements
+// the beats have made so far, each taking its digit out of its peers.
+class NetBoard {
+ public:
+  explicit NetBoard(const CandidateGrid &grid)
+      : grid_(grid), masks_(grid.candidates()), values_(grid.values()) {}
+
+  bool holds(int cell, int digit) const { return values_[cell] == 0 && (masks_[cell] >> digit & 1); }
+
+  // A naked single, or the digit's last place in one of the cell's houses.
+  bool forced(int cell, int digit) const {
+    if (!holds(cell, digit)) return false;
+    if (masks_[cell] == 1 << digit) return true;
+    return std::any_of(grid_.unitsOf(cell).begin(), grid_.unitsOf(cell).end(), [&](int u) {
+      const std::vector<int> &unit = grid_.units()[u];
+      return std::none_of(unit.begin(), unit.end(), [&](int c) {
+        return c != cell && (values_[c] == digit || holds(c, digit));
+      });
+    });
+  }
+
+  void place(int cell, int digit) {
+    values_[cell] = digit;
+    masks_[cell] = 1 << digit;
+    for (int peer : grid_.peers(cell)) {
+      if (values_[peer] == 0) masks_[peer] &= ~(1 << digit);
+    }
+  }
+
+  // An emptied cell, or a house of the cell with a digit twice or with nowhere to go.
+  bool clashesAt(int cell) const {
+    if (values_[cell] == 0 && masks_[cell] == 0) return true;
+    return std::any_of(grid_.unitsOf(cell).begin(), grid_.unitsOf(cell).end(), [&](int u) {
+      for (int d = 1; d <= 9; ++d) {
+        int placed = 0;
+        bool home = false;
+        for (int c : grid_.units()[u]) {
+          placed += values_[c] == d;
+          home = home || holds(c, d);
+        }
+        if (placed > 1 || (placed == 0 && !home)) return true;
+      }
+      return false;
+    });
+  }
+
+ private:
+  const CandidateGrid &grid_;
+  ReplayMasks masks_;
+  ReplayValues values_;
+};
+
+// What is wrong with a forcing net's English beats on the board it was given on.
+std::string netFaultsOf(const CandidateGrid &grid, const HintExplanation &explanation) {
+  static const QRegularExpression suppose(QStringLiteral("^Suppose (r\\dc\\d) were (\\d)\\.$"));
+  static const QRegularExpression forced(QStringLiteral("^Then (r\\dc\\d) can only be (\\d)\\.$"));
+  static const QRegularExpression clash(QStringLiteral(
+      "^But that runs into a contradiction at (r\\dc\\d) — so (\\d) can not go in (r\\dc\\d)\\.$"));
+  std::ostringstream fault;
+  NetBoard board(grid);
+  const std::vector<ExplanationStep> &beats = explanation.steps;
+  for (size_t i = 0; i < beats.size(); ++i) {
+    const QString &text = beats[i].text;
+    QRegularExpressionMatch m;
+    const bool first = i == 0, last = i + 1 == beats.size();
+    if (first && (m = suppose.match(text)).hasMatch()) {
+      const int cell = cellOfLabel(m.captured(1)), digit = m.captured(2).toInt();
+      if (!board.holds(cell, digit)) fault << "supposes a digit the cell has lost; ";
+      board.place(cell, digit);
+    } else if (!first && !last && (m = forced.match(text)).hasMatch()) {
+      const int cell = cellOfLabel(m.captured(1)), digit = m.captured(2).toInt();
+      if (!board.forced(cell, digit)) {
+        fault << "beat " << i << " (" << text.toStdString()
+              << ") does not follow from the beats before; ";
+      }
+      board.place(cell, digit);
+    } else if (last && (m = clash.match(text)).hasMatch()) {
+      if (!board.clashesAt(cellOfLabel(m.captured(1)))) {
+        fault << "no contradiction at " << m.captured(1).toStdString() << "; ";
+      }
+    } else {
+      fault << "beat " << i << " is a claim this test does not know: " << text.toStdString()
+            << "; ";
+    }
+  }
+  return fault.str();
+}
+
+HintExplanation englishExplanation(const HintTechnique &t, const GameCells &cells,
+                                   SudokuAdjType adj, SudokuMapType map) {
+  static const std::unique_ptr<AppLocalizations> en =
+      lookupAppLocalizations(QLocale(QStringLiteral("en")));
+  return buildExplanation(
+      *en, t, [&](int cell) { return hint_overlay::_naturalCandidates(cells, adj, cell); },
+      [&](int cell) { return hint_overlay::regionOf(cells, cell); }, map, true);
+}
+
 struct Walked {
   int puzzles = 0;
   int hints = 0;
   int singles = 0;
   int singlesWithEliminations = 0;
   int hiddenWithEliminations = 0;
+  int nets = 0;
+  int netsOffThePath = 0;
   std::vector<std::string> faults;
+  std::vector<std::string> netFaults;
 };
+
+// Counts a forcing net's explanation and notes its faults.
+void checkNet(const CandidateGrid &grid, const HintTechnique &t,
+              const HintExplanation &explanation, const std::string &where, Walked &walked) {
+  if (t.atom != technique_id::forcingNet || explanation.steps.empty()) return;
+  ++walked.nets;
+  if (explanation.steps.size() > std::max<size_t>(t.chain.size(), 2)) ++walked.netsOffThePath;
+  const std::string fault = netFaultsOf(grid, explanation);
+  if (!fault.empty()) walked.netFaults.push_back(where + "\n  " + fault);
+}
 
 // Follows the hints from the start to the solved board, or as far as they go.
 void walk(const PuzzleLine &puzzle, bool assistant, Walked &walked) {
@@ -235,9 +350,7 @@ void walk(const PuzzleLine &puzzle, bool assistant, Walked &walked) {
     const std::optional<Hint> hint = computeHint(board, verdict, !assistant, [] { return 0; });
     if (!hint || !hint->technique) break;
     const HintTechnique &t = *hint->technique;
-    const HintExplanation explanation = buildExplanation(
-        *en, t, [&](int cell) { return hint_overlay::_naturalCandidates(cells, adj, cell); },
-        [&](int cell) { return hint_overlay::regionOf(cells, cell); }, map, true);
+    const HintExplanation explanation = englishExplanation(t, cells, adj, map);
     const QString prose =
         explanation.steps.empty() ? techniqueProse(*en, t, map) : explanation.summary;
     ++walked.hints;
@@ -246,6 +359,8 @@ void walk(const PuzzleLine &puzzle, bool assistant, Walked &walked) {
       if (!t.chain.empty()) ++walked.singlesWithEliminations;
       if (!t.chain.empty() && t.atom != technique_id::nakedSingle) ++walked.hiddenWithEliminations;
     }
+    checkNet(grid, t, explanation, formatPuzzleLine(puzzle) + " | turn " + std::to_string(turn),
+             walked);
     const std::string fault = faultsOf({grid, solution, t}, prose);
     if (!fault.empty()) {
       walked.faults.push_back((assistant ? "assistant on | " : "assistant off | ") +
@@ -310,23 +425,68 @@ TEST(HintClaims, ASingleAfterEliminationsNamesAndDrawsThem) {
             "left.");
 }
 
-TEST(HintClaims, EverySinglesProseHoldsOnTheBoardItWasGivenOn) {
+std::string firstFaults(const std::vector<std::string> &all) {
+  std::ostringstream faults;
+  for (size_t i = 0; i < all.size() && i < 12; ++i) faults << all[i] << "\n";
+  return faults.str();
+}
+
+// The singles' prose, and the beats of the forcing nets met on the way.
+TEST(HintClaims, EverySinglesProseAndForcingNetStepHoldsOnTheBoardItWasGivenOn) {
   Walked walked;
   const std::vector<PuzzleLine> puzzles = walkedPuzzles();
   for (const bool assistant : {false, true}) {
     for (const PuzzleLine &puzzle : puzzles) walk(puzzle, assistant, walked);
   }
-  std::ostringstream faults;
-  for (size_t i = 0; i < walked.faults.size() && i < 12; ++i) faults << walked.faults[i] << "\n";
   EXPECT_TRUE(walked.faults.empty()) << walked.faults.size() << " false texts, the first:\n"
-                                     << faults.str();
+                                     << firstFaults(walked.faults);
+  EXPECT_TRUE(walked.netFaults.empty()) << walked.netFaults.size() << " false explanations of "
+                                        << walked.nets << ", the first:\n"
+                                        << firstFaults(walked.netFaults);
+  EXPECT_GT(walked.nets, 0) << "the walk meets no forcing net";
   // The walk must reach the case it is about: singles that rest on eliminations.
   EXPECT_GT(walked.singlesWithEliminations, 0);
   EXPECT_GT(walked.hiddenWithEliminations, 0);
   std::printf(
-      "walked %d puzzles twice, %d hints, %d singles, %d of them after eliminations (%d hidden)\n",
+      "walked %d puzzles twice, %d hints, %d singles, %d of them after eliminations (%d hidden), "
+      "%d forcing nets\n",
       walked.puzzles / 2, walked.hints, walked.singles, walked.singlesWithEliminations,
-      walked.hiddenWithEliminations);
+      walked.hiddenWithEliminations, walked.nets);
+}
+
+// Every failing assumption of the corpus's forcing-net states, not only the first.
+TEST(HintClaims, EveryForcingNetStepFollowsFromTheStepsShownBeforeIt) {
+  Walked walked;
+  for (const corpus::CorpusEntry &entry : corpus::CorpusEntry::readFile(
+           std::string(GRIVELLE_SOURCE_DIR) + "/tests/puzzle/solver/solver_corpus.txt")) {
+    if (entry.technique != "Forcing Net") continue;
+    CandidateGrid grid(entry.puzzle.clues, entry.puzzle.groups, entry.puzzle.isX);
+    const ArrowEngine engine;
+    for (int i = 0; i < entry.steps; ++i) ASSERT_TRUE(engine.step(grid)) << entry.toString();
+    const SudokuMapType map =
+        entry.puzzle.irregular ? SudokuMapType::irregular : SudokuMapType::square;
+    const SudokuAdjType adj = entry.puzzle.isX ? SudokuAdjType::xSudoku : SudokuAdjType::normal;
+    const GameCells cells = hint_text_fixtures::gameOf(grid);
+    for (const Elimination &e : CellForcingNet().findAll(grid)) {
+      const Justification &why = *e.justification;
+      ArrowHint step;
+      step.name = why.name;
+      step.eliminations = {e};
+      step.pattern = why.pattern;
+      step.chain = why.chain;
+      step.forcedMoves = why.forcedMoves;
+      const std::shared_ptr<const HintTechnique> t = puzzle::detail::_renderArrowHint(grid, step);
+      checkNet(grid, *t, englishExplanation(*t, cells, adj, map),
+               entry.toString() + " | " + e.toString(), walked);
+    }
+  }
+  EXPECT_TRUE(walked.netFaults.empty()) << walked.netFaults.size() << " false explanations of "
+                                        << walked.nets << ", the first:\n"
+                                        << firstFaults(walked.netFaults);
+  // The case this is about: moves the contradiction rests on that the path skips.
+  EXPECT_GT(walked.netsOffThePath, 0);
+  std::printf("checked %d forcing-net explanations, %d with moves off the path\n", walked.nets,
+              walked.netsOffThePath);
 }
 
 }  // namespace

@@ -518,11 +518,39 @@ TEST(ForcingNetExplanation, SupposeForcedAndContradiction) {
                            [](const ExplanationStep &s) { return s.color.has_value(); }));
   EXPECT_FALSE(explain(forcingNet(4), true).steps[1].color.has_value());
 
+  HintTechnique samePath = forcingNet(4);
+  samePath.forcedMoves = {rc(2, 2, 4), rc(2, 5, 6), rc(4, 5, 1)};
+  EXPECT_EQ(explain(samePath), e) << "moves that are the path's own change nothing";
+
   const HintExplanation two = explain(forcingNet(2));
   EXPECT_EQ(arrowCounts(two), (std::vector<int>{0, 1}));
   EXPECT_EQ(
       two.steps[1].text,
       QStringLiteral("But that runs into a contradiction at r2c5 — so 4 can not go in r2c2."));
+}
+
+// The forced moves the path rests on but does not run through come each before the first
+// move that needs it, ringed alone, with the arrows of the path shown so far.
+TEST(ForcingNetExplanation, ForcedMovesOffThePathComeWhereTheyWereMade) {
+  HintTechnique t = forcingNet(4);
+  t.forcedMoves = {rc(2, 2, 4), rc(7, 2, 9), rc(2, 5, 6), rc(6, 6, 3), rc(5, 6, 2), rc(4, 5, 1)};
+  const HintExplanation e = explain(t);
+  EXPECT_EQ(texts(e), qs({
+                          "Suppose r2c2 were 4.",
+                          "Then r7c2 can only be 9.",
+                          "Then r2c5 can only be 6.",
+                          "Then r6c6 can only be 3.",
+                          "Then r5c6 can only be 2.",
+                          "Then r4c5 can only be 1.",
+                          "But that runs into a contradiction at r4c9 — so 4 can not go in r2c2.",
+                      }));
+  EXPECT_EQ(arrowCounts(e), (std::vector<int>{0, 0, 1, 1, 1, 2, 3}));
+  EXPECT_EQ(e.steps[1].highlight, (std::vector<HintCandidate>{rc(7, 2, 9)}));
+  EXPECT_EQ(e.steps[2].highlight, (std::vector<HintCandidate>{rc(2, 2, 4), rc(2, 5, 6)}));
+  EXPECT_EQ(e.steps[4].highlight, (std::vector<HintCandidate>{rc(5, 6, 2)}));
+  EXPECT_EQ(e.steps[5].highlight, (std::vector<HintCandidate>{rc(2, 5, 6), rc(4, 5, 1)}));
+  EXPECT_TRUE(e.steps[6].showsEliminations);
+  EXPECT_EQ(e.summary, explain(forcingNet(4)).summary);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "screens/game/game_keypads.h"
 #include "theme/app_theme.h"
 #include "util/scheduler.h"
+#include "widgets/shell/floating_message.h"
 #include "window_input.h"
 
 using namespace screens;
@@ -464,6 +466,37 @@ TEST(KeypadNoHint, SaysWhyForSixOrThreeSecondsReplacingTheMessageShown) {
     EXPECT_EQ(log, (std::vector<std::string>{"hide", "show " + c.text.toStdString() + " " +
                                                          std::to_string(c.shown.count())}));
     EXPECT_FALSE(engine.hint());
+  }
+}
+
+// A floating message shown over the keys, short over the action row or long enough to
+// reach the digits, lets a click at a key's centre through to the key.
+TEST_F(KeypadTest, AFloatingMessageOverTheKeysLetsTheirClicksThrough) {
+  auto *pad = makeKeypad();
+  const QString longText = QStringLiteral("This message runs on for several lines. ").repeated(24);
+  struct Case {
+    const char *what;
+    QWidget *key;
+    QString text;
+    std::function<bool()> pressed;
+  };
+  const Case cases[] = {
+      {"digit key", pad->digitKey(4), longText, [&] { return userDigit(2) == 4; }},
+      {"assist key", pad->assistKey(), QStringLiteral("Imported as Moderate, square"),
+       [&] { return engine.digitAssistant(); }},
+  };
+  engine.selectCell(2);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    widgets::showFloatingMessage(window.get(), c.text);
+    auto *message = window->findChild<QLabel *>(QStringLiteral("grivelleFloatingMessage"));
+    ASSERT_NE(message, nullptr);
+    const QPoint centre = window_input::pointOf(c.key);
+    ASSERT_TRUE(message->geometry().contains(centre)) << "the message lies beside the key";
+    EXPECT_TRUE(window_input::reaches(c.key)) << window_input::describeHit(c.key);
+    ASSERT_FALSE(c.pressed());
+    click(c.key);
+    EXPECT_TRUE(c.pressed());
   }
 }
 

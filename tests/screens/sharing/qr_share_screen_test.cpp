@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,17 +30,6 @@ using namespace screens;
 using namespace screen_test;
 
 namespace {
-
-// Stands in for the mail program.
-class MailCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  int opened = 0;
-
- public slots:
-  void open(const QUrl &) { ++opened; }
-};
 
 // Two digits placed and one cell's marks shown, in open cells of the puzzle.
 import::PuzzleProgress someProgress(const QString &clues){import::PuzzleProgress progress;
@@ -315,8 +305,51 @@ TEST(QrShareScreenTest, CodesAreWrittenAtLevelMWithSharpModules) {
   }
 }
 
+// Stands in for xdg-open on the search path while it lives: it writes each link it gets
+// to a file and exits with the status that `exitWith` set, as xdg-open exits with 3 when no
+// program takes the scheme.
+class FakeXdgOpen {
+ public:
+  FakeXdgOpen() : path_(qgetenv("PATH")) {
+    QFile script(dir_.filePath(QStringLiteral("xdg-open")));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "printf '%s\\n' \"$1\" >> '%1'\n"
+                                "status=$(cat '%2')\n"
+                                "[ \"$status\" = 0 ] || echo \"xdg-open: no method available for "
+                                "opening '$1'\" >&2\n"
+                                "exit $status\n")
+                     .arg(links(), dir_.filePath(QStringLiteral("status")))
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    exitWith(0);
+    qputenv("PATH", dir_.path().toLocal8Bit() + ':' + path_);
+  }
+  ~FakeXdgOpen() { qputenv("PATH", path_); }
+
+  void exitWith(int status) {
+    QFile file(dir_.filePath(QStringLiteral("status")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(status));
+  }
+  QStringList received() const {
+    QFile file(links());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+
+ private:
+  QString links() const { return dir_.filePath(QStringLiteral("links")); }
+  QTemporaryDir dir_;
+  QByteArray path_;
+};
+
+// Whether no opener the share started still runs.
+bool openersDone() { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); }
+
 // With the system's own sharing and no mail program to start, Share says so and what to do
-// instead; with one, the mail program gets the link and nothing is said.
+// instead, in every language; with one, the mail program gets the link and nothing is said.
 TEST(QrShareScreenTest, ShareWithoutAMailProgramSaysSo) {
   fixture::AppFixture app(QSize(700, 1600));
   app.stack().push(new QWidget, QStringLiteral("home"));
@@ -327,18 +360,26 @@ TEST(QrShareScreenTest, ShareWithoutAMailProgramSaysSo) {
   auto *share = screen->findChild<QPushButton *>(QStringLiteral("shareLinkButton"));
   ASSERT_NE(share, nullptr);
 
-  MailCatcher mail;
-  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+  FakeXdgOpen opener;
   window_input::click(share);
-  QCoreApplication::processEvents();
-  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-  EXPECT_EQ(mail.opened, 1);
+  ASSERT_TRUE(fixture::waitUntil([&] { return opener.received().size() == 1 && openersDone(); }));
+  EXPECT_TRUE(opener.received().front().startsWith(QStringLiteral("mailto:?subject=")));
   EXPECT_TRUE(widgets::currentFloatingMessage(&app.window()).isEmpty());
 
-  // No handler here starts a mail program.
-  window_input::click(share);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(widgets::currentFloatingMessage(&app.window()), en().shareNoMailProgram());
+  opener.exitWith(3);
+  int shared = 1;
+  for (const char *language : {"en", "de", "es", "fr", "ja", "uk"}) {
+    SCOPED_TRACE(language);
+    app.setLanguage(QString::fromLatin1(language));
+    const QString told =
+        lookupAppLocalizations(QLocale(QString::fromLatin1(language)))->shareNoMailProgram();
+    window_input::click(share);
+    ++shared;
+    EXPECT_TRUE(fixture::waitUntil(
+        [&] { return widgets::currentFloatingMessage(&app.window()) == told; }))
+        << widgets::currentFloatingMessage(&app.window()).toStdString();
+    EXPECT_EQ(opener.received().size(), shared);
+    ASSERT_TRUE(fixture::waitUntil(openersDone));
+  }
 }
 
-#include "qr_share_screen_test.moc"
