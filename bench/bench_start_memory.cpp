@@ -1,8 +1,10 @@
-// bench_start_memory <grivelle> [games] [cap MB]: the address space the app reserves at a
-// second start of its seeded album and at a start of an album of `games` games (1000), all
-// under an address-space cap (2000 MB, 0 for none) that the app inherits, as `ulimit -v`
-// sets it. The last line:
-// second_start_vmpeak_mb: A album_start_vmpeak_mb: B games: N started: yes|no
+// bench_start_memory <grivelle> [games] [cap MB]: the address space, resident size and threads
+// of the app at a second start of its seeded album and at a start of an album of `games`
+// games (1000), all under an address-space cap (2000 MB, 0 for none) that the app inherits,
+// as `ulimit -v` sets it. A start passes when every start-up step is done without a failure
+// and the app then ends on SIGTERM. The last line:
+// second_start_vmpeak_mb: A rss_mb: R threads: T album_start_vmpeak_mb: B rss_mb: S
+// threads: U games: N started: yes|no
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,35 +20,61 @@ using namespace kill_rounds;
 
 namespace {
 
-// The peak of the process's address space, in MB; -1 when it cannot be read.
-long long vmPeakMb(pid_t pid) {
+// A figure of the process's status in /proc, its kB turned into MB; -1 when unread.
+long long statusField(pid_t pid, const QByteArray &field, bool kilobytes) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmPeak:"))
-      return line.mid(7).trimmed().split(' ').front().toLongLong() / 1024;
+    if (line.startsWith(field + ':')) {
+      const long long value = line.mid(field.size() + 1).trimmed().split(' ').front().toLongLong();
+      return kilobytes ? value / 1024 : value;
+    }
   return -1;
 }
 
-// Starts the app on the home, waits for its start-up run to load the album and the queues,
-// and gives its peak; -1 when the start did not get that far or the close was bad.
-long long startPeak(const Setup &setup, const Home &home, const char *what) {
+struct Figures {
+  long long vmPeakMb = -1;
+  long long rssMb = -1;
+  long long threads = -1;
+  bool passed = false;
+};
+
+// Starts the app on the home, waits for its start-up run to end and its workers to start,
+// takes its figures and closes it. It passes when every step was done and it ended on SIGTERM.
+Figures startFigures(const Setup &setup, const Home &home, const char *what) {
+  Figures figures;
   Child app(setup.app, {}, home);
+  QStringList faults;
   if (!app.waitForLine(QStringLiteral("seedAlbum"), 120000)) {
-    std::printf("%s: the start did not get to seeding: %s\n", what,
-                qPrintable(app.lines().join(" | ").right(600)));
-    return -1;
+    faults << QStringLiteral("the start did not get to seeding: ") +
+                  app.lines().join(" | ").right(600);
+  } else if (!app.waitForLine(QStringLiteral("startup: every step run"), 30000)) {
+    faults << QStringLiteral("the start-up run did not end");
   }
   // The queue workers start beside the seeding.
   app.runFor(2000);
-  const long long peak = app.running() ? vmPeakMb(app.pid()) : -1;
-  int slow = 0;
-  const QStringList faults =
-      closeCounted(app, slow, QStringLiteral("the app did not close cleanly"));
+  if (app.running()) {
+    figures.vmPeakMb = statusField(app.pid(), "VmPeak", true);
+    figures.rssMb = statusField(app.pid(), "VmRSS", true);
+    figures.threads = statusField(app.pid(), "Threads", false);
+  } else {
+    faults << QStringLiteral("the app ended by itself");
+  }
+  for (const QString &line : app.lines())
+    if (line.contains(QStringLiteral("startup step \"")) ||
+        (line.contains(QStringLiteral("startup: every step run")) && !line.endsWith(" 0 failed")))
+      faults << line.trimmed();
+  switch (app.close(30000)) {
+    case Child::Closed::cleanly: break;
+    case Child::Closed::badly: faults << QStringLiteral("the app did not close cleanly"); break;
+    case Child::Closed::slowly: faults << QStringLiteral("the app did not end on SIGTERM"); break;
+  }
   for (const QString &fault : faults) std::printf("%s: %s\n", what, qPrintable(fault));
-  std::printf("%s: vmpeak_mb %lld\n", what, peak);
+  figures.passed = faults.isEmpty();
+  std::printf("%s: vmpeak_mb %lld rss_mb %lld threads %lld %s\n", what, figures.vmPeakMb,
+              figures.rssMb, figures.threads, figures.passed ? "passed" : "failed");
   std::fflush(stdout);
-  return faults.isEmpty() ? peak : -1;
+  return figures;
 }
 
 // Fills the album up to `games` games, copies of its own under new uuids.
@@ -85,15 +113,19 @@ int main(int argc, char *argv[]) {
   int slow = 0;
   for (const QString &fault : runToCompletion(setup, seeded, slow))
     std::printf("first start: %s\n", qPrintable(fault));
-  const long long second = startPeak(setup, seeded, "second start");
+  const Figures second = startFigures(setup, seeded, "second start");
 
   Home large;
   large.copyStorageFrom(seeded);
   fillAlbum(large.storage(), games);
   const int count = static_cast<int>(
       QDir(large.storage()).entryList({QStringLiteral("*.gvljson")}, QDir::Files).size());
-  const long long album = startPeak(setup, large, "album start");
-  std::printf("second_start_vmpeak_mb: %lld album_start_vmpeak_mb: %lld games: %d started: %s\n",
-              second, album, count, second > 0 && album > 0 ? "yes" : "no");
-  return second > 0 && album > 0 ? 0 : 1;
+  const Figures album = startFigures(setup, large, "album start");
+  const bool passed = second.passed && album.passed;
+  std::printf(
+      "second_start_vmpeak_mb: %lld rss_mb: %lld threads: %lld album_start_vmpeak_mb: %lld "
+      "rss_mb: %lld threads: %lld games: %d started: %s\n",
+      second.vmPeakMb, second.rssMb, second.threads, album.vmPeakMb, album.rssMb, album.threads,
+      count, passed ? "yes" : "no");
+  return passed ? 0 : 1;
 }

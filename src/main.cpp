@@ -5,10 +5,14 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app_version.h"
 #include "l10n/app_localizations.h"
@@ -22,11 +26,27 @@
 #include "screens/shell/grivelle_app.h"
 #include "services/error_log.h"
 #include "util/picture_allocation.h"
+#include "util/work_pool.h"
 
 using namespace puzzle;
 using namespace platform;
 
 namespace {
+
+// Threads and memory sized to the work, set before any thread starts. Every thread that
+// allocates would get a malloc arena of its own, up to eight per core, each reserving 64 MB of
+// address space; the app's few busy threads share a handful (a MALLOC_ARENA_MAX in the
+// environment rules instead). The toolkit's own pool only splits picture work: two threads
+// with small stacks, kept once made, so that later picture work needs no new thread.
+void sizeThreadsToTheWork() {
+#ifdef __GLIBC__
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 4);
+#endif
+  QThreadPool *toolkit = QThreadPool::globalInstance();
+  toolkit->setMaxThreadCount(2);
+  toolkit->setStackSize(512 * 1024);
+  toolkit->setExpiryTimeout(-1);
+}
 
 int signalPipe[2] = {-1, -1};
 
@@ -98,6 +118,7 @@ QString startLink() {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  sizeThreadsToTheWork();
   QApplication app(argc, argv);
   util::setPictureAllocationLimit();
   closeOnTerminate(app);
@@ -150,8 +171,8 @@ int main(int argc, char *argv[]) {
   const int status = QApplication::exec();
   // The app-wide objects go, workers joined, while the engine library is still bound.
   window.reset();
-  // Picture work still running finishes while the engine library is bound.
-  QThreadPool::globalInstance()->waitForDone();
+  // Work still running off the user-interface thread finishes while the engine library is bound.
+  util::sharedPool().waitForDone();
   // Files asked to be written are written before the process ends.
   models::FolderWriter::shared().waitForPending();
   return status;

@@ -1,7 +1,5 @@
 #include "import/verdict_runner.h"
 
-#include <QThreadPool>
-
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -41,7 +39,7 @@ void VerdictRunner::request(Request request, TextDone done) {
   shared_->waiting = std::move(request);
   if (shared_->working) return;
   shared_->working = true;
-  util::startOnPool(*QThreadPool::globalInstance(), [shared = shared_] { work(shared); });
+  util::startOnPool(util::sharedPool(), [shared = shared_] { work(shared); });
 }
 
 void VerdictRunner::judge(ParsedPuzzle parsed, Done done) {

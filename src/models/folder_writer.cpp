@@ -10,6 +10,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -146,10 +147,10 @@ util::FailureKind writeFailureKind(const QString &path, int error, qint64 size) 
   return util::FailureKind::other;
 }
 
-FolderWriter::FolderWriter() : home_(std::make_unique<QObject>()), back_(home_.get()) {
-  pool_.setMaxThreadCount(4);
-  pool_.setExpiryTimeout(2000);
-}
+FolderWriter::FolderWriter()
+    : home_(std::make_unique<QObject>()),
+      back_(home_.get()),
+      pool_(4, 0, std::chrono::seconds(2)) {}
 
 FolderWriter::~FolderWriter() { waitForPending(); }
 
@@ -275,7 +276,7 @@ void FolderWriter::waitForPending() {
 
 void FolderWriter::waitFor(const QFuture<FileResult> &future) {
   while (!future.isFinished()) {
-    const bool idle = pool_.waitForDone(10);
+    const bool idle = pool_.waitForDone(std::chrono::milliseconds(10));
     // Nothing left to finish: the future is not this writer's.
     if (!deliver() && idle) return;
   }

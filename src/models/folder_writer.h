@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <deque>
 #include <functional>
@@ -121,7 +120,7 @@ class FolderWriter {
   std::vector<Done> done_;
   std::unique_ptr<QObject> home_;
   util::ReturnPath back_;
-  QThreadPool pool_;
+  util::WorkPool pool_;
 };
 
 }  // namespace models

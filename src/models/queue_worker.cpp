@@ -17,7 +17,7 @@ uint32_t nextSeed(uint32_t seed) { return (seed + 0x9E3779B9u) & 0x7FFFFFFFu; }
 ThreadQueueWorker::ThreadQueueWorker(QueueWorkerConfig config, QueueWorkerReplies replies,
                                      HarvestBody body)
     : config_(config), replies_(std::move(replies)), body_(std::move(body)) {
-  thread_ = std::thread([this] { run(); });
+  thread_ = util::SizedThread(kStackBytes, [this] { run(); });
 }
 
 ThreadQueueWorker::~ThreadQueueWorker() { join(); }

@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "puzzle/binding/puzzle_ffi_generation.h"
 #include "puzzle/core/puzzle_types.h"
+#include "util/work_pool.h"
 
 namespace models {
 
@@ -67,6 +67,9 @@ uint32_t nextSeed(uint32_t seed);
 // A worker on a thread of its own with its own engine instance, made on that thread.
 class ThreadQueueWorker : public QueueWorker {
  public:
+  // A generator run's stack: the engine's deepest search takes a small part of it.
+  static constexpr std::size_t kStackBytes = 1024 * 1024;
+
   ThreadQueueWorker(QueueWorkerConfig config, QueueWorkerReplies replies, HarvestBody body);
   ~ThreadQueueWorker() override;
 
@@ -86,7 +89,7 @@ class ThreadQueueWorker : public QueueWorker {
   bool stopping_ = false;
   PuzzleFFI *ffi_ = nullptr;  // while a harvest runs
   std::atomic<bool> finished_{false};
-  std::thread thread_;
+  util::SizedThread thread_;
 };
 
 QueueWorkerFactory threadWorkers(HarvestBody body = {});

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPromise>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -41,9 +42,10 @@ struct Drawn {
 
 ThumbnailCache::ThumbnailCache(QObject *parent) : ThumbnailCache(&detail::renderGame, parent) {}
 
-ThumbnailCache::ThumbnailCache(Renderer renderer, QObject *parent)
-    : QObject(parent), renderer_(std::move(renderer)) {
-  pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+ThumbnailCache::ThumbnailCache(Renderer renderer, QObject *parent, std::size_t stackBytes)
+    : QObject(parent),
+      renderer_(std::move(renderer)),
+      pool_(std::clamp(QThread::idealThreadCount() / 2, 2, 4), stackBytes) {
   // The font database loads on the first text drawn: let that happen on the pool now
   // rather than in the first picture.
   if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -58,6 +60,7 @@ ThumbnailCache::ThumbnailCache(Renderer renderer, QObject *parent)
 
 ThumbnailCache::~ThumbnailCache() {
   dispose();
+  pool_.clear();
   pool_.waitForDone();
 }
 

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +15,7 @@
 
 #include "models/saved_game.h"
 #include "theme/app_scheme.h"
+#include "util/work_pool.h"
 
 template <typename T>
 class QPromise;
@@ -40,10 +40,14 @@ class ThumbnailCache : public QObject {
   using Renderer = std::function<QImage(const SavedGame &game, const theme::AppScheme &scheme,
                                         const QString &fontFamily)>;
 
+  // A render's stack: the engine's read of the board and the text drawing take far less.
+  static constexpr std::size_t kStackBytes = 1024 * 1024;
+
   explicit ThumbnailCache(QObject *parent = nullptr);
-  // With another renderer (tests).
-  explicit ThumbnailCache(Renderer renderer, QObject *parent = nullptr);
-  // Disposes and waits for the renders still running.
+  // With another renderer and stack size (tests).
+  explicit ThumbnailCache(Renderer renderer, QObject *parent = nullptr,
+                          std::size_t stackBytes = kStackBytes);
+  // Disposes, drops the renders that have not started and waits for those running.
   ~ThumbnailCache() override;
 
   // The game's picture for its current state; a null image when its render failed.
@@ -85,7 +89,7 @@ class ThumbnailCache : public QObject {
   std::list<Entry>::const_iterator find(const QString &uuid) const;
 
   Renderer renderer_;
-  QThreadPool pool_;
+  util::WorkPool pool_;
   std::list<Entry> order_;  // least recently requested first
   QHash<QString, std::shared_ptr<Render>> rendering_;
   QHash<QString, bool> failed_;

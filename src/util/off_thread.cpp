@@ -1,6 +1,5 @@
 #include "util/off_thread.h"
 
-#include <QRunnable>
 #include <QThread>
 
 namespace util {
@@ -14,31 +13,18 @@ std::mutex &handOffLock() {
 
 }  // namespace detail
 
-namespace {
-
-// The task is read only after the crossing, never by the pool's own code.
-class PoolTask : public QRunnable {
- public:
-  explicit PoolTask(std::function<void()> task) : task_(std::move(task)) {}
-  void run() override {
-    std::function<void()> task;
+void startOnPool(WorkPool &pool, std::function<void()> task) {
+  // The task is read only after the crossing, never by the pool's own code.
+  auto held = std::make_shared<std::function<void()>>(std::move(task));
+  std::lock_guard lock(detail::handOffLock());
+  pool.start([held] {
+    std::function<void()> taken;
     {
       std::lock_guard crossed(detail::handOffLock());
-      task = std::move(task_);
+      taken = std::move(*held);
     }
-    task();
-  }
-
- private:
-  std::function<void()> task_;
-};
-
-}  // namespace
-
-void startOnPool(QThreadPool &pool, std::function<void()> task) {
-  auto *runnable = new PoolTask(std::move(task));
-  std::lock_guard lock(detail::handOffLock());
-  pool.start(runnable);
+    taken();
+  });
 }
 
 ReturnPath::ReturnPath(QObject *context, std::function<void()> onGone)

@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
@@ -15,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "util/work_pool.h"
 
 // The one way work crosses between a thread with an event loop and a pool thread. Work is
 // handed to the pool and its result handed back through one std::mutex, so whatever one
@@ -49,7 +50,7 @@ void postTo(QObject *context, Back back) {
 }
 
 // Runs task on pool; everything written before the call is seen by the task.
-void startOnPool(QThreadPool &pool, std::function<void()> task);
+void startOnPool(WorkPool &pool, std::function<void()> task);
 
 // A way back to the thread of a context object. Made on that thread; send may be called on
 // any thread. onGone runs on the context's thread as the context goes.
@@ -78,8 +79,7 @@ class ReturnPath {
 // a result after context is gone is dropped. work reports its failures in its result.
 // Called on context's thread.
 template <typename Work, typename Done>
-void runOffThread(QObject *context, Work work, Done done,
-                  QThreadPool &pool = *QThreadPool::globalInstance()) {
+void runOffThread(QObject *context, Work work, Done done, WorkPool &pool = sharedPool()) {
   using Result = std::decay_t<std::invoke_result_t<Work &>>;
   // done stays on context's thread: called there, or dropped there as the context goes.
   auto answer = std::make_shared<std::optional<Done>>(std::move(done));
@@ -108,7 +108,7 @@ void runOffThread(QObject *context, Work work, Done done,
 // The same as a future that finishes on context's thread, so continuations attached to it
 // there never meet a finish on another thread. Canceled when context goes first.
 template <typename Work>
-auto runOffThread(QObject *context, Work work, QThreadPool &pool = *QThreadPool::globalInstance())
+auto runOffThread(QObject *context, Work work, WorkPool &pool = sharedPool())
     -> QFuture<std::decay_t<std::invoke_result_t<Work &>>> {
   using Result = std::decay_t<std::invoke_result_t<Work &>>;
   auto promise = std::make_shared<QPromise<Result>>();
@@ -137,7 +137,7 @@ auto runOffThread(QObject *context, Work work, QThreadPool &pool = *QThreadPool:
 // results in the items' order. The calling thread takes items too, so this cannot wait on a
 // pool that is full.
 template <typename Item, typename Fn>
-auto mapOnPool(std::vector<Item> items, Fn fn, QThreadPool &pool = *QThreadPool::globalInstance())
+auto mapOnPool(std::vector<Item> items, Fn fn, WorkPool &pool = sharedPool())
     -> std::vector<std::decay_t<std::invoke_result_t<Fn &, const Item &>>> {
   using Result = std::decay_t<std::invoke_result_t<Fn &, const Item &>>;
   struct Shared {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "game_fixture.h"
 #include "import/verdict_runner.h"
 #include "replaced_symbol.h"
+#include "util/work_pool.h"
 
 using namespace import;
 
@@ -54,7 +54,7 @@ class VerdictRunnerTest : public testing::Test {
   }
   // Every pool job done and every queued verdict handed over.
   static void drain() {
-    QThreadPool::globalInstance()->waitForDone();
+    util::sharedPool().waitForDone();
     QCoreApplication::processEvents();
   }
 };

@@ -176,6 +176,29 @@ TEST_F(CacheTest, RendersEndingAfterDisposeAreDropped) {
   EXPECT_EQ(cache.size(), 0);
 }
 
+// Under an address-space cap no render thread may be made: the cache still goes at once,
+// the renders that never started are not run, and their callers are answered.
+TEST(ThumbnailCacheThreads, ACacheThatCanMakeNoThreadGoesWithoutItsRenders) {
+  ensureGuiApplication();
+  std::atomic<int> renders{0};
+  QFuture<QImage> pending;
+  {
+    ThumbnailCache cache(
+        [&renders](const SavedGame &game, const theme::AppScheme &, const QString &) {
+          ++renders;
+          return redOrFailure(game);
+        },
+        nullptr, std::size_t{1} << 50);
+    pending = cache.get(gameNumber(1));
+    cache.get(gameNumber(2));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pending.isFinished());
+  }
+  EXPECT_EQ(renders.load(), 0);
+  EXPECT_TRUE(pending.isFinished());
+  EXPECT_TRUE(pending.isCanceled());
+}
+
 TEST_F(CacheTest, WarmRendersWhatIsMissingOrStale) {
   resultOf(cache.get(gameNumber(1)));
   cache.warm({gameNumber(1), gameNumber(2), gameNumber(1, 4)});

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +61,7 @@ TEST(RunOffThread, AResultAfterTheContextIsGoneIsDropped) {
         [&answers](int) { ++answers; });
     if (c.beforeTheResult) page.reset();
     release.set_value();
-    QThreadPool::globalInstance()->waitForDone();
+    util::sharedPool().waitForDone();
     page.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 0) << c.name;
@@ -91,7 +90,7 @@ TEST(RunOffThread, TheFutureFinishesOnTheContextsThreadOrIsCanceled) {
   EXPECT_TRUE(dropped.isFinished());
   EXPECT_TRUE(dropped.isCanceled());
   release.set_value();
-  QThreadPool::globalInstance()->waitForDone();
+  util::sharedPool().waitForDone();
 }
 
 namespace {
@@ -133,7 +132,7 @@ TEST(RunOffThread, TheWatchOnTheContextIsUndoneOnTheContextsThread) {
   // The pool's way back is now the last one left.
   release.set_value();
   ASSERT_TRUE(waitUntil([&] { return answered; }));
-  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+  ASSERT_TRUE(util::sharedPool().waitForDone(std::chrono::seconds(10)));
   ASSERT_TRUE(waitUntil([&] { return !page.undoneOn().empty(); }));
   for (QThread *thread : page.undoneOn()) EXPECT_EQ(thread, QThread::currentThread());
 }
@@ -149,8 +148,7 @@ TEST(MapOnPool, EveryItemOnceInOrderAlsoFromAFullPool) {
   EXPECT_TRUE(util::mapOnPool(std::vector<int>{}, square).empty());
 
   // Every thread of a pool maps at once: each takes its own items, none waits for a thread.
-  QThreadPool pool;
-  pool.setMaxThreadCount(2);
+  util::WorkPool pool(2, 0);
   std::mutex mutex;
   std::vector<std::vector<int>> results;
   for (int i = 0; i < 2; ++i) {
@@ -160,7 +158,7 @@ TEST(MapOnPool, EveryItemOnceInOrderAlsoFromAFullPool) {
       results.push_back(std::move(result));
     });
   }
-  ASSERT_TRUE(pool.waitForDone(10000));
+  ASSERT_TRUE(pool.waitForDone(std::chrono::seconds(10)));
   std::lock_guard lock(mutex);
   ASSERT_EQ(results.size(), 2u);
   for (const auto &result : results) EXPECT_EQ(result, expected);

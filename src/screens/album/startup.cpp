@@ -106,6 +106,8 @@ void noteFailure(Run &run, const QString &name, const QString &error) {
 
 void runNext(const std::shared_ptr<Run> &run) {
   if (run->next >= run->steps.size()) {
+    qDebug().noquote()
+        << QStringLiteral("startup: every step run, %1 failed").arg(run->outcome.failed.size());
     run->promise->addResult(run->outcome);
     run->promise->finish();
     return;

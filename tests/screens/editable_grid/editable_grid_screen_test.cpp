@@ -23,7 +23,6 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolButton>
 #include <memory>
 #include <string>
@@ -46,6 +45,7 @@
 #include "theme/app_theme.h"
 #include "widgets/shell/floating_message.h"
 #include "window_input.h"
+#include "util/work_pool.h"
 
 using namespace screens;
 using screens::detail::EditMode;
@@ -672,7 +672,7 @@ TEST(SourcePictureTest, DecodesOnceOffTheUiThreadAndTurnsByOrientation) {
   EXPECT_TRUE(picture.scaling());
   picture.fitTo(QSize(40, 40));
   ASSERT_TRUE(fixture::waitUntil([&] { return !picture.scaling(); }));
-  QThreadPool::globalInstance()->waitForDone();
+  util::sharedPool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(picture.scaled().size(), QSize(40, 25));
 
@@ -813,7 +813,7 @@ TEST_F(PageTest, WhileDecodingThePanelWaitsAndTheNewestBytesWin) {
   EXPECT_EQ(app_->stack().depth(), 3);
 
   ASSERT_TRUE(fixture::waitUntil([&] { return !panel->loading(); }));
-  QThreadPool::globalInstance()->waitForDone();
+  util::sharedPool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_TRUE(panel->showsPicture());
   EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("sourceSpinner"))->isVisible());
@@ -845,7 +845,7 @@ TEST_F(PageTest, APanelGoneMidDecodeHearsNothing) {
   EXPECT_TRUE(app_->stack().pop());
   delete page_;
   page_ = nullptr;
-  QThreadPool::globalInstance()->waitForDone();
+  util::sharedPool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(app_->stack().depth(), 1);
 }

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,6 +50,7 @@
 #include "widgets/shell/app_bar.h"
 #include "widgets/shell/layout_markers.h"
 #include "widgets/shell/settings_action.h"
+#include "util/work_pool.h"
 
 using namespace fixture;
 using namespace models;
@@ -190,7 +190,7 @@ TEST(LayoutHost, ShowsOnlyTheSchemesBackgroundUntilTheSettingsAreRead) {
   AppFixture fixture;
   theme::AppTheme::select(u"earthy");
   // The settings are made here and read on the thread pool, which is kept busy.
-  QThreadPool &pool = *QThreadPool::globalInstance();
+  util::WorkPool &pool = util::sharedPool();
   QSemaphore release;
   const int threads = pool.maxThreadCount();
   for (int i = 0; i < threads; ++i) pool.start([&release] { release.acquire(); });
