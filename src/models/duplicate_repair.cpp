@@ -168,6 +168,7 @@ Json RepairLedger::read() const {
 FileResult RepairLedger::record(const Json &entry) const {
   Json ledger = read();
   ledger[kKey] = entry;
+  if (std::optional<FileResult> refused = writesRefused(path())) return *refused;
   if (FileResult made = ensureFolder(folder_); !made.ok()) return made;
   const QString temporary = path() + QStringLiteral(".tmp");
   const QByteArray text = compactJson(ledger);
