@@ -1,3 +1,4 @@
+#include <QAbstractAnimation>
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QStyleHints>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -228,8 +231,14 @@ TEST_F(AlbumPages, AScrollTargetOutsideTheViewIsScrolledTo) {
   // Newest first after a load; in this run the saved order stands.
   GameListScreen *page = pushList(games.back()->uuid);
   QScrollBar *bar = page->scrollArea()->verticalScrollBar();
-  ASSERT_TRUE(fixture::waitUntil([&] { return bar->value() > 0; }, 2000));
-  QTest::qWait(400);
+  const auto scrolling = [page] {
+    const auto animations = page->findChildren<QAbstractAnimation *>();
+    return std::any_of(animations.begin(), animations.end(), [](QAbstractAnimation *a) {
+      return a->state() == QAbstractAnimation::Running;
+    });
+  };
+  // Scrolled, to the end of the page's scroll.
+  ASSERT_TRUE(fixture::waitUntil([&] { return bar->value() > 0 && !scrolling(); }, 60000));
   const int settled = bar->value();
   const QRect card = cardOf(*page, games.back()->uuid)->geometry();
   EXPECT_GE(card.top(), settled);

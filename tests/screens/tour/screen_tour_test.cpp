@@ -5,6 +5,7 @@
 // switched with the screen open paints as the screen opened in it, and a shared code reads
 // back. The pictures go together in one contact sheet per scheme under the build tree.
 #include <QAbstractScrollArea>
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -454,16 +456,33 @@ class Tour {
 
   void resize(QSize size) {
     app_->resize(size);
-    settle(50);
+    settle();
   }
-  // Lets the pages build, animate and lay out.
-  void settle(int ms = 250) {
-    QTest::qWait(ms);
-    fixture::waitUntil(
-        [this] { return app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
-        2000);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Lets the pages build, animate and lay out: until no cross-fade shows, no animation
+  // runs towards its end and no work is out on the pool, for a few turns of the event loop
+  // in a row, so that what those turns posted has been taken too.
+  void settle() {
+    int quietTurns = 0;
+    EXPECT_TRUE(fixture::waitUntil(
+        [this, &quietTurns] {
+          if (quietTurns >= 3) return true;
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          quietTurns = quiet() ? quietTurns + 1 : 0;
+          return quietTurns >= 3;
+        },
+        60000));
     QCoreApplication::processEvents();
+  }
+  bool quiet() const {
+    if (app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) != nullptr) return false;
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) return false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      for (QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>()) {
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+          return false;
+      }
+    }
+    return true;
   }
 
   // The scheme changed the way a player does it: the settings page opened over what shows,
@@ -476,11 +495,11 @@ class Tour {
       return;
     }
     widgets::openSettingsPage(root().topPage(), false);
-    settle(50);
+    settle();
     auto *page = qobject_cast<SettingsScreen *>(root().topPage());
     ASSERT_NE(page, nullptr);
     page->choiceRow(QStringLiteral("colorScheme"))->segment(static_cast<int>(scheme))->click();
-    settle(50);
+    settle();
     root().pop();
     settle();
   }
@@ -739,7 +758,7 @@ struct Shot {
 Shot shootAt(Tour &app, const Stop &stop, QSize size, const QString &base) {
   app.resize(size);
   stop.reach(app);
-  app.settle(150);
+  app.settle();
   Shot shot{stop.subject(app), {}};
   if (shot.subject == nullptr) return shot;
   shot.picture = grabOf(shot.subject);
@@ -1098,7 +1117,7 @@ QrShareScreen *reachShare(Tour &tour, bool withProgress) {
   tour.openGame();
   if (tour.engine().cell(2) && tour.engine().cell(2)->userDigit == 0) {
     tour.engine().setUserAnswer(2, screen_test::kClassicSolution[2].digitValue());
-    tour.settle(50);
+    tour.settle();
   }
   GameScreen *screen = tour.gameScreen();
   if (screen == nullptr) return nullptr;
@@ -1964,7 +1983,7 @@ Stop stopNamed(const std::string &name) {
               ASSERT_NE(help, nullptr);
               fixture::waitUntil([help] { return !help->loading(); }, 5000);
               // Past the page's turn.
-              t.settle(900);
+              t.settle();
             }};
   }
   if (name == "bug_report") {
@@ -2012,7 +2031,7 @@ Stop stopNamed(const std::string &name) {
                     camera = played.get();
                     return played;
                   });
-              t.settle(50);
+              t.settle();
               // A frame with no code in it keeps the page scanning.
               if (camera) camera->play(screen_test::frameShowing(std::nullopt));
               t.settle();
@@ -2104,11 +2123,11 @@ void tourLanguages(const std::vector<std::string> &names) {
       // Back to the album's first page for the next stop.
       if (stop.dialog) {
         if (QWidget *dialog = stop.subject(app)) dialog->close();
-        app.settle(50);
+        app.settle();
       }
       while (app.root().depth() > 1) {
         app.root().pop();
-        app.settle(50);
+        app.settle();
       }
       goTo(app, models::AlbumPath());
     }
@@ -2244,7 +2263,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
           if (auto *area = import->findChild<QScrollArea *>())
             area->ensureWidgetVisible(open, 0, 24);
-          app.settle(50);
+          app.settle();
         }
         shot = grabOf(&app.app());
         shot.save(shotName.arg(QStringLiteral("import_refused")));
@@ -2263,7 +2282,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
           if (QWidget *row = page->switchRow(QStringLiteral("albumSlideshow")); row->isVisible()) {
             auto *area = page->findChild<QScrollArea *>();
             if (area != nullptr) area->ensureWidgetVisible(row, 0, 40);
-            app.settle(50);
+            app.settle();
           }
         }
         shot = grabOf(&app.app());
