@@ -5,7 +5,6 @@
 // switched with the screen open paints as the screen opened in it, and a shared code reads
 // back. The pictures go together in one contact sheet per scheme under the build tree.
 #include <QAbstractScrollArea>
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
@@ -23,7 +22,6 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -458,32 +456,8 @@ class Tour {
     app_->resize(size);
     settle();
   }
-  // Lets the pages build, animate and lay out: until no cross-fade shows, no animation
-  // runs towards its end and no work is out on the pool, for a few turns of the event loop
-  // in a row, so that what those turns posted has been taken too.
-  void settle() {
-    int quietTurns = 0;
-    EXPECT_TRUE(fixture::waitUntil(
-        [this, &quietTurns] {
-          if (quietTurns >= 3) return true;
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          quietTurns = quiet() ? quietTurns + 1 : 0;
-          return quietTurns >= 3;
-        },
-        60000));
-    QCoreApplication::processEvents();
-  }
-  bool quiet() const {
-    if (app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) != nullptr) return false;
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0) return false;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-      for (QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
-          return false;
-      }
-    }
-    return true;
-  }
+  // Lets the pages build, animate and lay out.
+  void settle() { EXPECT_TRUE(fixture::settleWindows()); }
 
   // The scheme changed the way a player does it: the settings page opened over what shows,
   // its scheme row's segment clicked, the page closed again. With a dialog open, which
