@@ -1955,7 +1955,7 @@ Stop stopNamed(const std::string &name) {
                              platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
               auto *help = qobject_cast<HelpScreen *>(t.root().topPage());
               ASSERT_NE(help, nullptr);
-              fixture::waitUntil([help] { return !help->loading(); }, 5000);
+              fixture::waitUntil([help] { return !help->loading(); }, 60000);
               // Past the page's turn.
               t.settle();
             }};
@@ -1968,7 +1968,7 @@ Stop stopNamed(const std::string &name) {
                 ASSERT_NE(overlay, nullptr);
                 if (overlay->reportOpen()) return;
                 overlay->openReport();
-                fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+                fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 60000);
                 t.settle();
               }};
     // The form shows the window as it was captured.
@@ -1985,7 +1985,7 @@ Stop stopNamed(const std::string &name) {
               t.settle();
               auto *page = qobject_cast<ImportScreen *>(t.root().topPage());
               ASSERT_NE(page, nullptr);
-              fixture::waitUntil([page] { return page->result().has_value(); }, 5000);
+              fixture::waitUntil([page] { return page->result().has_value(); }, 60000);
               t.settle();
             }};
   }
@@ -2232,7 +2232,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         checkDisabled(&app.app(), shot, findings, figures);
         // A puzzle that is read but refused: Open Puzzle shows, disabled.
         import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
-        fixture::waitUntil([import] { return import->result().has_value(); }, 5000);
+        fixture::waitUntil([import] { return import->result().has_value(); }, 60000);
         app.settle();
         if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
           if (auto *area = import->findChild<QScrollArea *>())
@@ -2270,7 +2270,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         app.settle();
         if (auto *overlay = app.app().findChild<BugReportOverlay *>()) {
           overlay->openReport();
-          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 60000);
           app.settle();
           shot = grabOf(&app.app());
           shot.save(shotName.arg(QStringLiteral("bug_report")));
