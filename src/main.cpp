@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -17,7 +18,9 @@
 #include "app_version.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
+#include "models/app_settings.h"
 #include "models/folder_writer.h"
+#include "models/json_reader.h"
 #include "models/left_temporaries.h"
 #include "platform/group_map_installer.h"
 #include "platform/single_instance.h"
@@ -86,24 +89,44 @@ std::optional<QString> startEngine() {
   }
 }
 
-void refuseToStart(const QString &reason) {
-  const QString message = QStringLiteral("Grivelle cannot start: %1").arg(reason);
+using Text = std::function<QString(const AppLocalizations &)>;
+
+// The player's language: the one chosen in the settings, else the desktop's. Read here,
+// before the settings are, so that a launch that ends speaks it too.
+QLocale playerLocale(const QString &storage) {
+  const models::ReadResult<models::Json> json = models::readJsonFile(
+      storage + QStringLiteral("/settings.json"), models::file_limits::settings);
+  models::AppSettingsFields settings;
+  if (json.ok()) settings.applyJson(*json.value);
+  const QLocale locale = settings.language ? QLocale(*settings.language) : QLocale::system();
+  return appLocalizationsDelegate.isSupported(locale) ? locale : QLocale(QLocale::English);
+}
+
+// Tells the player why this launch ends, in their language; the technical details, when
+// there are any, follow in a paragraph of their own.
+void tellAndEnd(const QString &storage, const Text &text, const QString &details = {},
+                QMessageBox::Icon icon = QMessageBox::Information) {
+  const std::unique_ptr<AppLocalizations> catalog = lookupAppLocalizations(playerLocale(storage));
+  QString message = text(*catalog);
+  if (!details.isEmpty()) message += QStringLiteral("\n\n") + details;
   qCritical("%s", qPrintable(message));
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    QMessageBox::critical(nullptr, QStringLiteral("Grivelle"), message);
+    QMessageBox box(icon, catalog->appTitle(), message);
+    box.exec();
   }
 }
 
-// Tells the player why this launch ends, in the language of the desktop.
-void tellAndEnd(const std::function<QString(const AppLocalizations &)> &text) {
-  QLocale locale = QLocale::system();
-  if (!appLocalizationsDelegate.isSupported(locale)) locale = QLocale(QLocale::English);
-  const std::unique_ptr<AppLocalizations> catalog = lookupAppLocalizations(locale);
-  const QString message = text(*catalog);
-  qCritical("%s", qPrintable(message));
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    QMessageBox::information(nullptr, catalog->appTitle(), message);
-  }
+void refuseToStart(const QString &storage, const Text &text, const QString &reason) {
+  tellAndEnd(storage, text, reason, QMessageBox::Critical);
+}
+
+// A launch that holds no lock on the album goes on beside whatever else opened it, so it
+// changes nothing there.
+void writeNothing(const SingleInstance &instance) {
+  models::refuseWrites(QStringLiteral("this launch could not lock the album at %1, so it "
+                                      "writes nothing there")
+                           .arg(QFileInfo(instance.albumLockPath()).absolutePath()));
+  qWarning("The album cannot be locked: nothing will be written to it");
 }
 
 // The link the app was started with: the first argument that is not an option.
@@ -133,26 +156,37 @@ int main(int argc, char *argv[]) {
   SingleInstance instance(SingleInstance::runtimeFolder(), storage);
   switch (instance.claim(link)) {
     case SingleInstance::Claim::serving: break;
+    case SingleInstance::Claim::servingUnlocked: writeNothing(instance); break;
     case SingleInstance::Claim::handedOver: return 0;
     case SingleInstance::Claim::linkTooLong:
-      tellAndEnd([](const AppLocalizations &l10n) { return l10n.appLinkTooLong(); });
+      tellAndEnd(storage, [](const AppLocalizations &l10n) { return l10n.appLinkTooLong(); });
       return 1;
     case SingleInstance::Claim::notAnswering:
-      tellAndEnd([](const AppLocalizations &l10n) { return l10n.appAlreadyRunning(); });
+      tellAndEnd(storage, [](const AppLocalizations &l10n) { return l10n.appAlreadyRunning(); });
+      return 1;
+    case SingleInstance::Claim::albumElsewhere:
+      tellAndEnd(storage,
+                 [](const AppLocalizations &l10n) { return l10n.appAlbumInUseElsewhere(); });
       return 1;
     case SingleInstance::Claim::noLock:
-      refuseToStart(QStringLiteral("the lock file %1 cannot be used: %2")
+      refuseToStart(storage,
+                    [](const AppLocalizations &l10n) { return l10n.appStartLockFailed(); },
+                    QStringLiteral("the lock file %1 cannot be used: %2")
                         .arg(instance.lockPath(), instance.lockError()));
       return 1;
   }
 
   // This process alone writes the album now: what a killed one left half written goes.
-  for (const QString &left :
-       models::removeLeftTemporaries(storage, GroupMapInstaller::defaultInstallFolder()))
-    qInfo("Removed %s, left by an interrupted write", qPrintable(left));
+  if (instance.holdsAlbum()) {
+    for (const QString &left :
+         models::removeLeftTemporaries(storage, GroupMapInstaller::defaultInstallFolder()))
+      qInfo("Removed %s, left by an interrupted write", qPrintable(left));
+  }
 
   if (std::optional<QString> failure = startEngine()) {
-    refuseToStart(*failure);
+    refuseToStart(storage,
+                  [](const AppLocalizations &l10n) { return l10n.appStartFilesFailed(); },
+                  *failure);
     return 1;
   }
 

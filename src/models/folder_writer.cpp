@@ -37,8 +37,28 @@ QString defaultStorageFolder() {
          QStringLiteral("/GrivelleGames");
 }
 
+namespace {
+
+std::mutex refusalMutex;
+std::optional<QString> refusal;
+
+}  // namespace
+
+void refuseWrites(const QString &reason) {
+  std::lock_guard lock(refusalMutex);
+  refusal = reason;
+}
+
+std::optional<FileResult> writesRefused(const QString &path) {
+  std::lock_guard lock(refusalMutex);
+  if (!refusal) return std::nullopt;
+  return FileResult::failure(path, *refusal);
+}
+
 FileResult ensureFolder(const QString &folder) {
-  if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) return {};
+  if (QFileInfo(folder).isDir()) return {};
+  if (std::optional<FileResult> refused = writesRefused(folder)) return *refused;
+  if (QDir().mkpath(folder)) return {};
   return FileResult::failure(folder, QStringLiteral("cannot create the folder"));
 }
 
@@ -213,6 +233,7 @@ FileResult syncFolder(const QString &folder) {
 }
 
 FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) {
+  if (std::optional<FileResult> refused = writesRefused(path)) return *refused;
   const QString folder = QFileInfo(path).absolutePath();
   const auto failed = [&path, &bytes](const QString &reason, int error) {
     return FileResult::failure(path, reason, writeFailureKind(path, error, bytes.size()));
@@ -254,6 +275,7 @@ FileResult FolderWriter::writeNow(const QString &path, const QByteArray &bytes) 
 FileResult FolderWriter::removeNow(const QString &path) {
   QFile file(path);
   if (!file.exists()) return {};
+  if (std::optional<FileResult> refused = writesRefused(path)) return *refused;
   errno = 0;
   if (file.remove()) return {};
   return FileResult::failure(path, file.errorString(), writeFailureKind(path, errno, -1));

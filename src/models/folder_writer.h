@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "util/failure_kind.h"
@@ -44,6 +45,11 @@ inline constexpr qint64 packagedAsset = 256 * 1024 * 1024;
 QString defaultStorageFolder();
 // Creates the folder and its missing parents.
 FileResult ensureFolder(const QString &folder);
+// From now on the process writes, removes and creates nothing in its folders: each such
+// operation fails with the reason. For a launch that could not lock the album.
+void refuseWrites(const QString &reason);
+// The failure an operation on the path gives while writes are refused.
+std::optional<FileResult> writesRefused(const QString &path);
 // The whole file, or the reason it could not be read. Only a regular file (or a link to
 // one) of at most limit bytes is read: a FIFO, a device or a folder is refused without
 // waiting on it, and so is a file over the limit.

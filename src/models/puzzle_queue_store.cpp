@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QUuid>
@@ -362,15 +363,11 @@ void PuzzleQueueStore::finishLoad(const std::shared_ptr<QPromise<FileResult>> &p
     promise->finish();
   };
   auto written = [this, pending, record, recordChanged, finish] {
+    // A failed write is printed where every bin write is watched.
     for (const Pending &p : *pending) {
-      const FileResult result = p.write.result();
-      if (!result.ok()) {
-        debugLine(QStringLiteral("PuzzleQueueStore: persisting queue %1 failed: %2")
-                      .arg(p.key, result.error));
-      } else if (p.archiveCount >= 0) {
-        // Only entries that reached their file count as delivered.
+      // Only entries that reached their file count as delivered.
+      if (p.write.result().ok() && p.archiveCount >= 0)
         setCount(record->taken, p.key, p.archiveCount);
-      }
     }
     if (recordChanged) {
       saveAssetPrefill(*record).then(this, [finish](FileResult) { finish(); });
@@ -409,8 +406,15 @@ QFuture<FileResult> PuzzleQueueStore::persistQueueOrThrow(const QString &key) {
   if (seeding_ && seeding_->first == key) snapshot.push_back(seeding_->second);
   if (bin) snapshot.insert(snapshot.end(), bin->begin(), bin->end());
   // The writer keeps the writes of one path in call order.
+  // Told on this thread, where the writer finishes its futures, before any caller is: a
+  // future takes one continuation.
   QFuture<FileResult> write =
-      writer_->write(binPath(key), [snapshot = std::move(snapshot)] { return binText(snapshot); });
+      writer_
+          ->write(binPath(key), [snapshot = std::move(snapshot)] { return binText(snapshot); })
+          .then([self = QPointer<PuzzleQueueStore>(this), key](FileResult result) {
+            if (self) self->notePersisted(key, result);
+            return result;
+          });
   for (auto &[k, last] : writes_) {
     if (k == key) {
       last = write;
@@ -421,13 +425,7 @@ QFuture<FileResult> PuzzleQueueStore::persistQueueOrThrow(const QString &key) {
   return write;
 }
 
-void PuzzleQueueStore::persistQueue(const QString &key) {
-  persistQueueOrThrow(key).then([key](FileResult result) {
-    if (!result.ok())
-      debugLine(QStringLiteral("PuzzleQueueStore: persisting queue %1 failed: %2")
-                    .arg(key, result.error));
-  });
-}
+void PuzzleQueueStore::persistQueue(const QString &key) { persistQueueOrThrow(key); }
 
 QFuture<FileResult> PuzzleQueueStore::saveAssetPrefill(const AssetPrefill &record) {
   QByteArray text = record.toJson();
@@ -492,7 +490,7 @@ void PuzzleQueueStore::prioritize(SudokuMapType map, SudokuAdjType adj,
                                   SudokuDifficulty difficulty) {
   const PuzzleKind kind{map, adj, difficulty};
   kickStart_ = kind.position();
-  maybeKickWorker(kind);
+  maybeKickWorker(kind, true);
 }
 
 QueueBins PuzzleQueueStore::bins() const { return bins_; }

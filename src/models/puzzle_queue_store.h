@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -153,7 +154,8 @@ class PuzzleQueueStore : public QObject {
   // whether anything left the bin.
   std::optional<PuzzleQueueEntry> takeFront(const QString &key, bool &changedBin);
   void finishSeed(const std::shared_ptr<SeedRun> &run, FileResult result);
-  void maybeKickWorker(const PuzzleKind &kind);
+  // wanted: a player waits for the kind, which goes on even while bin writes fail.
+  void maybeKickWorker(const PuzzleKind &kind, bool wanted = false);
   struct WorkerEntry {
     std::unique_ptr<QueueWorker> worker;
     int workerId = 0;
@@ -170,6 +172,9 @@ class PuzzleQueueStore : public QObject {
   void onEnded(int workerId, const PuzzleKind &kind);
   void pruneIdleWorkers(const QString &key);
   void backOff(const PuzzleKind &kind);
+  // A bin's write that failed holds the workers back, for longer while writes keep failing;
+  // the first failure of a run of them is printed, the rest counted.
+  void notePersisted(const QString &key, const FileResult &result);
   WorkerClock &clock();
 
   QString folder_;
@@ -196,6 +201,15 @@ class PuzzleQueueStore : public QObject {
   std::array<int, 40> backoffMs_{};
   std::array<qint64, 40> notBefore_{};
   std::array<int, 40> backoffTimer_{};
+  // The bins whose last write failed and the writes failed since any did; the workers'
+  // wait while any does, until when it lasts and its timer.
+  std::set<QString> failingBins_;
+  int failedWrites_ = 0;
+  // A result's kick waits for its writes.
+  bool kickHeld_ = false;
+  int persistBackoffMs_ = 0;
+  qint64 persistNotBefore_ = 0;
+  int persistTimer_ = 0;
 };
 
 }  // namespace models

@@ -152,12 +152,15 @@ void PuzzleQueueStore::spawnWorker(const PuzzleKind &kind) {
   list->push_back(std::move(entry));
 }
 
-void PuzzleQueueStore::maybeKickWorker(const PuzzleKind &kind) {
+void PuzzleQueueStore::maybeKickWorker(const PuzzleKind &kind, bool wanted) {
   if (!gate_ || activeWorkers_ >= kMaxActive) return;
   const int desired = desiredDepth(kind);
   const int depthNow = depth(kind.mapType, kind.adjType, kind.difficulty);
   if (depthNow >= desired) return;
-  if (clock().nowMs() < notBefore_[static_cast<size_t>(kind.position())]) return;
+  const qint64 now = clock().nowMs();
+  if (now < notBefore_[static_cast<size_t>(kind.position())]) return;
+  // Puzzles that cannot be kept are made only for a player who waits for them.
+  if (!wanted && now < persistNotBefore_) return;
   const QString key = kind.key();
   std::vector<WorkerEntry> *list = workerList(key);
   if (!list) return;
@@ -248,6 +251,11 @@ void PuzzleQueueStore::onResult(int workerId, const PuzzleKind &kind,
                 .arg(kept)
                 .arg(depth(kind.mapType, kind.adjType, kind.difficulty)));
   pruneIdleWorkers(key);
+  // While bin writes fail, what this result's writes give decides when work goes on.
+  if (kept > 0 && !failingBins_.empty()) {
+    kickHeld_ = true;
+    return;
+  }
   kickPendingWorkers();
 }
 
@@ -258,7 +266,47 @@ void PuzzleQueueStore::backOff(const PuzzleKind &kind) {
   notBefore_[at] = clock().nowMs() + backoffMs_[at];
   if (backoffTimer_[at]) clock().cancelTimer(backoffTimer_[at]);
   backoffTimer_[at] = clock().startTimer(backoffMs_[at], [this, at] {
+    // The timer ends the wait, also when it fires a little early.
     backoffTimer_[at] = 0;
+    notBefore_[at] = 0;
+    kickPendingWorkers();
+  });
+}
+
+void PuzzleQueueStore::notePersisted(const QString &key, const FileResult &result) {
+  if (result.ok()) {
+    if (failingBins_.erase(key) > 0 && failingBins_.empty()) {
+      debugLine(QStringLiteral("PuzzleQueueStore: queue files written again, after %1 failed "
+                               "writes")
+                    .arg(failedWrites_));
+      failedWrites_ = 0;
+      persistBackoffMs_ = 0;
+      persistNotBefore_ = 0;
+      if (persistTimer_) clock().cancelTimer(persistTimer_);
+      persistTimer_ = 0;
+    }
+    if (kickHeld_ && !persistTimer_) {
+      kickHeld_ = false;
+      kickPendingWorkers();
+    }
+    return;
+  }
+  // One line for a run of failures, whichever bins they hit.
+  if (failingBins_.empty())
+    debugLine(QStringLiteral("PuzzleQueueStore: persisting queue %1 failed: %2")
+                  .arg(key, result.error));
+  failingBins_.insert(key);
+  ++failedWrites_;
+  // Writes that fail during a wait, of what was made before it, do not make it longer.
+  if (persistTimer_ || !gate_) return;
+  persistBackoffMs_ = persistBackoffMs_ == 0 ? kFirstBackoffMs
+                                             : std::min(persistBackoffMs_ * 2, kLongestBackoffMs);
+  persistNotBefore_ = clock().nowMs() + persistBackoffMs_;
+  persistTimer_ = clock().startTimer(persistBackoffMs_, [this] {
+    // The timer ends the wait, also when it fires a little early.
+    persistTimer_ = 0;
+    persistNotBefore_ = 0;
+    kickHeld_ = false;
     kickPendingWorkers();
   });
 }
@@ -328,6 +376,9 @@ void PuzzleQueueStore::stopWorkers() {
     if (timer) clock().cancelTimer(timer);
     timer = 0;
   }
+  if (persistTimer_) clock().cancelTimer(persistTimer_);
+  persistTimer_ = 0;
+  kickHeld_ = false;
   activeWorkers_ = 0;
 }
 

@@ -165,7 +165,8 @@ SingleInstance::Locks SingleInstance::takeLocks() {
   }
   Lock album = albumLocked_ ? Lock::taken : takeLock(albumLockPath(), albumFd_);
   if (album == Lock::unopened) album = takeFolderLock();
-  if (album == Lock::taken) {
+  // Where neither opens, no launch can lock the album: this one goes on, writing nothing.
+  if (album == Lock::taken || album == Lock::unopened) {
     albumLocked_ = true;
     return Locks::taken;
   }
@@ -174,12 +175,11 @@ SingleInstance::Locks SingleInstance::takeLocks() {
   return album == Lock::held ? Locks::albumHeld : Locks::broken;
 }
 
-// Where no lock file can be made (a read-only album) the folder itself is locked; where
-// the folder cannot be opened either, nobody can write the album, and it stays as it is.
+// Where no lock file can be made (a read-only album) the folder itself is locked.
 SingleInstance::Lock SingleInstance::takeFolderLock() {
   const int fd =
       ::open(QFile::encodeName(albumFolder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Lock::taken;
+  if (fd < 0) return Lock::unopened;
   const Lock lock = lockOrClose(fd, albumFolder_);
   if (lock == Lock::taken) albumFd_ = fd;
   return lock;
@@ -289,6 +289,10 @@ void SingleInstance::accept() {
   }
 }
 
+SingleInstance::Claim SingleInstance::served() const {
+  return holdsAlbum() ? Claim::serving : Claim::servingUnlocked;
+}
+
 SingleInstance::Claim SingleInstance::claim(const QString &link,
                                             std::chrono::milliseconds patience) {
   QDeadlineTimer deadline(patience);
@@ -296,11 +300,11 @@ SingleInstance::Claim SingleInstance::claim(const QString &link,
   const QByteArray bytes = fits ? message(link) : QByteArray();
   while (true) {
     switch (takeLocks()) {
-      case Locks::taken: serve(); return Claim::serving;
+      case Locks::taken: serve(); return served();
       case Locks::broken: return Claim::noLock;
       // An instance of another session holds the album; it may be closing.
       case Locks::albumHeld:
-        if (deadline.hasExpired()) return Claim::notAnswering;
+        if (deadline.hasExpired()) return Claim::albumElsewhere;
         QThread::msleep(50);
         continue;
       case Locks::sessionHeld: break;
@@ -310,7 +314,7 @@ SingleInstance::Claim SingleInstance::claim(const QString &link,
     switch (sendOnce(socketPath(), bytes, deadline)) {
       case Attempt::confirmed: return Claim::handedOver;
       case Attempt::expired:
-        return takeLocks() == Locks::taken ? (serve(), Claim::serving) : Claim::notAnswering;
+        return takeLocks() == Locks::taken ? (serve(), served()) : Claim::notAnswering;
       case Attempt::lost: break;
     }
     if (deadline.hasExpired()) return Claim::notAnswering;

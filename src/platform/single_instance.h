@@ -33,13 +33,19 @@ class SingleInstance : public QObject {
   enum class Claim {
     // This launch holds both locks: it is the one instance.
     serving,
+    // This launch holds the session's lock, but the album can be locked neither by its
+    // lock file nor by its folder: it serves the session and must write nothing to the album.
+    servingUnlocked,
     // The running instance confirmed the link (or the raise).
     handedOver,
     // Another instance runs, and the link is longer than a hand-over carries.
     linkTooLong,
     // Another instance of this session holds the lock and did not confirm within the
-    // patience, or one of another session holds the album.
+    // patience.
     notAnswering,
+    // An instance of another session, which this launch cannot reach, holds the album and
+    // kept it for the whole patience.
+    albumElsewhere,
     // A lock file cannot be opened or created.
     noLock,
   };
@@ -63,6 +69,11 @@ class SingleInstance : public QObject {
   // listen.
   bool listen();
   bool holdsLock() const { return sessionFd_ >= 0 && albumLocked_; }
+  // Whether the album's lock (its lock file or its folder) is held, not only passed over
+  // because neither can be opened.
+  bool holdsAlbum() const { return albumFd_ >= 0; }
+  // Clients being served now.
+  int clientCount() const { return clients_; }
   bool listening() const { return server_ != nullptr && server_->isListening(); }
 
   // Becomes the one instance, or hands the link (empty: raise the window) over to it: tries
@@ -81,6 +92,7 @@ class SingleInstance : public QObject {
   Lock takeLock(const QString &path, int &fd);
   Lock takeFolderLock();
   Lock lockOrClose(int fd, const QString &path);
+  Claim served() const;
   void serve();
   void accept();
 

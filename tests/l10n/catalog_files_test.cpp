@@ -34,17 +34,17 @@ QStringList keysOf(const Json &json) {
 TEST(CatalogFiles, EveryLanguageHasTheSameKeys) {
   const Json en = readCatalog("en");
   const QStringList keys = keysOf(en);
-  EXPECT_EQ(keys.size(), 441);
+  EXPECT_EQ(keys.size(), 444);
   int messages = 0;
   for (const QString &key : keys)
     messages += en.contains((QStringLiteral("@") + key).toStdString()) ? 1 : 0;
   EXPECT_EQ(messages, 114);
-  EXPECT_EQ(keys.size() - messages, 327);
+  EXPECT_EQ(keys.size() - messages, 330);
   for (const char *language : kLanguages) {
     const QStringList other = keysOf(readCatalog(language));
     EXPECT_EQ(QSet<QString>(other.begin(), other.end()), QSet<QString>(keys.begin(), keys.end()))
         << language;
-    EXPECT_EQ(other.size(), 441) << language;
+    EXPECT_EQ(other.size(), 444) << language;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -391,4 +392,42 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
   EXPECT_TRUE(removeLeftTemporaries(dir.filePath(QStringLiteral("none")),
                                     dir.filePath(QStringLiteral("none/group_maps")))
                   .isEmpty());
+}
+
+// A launch that could not lock the album writes, removes and creates nothing from then on;
+// reading goes on. Run in a child of its own: the refusal lasts for the process.
+TEST(RefusedWrites, NothingIsWrittenRemovedOrCreated) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir dir;
+  const QString kept = dir.filePath(QStringLiteral("kept.json"));
+  {
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+  }
+  EXPECT_EXIT(
+      {
+        refuseWrites(QStringLiteral("not this launch's album"));
+        bool refused = true;
+        const auto check = [&refused](const FileResult &result) {
+          refused = refused && !result.ok() && result.error.contains("not this launch's album");
+        };
+        check(FolderWriter::writeNow(kept, "new"));
+        check(FolderWriter::writeNow(dir.filePath(QStringLiteral("new/fresh.json")), "new"));
+        check(FolderWriter::removeNow(kept));
+        check(ensureFolder(dir.filePath(QStringLiteral("made"))));
+        {
+          FolderWriter writer;
+          QFuture<FileResult> queued = writer.write(kept, [] { return QByteArray("queued"); });
+          writer.waitForPending();
+          check(queued.result());
+        }
+        const bool untouched = contentOf(kept) == "old" &&
+                               !QFileInfo::exists(dir.filePath(QStringLiteral("new"))) &&
+                               !QFileInfo::exists(dir.filePath(QStringLiteral("made"))) &&
+                               ensureFolder(dir.path()).ok();
+        std::exit(refused && untouched ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(contentOf(kept), "old");
 }

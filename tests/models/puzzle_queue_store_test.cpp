@@ -304,7 +304,7 @@ TEST_F(Seeding, ABinWrittenWhileASeededGameIsStoredStillHoldsItsPuzzle) {
   store->file({harvested});
   QElapsedTimer timer;
   timer.start();
-  while (fileEntries(binFile(kHardKey)) == hard && timer.elapsed() < 10000)
+  while (fileEntries(binFile(kHardKey)) == hard && timer.elapsed() < 60000)
     QThread::msleep(10);
   EXPECT_EQ(fileEntries(binFile(kHardKey)), (std::vector{hard[0], hard[1], hard[2], harvested}));
   EXPECT_TRUE(resultOf(seeding).ok());

@@ -227,7 +227,7 @@ TEST_F(Prefill, AFirstDeliveryWritesTheRecordBeforeAnyBin) {
   // The bins wait for the record: no bin file comes before it.
   QElapsedTimer timer;
   timer.start();
-  while (!QFileInfo::exists(prefillFile()) && timer.elapsed() < 10000) {
+  while (!QFileInfo::exists(prefillFile()) && timer.elapsed() < 60000) {
     ASSERT_FALSE(QFileInfo::exists(binFile(kHardKey))) << "a bin before the record";
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }

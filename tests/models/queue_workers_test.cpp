@@ -260,6 +260,61 @@ TEST_F(Scheduler, EmptyRunsBackOffFromOneToSixtySeconds) {
   EXPECT_EQ(generates(0), expected + 2);
 }
 
+// A queue folder that takes no writes (a link to a missing place, a full disk) holds the
+// workers back, longer while writes keep failing, and is printed once; a player waiting for
+// a kind still gets it made, and the first write that lands lets everyone go on.
+TEST_F(Scheduler, FailedBinWritesHoldTheWorkersBackAndArePrintedOnce) {
+  storage_fixture::DebugLines lines;
+  const auto failures = [] {
+    return storage_fixture::DebugLines::taken().filter("persisting queue").size();
+  };
+  // Buckets 5 and 6 file into two other bins: kind 0's own stays empty and wants work.
+  const auto resultWritten = [this](int id) {
+    result(id, {5, 6});
+    writer.waitForPending();
+  };
+  ASSERT_TRUE(QDir(queues()).removeRecursively());
+  writeFile(queues(), "a file where the folder was");
+  handshake(0);
+  ASSERT_EQ(generates(0), 1);
+  resultWritten(0);  // kicked again before its write failed
+  EXPECT_EQ(generates(0), 2);
+  EXPECT_EQ(failures(), 1);
+
+  resultWritten(0);  // fails during the wait: neither kicked nor printed
+  handshake(20);     // nor is a kind whose worker comes up now
+  EXPECT_EQ(generates(0), 2);
+  EXPECT_EQ(generates(20), 0);
+  store->prioritize(SudokuMapType::irregular, SudokuAdjType::normal, SudokuDifficulty::quickie);
+  EXPECT_EQ(generates(20), 1);  // a player waits for it
+  clock.advance(999);
+  EXPECT_EQ(generates(0), 2);
+  clock.advance(1);
+  EXPECT_EQ(generates(0), 3);
+
+  for (int wait : {2000, 4000}) {
+    resultWritten(0);
+    clock.advance(wait - 1);
+    EXPECT_EQ(generates(0), wait == 2000 ? 3 : 4) << wait;
+    clock.advance(1);
+    EXPECT_EQ(generates(0), wait == 2000 ? 4 : 5) << wait;
+  }
+  EXPECT_EQ(failures(), 1);
+
+  // Writable again during a wait: the next write lands and the workers go on at once.
+  resultWritten(0);
+  EXPECT_EQ(generates(0), 5);
+  ASSERT_TRUE(QFile::remove(queues()));
+  resultWritten(0);
+  EXPECT_EQ(generates(0), 6);
+  EXPECT_EQ(fileEntries(binFile(keyOf(5))).size(), 6u);
+  EXPECT_EQ(storage_fixture::DebugLines::taken().filter("written again, after 10 failed").size(),
+            1);
+  resultWritten(0);
+  EXPECT_EQ(generates(0), 7);
+  EXPECT_EQ(failures(), 1);
+}
+
 TEST_F(Scheduler, AWorkerThatEndsFreesItsSlotAndIsReplacedAfterTheWait) {
   fourBusy();
   handshake(4);

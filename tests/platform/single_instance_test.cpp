@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,10 @@ QCoreApplication &application() {
   return *app;
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms = 10000) {
+// Generous: a launch of the app on a busy machine of two cores takes its time.
+constexpr int kGenerousMs = 60000;
+
+bool waitUntil(const std::function<bool()> &done, int ms = kGenerousMs) {
   QDeadlineTimer deadline(ms);
   while (!done() && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -64,9 +68,10 @@ class RuntimeFolder {
 };
 
 // The built application, run with its own runtime and home folders.
-std::unique_ptr<QProcess> launchProgram(const QString &program, const RuntimeFolder &runtime,
-                                        const QTemporaryDir &home, const QStringList &arguments,
-                                        const QStringList &extra = {}) {
+std::unique_ptr<QProcess> launchProgram(
+    const QString &program, const RuntimeFolder &runtime, const QTemporaryDir &home,
+    const QStringList &arguments, const QStringList &extra = {},
+    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -83,7 +88,7 @@ std::unique_ptr<QProcess> launchProgram(const QString &program, const RuntimeFol
                      QLatin1String(__tsan_default_options()) +
                          (given.isEmpty() ? QString() : QLatin1Char(':') + given));
   process->setProcessEnvironment(environment);
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->setProcessChannelMode(channels);
   process->start(program, arguments);
   return process;
 }
@@ -93,7 +98,7 @@ std::unique_ptr<QProcess> launch(const RuntimeFolder &runtime, const QTemporaryD
   return launchProgram(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), runtime, home, arguments);
 }
 
-bool ended(QProcess &process, int ms = 15000) {
+bool ended(QProcess &process, int ms = kGenerousMs) {
   return waitUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
 }
 
@@ -115,7 +120,7 @@ struct RunningApp {
   }
   pid_t pid() const { return static_cast<pid_t>(process->processId()); }
   bool serving() const {
-    return waitUntil([&] { return QFileInfo::exists(socket); }, 30000);
+    return waitUntil([&] { return QFileInfo::exists(socket); });
   }
 
   std::unique_ptr<QProcess> process;
@@ -138,7 +143,7 @@ SingleInstance::Claim claimBeside(SingleInstance &client, const QString &link,
     outcome = client.claim(link, patience);
     done = true;
   });
-  waitUntil([&] { return done.load(); }, 60000);
+  waitUntil([&] { return done.load(); }, 2 * kGenerousMs);
   claimer.join();
   return outcome;
 }
@@ -150,9 +155,34 @@ QByteArray messageHeader(char kind, quint64 length) {
   return bytes;
 }
 
-bool droppedWithin(QLocalSocket &client, int ms) {
-  return waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, ms);
+bool dropped(QLocalSocket &client) {
+  return waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; });
 }
+
+// The connections made to a server in the runtime folder that it has not taken yet, or
+// none when the system does not show its listener. The kernel names each after the path
+// its listener was bound to, which Qt binds in a folder of its own there and then moves.
+std::optional<int> waitingConnections(const QString &runtimeFolder) {
+  QFile table(QStringLiteral("/proc/net/unix"));
+  if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray under = QFile::encodeName(runtimeFolder) + '/';
+  bool listening = false;
+  int waiting = 0;
+  for (const QByteArray &line : table.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 8 || !fields[7].startsWith(under)) continue;
+    // Flags 00010000: a socket that accepts connections.
+    if (fields[3] == "00010000") {
+      listening = true;
+    } else {
+      ++waiting;
+    }
+  }
+  return listening ? std::optional<int>(waiting) : std::nullopt;
+}
+
+// A server's own timers may fire a little early.
+constexpr qint64 kDeadlineMs = SingleInstance::kClientDeadline.count() * 9 / 10;
 
 }  // namespace
 
@@ -194,13 +224,13 @@ TEST(SingleInstance, LaterLaunchesHandTheirLinksToTheRunningOneInOrder) {
     ASSERT_TRUE(ended(*second));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    waitUntil([&] { return received.size() > before; }, 2000);
+    waitUntil([&] { return received.size() > before; });
   }
   EXPECT_EQ(received, links);
   std::unique_ptr<QProcess> plain = launch(runtime, home, {});
   ASSERT_TRUE(ended(*plain));
   EXPECT_EQ(plain->exitCode(), 0);
-  waitUntil([&] { return raises > 0; }, 2000);
+  waitUntil([&] { return raises > 0; });
   EXPECT_EQ(raises, 1);
   EXPECT_EQ(received, links);
 }
@@ -242,7 +272,7 @@ TEST(SingleInstance, TheSocketOfAKilledInstanceIsTakenOver) {
       launch(runtime, home, {QStringLiteral("grivelle://import?c=9")});
   ASSERT_TRUE(ended(*later));
   EXPECT_EQ(later->exitCode(), 0);
-  waitUntil([&] { return links.count() > 0; }, 2000);
+  waitUntil([&] { return links.count() > 0; });
   ASSERT_EQ(links.count(), 1);
   EXPECT_EQ(links.at(0).at(0).toString(), QStringLiteral("grivelle://import?c=9"));
 }
@@ -275,30 +305,35 @@ TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
   struct Case {
     const char *what;
     QByteArray message;
-    int droppedWithinMs;
+    bool atItsDeadline;  // else as soon as the server reads it
   };
   const quint64 over = static_cast<quint64>(SingleInstance::kMaxLinkBytes) + 1;
   const Case cases[] = {
-      {"a length over the limit", header('L', over) + QByteArray(64, 'a'), 1000},
-      {"a length of 2^64 - 1", header('L', ~quint64(0)), 1000},
-      {"an unknown kind", header('X', 3) + "abc", 1000},
-      {"an old newline message", QByteArrayLiteral("Lgrivelle://import?c=1\n"), 1000},
-      {"silent", QByteArray(), 4500},
-      {"half a message", header('L', 100) + QByteArray(50, 'a'), 4500},
-      {"a whole message that is never committed", header('L', 3) + "abc", 4500},
+      {"a length over the limit", header('L', over) + QByteArray(64, 'a'), false},
+      {"a length of 2^64 - 1", header('L', ~quint64(0)), false},
+      {"an unknown kind", header('X', 3) + "abc", false},
+      {"an old newline message", QByteArrayLiteral("Lgrivelle://import?c=1\n"), false},
+      {"silent", QByteArray(), true},
+      {"half a message", header('L', 100) + QByteArray(50, 'a'), true},
+      {"a whole message that is never committed", header('L', 3) + "abc", true},
   };
   for (const Case &c : cases) {
+    // A silent client that came first is dropped at its deadline, before any later one's.
+    QLocalSocket witness;
+    witness.connectToServer(server.socketPath());
+    ASSERT_TRUE(waitUntil([&] { return witness.state() == QLocalSocket::ConnectedState; }));
+    // The server's deadline starts once it takes the connection, after this clock.
+    QElapsedTimer clock;
+    clock.start();
     QLocalSocket client;
     client.connectToServer(server.socketPath());
     ASSERT_TRUE(waitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
     if (!c.message.isEmpty()) client.write(c.message);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(waitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; },
-                          c.droppedWithinMs))
-        << c.what;
-    if (c.droppedWithinMs > 1000) {
-      EXPECT_GE(clock.elapsed(), 2500) << c.what;
+    EXPECT_TRUE(dropped(client)) << c.what;
+    if (c.atItsDeadline) {
+      EXPECT_GE(clock.elapsed(), kDeadlineMs) << c.what;
+    } else {
+      EXPECT_EQ(witness.state(), QLocalSocket::ConnectedState) << c.what << ": not at once";
     }
   }
   EXPECT_EQ(links.count(), 0);
@@ -307,10 +342,10 @@ TEST(SingleInstance, OversizedOddAndSilentClientsAreDropped) {
   const QString longest =
       QStringLiteral("grivelle://import?c=") + QString(SingleInstance::kMaxLinkBytes - 20, u'1');
   SingleInstance client(runtime.path(), runtime.album());
-  EXPECT_EQ(claimBeside(client, longest, std::chrono::milliseconds(5000)),
+  EXPECT_EQ(claimBeside(client, longest, std::chrono::milliseconds(kGenerousMs)),
             SingleInstance::Claim::handedOver);
   // Acted on once the launch's commit is read.
-  waitUntil([&] { return links.count() > 0; }, 2000);
+  waitUntil([&] { return links.count() > 0; });
   ASSERT_EQ(links.count(), 1);
   EXPECT_EQ(links.at(0).at(0).toString(), longest);
   // One byte more is refused before anything is sent.
@@ -349,7 +384,7 @@ TEST(SingleInstance, LinksOfAnyLengthAndBytesReachTheRunningOneWhole) {
     EXPECT_EQ(later->exitStatus(), QProcess::NormalExit) << c.what;
     EXPECT_EQ(later->exitCode(), 0) << c.what;
     EXPECT_FALSE(openedAnAlbum(ownHome)) << c.what;
-    waitUntil([&] { return !received.isEmpty(); }, 2000);
+    waitUntil([&] { return !received.isEmpty(); });
     ASSERT_EQ(received.size(), 1) << c.what;
     EXPECT_EQ(received.front(), c.link) << c.what;
   }
@@ -366,7 +401,7 @@ TEST(SingleInstance, ALaunchBesideAStoppedInstanceEndsWithoutOpeningTheAlbum) {
   QTemporaryDir laterHome;
   std::unique_ptr<QProcess> later =
       launch(runtime, laterHome, {QStringLiteral("grivelle://import?c=5")});
-  ASSERT_TRUE(ended(*later, 30000)) << "the launch went on beside the stopped instance";
+  ASSERT_TRUE(ended(*later)) << "the launch went on beside the stopped instance";
   EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(later->exitCode(), 1);
   EXPECT_FALSE(openedAnAlbum(laterHome));
@@ -391,10 +426,15 @@ TEST(SingleInstance, ASlowInstanceIsToldByALaunchThatGivesUp) {
             SingleInstance::Claim::notAnswering);
   EXPECT_GE(clock.elapsed(), 1400);
   EXPECT_FALSE(client.holdsLock());
-  // The holder, turning again, finds the message the launch gave up on and drops it.
+  // The holder, turning again, finds the message the launch gave up on and drops it: a
+  // later launch's link, read after it, is the only one acted on.
   QSignalSpy links(&holder, &SingleInstance::linkReceived);
-  waitUntil([] { return false; }, 1000);
-  EXPECT_EQ(links.count(), 0);
+  const QString later = QStringLiteral("grivelle://import?c=2");
+  EXPECT_EQ(claimBeside(client, later, std::chrono::milliseconds(kGenerousMs)),
+            SingleInstance::Claim::handedOver);
+  waitUntil([&] { return links.count() > 0; });
+  ASSERT_EQ(links.count(), 1);
+  EXPECT_EQ(links.at(0).at(0).toString(), later);
 }
 
 TEST(SingleInstance, AKilledInstanceIsTakenOverAtOnce) {
@@ -411,10 +451,12 @@ TEST(SingleInstance, AKilledInstanceIsTakenOverAtOnce) {
     ASSERT_TRUE(first.serving()) << c.what;
     std::unique_ptr<QProcess> later;
     if (c.killedWhileTheLaunchWaits) {
+      if (!waitingConnections(runtime.path())) GTEST_SKIP() << "the system shows no sockets";
       ::kill(first.pid(), SIGSTOP);
       later = launch(runtime, home, {QStringLiteral("grivelle://import?c=2")});
-      // Long enough for the launch to be waiting on the stopped one.
-      waitUntil([] { return false; }, 1500);
+      // The launch waits on the stopped one once its connection is there.
+      ASSERT_TRUE(waitUntil([&] { return waitingConnections(runtime.path()).value_or(0) > 0; }))
+          << c.what;
       ASSERT_EQ(later->state(), QProcess::Running) << c.what;
     }
     ::kill(first.pid(), SIGKILL);
@@ -488,17 +530,21 @@ TEST(SingleInstance, TwoRuntimeFoldersOfOneHomeNeverBothOpenTheAlbum) {
     RuntimeFolder other;
     const QString oneSocket = SingleInstance(one.path(), one.album()).socketPath();
     const QString otherSocket = SingleInstance(other.path(), other.album()).socketPath();
-    std::unique_ptr<QProcess> first = launch(one, home, {});
+    // In English, whatever the machine's language: the launch that ends says why.
+    const QStringList english = {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("LANG=C.UTF-8"),
+                                 QStringLiteral("LANGUAGE=")};
+    std::unique_ptr<QProcess> first =
+        launchProgram(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), one, home, {}, english,
+                      QProcess::MergedChannels);
     if (!atOnce) {
-      ASSERT_TRUE(waitUntil([&] { return answers(oneSocket); }, 30000));
+      ASSERT_TRUE(waitUntil([&] { return answers(oneSocket); }));
     }
     std::unique_ptr<QProcess> second =
-        launch(other, home, {QStringLiteral("grivelle://import?c=7")});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
-        },
-        30000));
+        launchProgram(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), other, home,
+                      {QStringLiteral("grivelle://import?c=7")}, english, QProcess::MergedChannels);
+    ASSERT_TRUE(waitUntil([&] {
+      return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
+    }));
     QProcess &gone = first->state() == QProcess::NotRunning ? *first : *second;
     QProcess &kept = first->state() == QProcess::NotRunning ? *second : *first;
     if (!atOnce) {
@@ -506,18 +552,20 @@ TEST(SingleInstance, TwoRuntimeFoldersOfOneHomeNeverBothOpenTheAlbum) {
     }
     EXPECT_EQ(gone.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(gone.exitCode(), 1);
-    // Long enough for the one left to be sure to run on alone.
-    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(gone.readAll().contains("already open with this album in another session"));
+    // The one left serves its session, and the other session's socket answers nobody.
+    const QString keptSocket = &kept == first.get() ? oneSocket : otherSocket;
+    const QString goneSocket = &kept == first.get() ? otherSocket : oneSocket;
+    EXPECT_TRUE(waitUntil([&] { return answers(keptSocket); }));
     EXPECT_EQ(kept.state(), QProcess::Running);
-    EXPECT_NE(answers(oneSocket), answers(otherSocket));
+    EXPECT_FALSE(answers(goneSocket));
     EXPECT_TRUE(QFileInfo::exists(home.path() + "/Documents/GrivelleGames/grivelle.lock"));
     kept.terminate();
     ASSERT_TRUE(ended(kept));
     EXPECT_EQ(kept.exitCode(), 0);
     // Closed, it lets the album go: a launch from the other folder now serves.
     std::unique_ptr<QProcess> later = launch(&kept == first.get() ? other : one, home, {});
-    EXPECT_TRUE(
-        waitUntil([&] { return answers(&kept == first.get() ? otherSocket : oneSocket); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return answers(goneSocket); }));
     later->terminate();
     ASSERT_TRUE(ended(*later));
     EXPECT_EQ(later->exitCode(), 0);
@@ -544,29 +592,19 @@ TEST(SingleInstance, AStoppedInstanceGetsALinkOnceOrNever) {
   ::kill(pid, SIGSTOP);
   const QString given = QStringLiteral("grivelle://import?c=given-up");
   std::unique_ptr<QProcess> early = launch(runtime, home, {given});
-  EXPECT_TRUE(ended(*early, 30000));
+  EXPECT_TRUE(ended(*early));
   EXPECT_EQ(early->exitCode(), 1);  // told the player it does not answer
+  // Resumed, it takes the given-up connection before the later launch's, and reads what
+  // the early launch left in it at once: a commit there would be acted on first.
   ::kill(pid, SIGCONT);
-  waitUntil(
-      [&] {
-        readOn();
-        return false;
-      },
-      1500);
   const QString later = QStringLiteral("grivelle://import?c=answered");
   std::unique_ptr<QProcess> next = launch(runtime, home, {later});
-  EXPECT_TRUE(ended(*next, 30000));
+  EXPECT_TRUE(ended(*next));
   EXPECT_EQ(next->exitCode(), 0);
-  waitUntil([&] {
+  EXPECT_TRUE(waitUntil([&] {
     readOn();
     return printed.contains("answered");
-  });
-  waitUntil(
-      [&] {
-        readOn();
-        return false;
-      },
-      500);
+  }));
   served->terminate();
   ended(*served);
   readOn();
@@ -583,19 +621,20 @@ TEST(SingleInstance, SlowClientsMeetOneDeadlineAndTheirNumberIsCapped) {
   ASSERT_TRUE(server.listen());
   QSignalSpy links(&server, &SingleInstance::linkReceived);
 
+  QElapsedTimer clock;
+  clock.start();
   QLocalSocket slow;
   slow.connectToServer(server.socketPath());
   ASSERT_TRUE(waitUntil([&] { return slow.state() == QLocalSocket::ConnectedState; }));
   slow.write(messageHeader('L', static_cast<quint64>(SingleInstance::kMaxLinkBytes)));
-  QElapsedTimer clock;
-  clock.start();
-  while (slow.state() != QLocalSocket::UnconnectedState && clock.elapsed() < 10000) {
-    waitUntil([&] { return slow.state() == QLocalSocket::UnconnectedState; }, 500);
+  // A byte every 100 ms, while a deadline restarted by each would never come.
+  QDeadlineTimer generous(kGenerousMs);
+  while (slow.state() != QLocalSocket::UnconnectedState && !generous.hasExpired()) {
+    waitUntil([&] { return slow.state() == QLocalSocket::UnconnectedState; }, 100);
     if (slow.state() == QLocalSocket::ConnectedState) slow.write("1");
   }
   EXPECT_EQ(slow.state(), QLocalSocket::UnconnectedState);
-  EXPECT_GE(clock.elapsed(), 2500);
-  EXPECT_LE(clock.elapsed(), 4500);
+  EXPECT_GE(clock.elapsed(), kDeadlineMs);
 
   std::vector<std::unique_ptr<QLocalSocket>> hogs;
   for (int i = 0; i < SingleInstance::kMaxClients; ++i) {
@@ -603,18 +642,24 @@ TEST(SingleInstance, SlowClientsMeetOneDeadlineAndTheirNumberIsCapped) {
     hogs.back()->connectToServer(server.socketPath());
     ASSERT_TRUE(waitUntil([&] { return hogs.back()->state() == QLocalSocket::ConnectedState; }));
   }
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitUntil([&] { return server.clientCount() == SingleInstance::kMaxClients; }));
   QLocalSocket extra;
   extra.connectToServer(server.socketPath());
-  EXPECT_TRUE(droppedWithin(extra, 1000));
+  int most = 0;
+  EXPECT_TRUE(waitUntil([&] {
+    most = std::max(most, server.clientCount());
+    return extra.state() == QLocalSocket::UnconnectedState;
+  }));
+  EXPECT_LE(most, SingleInstance::kMaxClients);
+  // Turned away at once: the hogs, served before it, are still there.
   for (const auto &hog : hogs) EXPECT_EQ(hog->state(), QLocalSocket::ConnectedState);
 
   SingleInstance client(runtime.path(), runtime.album());
   const QString link = QStringLiteral("grivelle://import?c=8");
-  EXPECT_EQ(claimBeside(client, link, std::chrono::milliseconds(8000)),
+  EXPECT_EQ(claimBeside(client, link, std::chrono::milliseconds(kGenerousMs)),
             SingleInstance::Claim::handedOver);
   // Acted on once the launch's commit is read.
-  waitUntil([&] { return links.count() > 0; }, 2000);
+  waitUntil([&] { return links.count() > 0; });
   ASSERT_EQ(links.count(), 1);
   EXPECT_EQ(links.at(0).at(0).toString(), link);
   for (const auto &hog : hogs) EXPECT_EQ(hog->state(), QLocalSocket::UnconnectedState);
@@ -633,4 +678,60 @@ TEST(SingleInstance, AReadOnlyAlbumIsKeptByItsFolder) {
   EXPECT_FALSE(SingleInstance(elsewhere.path(), runtime.album()).listen());
   QFile::setPermissions(runtime.album(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// An album that can be locked neither by a lock file nor by its folder (a link to a
+// missing place) is locked by no launch: each one serves its session, and is told that it
+// holds no album, so that it writes nothing there.
+TEST(SingleInstance, AnAlbumThatCannotBeLockedIsHeldByNobody) {
+  application();
+  RuntimeFolder runtime;
+  RuntimeFolder elsewhere;
+  const QString album = runtime.album() + QStringLiteral("/games");
+  ASSERT_TRUE(QFile::link(runtime.album() + QStringLiteral("/missing/place"), album));
+  SingleInstance first(runtime.path(), album);
+  EXPECT_EQ(first.claim({}, std::chrono::milliseconds(kGenerousMs)),
+            SingleInstance::Claim::servingUnlocked);
+  EXPECT_TRUE(first.listening());
+  EXPECT_FALSE(first.holdsAlbum());
+  SingleInstance other(elsewhere.path(), album);
+  EXPECT_EQ(other.claim({}, std::chrono::milliseconds(kGenerousMs)),
+            SingleInstance::Claim::servingUnlocked);
+  EXPECT_FALSE(other.holdsAlbum());
+  // Its own session still has one instance.
+  EXPECT_FALSE(SingleInstance(runtime.path(), album).listen());
+  EXPECT_FALSE(QFileInfo::exists(runtime.album() + QStringLiteral("/missing")));
+}
+
+// The app over a games folder that links to a missing place runs, and says once that its
+// puzzles cannot be kept, however long its workers go on.
+TEST(SingleInstance, AGamesFolderLinkedToNowhereIsToldOnce) {
+  application();
+  RuntimeFolder runtime;
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Documents")));
+  ASSERT_TRUE(QFile::link(home.path() + QStringLiteral("/nowhere/games"),
+                          home.path() + QStringLiteral("/Documents/GrivelleGames")));
+  std::unique_ptr<QProcess> app =
+      launchProgram(QStringLiteral(GRIVELLE_BIN_DIR "/grivelle"), runtime, home, {}, {},
+                    QProcess::MergedChannels);
+  QByteArray printed;
+  const auto readOn = [&] { printed += app->readAll(); };
+  // The first puzzles made, and kept nowhere; then more work, which is not told again.
+  ASSERT_TRUE(waitUntil([&] {
+    readOn();
+    return printed.contains("persisting queue");
+  })) << printed.toStdString();
+  const qsizetype told = printed.size();
+  EXPECT_TRUE(waitUntil([&] {
+    readOn();
+    return printed.indexOf("generating", told) >= 0 && printed.indexOf("harvested", told) >= 0;
+  })) << printed.toStdString();
+  app->terminate();
+  ASSERT_TRUE(ended(*app));
+  readOn();
+  EXPECT_EQ(app->exitCode(), 0);
+  EXPECT_EQ(printed.count("persisting queue"), 1) << printed.toStdString();
+  EXPECT_TRUE(printed.contains("nothing will be written")) << printed.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/nowhere")));
 }

@@ -30,6 +30,7 @@
 #include "models/saved_game_store.h"
 #include "models/thumbnail_cache.h"
 #include "picture_bytes.h"
+#include "screens/album/startup.h"
 #include "screens/crop/grid_crop_screen.h"
 #include "screens/shell/grivelle_app.h"
 
@@ -133,9 +134,12 @@ TEST(ContinuationRace, FirstStartSavesAndThumbnailsSurvive) {
     app.resize(1024, 700);
     app.show();
     widgets::AppScope &scope = app.scope();
+    // The start-up run done too: its duplicate repair would take the same puzzles saved
+    // below for duplicates.
     ASSERT_TRUE(waitUntil(
         [&] {
-          return scope.settings().loaded() && scope.store().loaded() && scope.queue().loaded();
+          return scope.settings().loaded() && scope.store().loaded() && scope.queue().loaded() &&
+                 screens::detail::Startup::of(scope.store(), scope.queue())->done().isFinished();
         },
         60000));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/queues/asset_prefill.json")));

@@ -1,5 +1,7 @@
-# The cases that measure how long the window's thread is held run alone, so that other
-# programs on the machine's cores cannot hold it for them.
+# The cases that measure how long the window's thread is held. RUN_SERIAL only keeps ctest
+# from running other tests of the same run beside them; other programs on the machine still
+# share its cores, which is why each case weighs its longest stall against the whole time
+# it waited rather than against a fixed bound.
 set_tests_properties(
   ImportScreenTest.ARunawayPuzzleIsRefusedWhileThePageKeepsTurning
   IncomingLinks.ARunawayLinkIsRefusedWhileTheWindowKeepsTurning

@@ -74,6 +74,7 @@ QString errorText(std::exception_ptr error) {
 std::optional<util::FailureKind> folderRefusesWrites(const QString &folder) {
   if (!QFileInfo(folder).isDir()) return std::nullopt;
   const QString path = QDir(folder).filePath(QStringLiteral(".grivelle-write-check"));
+  if (std::optional<models::FileResult> refused = models::writesRefused(path)) return refused->kind;
   QFile probe(path);
   errno = 0;
   bool written = probe.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -40,7 +40,7 @@ class AlbumScreenshots : public ::testing::TestWithParam<const char *> {
   void TearDown() override { theme::AppTheme::select(u"earthy"); }
 
   void save(const QString &name) {
-    QTest::qWait(150);
+    fixture::settleWindows();
     const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/screenshots");
     QDir().mkpath(dir);
     const QString path = dir + "/" + QString::fromLatin1(GetParam()) + "_" + name + ".png";
@@ -87,7 +87,7 @@ class AlbumScreenshots : public ::testing::TestWithParam<const char *> {
 TEST_P(AlbumScreenshots, AlbumPages) {
   const auto games = sixGames();
   app.stack().push(new HomeScreen, "home");
-  QTest::qWait(300);
+  fixture::settleWindows();
   save("home");
   const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
   widgets::showFloatingMessage(&app.window(),
@@ -99,22 +99,22 @@ TEST_P(AlbumScreenshots, AlbumPages) {
   app.stack().push(new GameListScreen(SudokuMapType::square, SudokuAdjType::normal,
                                       SudokuDifficulty::hard, std::nullopt),
                    "list");
-  QTest::qWait(300);
+  fixture::settleWindows();
   save("game_list_6");
   app.window().resize(1000, 700);
-  QTest::qWait(200);
+  fixture::settleWindows();
   save("game_list_6_wide");
   app.window().resize(480, 720);
   auto *show = new SlideshowScreen(SudokuMapType::square, SudokuAdjType::normal,
                                    SudokuDifficulty::hard, games[1]->uuid);
   app.stack().push(show, "slides");
-  QTest::qWait(300);
+  fixture::settleWindows();
   save("slideshow_2_of_6");
   app.stack().popToFirst();
   auto *empty = new GameListScreen(SudokuMapType::irregular, SudokuAdjType::xSudoku,
                                    SudokuDifficulty::easy, std::nullopt);
   app.stack().push(empty, "empty");
-  QTest::qWait(100);
+  fixture::settleWindows();
   window_input::click(empty->addButton());
   fixture::waitUntil([&] { return empty->addFlow().generating(); });
   save("empty_kind_generating");
@@ -132,13 +132,13 @@ TEST_P(AlbumScreenshots, NewGameDialog) {
   };
   auto *dialog = new NewGameDialog(engine, &app.window(), hooks);
   dialog->open();
-  QTest::qWait(150);
+  fixture::settleWindows();
   const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/screenshots");
   QDir().mkpath(dir);
   const QString prefix = dir + "/" + QString::fromLatin1(GetParam());
   EXPECT_TRUE(dialog->grab().save(prefix + "_dialog_choosing.png"));
   window_input::click(dialog->findChild<QPushButton *>("generate"));
-  QTest::qWait(150);
+  fixture::settleWindows();
   EXPECT_TRUE(dialog->grab().save(prefix + "_dialog_generating.png"));
   release = true;
   fixture::waitUntil([&] { return !engine.generating(); });
@@ -167,7 +167,7 @@ TEST_P(StorageFailurePictures, UnreadableCardAndFullDiskMessages) {
   const AppLocalizations &l10n = *AppLocalizations::of(&app.window());
   for (const QSize size : {QSize(480, 400), QSize(1366, 768), QSize(1920, 1080)}) {
     app.window().resize(size);
-    QTest::qWait(300);
+    fixture::settleWindows();
     const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     save("unreadable_card_" + tag);
     widgets::showFloatingMessage(&app.window(), l10n.gameNotSaved(l10n.failureDiskFull()));

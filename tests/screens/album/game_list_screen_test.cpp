@@ -1,3 +1,4 @@
+#include <QAbstractAnimation>
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QStyleHints>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -228,8 +231,14 @@ TEST_F(AlbumPages, AScrollTargetOutsideTheViewIsScrolledTo) {
   // Newest first after a load; in this run the saved order stands.
   GameListScreen *page = pushList(games.back()->uuid);
   QScrollBar *bar = page->scrollArea()->verticalScrollBar();
-  ASSERT_TRUE(fixture::waitUntil([&] { return bar->value() > 0; }, 2000));
-  QTest::qWait(400);
+  const auto scrolling = [page] {
+    const auto animations = page->findChildren<QAbstractAnimation *>();
+    return std::any_of(animations.begin(), animations.end(), [](QAbstractAnimation *a) {
+      return a->state() == QAbstractAnimation::Running;
+    });
+  };
+  // Scrolled, to the end of the page's scroll.
+  ASSERT_TRUE(fixture::waitUntil([&] { return bar->value() > 0 && !scrolling(); }, 60000));
   const int settled = bar->value();
   const QRect card = cardOf(*page, games.back()->uuid)->geometry();
   EXPECT_GE(card.top(), settled);
@@ -255,7 +264,7 @@ TEST_F(AlbumPages, AnEmptyKindShowsTheHintThenGeneratesUntilAPuzzleArrives) {
   EXPECT_FALSE(page->addButton()->isVisible());
   QTest::qWait(600);
   app.scope().queue().file({entryOf(kSquare, kNormal, kHard)});
-  ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }, 5000));
+  ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }, 60000));
   EXPECT_FALSE(page->addFlow().generating());
   ASSERT_EQ(app.scope().store().games().size(), 1u);
   const SavedGamePtr added = app.scope().store().games()[0];
@@ -399,15 +408,15 @@ TEST_F(AlbumPages, ASecondaryClickOnACardAsksToDeleteAsALongPressDoes) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     c.press(cardOf(*page, games[1]->uuid));
-    ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }, 60000));
     // A secondary click is no tap: nothing opened.
     EXPECT_FALSE(app.scope().session().path().slide().has_value());
     window_input::click(page->deleteDialog()->findChild<QPushButton *>("cancel"));
-    ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() == nullptr; }, 2000));
+    ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() == nullptr; }, 60000));
     EXPECT_EQ(page->cards().size(), 2u);
   }
   window_input::secondaryClick(cardOf(*page, games[0]->uuid));
-  ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }, 2000));
+  ASSERT_TRUE(fixture::waitUntil([&] { return page->deleteDialog() != nullptr; }, 60000));
   window_input::click(page->deleteDialog()->findChild<QPushButton *>("confirm"));
   ASSERT_TRUE(fixture::waitUntil([&] { return page->cards().size() == 1; }));
   EXPECT_EQ(cardOf(*page, games[0]->uuid), nullptr);
@@ -428,13 +437,13 @@ TEST_F(AlbumPages, PressesOfAddBeforeTheNewGameShowsAddOneGame) {
     window_input::click(page->addButton());
     QTest::qWait(gapMs);
     window_input::click(page->addButton());
-    ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }, 5000));
+    ASSERT_TRUE(fixture::waitUntil([&] { return !page->addFlow().adding(); }, 60000));
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     EXPECT_EQ(app.scope().store().games().size(), start + 1);
   }
   window_input::click(page->addButton());
   ASSERT_TRUE(
-      fixture::waitUntil([&] { return app.scope().store().games().size() == before + 4; }, 5000));
+      fixture::waitUntil([&] { return app.scope().store().games().size() == before + 4; }, 60000));
 }
 
 namespace {

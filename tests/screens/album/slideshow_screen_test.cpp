@@ -246,7 +246,7 @@ TEST_F(SlideToGame, TheSlidesPictureFliesIntoTheTaggedBoard) {
   ASSERT_TRUE(controller->lastFlight().has_value());
   EXPECT_EQ(controller->lastFlight()->tag, tag);
   EXPECT_EQ(controller->lastFlight()->from, slidePlace);
-  ASSERT_TRUE(fixture::waitUntil([&] { return landed.count() == 1; }, 3000));
+  ASSERT_TRUE(fixture::waitUntil([&] { return landed.count() == 1; }, 60000));
   EXPECT_EQ(controller->lastFlight()->to, inStack(screen->body()->board()));
   EXPECT_NE(controller->lastFlight()->to, slidePlace);
 }

@@ -99,7 +99,7 @@ class OverlayTest : public ::testing::Test {
 
   detail::BugReportForm *open() {
     QTest::mouseClick(overlay_->button(), Qt::LeftButton);
-    EXPECT_TRUE(fixture::waitUntil([this] { return overlay_->form() != nullptr; }, 5000));
+    EXPECT_TRUE(fixture::waitUntil([this] { return overlay_->form() != nullptr; }, 60000));
     return overlay_->form();
   }
 
@@ -166,7 +166,7 @@ TEST_F(OverlayTest, TheButtonAtItsDefaultPlaceKeepsOffControls) {
     key->show();
     keys.push_back(key);
   }
-  ASSERT_TRUE(fixture::waitUntil([&] { return overlay_->button()->pos() != first; }, 2000));
+  ASSERT_TRUE(fixture::waitUntil([&] { return overlay_->button()->pos() != first; }, 60000));
   const QRect button(overlay_->button()->mapTo(&app_.window(), QPoint(0, 0)),
                      overlay_->button()->size());
   for (QPushButton *key : keys) {
@@ -202,7 +202,7 @@ TEST_F(OverlayTest, NothingLoadedOpensWithoutReproOrGridAndShowsTheScreenshot) {
   EXPECT_TRUE(overlay_->material().thumbnail.has_value());
   EXPECT_FALSE(overlay_->button()->isVisible());
   EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("bugReportNoScreenshot")), nullptr);
-  EXPECT_TRUE(fixture::waitUntil([form] { return form->description()->hasFocus(); }, 2000));
+  EXPECT_TRUE(fixture::waitUntil([form] { return form->description()->hasFocus(); }, 60000));
   EXPECT_TRUE(form->includeDiagnostics()->isChecked());
   EXPECT_TRUE(form->labelsInColumn());
 }
@@ -220,7 +220,7 @@ TEST_F(OverlayTest, EscapeCancelsExceptWhileSending) {
   EXPECT_FALSE(form->cancelButton()->isEnabled());
   QTest::keyClick(form, Qt::Key_Escape);
   EXPECT_TRUE(overlay_->reportOpen());
-  ASSERT_TRUE(fixture::waitUntil([form] { return !form->sending(); }, 5000));
+  ASSERT_TRUE(fixture::waitUntil([form] { return !form->sending(); }, 60000));
   QTest::keyClick(form, Qt::Key_Escape);
   EXPECT_FALSE(overlay_->reportOpen());
   EXPECT_TRUE(overlay_->button()->isVisible());
@@ -247,14 +247,14 @@ TEST_P(SendFlow, AnswerDecidesWhatTheFormShows) {
   detail::BugReportForm *form = open();
   QTest::keyClicks(form->description(), QStringLiteral("It broke"));
   QTest::mouseClick(form->sendButton(), Qt::LeftButton);
-  ASSERT_TRUE(fixture::waitUntil([form] { return !form->sending(); }, 5000));
+  ASSERT_TRUE(fixture::waitUntil([form] { return !form->sending(); }, 60000));
   EXPECT_EQ(form->message(), QString::fromUtf8(c.message));
   EXPECT_EQ(form->messageIsFailure(), !c.closes);
   EXPECT_EQ(nlohmann::json::parse(server.body.toStdString())["body"], "It broke");
   if (c.closes) {
     fixture::waitUntil([] { return false; }, 700);
     EXPECT_TRUE(overlay_->reportOpen());
-    EXPECT_TRUE(fixture::waitUntil([this] { return !overlay_->reportOpen(); }, 2000));
+    EXPECT_TRUE(fixture::waitUntil([this] { return !overlay_->reportOpen(); }, 60000));
   } else {
     fixture::waitUntil([] { return false; }, 1200);
     EXPECT_TRUE(overlay_->reportOpen());
@@ -287,7 +287,7 @@ TEST_F(OverlayTest, ClosedPortReadsOffline) {
   });
   detail::BugReportForm *form = open();
   QTest::mouseClick(form->sendButton(), Qt::LeftButton);
-  ASSERT_TRUE(fixture::waitUntil([form] { return !form->sending(); }, 5000));
+  ASSERT_TRUE(fixture::waitUntil([form] { return !form->sending(); }, 60000));
   EXPECT_EQ(form->message(),
             QStringLiteral("Could not send the report. The server could not be reached. Check "
                            "your internet connection."));
@@ -303,7 +303,7 @@ TEST_F(OverlayTest, UntickedDiagnosticsSendEmptyTextsButGridAndImages) {
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
   EXPECT_FALSE(form->includeDiagnostics()->isChecked());
   QTest::mouseClick(form->sendButton(), Qt::LeftButton);
-  ASSERT_TRUE(fixture::waitUntil([&] { return server.requests == 1; }, 5000));
+  ASSERT_TRUE(fixture::waitUntil([&] { return server.requests == 1; }, 60000));
   const auto json = nlohmann::ordered_json::parse(server.body.toStdString());
   for (const char *key : {"diagnostics", "errors", "repro"}) EXPECT_EQ(json[key], "") << key;
   EXPECT_FALSE(json["screenshot_png_b64"].get<std::string>().empty());

@@ -279,7 +279,7 @@ TEST(GameByMouse, TheHintCardInEverySchemeAndSize) {
     for (const auto &[scheme, name] : schemes) {
       SCOPED_TRACE(name);
       game.settings().setColorScheme(scheme);
-      QTest::qWait(400);  // the cross-fade of the scheme change
+      ASSERT_TRUE(fixture::settleWindows());  // past the cross-fade of the scheme change
       game.settle();
       EXPECT_TRUE(game.window().rect().contains(
           QRect(card->mapTo(&game.window(), QPoint(0, 0)), card->size())));

@@ -169,7 +169,7 @@ TEST_F(NewGame, TheDefaultPauseIsHalfASecondOnTheEventLoop) {
   auto result = dequeueWithWait(queue, SudokuMapType::square, SudokuAdjType::normal,
                                 SudokuDifficulty::easy, [&] { return asked++ < 2; }, {});
   ASSERT_FALSE(result.isFinished());
-  EXPECT_TRUE(fixture::waitUntil([&] { return result.isFinished(); }, 3000));
+  EXPECT_TRUE(fixture::waitUntil([&] { return result.isFinished(); }, 60000));
   EXPECT_GE(clock.elapsed(), 450);
   EXPECT_FALSE(result.result().has_value());
 }

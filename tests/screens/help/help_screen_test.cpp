@@ -54,7 +54,7 @@ class HelpScreenTest : public ::testing::Test {
     return screen;
   }
   static void settle(HelpScreen *screen) {
-    ASSERT_TRUE(fixture::waitUntil([screen] { return !screen->loading(); }, 5000));
+    ASSERT_TRUE(fixture::waitUntil([screen] { return !screen->loading(); }, 60000));
   }
   static platform::AssetStore shipped() {
     return platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR));

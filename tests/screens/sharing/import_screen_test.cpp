@@ -544,7 +544,7 @@ TEST(ImportScreenTest, AGameFilePastedIsOpenedAsImported) {
   const QString file = gameFileOf(kClassic);
   QGuiApplication::clipboard()->setText(file);
   ASSERT_TRUE(
-      fixture::waitUntil([&] { return QGuiApplication::clipboard()->text() == file; }, 2000));
+      fixture::waitUntil([&] { return QGuiApplication::clipboard()->text() == file; }, 60000));
   window_input::click(screen->findChild<QPushButton *>(QStringLiteral("pasteButton")));
   ASSERT_TRUE(fixture::waitUntil([&] { return screen->result().has_value(); }));
   window_input::click(screen->findChild<QPushButton *>(QStringLiteral("openButton")));

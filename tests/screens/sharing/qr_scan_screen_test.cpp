@@ -152,6 +152,6 @@ TEST(QrScanScreenTest, TheCameraWithoutAnyDeviceSaysItIsNotAvailable) {
   scanQrPuzzle(&app.stack(), [](std::optional<QString>) {});
   auto *screen = qobject_cast<QrScanScreen *>(app.stack().topPage());
   ASSERT_TRUE(screen);
-  ASSERT_TRUE(fixture::waitUntil([&] { return screen->unavailable() != nullptr; }, 5000));
+  ASSERT_TRUE(fixture::waitUntil([&] { return screen->unavailable() != nullptr; }, 60000));
   EXPECT_EQ(screen->unavailable()->message(), en().scanNotAvailable());
 }

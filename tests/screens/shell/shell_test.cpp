@@ -31,6 +31,7 @@
 #include "screens/album/game_list_screen.h"
 #include "screens/album/paged_view.h"
 #include "screens/album/slideshow_screen.h"
+#include "screens/album/startup.h"
 #include "screens/editable_grid/editable_grid_screen.h"
 #include "screens/game/game_keypads.h"
 #include "screens/game/game_screen.h"
@@ -680,7 +681,14 @@ TEST(IncomingLinks, ARunawayLinkIsRefusedWhileTheWindowKeepsTurning) {
       "................4.9........&g=00011122200011122020011122233344455533344455533344455566"
       "6777888676767888666777888");
   Shell shell;
-  QTest::qWait(300);  // the start-up's own work done
+  // The start-up's own work done.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return screens::detail::Startup::of(shell.app().scope().store(), shell.app().scope().queue())
+            ->done()
+            .isFinished();
+      },
+      60000));
   StallMeter stalls;
   QElapsedTimer clock;
   clock.start();

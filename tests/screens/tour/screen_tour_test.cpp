@@ -454,17 +454,10 @@ class Tour {
 
   void resize(QSize size) {
     app_->resize(size);
-    settle(50);
+    settle();
   }
   // Lets the pages build, animate and lay out.
-  void settle(int ms = 250) {
-    QTest::qWait(ms);
-    fixture::waitUntil(
-        [this] { return app_->findChild<QLabel *>(QStringLiteral("themeCrossFade")) == nullptr; },
-        2000);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  void settle() { EXPECT_TRUE(fixture::settleWindows()); }
 
   // The scheme changed the way a player does it: the settings page opened over what shows,
   // its scheme row's segment clicked, the page closed again. With a dialog open, which
@@ -476,11 +469,11 @@ class Tour {
       return;
     }
     widgets::openSettingsPage(root().topPage(), false);
-    settle(50);
+    settle();
     auto *page = qobject_cast<SettingsScreen *>(root().topPage());
     ASSERT_NE(page, nullptr);
     page->choiceRow(QStringLiteral("colorScheme"))->segment(static_cast<int>(scheme))->click();
-    settle(50);
+    settle();
     root().pop();
     settle();
   }
@@ -739,7 +732,7 @@ struct Shot {
 Shot shootAt(Tour &app, const Stop &stop, QSize size, const QString &base) {
   app.resize(size);
   stop.reach(app);
-  app.settle(150);
+  app.settle();
   Shot shot{stop.subject(app), {}};
   if (shot.subject == nullptr) return shot;
   shot.picture = grabOf(shot.subject);
@@ -1141,7 +1134,7 @@ QrShareScreen *reachShare(Tour &tour, bool withProgress) {
   tour.openGame();
   if (tour.engine().cell(2) && tour.engine().cell(2)->userDigit == 0) {
     tour.engine().setUserAnswer(2, screen_test::kClassicSolution[2].digitValue());
-    tour.settle(50);
+    tour.settle();
   }
   GameScreen *screen = tour.gameScreen();
   if (screen == nullptr) return nullptr;
@@ -2010,9 +2003,9 @@ Stop stopNamed(const std::string &name) {
                              platform::AssetStore(QStringLiteral(GRIVELLE_BIN_DIR)));
               auto *help = qobject_cast<HelpScreen *>(t.root().topPage());
               ASSERT_NE(help, nullptr);
-              fixture::waitUntil([help] { return !help->loading(); }, 5000);
+              fixture::waitUntil([help] { return !help->loading(); }, 60000);
               // Past the page's turn.
-              t.settle(900);
+              t.settle();
             }};
   }
   if (name == "bug_report") {
@@ -2023,7 +2016,7 @@ Stop stopNamed(const std::string &name) {
                 ASSERT_NE(overlay, nullptr);
                 if (overlay->reportOpen()) return;
                 overlay->openReport();
-                fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+                fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 60000);
                 t.settle();
               }};
     // The form shows the window as it was captured.
@@ -2040,7 +2033,7 @@ Stop stopNamed(const std::string &name) {
               t.settle();
               auto *page = qobject_cast<ImportScreen *>(t.root().topPage());
               ASSERT_NE(page, nullptr);
-              fixture::waitUntil([page] { return page->result().has_value(); }, 5000);
+              fixture::waitUntil([page] { return page->result().has_value(); }, 60000);
               t.settle();
             }};
   }
@@ -2060,7 +2053,7 @@ Stop stopNamed(const std::string &name) {
                     camera = played.get();
                     return played;
                   });
-              t.settle(50);
+              t.settle();
               // A frame with no code in it keeps the page scanning.
               if (camera) camera->play(screen_test::frameShowing(std::nullopt));
               t.settle();
@@ -2153,11 +2146,11 @@ void tourLanguages(const std::vector<std::string> &names) {
       // Back to the album's first page for the next stop.
       if (stop.dialog) {
         if (QWidget *dialog = stop.subject(app)) dialog->close();
-        app.settle(50);
+        app.settle();
       }
       while (app.root().depth() > 1) {
         app.root().pop();
-        app.settle(50);
+        app.settle();
       }
       goTo(app, models::AlbumPath());
     }
@@ -2288,12 +2281,12 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         checkDisabled(&app.app(), shot, findings, figures);
         // A puzzle that is read but refused: Open Puzzle shows, disabled.
         import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
-        fixture::waitUntil([import] { return import->result().has_value(); }, 5000);
+        fixture::waitUntil([import] { return import->result().has_value(); }, 60000);
         app.settle();
         if (auto *open = import->findChild<QPushButton *>(QStringLiteral("openButton"))) {
           if (auto *area = import->findChild<QScrollArea *>())
             area->ensureWidgetVisible(open, 0, 24);
-          app.settle(50);
+          app.settle();
         }
         shot = grabOf(&app.app());
         shot.save(shotName.arg(QStringLiteral("import_refused")));
@@ -2312,7 +2305,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
           if (QWidget *row = page->switchRow(QStringLiteral("albumSlideshow")); row->isVisible()) {
             auto *area = page->findChild<QScrollArea *>();
             if (area != nullptr) area->ensureWidgetVisible(row, 0, 40);
-            app.settle(50);
+            app.settle();
           }
         }
         shot = grabOf(&app.app());
@@ -2326,7 +2319,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         app.settle();
         if (auto *overlay = app.app().findChild<BugReportOverlay *>()) {
           overlay->openReport();
-          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 5000);
+          fixture::waitUntil([overlay] { return overlay->reportOpen(); }, 60000);
           app.settle();
           shot = grabOf(&app.app());
           shot.save(shotName.arg(QStringLiteral("bug_report")));

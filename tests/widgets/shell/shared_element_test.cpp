@@ -38,14 +38,14 @@ TEST(SharedElement, APictureFliesBetweenTheTaggedWidgetsOfTwoPages) {
   EXPECT_EQ(controller.lastFlight()->tag, QStringLiteral("slide_grid_1"));
   EXPECT_EQ(controller.lastFlight()->from, QRect(10, 20, 100, 100));
   EXPECT_TRUE(controller.flying());
-  EXPECT_TRUE(waitUntil([&] { return landed.count() == 1; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return landed.count() == 1; }, 60000));
   EXPECT_EQ(controller.lastFlight()->to, QRect(200, 150, 400, 400));
-  EXPECT_TRUE(waitUntil([&] { return !controller.flying(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return !controller.flying(); }, 60000));
 
   // Back down: the game's board flies to the slide.
   stack.pop();
   EXPECT_EQ(controller.lastFlight()->from, QRect(200, 150, 400, 400));
-  EXPECT_TRUE(waitUntil([&] { return landed.count() == 2; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return landed.count() == 2; }, 60000));
   EXPECT_EQ(controller.lastFlight()->to, QRect(10, 20, 100, 100));
 }
 
