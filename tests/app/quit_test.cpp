@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "app_process_test.h"
 #include "kill_rounds.h"
 
 using namespace kill_rounds;
@@ -192,27 +193,9 @@ QStringList quitRound(const Home &album, int each, bool audio) {
   return faults;
 }
 
-class QuitTest : public ::testing::Test {
+class QuitTest : public AppProcessTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "test_app_quits";
-      static char *argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-  // A home whose first start ran to its end.
-  static const Home &seeded() {
-    static std::unique_ptr<Home> home = [] {
-      auto made = std::make_unique<Home>();
-      int slow = 0;
-      const QStringList faults = runToCompletion(setup(), *made, slow);
-      EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
-      return made;
-    }();
-    return *home;
-  }
+  static const Home &seeded() { return AppProcessTest::seeded(setup()); }
   QTemporaryDir nowhere_;
 };
 

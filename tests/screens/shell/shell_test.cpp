@@ -1337,18 +1337,27 @@ TEST(IncomingLinks, ACutOffLinkIsToldAndChangesNoPage) {
   EXPECT_EQ(widgets::currentFloatingMessage(&shell.app()), QStringLiteral("before"));
 }
 
+namespace {
+
+// The game open with a digit played that its file, now blocked, does not hold yet.
+void playOverABlockedFile(Shell &shell, const SavedGamePtr &game) {
+  saveAll(shell, {game});
+  shell.open(game);
+  GameScreen *screen = shownGame(shell);
+  ASSERT_NE(screen, nullptr);
+  QTest::qWait(50);
+  playOneDigit(screen);
+  blockFileOf(shell, game->uuid);
+}
+
+}  // namespace
+
 TEST(ClosingTheWindow, AfterAFailedSaveItAsksAndKeepsTheWindowOpenOnRequest) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   for (const bool closeAnyway : {false, true}) {
     Shell shell(QSize(1024, 590));
     const SavedGamePtr game = datedGame(71);
-    saveAll(shell, {game});
-    shell.open(game);
-    GameScreen *screen = shownGame(shell);
-    ASSERT_NE(screen, nullptr);
-    QTest::qWait(50);
-    playOneDigit(screen);
-    blockFileOf(shell, game->uuid);
+    ASSERT_NO_FATAL_FAILURE(playOverABlockedFile(shell, game));
     // As the window system asks when the player closes the window.
     QWindow *window = shell.app().windowHandle();
     window->close();
@@ -1398,13 +1407,7 @@ TEST(ClosingTheWindow, AnEndingAppClosesOverAFailedSaveWithoutAskingAndLogsIt) {
   for (const bool asked : {false, true}) {
     Shell shell(QSize(1024, 590));
     const SavedGamePtr game = datedGame(72);
-    saveAll(shell, {game});
-    shell.open(game);
-    GameScreen *screen = shownGame(shell);
-    ASSERT_NE(screen, nullptr);
-    QTest::qWait(50);
-    playOneDigit(screen);
-    blockFileOf(shell, game->uuid);
+    ASSERT_NO_FATAL_FAILURE(playOverABlockedFile(shell, game));
     if (asked) {
       shell.app().windowHandle()->close();
       ASSERT_NE(shell.app().closeQuestion(), nullptr);
