@@ -118,7 +118,7 @@ bool place(screens::GameScreen &screen, widgets::PuzzleGrid &grid, puzzle::Puzzl
   return true;
 }
 
-Outcome play(screens::GrivelleApp &app, const QString &mode, int pauseMs) {
+Outcome play(screens::GrivelleApp &app, const QString &mode, int pauseMs, int maxMoves) {
   models::SavedGamePtr game;
   screens::GameScreen *screen = openFirstGame(app, game);
   if (!screen) {
@@ -148,7 +148,7 @@ Outcome play(screens::GrivelleApp &app, const QString &mode, int pauseMs) {
   }
   const bool win = mode == QLatin1String("win");
   int moves = 0;
-  for (int cell = 0; cell < 81; ++cell) {
+  for (int cell = 0; cell < 81 && moves < maxMoves; ++cell) {
     const std::optional<puzzle::CellData> data = engine.cell(cell);
     if (!data || data->given || data->userDigit != 0) continue;
     // Never the solution when playing, so the game is not won on the way.
@@ -190,7 +190,7 @@ Outcome deleteAll(screens::GrivelleApp &app) {
   return std::nullopt;
 }
 
-Outcome run(screens::GrivelleApp &window, const QString &mode, int pauseMs) {
+Outcome run(screens::GrivelleApp &window, const QString &mode, int pauseMs, int maxMoves) {
   auto &scope = window.scope();
   if (!waitFor(
           [&] {
@@ -206,7 +206,7 @@ Outcome run(screens::GrivelleApp &window, const QString &mode, int pauseMs) {
   if (!pause(500)) return kEnded;
   if (mode == QLatin1String("play") || mode == QLatin1String("tock") ||
       mode == QLatin1String("win"))
-    return play(window, mode, pauseMs);
+    return play(window, mode, pauseMs, maxMoves);
   if (mode == QLatin1String("delete")) return deleteAll(window);
   say(QStringLiteral("failed: say play, delete, tock or win"));
   return 2;
@@ -225,6 +225,8 @@ int main(int argc, char *argv[]) {
   const QStringList arguments = QCoreApplication::arguments();
   const QString mode = arguments.value(1);
   const int pauseMs = arguments.value(2, QStringLiteral("150")).toInt();
+  // Play stops after this many moves.
+  const int maxMoves = arguments.value(3, QStringLiteral("81")).toInt();
 
   try {
     puzzle::engine_library::resolveAll();
@@ -243,7 +245,7 @@ int main(int argc, char *argv[]) {
   window->resize(1024, 768);
   window->show();
   shownWindow = window.get();
-  const Outcome outcome = run(*window, mode, pauseMs);
+  const Outcome outcome = run(*window, mode, pauseMs, maxMoves);
   // A signal that came during the hand's steps has ended the event loops already.
   const int status = outcome ? *outcome : QApplication::exec();
   screens::endRun(status, std::move(window));

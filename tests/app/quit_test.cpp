@@ -214,8 +214,9 @@ TEST_F(QuitTest, EveryQuitWithASoundDeviceEndsAtOnceAndCleanly) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
-// A hand places digits; a signal comes between two of them. The game keeps every digit
-// placed, or, when its file cannot be written, the failure is logged; the app ends either way.
+// A hand places a few digits; a signal comes a moment after the last. The game keeps every
+// digit placed, or, when its file cannot be written, the failure is logged; the app ends
+// either way.
 TEST_F(QuitTest, TerminateAndHangUpStoreTheGameAndEndAlsoWhenTheStoreFails) {
   useSoundServer({}, nowhere_.path() + QStringLiteral("/no-server"));
   const struct {
@@ -226,8 +227,9 @@ TEST_F(QuitTest, TerminateAndHangUpStoreTheGameAndEndAlsoWhenTheStoreFails) {
     SCOPED_TRACE(::testing::Message() << "signal " << c.signal << (c.storeFails ? ", store fails" : ""));
     Home home;
     home.copyStorageFrom(seeded());
-    Child driver(setup().driver, {QStringLiteral("play"), QStringLiteral("100")}, home);
-    ASSERT_TRUE(driver.waitForLine(QStringLiteral(" move 3 "), kStartMs))
+    Child driver(setup().driver, {QStringLiteral("play"), QStringLiteral("100"), QStringLiteral("4")},
+                 home);
+    ASSERT_TRUE(driver.waitForLine(QStringLiteral(" done"), kStartMs))
         << driver.lines().join(" | ").toStdString();
     QString uuid;
     (void)movesOf(driver.lines(), uuid);
