@@ -2,15 +2,11 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -26,6 +22,7 @@
 #include "platform/single_instance.h"
 #include "puzzle/binding/engine_library.h"
 #include "puzzle/binding/puzzle_ffi_generation.h"
+#include "screens/shell/app_exit.h"
 #include "screens/shell/grivelle_app.h"
 #include "services/error_log.h"
 #include "util/picture_allocation.h"
@@ -49,33 +46,6 @@ void sizeThreadsToTheWork() {
   toolkit->setMaxThreadCount(2);
   toolkit->setStackSize(512 * 1024);
   toolkit->setExpiryTimeout(-1);
-}
-
-int signalPipe[2] = {-1, -1};
-
-void onTerminate(int) {
-  const char byte = 1;
-  [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT close the windows like the window manager's close button would, so
-// the app winds down through its normal path; one that comes during start-up is taken
-// once the event loop runs.
-void closeOnTerminate(QApplication &app) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-  auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-    char byte;
-    [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
-  });
-  struct sigaction action = {};
-  action.sa_handler = onTerminate;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
 }
 
 // Binds the engine library and installs its group-map files; the reason on failure.
@@ -144,7 +114,7 @@ int main(int argc, char *argv[]) {
   sizeThreadsToTheWork();
   QApplication app(argc, argv);
   util::setPictureAllocationLimit();
-  closeOnTerminate(app);
+  screens::endOnSignals(app);
   services::installErrorLog();
   QApplication::setApplicationName(QStringLiteral("Grivelle"));
   QApplication::setApplicationVersion(appVersionText());
@@ -203,11 +173,5 @@ int main(int argc, char *argv[]) {
   shown->show();
   if (!link.isEmpty()) shown->handleIncomingUri(link);
   const int status = QApplication::exec();
-  // The app-wide objects go, workers joined, while the engine library is still bound.
-  window.reset();
-  // Work still running off the user-interface thread finishes while the engine library is bound.
-  util::sharedPool().waitForDone();
-  // Files asked to be written are written before the process ends.
-  models::FolderWriter::shared().waitForPending();
-  return status;
+  screens::endRun(status, std::move(window), [&instance] { instance.release(); });
 }

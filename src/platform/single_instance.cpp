@@ -94,12 +94,16 @@ SingleInstance::SingleInstance(QString runtimeFolder, QString albumFolder, QStri
       albumFolder_(std::move(albumFolder)),
       name_(std::move(name)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release() {
   if (server_) server_->close();
   // The files stay: removing one would let a launch lock a new file while another still
   // holds this one.
   if (albumFd_ >= 0) ::close(albumFd_);
   if (sessionFd_ >= 0) ::close(sessionFd_);
+  albumFd_ = sessionFd_ = -1;
+  albumLocked_ = false;
 }
 
 QString SingleInstance::runtimeFolder() {

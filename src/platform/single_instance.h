@@ -55,6 +55,8 @@ class SingleInstance : public QObject {
   SingleInstance(QString runtimeFolder, QString albumFolder,
                  QString name = QStringLiteral("grivelle"), QObject *parent = nullptr);
   ~SingleInstance() override;
+  // Stops serving and gives up both locks, for a process that ends without destructors.
+  void release();
 
   static QString runtimeFolder();
   QString socketPath() const;

@@ -131,6 +131,10 @@ class Child {
     return lines_;
   }
   bool running() const { return process_.state() == QProcess::Running; }
+  // Once it has ended: whether by itself (not on a signal) with status 0.
+  bool endedCleanly() const {
+    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+  }
   pid_t pid() const { return static_cast<pid_t>(process_.processId()); }
   // Waits until a line holds `text`; false when the program ended or the time ran out.
   bool waitForLine(const QString &text, int timeoutMs) {
@@ -172,9 +176,7 @@ class Child {
       return Closed::slowly;
     }
     read();
-    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0
-               ? Closed::cleanly
-               : Closed::badly;
+    return endedCleanly() ? Closed::cleanly : Closed::badly;
   }
 
  private:

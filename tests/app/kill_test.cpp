@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "app_process_test.h"
 #include "kill_rounds.h"
 #include "screens/game/game_screen.h"
 
@@ -35,27 +36,9 @@ void expectClean(const Tally &tally, int kills) {
   EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join("\n").toStdString();
 }
 
-class KillTest : public ::testing::Test {
+class KillTest : public AppProcessTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "test_app_kills";
-      static char *argv[] = {name, nullptr};
-      new QCoreApplication(argc, argv);
-    }
-  }
-  // A home whose first start ran to its end.
-  static const Home &seeded() {
-    static std::unique_ptr<Home> home = [] {
-      auto made = std::make_unique<Home>();
-      int slow = 0;
-      const QStringList faults = runToCompletion(setup(), *made, slow);
-      EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
-      return made;
-    }();
-    return *home;
-  }
+  static const Home &seeded() { return AppProcessTest::seeded(setup()); }
 };
 
 TEST_F(KillTest, AFirstStartKilledAtAnyMomentEndsWithTheSeededAlbum) {

@@ -194,6 +194,12 @@ void GrivelleApp::closeEvent(QCloseEvent *event) {
   question->open();
 }
 
+void GrivelleApp::closeAnyway() {
+  closeAnyway_ = true;
+  if (closeQuestion_) closeQuestion_->close();
+  close();
+}
+
 bool GrivelleApp::rootReady() const {
   return isVisible() && windowHandle() != nullptr && windowHandle()->isExposed();
 }

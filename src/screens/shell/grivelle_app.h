@@ -47,6 +47,9 @@ class GrivelleApp : public QWidget {
   QMessageBox *linkQuestion() const { return question_; }
   // The question asked before the window closes over moves whose last save failed.
   QMessageBox *closeQuestion() const { return closeQuestion_; }
+  // Closes the window without that question, as the app ends: the open game's screen
+  // stores what it can and logs a failed store.
+  void closeAnyway();
   // A back action from the keyboard or the mouse: the top root page closes, else the
   // album's top page.
   bool back();

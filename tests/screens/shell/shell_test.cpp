@@ -42,6 +42,7 @@
 #include "screens/shell/layout_host.h"
 #include "screens/shell/phone_shell.h"
 #include "screens/shell/split_view_shell.h"
+#include "services/error_log.h"
 #include "theme/app_theme.h"
 #include "widgets/album/game_card.h"
 #include "widgets/board/cell_widget.h"
@@ -1344,18 +1345,27 @@ TEST(IncomingLinks, ACutOffLinkIsToldAndChangesNoPage) {
   EXPECT_EQ(widgets::currentFloatingMessage(&shell.app()), QStringLiteral("before"));
 }
 
+namespace {
+
+// The game open with a digit played that its file, now blocked, does not hold yet.
+void playOverABlockedFile(Shell &shell, const SavedGamePtr &game) {
+  saveAll(shell, {game});
+  shell.open(game);
+  GameScreen *screen = shownGame(shell);
+  ASSERT_NE(screen, nullptr);
+  QTest::qWait(50);
+  playOneDigit(screen);
+  blockFileOf(shell, game->uuid);
+}
+
+}  // namespace
+
 TEST(ClosingTheWindow, AfterAFailedSaveItAsksAndKeepsTheWindowOpenOnRequest) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   for (const bool closeAnyway : {false, true}) {
     Shell shell(QSize(1024, 590));
     const SavedGamePtr game = datedGame(71);
-    saveAll(shell, {game});
-    shell.open(game);
-    GameScreen *screen = shownGame(shell);
-    ASSERT_NE(screen, nullptr);
-    QTest::qWait(50);
-    playOneDigit(screen);
-    blockFileOf(shell, game->uuid);
+    ASSERT_NO_FATAL_FAILURE(playOverABlockedFile(shell, game));
     // As the window system asks when the player closes the window.
     QWindow *window = shell.app().windowHandle();
     window->close();
@@ -1388,6 +1398,34 @@ TEST(ClosingTheWindow, AfterAFailedSaveItAsksAndKeepsTheWindowOpenOnRequest) {
         SavedGame::fromFileText(fileOf(shell, game->uuid).toStdString());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ((*written.value)->distance, game->distance - 1);
+  }
+  QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+// As the app ends on a signal: over a failed save, also with the question already open,
+// the window closes without asking, and the failed store is logged.
+TEST(ClosingTheWindow, AnEndingAppClosesOverAFailedSaveWithoutAskingAndLogsIt) {
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  const auto failedStores = [] {
+    int n = 0;
+    for (const services::LoggedError &e : services::ErrorLog::instance().entries())
+      n += e.source == QLatin1String("autosave") ? 1 : 0;
+    return n;
+  };
+  for (const bool asked : {false, true}) {
+    Shell shell(QSize(1024, 590));
+    const SavedGamePtr game = datedGame(72);
+    ASSERT_NO_FATAL_FAILURE(playOverABlockedFile(shell, game));
+    if (asked) {
+      shell.app().windowHandle()->close();
+      ASSERT_NE(shell.app().closeQuestion(), nullptr);
+      QTest::qWait(20);
+    }
+    const int before = failedStores();
+    shell.app().closeAnyway();
+    EXPECT_TRUE(waitUntil([&] { return !shell.app().isVisible(); })) << asked;
+    EXPECT_TRUE(waitUntil([&] { return shell.app().closeQuestion() == nullptr; })) << asked;
+    EXPECT_GT(failedStores(), before) << asked;
   }
   QGuiApplication::setQuitOnLastWindowClosed(true);
 }
