@@ -8,6 +8,7 @@
 
 #include "gui_app.h"
 #include "phone_photo_set.h"
+#include "photo_road.h"
 #include "sudoku_engine.h"
 
 namespace {
@@ -89,11 +90,44 @@ INSTANTIATE_TEST_SUITE_P(
 // A filled page under blur or the phone's shadow, whose whole lattice shows too faintly beside
 // one box's: the whole grid is located however the photo is turned, and read as located.
 TEST_F(PhoneLocateTest, AFaintlyRuledFilledPageIsLocatedWholeInEveryTurn) {
-  for (const char *name : {"01_21_honor_view_10_0", "01_21_honor_view_10_1"}) {
+  struct Page {
+    const char *name;
+    int givensUnread;  // givens the rectifier loses where the page curls away at its edge
+  };
+  for (const Page page : {Page{"01_21_honor_view_10_0", 5}, Page{"01_21_honor_view_10_1", 0}}) {
     for (int turns = 0; turns < 4; ++turns) {
-      SCOPED_TRACE(std::string(name) + " turned " + std::to_string(turns));
-      expectBoxOnFrame(turnedPage(name, turns));
+      SCOPED_TRACE(std::string(page.name) + " turned " + std::to_string(turns));
+      expectBoxOnFrame(turnedPage(page.name, turns));
     }
+    SCOPED_TRACE(page.name);
+    const TurnedPage upright = turnedPage(page.name, 0);
+    const RoadResult road = runPhotoRoad(upright.rgba);
+    ASSERT_TRUE(road.digits.has_value());
+    int unread = 0;
+    for (int c = 0; c < 81; ++c) {
+      if (upright.givens[c] != 0 && (*road.digits)[c] == 0) {
+        ++unread;
+      } else {
+        EXPECT_EQ((*road.digits)[c], upright.givens[c]) << "cell " << c;
+      }
+    }
+    EXPECT_LE(unread, page.givensUnread);
+
+    // A box drawn by hand on the grid's corners reads too: the grid is found again in the crop.
+    std::array<int, 4> drawn{1 << 30, 1 << 30, 0, 0};
+    for (const QPointF &p : upright.corners) {
+      drawn = {std::min(drawn[0], int(p.x())), std::min(drawn[1], int(p.y())),
+               std::max(drawn[2], int(p.x())), std::max(drawn[3], int(p.y()))};
+    }
+    RoadResult byHand;
+    readCrop(upright.rgba, drawn, byHand);
+    ASSERT_TRUE(byHand.digits.has_value());
+    int givens = 0, right = 0;
+    for (int c = 0; c < 81; ++c) {
+      givens += upright.givens[c] != 0;
+      right += upright.givens[c] != 0 && (*byHand.digits)[c] == upright.givens[c];
+    }
+    EXPECT_GT(2 * right, givens);
   }
 }
 
