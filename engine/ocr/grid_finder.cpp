@@ -287,18 +287,38 @@ bool nearSquare(const Quad &quad, cv::Size image, double score) {
   return score >= kPlainLattice && std::max(seen, 1 / seen) <= kMaxPageAspect;
 }
 
-// Whether the corners of `part` lie on lines of the nine-by-nine lattice of `grid`, within a
-// share of a cell, as the corners of a grid's boxes do.
-bool holdsOnLattice(const Quad &grid, const Quad &part) {
+// The corners of `part` on the nine-by-nine lattice of `grid`, in cells.
+std::vector<cv::Point2f> onLattice(const Quad &grid, const Quad &part) {
   const cv::Point2f lattice[4] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}};
   std::vector<cv::Point2f> corners(part.begin(), part.end()), mapped;
   cv::perspectiveTransform(corners, mapped, cv::getPerspectiveTransform(grid.data(), lattice));
+  return mapped;
+}
+
+// Whether the corners of `part` lie on lines of the nine-by-nine lattice of `grid`, within a
+// share of a cell, as the corners of a grid's boxes do.
+bool holdsOnLattice(const Quad &grid, const Quad &part) {
   auto onLine = [](float v) {
     return v > -kLatticeSlack && v < 9 + kLatticeSlack &&
            std::abs(v - std::round(v)) <= kLatticeSlack;
   };
+  const auto mapped = onLattice(grid, part);
   return std::all_of(mapped.begin(), mapped.end(),
                      [&](const cv::Point2f &p) { return onLine(p.x) && onLine(p.y); });
+}
+
+// Whether `part` lies on the lattice of `grid` as one of its nine boxes, within a share of a cell.
+bool holdsAsBox(const Quad &grid, const Quad &part) {
+  const auto mapped = onLattice(grid, part);
+  const float left = std::round(mapped[0].x / 3) * 3, top = std::round(mapped[0].y / 3) * 3;
+  if (left < 0 || top < 0 || left > 6 || top > 6) return false;
+  const cv::Point2f box[4] = {{left, top}, {left + 3, top}, {left + 3, top + 3}, {left, top + 3}};
+  for (int i = 0; i < 4; ++i) {
+    if (std::abs(mapped[i].x - box[i].x) > kLatticeSlack ||
+        std::abs(mapped[i].y - box[i].y) > kLatticeSlack)
+      return false;
+  }
+  return true;
 }
 
 // Two grids standing close are joined by the print between them into one long outline. Such an
@@ -376,6 +396,26 @@ Quad grownFromBox(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tu
           bestWeakest = weakest;
         }
       }
+    }
+  }
+  return best;
+}
+
+// A grid blurred or filled in by hand can show its lattice too faintly to pass as a grid while
+// one of its boxes passes plainly. An outline found around that box, holding it as one of its
+// nine boxes and ruled not far less plainly, is the grid.
+Quad enclosingGrid(const cv::Mat &gray, const Quad &box, double boxScore,
+                   const std::vector<Quad> &outlines, const ReadingTuning &tuning) {
+  Quad best = box;
+  double bestScore = tuning.otherGridShare * boxScore;
+  for (const Quad &outline : outlines) {
+    if (quadArea(outline) <= 4 * quadArea(box) || !squareEnough(outline, tuning) ||
+        !holdsAsBox(outline, box))
+      continue;
+    const double score = std::max(gridScore(gray, outline), handScore(gray, outline));
+    if (score > bestScore && nearSquare(outline, gray.size(), score)) {
+      best = outline;
+      bestScore = score;
     }
   }
   return best;
@@ -582,6 +622,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
     }
   }
   if (!best) return std::nullopt;
+  best = enclosingGrid(small, *best, chosenScore, candidates, tuning);
   best = grownFromBox(small, *best, tuning);
   for (auto &corner : *best) corner *= static_cast<float>(1.0 / scale);
   return best;

@@ -60,21 +60,26 @@ CellValues sureDigits(const GridMarks &marks, const DigitModel &model) {
 }
 
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
-                         const PrintTest &printTest) {
+                         const PrintTest &printTest, const puzzle::HouseLayout &houses) {
   const auto printed = printLikelihoods(marks, printTest);
-  CellValues digits{};
+  auto logOdds = [](double p) {
+    p = std::clamp(p, 1e-6, 1 - 1e-6);
+    return std::log(p / (1 - p));
+  };
+  WeighedMarks weighed{};
   for (int i = 0; i < 81; ++i) {
     const auto &m = marks[i];
     // What the mark is the print test judges; which digit it is, the network among the digits.
-    const bool sure = m && m->guess.digitShare >= model.minConfidence;
-    digits[i] = sure && printed[i] >= printTest.floor ? m->guess.likeliestDigit : 0;
+    if (!m || m->guess.digitShare < model.minConfidence) continue;
+    weighed[i] = {m->guess.likeliestDigit, logOdds(printed[i]) - logOdds(printTest.floor)};
   }
-  return digits;
+  // Between an even chance and the floor, and as far above it, the puzzle's rules decide.
+  return properReading(weighed, houses, logOdds(printTest.floor));
 }
 
 CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning,
                       const PrintTest &printTest) {
-  return printedDigits(readMarks(grid, model, tuning), model, printTest);
+  return printedDigits(readMarks(grid, model, tuning), model, printTest, housesOf(grid));
 }
 
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {

@@ -7,6 +7,7 @@
 #include "digit_classifier.h"
 #include "ocr_image.h"
 #include "print_test.h"
+#include "proper_puzzle.h"
 #include "reading_tuning.h"
 #include "region_detector.h"
 
@@ -31,7 +32,9 @@ cv::Mat cellsToRead(const cv::Mat &grid, Light light);
 GridMarks readMarks(const cv::Mat &grid, const DigitModel &model = compiledFineDigitModel(),
                     const ReadingTuning &tuning = {}, Light light = Light::evened);
 
-// The printed digits of an already rectified grid; handwriting and candidate marks read empty.
+// The printed digits of an already rectified grid; handwriting and candidate marks read empty,
+// and a reading that is no proper puzzle on the grid's houses mended where a few doubtful marks
+// weighed again make one.
 CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledFineDigitModel(),
                       const ReadingTuning &tuning = {},
                       const PrintTest &printTest = compiledPrintTest());
@@ -39,8 +42,9 @@ CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledFin
 // Every digit the network is sure of among marks read already.
 CellValues sureDigits(const GridMarks &marks, const DigitModel &model = compiledDigitModel());
 
-// The printed digits among marks read already.
+// The printed digits among marks read already, as a proper puzzle on the houses where it can be.
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledFineDigitModel(),
-                         const PrintTest &printTest = compiledPrintTest());
+                         const PrintTest &printTest = compiledPrintTest(),
+                         const puzzle::HouseLayout &houses = squareHouses());
 
 }  // namespace grivelle::ocr

@@ -58,6 +58,29 @@ TEST_F(PrintedDigitsTest, HandwritingAndCandidateMarksAreNotReadAsGivens) {
   }
 }
 
+// A page whose print the reader takes twice in a row: a given's cell copied over the player's
+// digit in another cell of its row. Both copies pass the print test alike; the puzzle's rules
+// keep the one that leaves a puzzle with one solution.
+TEST_F(PrintedDigitsTest, TwoEqualGivensInAHouseAreMendedByThePuzzlesRules) {
+  const auto photos = loadPhonePhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/phone_photos");
+  const PhonePhotoCase *photo = phonePhoto(photos, "01_01_iphone_14_0");
+  ASSERT_NE(photo, nullptr);
+  constexpr int kGiven = 3, kCopy = 7;  // the printed 9 in r1c4 and the pencilled 3 in r1c8
+  ASSERT_NE(photo->givens[kGiven], 0);
+  ASSERT_TRUE(photo->handwritten(kCopy));
+  cv::Mat grid = rectifiedFromCorners(*photo);
+  ASSERT_FALSE(grid.empty());
+  grid(ocr::cellRect(kGiven / 9, kGiven % 9)).copyTo(grid(ocr::cellRect(kCopy / 9, kCopy % 9)));
+
+  const auto marks = ocr::readMarks(grid);
+  const auto printed = ocr::printLikelihoods(marks);
+  const float floor = ocr::compiledPrintTest().floor;
+  ASSERT_GE(printed[kGiven], floor);
+  ASSERT_GE(printed[kCopy], floor);
+  const ocr::CellValues read = ocr::readDigits(grid);
+  for (int c = 0; c < 81; ++c) EXPECT_EQ(read[c], photo->givens[c]) << "cell " << c;
+}
+
 struct PrintedCell {
   const char *photo;
   int cell;
