@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <limits.h>
 #include <memory>
 #include <system_error>
@@ -58,6 +59,15 @@ void SizedThread::join() {
   joinable_ = false;
 }
 
+namespace {
+
+// Tasks queued or running in every pool of the process.
+std::atomic<int> unfinishedTasks{0};
+
+}  // namespace
+
+bool WorkPool::anyUnfinished() { return unfinishedTasks.load() > 0; }
+
 WorkPool::WorkPool(int maxThreads, std::size_t stackBytes, std::chrono::milliseconds expiry)
     : maxThreads_(std::max(maxThreads, 1)), stackBytes_(stackBytes), expiry_(expiry) {}
 
@@ -90,6 +100,7 @@ void WorkPool::start(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     ended = takeEnded();
     queue_.push_back(std::move(task));
+    ++unfinishedTasks;
     if (static_cast<int>(queue_.size()) > idle_ && alive_ < maxThreads_) {
       Worker &worker = workers_.emplace_back();
       try {
@@ -111,6 +122,7 @@ void WorkPool::clear() {
   std::deque<std::function<void()>> dropped;
   std::lock_guard lock(mutex_);
   dropped.swap(queue_);
+  unfinishedTasks -= static_cast<int>(dropped.size());
   if (running_ == 0) done_.notify_all();
 }
 
@@ -133,6 +145,7 @@ bool WorkPool::waitUntil(const std::chrono::steady_clock::time_point *deadline) 
       lock.unlock();
       task();
       task = nullptr;
+      --unfinishedTasks;
       lock.lock();
       --running_;
       continue;
@@ -160,6 +173,7 @@ void WorkPool::work(Worker *self) {
       lock.unlock();
       task();
       task = nullptr;
+      --unfinishedTasks;
       lock.lock();
       --running_;
       if (queue_.empty() && running_ == 0) done_.notify_all();

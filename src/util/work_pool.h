@@ -58,6 +58,8 @@ class WorkPool {
   int maxThreadCount() const { return maxThreads_; }
   // Threads alive now.
   int threadCount() const;
+  // True while a task of any pool is queued or running.
+  static bool anyUnfinished();
 
  private:
   struct Worker {

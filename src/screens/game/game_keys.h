@@ -38,6 +38,8 @@ class SurfaceFade {
   void setTarget(const KeySurface &target);
   const KeySurface &target() const { return to_; }
   KeySurface current() const;
+  // True while the surface is on its way to the target.
+  bool fading() const { return progress() < 1; }
 
  private:
   double progress() const;
@@ -66,6 +68,7 @@ class DigitKey : public QAbstractButton {
   void setState(int remaining, bool candidateMode, double scale);
   // The surface as painted now.
   KeySurface surface() const { return surface_.current(); }
+  bool fading() const { return surface_.fading(); }
 
  protected:
   bool event(QEvent *event) override;
@@ -100,6 +103,7 @@ class ActionKey : public QAbstractButton {
   bool forfeited() const { return forfeited_; }
   // The surface as painted now.
   KeySurface surface() const { return surface_.current(); }
+  bool fading() const { return surface_.fading(); }
   void setOnLongPress(std::function<void()> action) { onLongPress_ = std::move(action); }
 
  protected:

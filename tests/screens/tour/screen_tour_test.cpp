@@ -46,12 +46,14 @@
 #include "platform/asset_store.h"
 #include "played_frames.h"
 #include "screen_test_util.h"
+#include "screens/album/startup.h"
 #include "screens/bug_report/bug_report_overlay.h"
 #include "screens/crop/grid_crop_screen.h"
 #include "screens/editable_grid/editable_grid_body.h"
 #include "screens/editable_grid/editable_grid_screen.h"
 #include "screens/game/game_body.h"
 #include "screens/game/game_keypads.h"
+#include "screens/game/game_keys.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/new_game_dialog.h"
 #include "screens/help/help_screen.h"
@@ -432,6 +434,12 @@ class Tour {
     app_->resize(size);
     app_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(app_.get()));
+    // The start-up run seeds the album; every stop starts from the album it leaves.
+    EXPECT_TRUE(fixture::waitUntil([this] {
+      return screens::detail::Startup::of(app_->scope().store(), app_->scope().queue())
+          ->done()
+          .isFinished();
+    }));
     settle();
   }
   ~Tour() {
@@ -456,8 +464,17 @@ class Tour {
     app_->resize(size);
     settle();
   }
-  // Lets the pages build, animate and lay out.
-  void settle() { EXPECT_TRUE(fixture::settleWindows()); }
+  // Lets the pages build, animate and lay out, and the keys' surfaces finish their fades.
+  void settle() {
+    EXPECT_TRUE(fixture::settleWindows());
+    EXPECT_TRUE(fixture::waitUntil([this] {
+      for (const auto *key : app_->findChildren<screens::detail::ActionKey *>())
+        if (key->fading()) return false;
+      for (const auto *key : app_->findChildren<screens::detail::DigitKey *>())
+        if (key->fading()) return false;
+      return true;
+    }));
+  }
 
   // The scheme changed the way a player does it: the settings page opened over what shows,
   // its scheme row's segment clicked, the page closed again. With a dialog open, which
@@ -1919,8 +1936,7 @@ const models::AlbumPath kLongTitleList(models::SudokuMapType::irregular,
 void saveLongTitleGames(Tour &tour) {
   const auto &games = tour.app().scope().store().games();
   const bool saved = std::any_of(games.begin(), games.end(), [](const models::SavedGamePtr &g) {
-    return g->mapType == kLongTitleList.mapType() && g->adjType == kLongTitleList.adjType() &&
-           g->difficulty == kLongTitleList.difficulty();
+    return g->uuid == fixture::uuidFor(11);
   });
   if (saved) return;
   for (int n = 11; n <= 12; ++n) {
