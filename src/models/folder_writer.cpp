@@ -196,7 +196,8 @@ QStringList removeLeftTemporaries(const QString &storageFolder, const QString &q
   // QSaveFile's temporary file is the target's name, ".", and six letters.
   static const QRegularExpression storage(QStringLiteral(
       "^([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.gvljson|"
-      "exemplars\\.json|settings\\.json|repairs\\.json|desktop\\.json)\\.([A-Za-z]{6}|tmp)$"));
+      "exemplars\\.json|settings\\.json|repairs\\.json|desktop\\.json)"
+      "\\.([A-Za-z]{6}|tmp)$"));
   static const QRegularExpression queues(QStringLiteral(
       "^(queue_[0-9]+_[0-9]+_[0-9]+\\.json|asset_prefill\\.json)\\.([A-Za-z]{6}|tmp)$"));
   QStringList removed;
