@@ -415,13 +415,13 @@ void ImportScreen::changeEvent(QEvent *event) {
 
 void ImportScreen::retranslate() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
-  // The plain buttons are outlined as the filled ones are shaped; disabled, they lose their
-  // face and their text dims as far as it reads.
+  // The plain buttons are outlined and as large as the filled ones, their frame inside the
+  // same box; disabled, they lose their face and their text dims as far as it reads.
   const QPalette &inksOfApp = AppTheme::theme().palette;
   setStyleSheet(
       QStringLiteral("#importContent { background: %1; }"
                      " QPushButton[%2=\"true\"] { background: %3; color: %4;"
-                     " border: 1px solid %5; border-radius: 4px; padding: 6px 16px; }"
+                     " border: 1px solid %5; border-radius: 4px; padding: 5px 15px; }"
                      " QPushButton[%2=\"true\"]:hover { background: %6; }"
                      " QPushButton[%2=\"true\"]:disabled { background: transparent; color: %7; }")
           .arg(AppTheme::bg().name(), QLatin1String(plainButtonProperty),

@@ -612,7 +612,8 @@ void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     judge(shot, inside, QStringLiteral("contrast"));
     if (qEnvironmentVariableIsSet("TOUR_DEBUG")) {
       const InkVerdict ink = judgeInk(shot, inside, inset);
-      std::printf("  %s parent %s: %s on %s %.2f (needs %.1f)\n", qPrintable(describe(w)),
+      std::printf("  %s [%d,%d %dx%d] parent %s: %s on %s %.2f (needs %.1f)\n",
+                  qPrintable(describe(w)), inside.x(), inside.y(), inside.width(), inside.height(),
                   qPrintable(describe(w->parentWidget())), qPrintable(hex(ink.weakestInk)),
                   qPrintable(hex(ink.background)), ink.weakest, needed);
     }
