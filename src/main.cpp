@@ -161,7 +161,7 @@ int main(int argc, char *argv[]) {
   }
 
   auto window = std::make_unique<screens::GrivelleApp>();
-  window->resize(1024, 768);
+  window->placeWindow();
   screens::GrivelleApp *shown = window.get();
   QObject::connect(&instance, &SingleInstance::linkReceived, shown,
                    [shown](const QString &text) { shown->handleIncomingUri(text); });

@@ -1,6 +1,7 @@
 #include "models/left_temporaries.h"
 
 #include "models/app_settings.h"
+#include "models/desktop_memory.h"
 #include "models/duplicate_repair.h"
 #include "models/folder_writer.h"
 #include "models/puzzle_queue_store.h"
@@ -12,7 +13,7 @@ namespace models {
 QStringList removeLeftTemporaries(const QString &storageFolder, const QString &groupMapFolder) {
   QStringList removed = removeLeftTemporariesIn(storageFolder, [](const QString &name) {
     return SavedGameStore::ownsFileName(name) || AppSettings::ownsFileName(name) ||
-           RepairLedger::ownsFileName(name);
+           RepairLedger::ownsFileName(name) || DesktopMemory::ownsFileName(name);
   });
   removed += removeLeftTemporariesIn(PuzzleQueueStore::queuesFolderIn(storageFolder),
                                      &PuzzleQueueStore::ownsFileName);

@@ -185,6 +185,7 @@ namespace {
 constexpr double kQuietContrast = 5.5;
 constexpr double kIconContrast = 3.0;
 constexpr double kDisabledContrast = 4.5;
+constexpr double kFrameContrast = 3.5;
 
 std::array<QColor, 3> quietSurfacesOf(const AppScheme &scheme) {
   return {QColor::fromRgba(scheme.bg), QColor::fromRgba(scheme.keypadBg),
@@ -290,13 +291,35 @@ QPalette paletteOf(const AppScheme &scheme) {
   return p;
 }
 
+// A filled button's face: the bar's colour, toned where it would not stand 3:1 off the
+// page or hold its white text at 4.5:1 (midnight's bar is nearly the page).
+QColor filledFillOf(const AppScheme &scheme) {
+  const QColor page = QColor::fromRgba(scheme.bg);
+  const QColor white(Qt::white);
+  return toneJudgedBy(
+      QColor::fromRgba(scheme.barColor),
+      [&page, &white](const QColor &tone) {
+        return std::min(contrastRatio(tone, page),
+                        contrastRatio(white, tone) * kIconContrast / kDisabledContrast);
+      },
+      kIconContrast);
+}
+
 QString styleSheetOf(const AppScheme &scheme) {
   const QColor bar = QColor::fromRgba(scheme.barColor);
+  const QColor filled = filledFillOf(scheme);
+  const QColor pressed =
+      scheme.brightness == Brightness::dark ? filled.darker(125) : filled.lighter(140);
   // A disabled filled button loses its fill: outlined, its text dimmed as far as it reads.
   const QColor page = QColor::fromRgba(scheme.bg);
   const QColor text = paletteOf(scheme).color(QPalette::WindowText);
   const QColor edge =
       toneReaching(QColor::fromRgba(scheme.gridLine), quietSurfacesOf(scheme), kIconContrast);
+  // Dialogs and pop-up menus open over the page and over the board's cells alike.
+  std::vector<QColor> under = cellColorsOf(scheme);
+  for (const QColor &surface : quietSurfacesOf(scheme)) under.push_back(surface);
+  // Past 3:1, so that the softened pixels of the frame's corners still reach it.
+  const QColor frame = toneReaching(QColor::fromRgba(scheme.gridLine), under, kFrameContrast);
   const QString disabled =
       QStringLiteral("background: transparent; color: %1; border: 1px solid %2;")
           .arg(disabledTextOf(scheme, text, page).name(), edge.name());
@@ -313,12 +336,12 @@ QString styleSheetOf(const AppScheme &scheme) {
              "QToolBar QToolButton:pressed, QToolBar QToolButton:checked,"
              " widgets--AppBar QToolButton:pressed, widgets--AppBar QToolButton:checked"
              " { background: rgba(255, 255, 255, 64); }\n"
-             "QPushButton[%2=\"true\"] { background: %1; color: #ffffff; border: none;"
+             "QPushButton[%2=\"true\"] { background: %8; color: #ffffff; border: none;"
              " border-radius: 4px; padding: 6px 16px; }\n"
              "QPushButton[%2=\"true\"]:pressed { background: %3; }\n"
              "QPushButton[%2=\"true\"]:disabled { %4 }\n"
              // A dialog stands out from the page it opens over by its edge.
-             "QDialog { border: 1px solid %5; }\n"
+             "QDialog, QMenu { border: 1px solid %7; }\n"
              // Scroll bars: a quiet groove, the thumb in the edge's colour where the view
              // stands.
              "QScrollBar:vertical { background: %6; width: 14px; margin: 0; border: none; }\n"
@@ -328,8 +351,9 @@ QString styleSheetOf(const AppScheme &scheme) {
              "QScrollBar::handle:horizontal { min-width: 24px; }\n"
              "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }\n"
              "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-      .arg(bar.name(), QLatin1String(filledButtonProperty), bar.lighter(140).name(), disabled,
-           edge.name(), QColor::fromRgba(scheme.keypadBg).name());
+      .arg(bar.name(), QLatin1String(filledButtonProperty), pressed.name(), disabled,
+           edge.name(), QColor::fromRgba(scheme.keypadBg).name(), frame.name(),
+           filled.name());
 }
 
 }  // namespace

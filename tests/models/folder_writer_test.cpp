@@ -349,6 +349,7 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
       {storage, QStringLiteral("exemplars.json.abcdef"), true},
       {storage, QStringLiteral("repairs.json.tmp"), true},
       {storage, QStringLiteral("repairs.json.XyZabc"), true},
+      {storage, QStringLiteral("desktop.json.PqRsTu"), true},
       {groupMaps, QStringLiteral("mir01.z.AbCdEf"), true},
       {groupMaps, QStringLiteral("rot_3grp04.z.tmp"), true},
       // The app's own files.
@@ -387,7 +388,7 @@ TEST(LeftTemporaries, OnlyTheWritersOwnTemporaryFilesAreRemoved) {
   }
   EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/settings.json.Folder")).isDir());
   EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/exemplars.json.Linked")).isSymLink());
-  EXPECT_EQ(removed.size(), 10);
+  EXPECT_EQ(removed.size(), 11);
   // Missing folders are no fault.
   EXPECT_TRUE(removeLeftTemporaries(dir.filePath(QStringLiteral("none")),
                                     dir.filePath(QStringLiteral("none/group_maps")))

@@ -23,25 +23,14 @@ constexpr qreal kPadding = 12;
 
 using theme::withOpacity;
 
-const theme::AppScheme &classicScheme() {
-  for (const theme::AppScheme &scheme : theme::appSchemes)
-    if (scheme.name == "classic") return scheme;
-  return theme::appSchemes.front();
-}
-
-// Square cells are white in every scheme; under a dark scheme their ink is the classic one.
+// The cells' ink in the scheme; a square map's cells take its plain cell colour.
 struct Ink {
   QColor clue;
   QColor thin;
   QColor thick;
 };
 
-Ink inkFor(bool whiteCells) {
-  if (whiteCells && theme::AppTheme::scheme().brightness == theme::Brightness::dark) {
-    const theme::AppScheme &classic = classicScheme();
-    return {QColor::fromRgba(classic.clueText), theme::cellLineOf(classic),
-            theme::cellBorderOf(classic)};
-  }
+Ink schemeInk() {
   return {theme::AppTheme::clueText(), theme::AppTheme::cellLine(), theme::AppTheme::cellBorder()};
 }
 
@@ -50,7 +39,7 @@ Ink inkFor(bool whiteCells) {
 void EditPainter::paint(QPainter &painter, qreal side) const {
   const qreal s = side / 9;
   const bool square = !colors.has_value();
-  const Ink ink = inkFor(square);
+  const Ink ink = schemeInk();
   const auto palette = theme::AppTheme::groupColors();
   const int n = static_cast<int>(palette.size());
   auto cellRect = [&](int cell) { return QRectF(cell % 9 * s, cell / 9 * s, s, s); };
@@ -60,11 +49,8 @@ void EditPainter::paint(QPainter &painter, qreal side) const {
   for (int cell = 0; cell < 81; ++cell) {
     const QRectF rect = cellRect(cell);
     const int g = groupMap[cell];
-    QColor fill = Qt::white;
-    if (!square) {
-      fill = g >= 0 && g < 9 ? palette[(((*colors)[g] % n) + n) % n]
-                             : theme::AppTheme::unassignedCell();
-    }
+    QColor fill = theme::AppTheme::unassignedCell();
+    if (!square && g >= 0 && g < 9) fill = palette[(((*colors)[g] % n) + n) % n];
     painter.fillRect(rect, fill);
     if (cell == selected) painter.fillRect(rect, withOpacity(theme::AppTheme::userText(), 0.22));
     if (std::find(swept.begin(), swept.end(), cell) != swept.end())

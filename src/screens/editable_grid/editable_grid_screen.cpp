@@ -573,8 +573,17 @@ void EditableGridScreen::refresh() {
   rebuildBottomPanel();
 }
 
+bool EditableGridScreen::offersAttach() const { return !rawText_ || sourceImage().has_value(); }
+
+bool EditableGridScreen::sourceShown() const {
+  return sourceImage().has_value() || (state_.clueCount() > 0 && offersAttach());
+}
+
 void EditableGridScreen::arrangeSource() {
-  gridArea_->setPanel(sourceImage().has_value() || state_.clueCount() > 0,
+  // A text brought in has no original picture to show: no button offers one.
+  if (auto *attach = bar_->findChild<QToolButton *>(QStringLiteral("attachButton")))
+    attach->setVisible(offersAttach());
+  gridArea_->setPanel(sourceShown(),
                       sourcePanel_->showsPicture() || sourcePanel_->decoding());
 }
 
@@ -659,7 +668,7 @@ void EditableGridScreen::placeBottomPanel() {
       int at = 0;
       QWidget *order[] = {bottomPanel_, symmetryBar_, hint_, sourcePanel_, errorLine_, statusBar_};
       for (QWidget *w : order) sideLayout_->insertWidget(at++, w);
-      sourcePanel_->setVisible(sourceImage().has_value() || state_.clueCount() > 0);
+      sourcePanel_->setVisible(sourceShown());
       middle_->insertStretch(0, 1);
       middle_->setStretchFactor(gridArea_, 0);
       middle_->addWidget(side_);

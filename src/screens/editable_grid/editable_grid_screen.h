@@ -110,6 +110,10 @@ class EditableGridScreen : public QWidget, public widgets::PageCloseGuard {
   void build();
   void refresh();
   // The source panel's place, by whether it shows (or decodes) a picture.
+  // Whether the page offers to attach a picture: not for a text brought in without one.
+  bool offersAttach() const;
+  // Whether the source panel shows: with a picture, or with clues where attaching is offered.
+  bool sourceShown() const;
   void arrangeSource();
   void rebuildBottomPanel();
   // Where below the grid they would leave it small, the bottom panel and the controls

@@ -210,6 +210,7 @@ QWidget *previewCard(const ImportResult &result, const AppLocalizations &l10n, Q
 }
 
 constexpr char appIconProperty[] = "appIcon";
+constexpr char plainButtonProperty[] = "plainButton";
 
 // The button's icon in its text colour, white on the filled buttons.
 void tintIcon(QPushButton *b) {
@@ -217,13 +218,20 @@ void tintIcon(QPushButton *b) {
   const QColor ink = b->property(theme::filledButtonProperty).toBool()
                          ? AppTheme::barForeground()
                          : AppTheme::theme().palette.color(QPalette::ButtonText);
-  b->setIcon(widgets::appIcon(which, ink));
+  QIcon icon = widgets::appIcon(which, ink);
+  // Disabled, a filled button loses its fill: its icon takes the dimmed text's colour.
+  const QColor dimmed =
+      AppTheme::theme().palette.color(QPalette::Disabled, QPalette::WindowText);
+  for (const qreal ratio : {1.0, 2.0})
+    icon.addPixmap(widgets::appIconPixmap(which, dimmed, widgets::kBarIconSide, ratio),
+                   QIcon::Disabled);
+  b->setIcon(icon);
 }
 
 QPushButton *button(widgets::AppIcon icon, bool filled, const QString &name) {
   auto *b = new QPushButton;
   b->setObjectName(name);
-  if (filled) b->setProperty(theme::filledButtonProperty, true);
+  b->setProperty(filled ? theme::filledButtonProperty : plainButtonProperty, true);
   b->setProperty(appIconProperty, static_cast<int>(icon));
   tintIcon(b);
   return b;
@@ -407,7 +415,20 @@ void ImportScreen::changeEvent(QEvent *event) {
 
 void ImportScreen::retranslate() {
   const AppLocalizations *l10n = AppLocalizations::of(this);
-  setStyleSheet(QStringLiteral("#importContent { background: %1; }").arg(AppTheme::bg().name()));
+  // The plain buttons are outlined and as large as the filled ones, their frame inside the
+  // same box; disabled, they lose their face and their text dims as far as it reads.
+  const QPalette &inksOfApp = AppTheme::theme().palette;
+  setStyleSheet(
+      QStringLiteral("#importContent { background: %1; }"
+                     " QPushButton[%2=\"true\"] { background: %3; color: %4;"
+                     " border: 1px solid %5; border-radius: 4px; padding: 5px 15px; }"
+                     " QPushButton[%2=\"true\"]:hover { background: %6; }"
+                     " QPushButton[%2=\"true\"]:disabled { background: transparent; color: %7; }")
+          .arg(AppTheme::bg().name(), QLatin1String(plainButtonProperty),
+               inksOfApp.color(QPalette::Button).name(),
+               inksOfApp.color(QPalette::ButtonText).name(), AppTheme::quietIcon().name(),
+               inksOfApp.color(QPalette::Midlight).name(),
+               inksOfApp.color(QPalette::Disabled, QPalette::WindowText).name()));
   // The text's colours go by the palette, set before the style sheet polishes the box: a
   // style sheet's colour would set the placeholder at half its strength.
   QPalette inks = box_->palette();
@@ -418,7 +439,7 @@ void ImportScreen::retranslate() {
   box_->viewport()->setPalette(inks);
   box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1;"
                                      " border: 1px solid %2; border-radius: 8px; }")
-                          .arg(AppTheme::clueCell().name(), AppTheme::gridLine().name()));
+                          .arg(AppTheme::clueCell().name(), AppTheme::quietIcon().name()));
   auto *helper = static_cast<QLabel *>(helper_);
   helper->setStyleSheet(
       QStringLiteral("color: %1; font-size: 11pt;").arg(rgba(AppTheme::quietText())));

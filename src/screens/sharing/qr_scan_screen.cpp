@@ -157,10 +157,8 @@ QrScanScreen::QrScanScreen(QWidget *parent, FrameSourceFactory sources)
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
+  // The bar takes the scheme's colour, as on every other page.
   auto *bar = new widgets::AppBar;
-  bar->setStyleSheet(
-      QStringLiteral("widgets--AppBar { background: #000000; }"
-                     " widgets--AppBar QToolButton, widgets--AppBar QLabel { color: #ffffff; }"));
   appBar_ = bar;
   outer->addWidget(bar);
   auto *body = new QWidget;

@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
@@ -22,10 +23,13 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "import/text_format_detector.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/localization_scope.h"
+#include "l10n/qt_gaps.h"
 #include "screens/bug_report/bug_report_overlay.h"
 #include "screens/game/game_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -167,6 +171,54 @@ void GrivelleApp::mousePressEvent(QMouseEvent *event) {
   QWidget::mousePressEvent(event);
 }
 
+QRect firstWindowRect(const QRect &available, const QSize &frame) {
+  const QSize room = (available.size() - frame).expandedTo(kMinimumWindow);
+  QRect shown(QPoint(), kFirstWindow.boundedTo(room));
+  shown.moveCenter(available.center());
+  // The frame's top and left edges stay on the screen: its sides share the width, the title
+  // takes the rest of the height.
+  const QPoint frameTopLeft(frame.width() / 2, frame.height() - frame.width() / 2);
+  const QPoint least = available.topLeft() + frameTopLeft;
+  shown.moveTopLeft(
+      QPoint(std::max(shown.left(), least.x()), std::max(shown.top(), least.y())));
+  return shown;
+}
+
+namespace {
+
+// What a desktop's frame usually adds before the window manager tells: borders and a title.
+constexpr QSize kFrameGuess{16, 48};
+
+}  // namespace
+
+void GrivelleApp::placeWindow() {
+  const QByteArray kept = scope_->desktop().windowGeometry();
+  if (!kept.isEmpty() && restoreGeometry(kept)) return;
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(kFirstWindow);
+    return;
+  }
+  setGeometry(firstWindowRect(screen->availableGeometry(), kFrameGuess));
+  fitFrame_ = true;
+}
+
+void GrivelleApp::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (fitFrame_) QTimer::singleShot(0, this, &GrivelleApp::fitFrameToScreen);
+}
+
+void GrivelleApp::fitFrameToScreen() {
+  fitFrame_ = false;
+  const QScreen *shownOn = screen();
+  if (shownOn == nullptr) return;
+  const QRect available = shownOn->availableGeometry();
+  const QRect outer = frameGeometry();
+  if (available.contains(outer)) return;
+  const QSize frame = outer.size() - size();
+  setGeometry(firstWindowRect(available, frame));
+}
+
 void GrivelleApp::closeEvent(QCloseEvent *event) {
   // The open game's screen has tried to store the game by now (it watches the window).
   bool unsaved = false;
@@ -174,6 +226,7 @@ void GrivelleApp::closeEvent(QCloseEvent *event) {
     unsaved = unsaved || game->lastSaveFailed();
   const AppLocalizations *catalog = AppLocalizations::of(this);
   if (!unsaved || closeAnyway_ || catalog == nullptr) {
+    scope_->desktop().setWindowGeometry(saveGeometry());
     QWidget::closeEvent(event);
     return;
   }
@@ -311,6 +364,9 @@ void GrivelleApp::applyLanguage() {
   } else {
     qtTranslator_.reset();
   }
+  if (gapsTranslator_) QCoreApplication::removeTranslator(gapsTranslator_.get());
+  gapsTranslator_ = std::make_unique<l10n::QtGapsTranslator>(language_);
+  QCoreApplication::installTranslator(gapsTranslator_.get());
   if (first) return;
   // Also when Qt has no translation of its own to install: the pages read the new catalog.
   QEvent change(QEvent::LanguageChange);

@@ -22,6 +22,12 @@ class LayoutHost;
 
 // The smallest window the pages lay out in.
 inline constexpr QSize kMinimumWindow{480, 400};
+// The size a first window asks for where the screen has room.
+inline constexpr QSize kFirstWindow{1024, 768};
+
+// Where a first window stands on a screen whose free area is `available`, given what the
+// window's frame adds around it: as large as kFirstWindow where the frame fits, centred.
+QRect firstWindowRect(const QRect &available, const QSize &frame);
 
 // The root view: owns the app-wide objects, shows the root page stack with the layout
 // host as its first page, and applies the colour scheme and the language of the settings
@@ -36,6 +42,10 @@ class GrivelleApp : public QWidget {
   widgets::AppScope &scope() { return *scope_; }
   widgets::PageStack *rootStack() const { return root_; }
   LayoutHost *layoutHost() const { return host_; }
+
+  // Takes the place and size the window had when it last closed, else fits a first window
+  // to the free area of its screen. Before the window is shown.
+  void placeWindow();
 
   // Handles one application link: a text no import format reads is ignored, one that
   // begins a format of ours but was cut off is told as such; until the window shows its
@@ -56,6 +66,7 @@ class GrivelleApp : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
 
  private:
@@ -67,6 +78,8 @@ class GrivelleApp : public QWidget {
   QLabel *crossFadeCover();
   void fadeOut(QLabel *before);
   void applyLanguage();
+  // Shrinks a first window whose frame came out larger than guessed so it fits the screen.
+  void fitFrameToScreen();
 
   widgets::AppScope *scope_;
   widgets::PageStack *root_;
@@ -74,9 +87,11 @@ class GrivelleApp : public QWidget {
   QWidget *overlay_;
   QString language_;
   std::unique_ptr<QTranslator> qtTranslator_;
+  std::unique_ptr<QTranslator> gapsTranslator_;
   QPointer<QMessageBox> question_;
   QPointer<QMessageBox> closeQuestion_;
   bool closeAnyway_ = false;
+  bool fitFrame_ = false;
   int linkTries_ = 0;
 };
 

@@ -62,6 +62,13 @@ void strokeLine(QPainter &painter, const QPointF &from, const QPointF &to, const
   painter.drawLine(from, to);
 }
 
+// A ring's radius around a candidate: `share` of the tile, but never so large that the ring
+// with its stroke reaches past the tile's pixel of margin, so that a corner candidate's
+// ring stays inside its cell.
+double ringRadius(double tile, double share, double penWidth) {
+  return std::max(1.0, std::min(share * tile, 0.5 * tile + 1 - 0.5 * penWidth));
+}
+
 // The upper-left to lower-right diagonal through a ring of radius r.
 std::pair<QPointF, QPointF> slash(const QPointF &center, double r) {
   const QPointF d(0.7071 * r, 0.7071 * r);
@@ -120,7 +127,7 @@ void drawArrow(QPainter &painter, const QPointF &p0, const QPointF &p1, const QP
 void drawArrowEnds(QPainter &painter, const QPointF &p0, const QPointF &p1, const QColor &color,
                    bool ringSource, double tile, bool slashTarget) {
   const QPen ring = strokePen(withAlpha(color, 0.4), 1.4);
-  const double r = 0.55 * tile;
+  const double r = ringRadius(tile, 0.55, ring.widthF());
   strokeCircle(painter, p1, r, ring);
   if (slashTarget) {
     const auto [from, to] = slash(p1, r);
@@ -145,7 +152,7 @@ void drawArrowEnds(QPainter &painter, const QPointF &p0, const QPointF &p1, cons
 
 void drawSlashedRing(QPainter &painter, const QPointF &center, const QColor &color, double tile) {
   const QPen pen = strokePen(withAlpha(color, 0.9), 2.6, Qt::RoundCap);
-  const double r = 0.62 * tile;
+  const double r = ringRadius(tile, 0.62, pen.widthF());
   strokeCircle(painter, center, r, pen);
   const auto [from, to] = slash(center, r);
   strokeLine(painter, from, to, pen);
@@ -211,7 +218,7 @@ void HintHighlightPainter::paint(QPainter &painter, const QSizeF &board) const {
     paintEliminations(painter, board, *technique);
     if (step_) {
       const QPen ring(QColor::fromRgba(kExplanationRing), 2.4);
-      const double r = 0.62 * candidateTile(board);
+      const double r = ringRadius(candidateTile(board), 0.62, ring.widthF());
       for (const HintCandidate &c : step_->highlight) {
         if (validCandidate(c))
           strokeCircle(painter, smallDigitCenter(board, c.cell, c.digit), r, ring);

@@ -65,6 +65,11 @@ models::AppSettings &AppScope::settings() {
   return made;
 }
 
+models::DesktopMemory &AppScope::desktop() {
+  return make<models::DesktopMemory>(
+      desktop_, [this] { return std::make_unique<models::DesktopMemory>(options_.storageFolder); });
+}
+
 models::PuzzleQueueStore &AppScope::queue() {
   return make<models::PuzzleQueueStore>(
       queue_,

@@ -10,6 +10,7 @@
 
 #include "models/album_session.h"
 #include "models/app_settings.h"
+#include "models/desktop_memory.h"
 #include "models/puzzle_queue_store.h"
 #include "models/saved_game_store.h"
 #include "models/thumbnail_cache.h"
@@ -47,6 +48,8 @@ class AppScope : public QObject {
   models::SavedGameStore &store();
   // Its load starts when it is made.
   models::AppSettings &settings();
+  // The window's place and the last picture folder, read when it is made.
+  models::DesktopMemory &desktop();
   models::PuzzleQueueStore &queue();
   models::ThumbnailCache &thumbnails();
   models::AlbumSession &session();
@@ -77,6 +80,7 @@ class AppScope : public QObject {
   std::unique_ptr<puzzle::PuzzleEngine> engine_;
   std::unique_ptr<models::SavedGameStore> store_;
   std::unique_ptr<models::AppSettings> settings_;
+  std::unique_ptr<models::DesktopMemory> desktop_;
   std::unique_ptr<models::PuzzleQueueStore> queue_;
   std::unique_ptr<models::ThumbnailCache> thumbnails_;
   std::unique_ptr<models::AlbumSession> session_;

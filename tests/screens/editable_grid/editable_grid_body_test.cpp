@@ -8,6 +8,8 @@
 #include <QPointingDevice>
 #include <QTest>
 
+#include <algorithm>
+
 #include "theme/app_theme.h"
 
 using namespace screens::detail;
@@ -35,16 +37,6 @@ QImage render(const EditPainter &painter, int side = 270) {
   return image;
 }
 
-// Pixels inside a cell (away from its lines) darker than mid grey.
-int darkPixels(const QImage &image, int cell) {
-  const int s = image.width() / 9;
-  int dark = 0;
-  for (int y = cell / 9 * s + 4; y < (cell / 9 + 1) * s - 4; ++y)
-    for (int x = cell % 9 * s + 4; x < (cell % 9 + 1) * s - 4; ++x)
-      dark += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
-  return dark;
-}
-
 EditPainter squareWithClue() {
   EditPainter painter;
   painter.groupMap = import::standardBoxMap();
@@ -54,7 +46,7 @@ EditPainter squareWithClue() {
 
 }  // namespace
 
-TEST(EditPainterTest, SquareCluesAndBoxLinesShowInEveryScheme) {
+TEST(EditPainterTest, SquareCellsTakeTheSchemeAndTheirCluesAndBoxLinesRead) {
   ensureApplication();
   for (const char *scheme : {"earthy", "marine", "classic", "midnight"}) {
     SCOPED_TRACE(scheme);
@@ -62,9 +54,16 @@ TEST(EditPainterTest, SquareCluesAndBoxLinesShowInEveryScheme) {
     const QImage image = render(squareWithClue());
     image.save(QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/edit_painter_square_%1.png")
                    .arg(QLatin1String(scheme)));
-    EXPECT_EQ(QColor(image.pixel(45, 40)), QColor(Qt::white));  // a white cell
-    EXPECT_GT(darkPixels(image, 0), 40);                        // the clue's ink
-    EXPECT_LT(qGray(image.pixel(90, 45)), 110);                 // a box line
+    const QColor cell(image.pixel(45, 40));
+    EXPECT_EQ(cell, theme::AppTheme::unassignedCell());
+    // The clue's ink: the strongest pixel inside the first cell.
+    const int s = image.width() / 9;
+    double clue = 1.0;
+    for (int y = 4; y < s - 4; ++y)
+      for (int x = 4; x < s - 4; ++x)
+        clue = std::max(clue, theme::contrastRatio(QColor(image.pixel(x, y)), cell));
+    EXPECT_GE(clue, 4.5);
+    EXPECT_GE(theme::contrastRatio(QColor(image.pixel(90, 45)), cell), 3.0);  // a box line
   }
 }
 

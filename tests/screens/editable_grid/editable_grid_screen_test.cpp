@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -40,6 +42,7 @@
 #include "puzzle/core/puzzle_line.h"
 #include "screens/crop/grid_crop_picture.h"
 #include "screens/editable_grid/editable_grid_body.h"
+#include "screens/editable_grid/image_file_dialog.h"
 #include "screens/editable_grid/editable_grid_panels.h"
 #include "screens/editable_grid/source_image.h"
 #include "theme/app_theme.h"
@@ -903,6 +906,88 @@ TEST_F(PageTest, ThePictureDialogSpeaksThePlayersLanguage) {
       EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << filter.toStdString();
     dialog->reject();
     QCoreApplication::processEvents();
+    TearDown();
+  }
+}
+
+// The picture dialog opens where the last picture came from, else in the pictures folder,
+// and stands within a small window whatever its language.
+TEST_F(PageTest, ThePictureDialogOpensWhereTheLastPictureCameFrom) {
+  QTemporaryDir dir;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  EXPECT_EQ(firstPictureFolder(QString()), pictures);
+  EXPECT_EQ(firstPictureFolder(dir.filePath(QStringLiteral("gone"))), pictures);
+  EXPECT_EQ(firstPictureFolder(dir.path()), dir.path());
+
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("grid.png"))));
+  const auto dialogOpen = [this] {
+    QFileDialog *dialog = nullptr;
+    fixture::waitUntil(
+        [&] {
+          dialog = page_->window()->findChild<QFileDialog *>();
+          return dialog != nullptr && dialog->isVisible();
+        },
+        2000);
+    return dialog;
+  };
+  for (const char *language : {"uk", "en"}) {
+    SCOPED_TRACE(language);
+    open({}, QSize(480, 400));
+    app_->setLanguage(QString::fromLatin1(language));
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->clear();
+    page_->attachSource();
+    QFileDialog *dialog = dialogOpen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LE(dialog->width(), 480);
+    EXPECT_LE(dialog->height(), 400);
+    if (QLatin1String(language) == QLatin1String("uk")) {
+      EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(pictures).absolutePath());
+      // The player types the picture's path and accepts.
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(dir.filePath(QStringLiteral("grid.png")));
+      static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+      EXPECT_TRUE(fixture::waitUntil([&] { return page_->sourceImage().has_value(); }, 5000));
+      models::FolderWriter::shared().waitForPending();
+      EXPECT_EQ(app_->scope().desktop().pictureFolder(), dir.path());
+    } else {
+      // A fresh storage folder remembers nothing: the pictures folder again.
+      EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(pictures).absolutePath());
+      dialog->reject();
+    }
+    QCoreApplication::processEvents();
+    TearDown();
+  }
+}
+
+// A text brought in has no picture: no button offers the original image; hand entry and
+// a photo's grid keep it.
+TEST_F(PageTest, OnlyAPageThatMayHaveAPictureOffersTheOriginal) {
+  struct Case {
+    const char *name;
+    std::optional<QString> rawText;
+    bool withImage;
+    bool offered;
+  } cases[] = {
+      {"a pasted text", QStringLiteral("4....."), false, false},
+      {"hand entry", std::nullopt, false, true},
+      {"a photo's grid", std::nullopt, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PageArgs args;
+    args.clues = cluesOf(kSquare);
+    args.rawText = c.rawText;
+    if (c.withImage) args.image = fixture::encodePicture(photo(), "png");
+    open(args, QSize(640, 760));
+    EXPECT_EQ(page_->findChild<QToolButton *>(QStringLiteral("attachButton"))->isVisible(),
+              c.offered);
+    auto *panel = page_->findChild<detail::SourcePanel *>(QStringLiteral("sourcePanel"));
+    EXPECT_EQ(panel->isVisible(), c.offered);
     TearDown();
   }
 }

@@ -617,6 +617,74 @@ TEST(GrivelleApp, GermanRetranslatesTheAppAndQtsOwnStandardButtons) {
   EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), english);
 }
 
+// Qt's own catalogs lack the file dialog's "Folder" in some of our languages: the app
+// supplies it, and Qt's own texts still come from Qt.
+TEST(GrivelleApp, TheFileDialogsFolderTypeSpeaksThePlayersLanguage) {
+  Shell shell;
+  const auto folder = [] {
+    return QCoreApplication::translate("QAbstractFileIconProvider", "Folder");
+  };
+  EXPECT_EQ(folder(), QStringLiteral("Folder"));
+  for (const auto &[language, word] :
+       {std::pair{"uk", "Тека"}, std::pair{"fr", "Dossier"}, std::pair{"ja", "フォルダー"}}) {
+    SCOPED_TRACE(language);
+    shell.settings().setLanguage(QString::fromLatin1(language));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folder(), QString::fromUtf8(word));
+  }
+  shell.settings().setLanguage(QStringLiteral("uk"));
+  QCoreApplication::processEvents();
+  EXPECT_NE(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(),
+            QStringLiteral("Cancel"));
+  shell.settings().setLanguage(std::nullopt);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(folder(), QStringLiteral("Folder"));
+}
+
+// A first window fits the screen's free area with its frame; a later run takes the place
+// and size the window had when it closed.
+TEST(GrivelleApp, TheFirstWindowFitsTheScreenAndItsPlaceIsKeptBetweenRuns) {
+  struct Case {
+    const char *name;
+    QRect available;
+    QRect expected;
+  } cases[] = {
+      {"a laptop with a panel", QRect(0, 0, 1366, 728), QRect(171, 40, 1024, 680)},
+      {"a large desktop", QRect(0, 0, 1920, 1040), QRect(448, 136, 1024, 768)},
+      {"a panel on the left", QRect(64, 0, 1302, 768), QRect(203, 40, 1024, 720)},
+      {"smaller than the smallest window", QRect(0, 0, 400, 300), QRect(8, 40, 480, 400)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect shown = firstWindowRect(c.available, QSize(16, 48));
+    EXPECT_EQ(shown, c.expected);
+    if (c.available.width() >= kMinimumWindow.width() + 16) {
+      EXPECT_TRUE(c.available.contains(shown.adjusted(-8, -40, 8, 8)));
+    }
+  }
+
+  ensureWidgetApplication();
+  QTemporaryDir dir;
+  const QRect placed(60, 50, 620, 430);
+  {
+    GrivelleApp app(AppScope::Options{dir.path(), {}, {}});
+    app.placeWindow();
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    app.setGeometry(placed);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.close());
+  }
+  FolderWriter::shared().waitForPending();
+  GrivelleApp again(AppScope::Options{dir.path(), {}, {}});
+  again.placeWindow();
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.geometry(), placed);
+  again.close();
+  FolderWriter::shared().waitForPending();
+}
+
 TEST(GrivelleApp, ASchemeChangeClearsTheThumbnailsOnce) {
   Shell shell;
   ThumbnailCache &thumbnails = shell.app().scope().thumbnails();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,7 @@
 #include "screens/sharing/qr_share_screen.h"
 #include "screens/shell/grivelle_app.h"
 #include "screens/shell/layout_host.h"
+#include "screens/shell/split_view_shell.h"
 #include "theme/app_theme.h"
 #include "screens/editable_grid/editable_grid_panels.h"
 #include "widgets/album/album_row.h"
@@ -72,6 +74,7 @@
 #include "widgets/board/dot_progress.h"
 #include "widgets/board/puzzle_grid.h"
 #include "widgets/common/qr_code.h"
+#include "widgets/shell/app_bar.h"
 #include "widgets/shell/page_stack.h"
 #include "widgets/shell/settings_action.h"
 #include "window_input.h"
@@ -116,8 +119,6 @@ struct KnownFault {
 const std::vector<KnownFault> knownFaults = {
     {"crop", "ja", "800x600", "clipped", "CropCanvas",
      "the crop box's handle reaches past the picture's edge below the Japanese instructions"},
-    {"states", "midnight", "*", "disabled-contrast", "#addButton",
-     "a disabled plain button's text reads at 3.1:1 on the face the style paints in midnight"},
 };
 
 bool matches(const char *pattern, const QString &value) {
@@ -621,7 +622,8 @@ void checkContrast(QWidget *subject, const QImage &shot, std::vector<Finding> &f
     judge(shot, inside, QStringLiteral("contrast"));
     if (qEnvironmentVariableIsSet("TOUR_DEBUG")) {
       const InkVerdict ink = judgeInk(shot, inside, inset);
-      std::printf("  %s parent %s: %s on %s %.2f (needs %.1f)\n", qPrintable(describe(w)),
+      std::printf("  %s [%d,%d %dx%d] parent %s: %s on %s %.2f (needs %.1f)\n",
+                  qPrintable(describe(w)), inside.x(), inside.y(), inside.width(), inside.height(),
                   qPrintable(describe(w->parentWidget())), qPrintable(hex(ink.weakestInk)),
                   qPrintable(hex(ink.background)), ink.weakest, needed);
     }
@@ -1761,6 +1763,70 @@ void checkDisabled(QWidget *subject, const QImage &shot, std::vector<Finding> &f
   }
 }
 
+// A control's outline against the page: the strongest pixel of each side's middle, a strip
+// just above it standing for the page; the weakest side counts.
+double outlineAgainstPage(const QImage &shot, const QRect &area) {
+  const QRgb around =
+      dominantColour(shot, QRect(area.left(), area.top() - 5, area.width(), 3) & shot.rect());
+  const auto strongestOn = [&](QPoint from, QPoint step, int n) {
+    double c = 1.0;
+    for (int i = 0; i < n; ++i) {
+      const QPoint at = from + step * i;
+      if (shot.rect().contains(at))
+        c = std::max(c, contrast(luminance(shot.pixel(at)), luminance(around)));
+    }
+    return c;
+  };
+  const QPoint mid = area.center();
+  return std::min({strongestOn({mid.x(), area.top()}, {0, 1}, 4),
+                   strongestOn({mid.x(), area.bottom()}, {0, -1}, 4),
+                   strongestOn({area.left(), mid.y()}, {1, 0}, 4),
+                   strongestOn({area.right(), mid.y()}, {-1, 0}, 4)});
+}
+
+void needAtLeast(double figure, double needed, const QString &check, const QString &what,
+                 const QString &measured, std::vector<Finding> &findings, QStringList &figures) {
+  figures << QStringLiteral("%1 %2").arg(what).arg(figure, 0, 'f', 2);
+  if (figure < needed) {
+    findings.push_back({check, what,
+                        QStringLiteral("%1 reaches %2:1, needs %3:1")
+                            .arg(measured)
+                            .arg(figure, 0, 'f', 2)
+                            .arg(needed, 0, 'f', 1)});
+  }
+}
+
+// The edge of a window opened over the page (a dialog, a pop-up): its outermost ring of
+// pixels against what lies just outside it in `under` (the window's picture without it)
+// and against its own face; the median of the weaker of the two counts.
+void checkEdgeOver(QWidget *popup, const QImage &under, const QWidget *window,
+                   const QString &what, std::vector<Finding> &findings, QStringList &figures) {
+  ASSERT_NE(popup, nullptr);
+  const QImage face = grabOf(popup);
+  const QRgb inside = dominantColour(face, face.rect().adjusted(6, 6, -6, -6));
+  const QPoint origin = window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+  std::vector<double> ring;
+  const auto take = [&](QPoint at, QPoint out) {
+    const QPoint outside = origin + at + out;
+    if (!under.rect().contains(outside)) return;
+    const double l = luminance(face.pixel(at));
+    ring.push_back(std::min(contrast(l, luminance(under.pixel(outside))),
+                            contrast(l, luminance(inside))));
+  };
+  for (int x = 8; x < face.width() - 8; ++x) {
+    take({x, 0}, {0, -2});
+    take({x, face.height() - 1}, {0, 2});
+  }
+  for (int y = 8; y < face.height() - 8; ++y) {
+    take({0, y}, {-2, 0});
+    take({face.width() - 1, y}, {2, 0});
+  }
+  ASSERT_FALSE(ring.empty()) << what.toStdString() << " lies outside the window";
+  std::nth_element(ring.begin(), ring.begin() + static_cast<long>(ring.size() / 2), ring.end());
+  needAtLeast(ring[ring.size() / 2], 3.0, QStringLiteral("popup-edge"),
+              what + QStringLiteral(" edge"), QStringLiteral("its edge"), findings, figures);
+}
+
 // The import page's Open Puzzle while disabled: outlined, not filled, so that it does not
 // look like the filled button it is when it can be pressed.
 void checkOpenDisabled(ImportScreen *page, QWidget *window, const QImage &shot,
@@ -1782,21 +1848,7 @@ void checkOpenDisabled(ImportScreen *page, QWidget *window, const QImage &shot,
   const QRgb around =
       dominantColour(shot, QRect(area.left(), area.top() - 5, area.width(), 3) & shot.rect());
   const QRgb inside = dominantColour(shot, area.adjusted(3, 3, -3, -3));
-  // The edge: the strongest pixel of each side's middle, the weakest side counts.
-  const auto strongestOn = [&](QPoint from, QPoint step, int n) {
-    double c = 1.0;
-    for (int i = 0; i < n; ++i) {
-      const QPoint at = from + step * i;
-      if (shot.rect().contains(at))
-        c = std::max(c, contrast(luminance(shot.pixel(at)), luminance(around)));
-    }
-    return c;
-  };
-  const QPoint mid = area.center();
-  const double edge = std::min({strongestOn({mid.x(), area.top()}, {0, 1}, 4),
-                                strongestOn({mid.x(), area.bottom()}, {0, -1}, 4),
-                                strongestOn({area.left(), mid.y()}, {1, 0}, 4),
-                                strongestOn({area.right(), mid.y()}, {-1, 0}, 4)});
+  const double edge = outlineAgainstPage(shot, area);
   const double fill = contrast(luminance(inside), luminance(around));
   figures
       << QStringLiteral("%1 edge %2 fill %3").arg(what).arg(edge, 0, 'f', 2).arg(fill, 0, 'f', 2);
@@ -1812,6 +1864,156 @@ void checkOpenDisabled(ImportScreen *page, QWidget *window, const QImage &shot,
                             .arg(edge, 0, 'f', 2)
                             .arg(hex(around))});
   }
+  // Its icon, before the text: icon, a little space and text stand centred together.
+  const QSize icon = open->iconSize();
+  const int content = icon.width() + 4 + open->fontMetrics().horizontalAdvance(open->text());
+  const QRect iconArea(area.center().x() - content / 2 - 2,
+                       area.center().y() - icon.height() / 2 - 1, icon.width() + 3,
+                       icon.height() + 2);
+  if (qEnvironmentVariableIsSet("TOUR_DEBUG"))
+    shot.copy(iconArea).save(outputDir() + QStringLiteral("/open_icon.png"));
+  checkMark(shot, iconArea, 3.0, QStringLiteral("open-disabled"), what + QStringLiteral(" icon"),
+            findings, figures);
+}
+
+// The import page's text box and plain buttons: the box's edge and the filled Paste from
+// clipboard stand out from the page; a disabled Add to Album keeps its outline.
+void checkImportControls(ImportScreen *page, QWidget *window, const QImage &shot,
+                         std::vector<Finding> &findings, QStringList &figures) {
+  const QRgb pageColour = theme::AppTheme::bg().rgb();
+  const auto whole = [](const QWidget *w) {
+    return w != nullptr && w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
+  };
+  if (auto *box = page->findChild<QPlainTextEdit *>(QStringLiteral("textBox")); whole(box)) {
+    needAtLeast(outlineAgainstPage(shot, onWindow(box, window) & shot.rect()), 3.0,
+                QStringLiteral("text-box-edge"), describe(box) + QStringLiteral(" edge"),
+                QStringLiteral("its edge on %1").arg(hex(pageColour)), findings, figures);
+  }
+  if (auto *paste = page->findChild<QPushButton *>(QStringLiteral("pasteButton")); whole(paste)) {
+    const QRect area = onWindow(paste, window) & shot.rect();
+    const QRgb fill = dominantColour(shot, area.adjusted(3, 3, -3, -3));
+    needAtLeast(contrast(luminance(fill), luminance(pageColour)), 3.0,
+                QStringLiteral("filled-button"), describe(paste) + QStringLiteral(" fill"),
+                QStringLiteral("%1 on %2").arg(hex(fill), hex(pageColour)), findings, figures);
+  }
+  if (auto *add = page->findChild<QPushButton *>(QStringLiteral("addButton")); whole(add)) {
+    needAtLeast(outlineAgainstPage(shot, onWindow(add, window) & shot.rect()), 3.0,
+                QStringLiteral("button-outline"),
+                describe(add) + (add->isEnabled() ? QString() : QStringLiteral(" (disabled)")) +
+                    QStringLiteral(" outline"),
+                QStringLiteral("its outline"), findings, figures);
+  }
+}
+
+// The hand-entry grid of a square map: its cells take the scheme's colour; the mouse's
+// pop-up keypad stands out from the grid it opens over.
+void measureEditorStates(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                         QStringList &figures) {
+  auto *page = tour.pushOnce<EditableGridScreen>([] {
+    return new EditableGridScreen(screen_test::cellsOf(kClassic), models::SudokuAdjType::normal,
+                                  models::PuzzleOrigin::paste);
+  });
+  detail::GridBody *body = page->gridBody();
+  ASSERT_NE(body, nullptr);
+  // Where each cell lies; an empty one in view is looked at.
+  std::array<QRect, 81> cells{};
+  for (int y = 0; y < body->height(); y += 2) {
+    for (int x = 0; x < body->width(); x += 2) {
+      const int at = body->cellAt(QPointF(x, y));
+      if (at >= 0 && at < 81) cells[static_cast<size_t>(at)] |= QRect(x, y, 1, 1);
+    }
+  }
+  QImage shot = grabOf(&tour.app());
+  shot.save(shotName.arg(QStringLiteral("editor_square")));
+  int empty = 0;
+  const auto inView = [&](int c) {
+    const QRect r = cells[static_cast<size_t>(c)];
+    return !r.isEmpty() && shot.rect().contains(body->mapTo(&tour.app(), r.center()));
+  };
+  while (empty < 81 && (page->state().clues()[static_cast<size_t>(empty)] != 0 || !inView(empty)))
+    ++empty;
+  if (empty == 81) {
+    findings.push_back({QStringLiteral("editor-cells"), QStringLiteral("square editor"),
+                        QStringLiteral("no empty cell shows")});
+    tour.root().pop();
+    tour.settle();
+    return;
+  }
+  const QRect cell = cells[static_cast<size_t>(empty)];
+  const QPoint middle = body->mapTo(&tour.app(), cell.center());
+  const QColor seen(shot.pixel(middle));
+  const QColor wanted = theme::AppTheme::unassignedCell();
+  figures << QStringLiteral("square editor cell %1").arg(seen.name());
+  if (seen != wanted) {
+    findings.push_back({QStringLiteral("editor-cells"), QStringLiteral("square editor cell"),
+                        QStringLiteral("%1, not the scheme's %2").arg(seen.name(), wanted.name())});
+  }
+  window_input::click(body, cell.center());
+  tour.settle();
+  QWidget *popup = QApplication::activePopupWidget();
+  if (popup == nullptr || popup->objectName() != QStringLiteral("popupKeypad")) {
+    findings.push_back({QStringLiteral("popup-edge"), QStringLiteral("pop-up keypad"),
+                        QStringLiteral("a click on an empty cell opens no pop-up keypad")});
+  } else {
+    grabOf(popup).save(shotName.arg(QStringLiteral("editor_popup")));
+    checkEdgeOver(popup, shot, &tour.app(), QStringLiteral("pop-up keypad"), findings, figures);
+    popup->close();
+  }
+  tour.settle();
+  tour.root().pop();
+  tour.settle();
+}
+
+// The question before a game is deleted, over the list and the board beside it.
+void measureDeleteDialog(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                         QStringList &figures) {
+  // Only the two-pane layout shows the board beside the list.
+  if (dynamic_cast<SplitViewShell *>(tour.app().layoutHost()->shown()) == nullptr) return;
+  goTo(tour, kHardList);
+  widgets::GameCard *card = nullptr;
+  ASSERT_TRUE(fixture::waitUntil(
+      [&] {
+        for (auto *c : tour.app().findChildren<widgets::GameCard *>())
+          if (c->isVisible()) card = c;
+        return card != nullptr;
+      },
+      10000));
+  const QImage under = grabOf(&tour.app());
+  emit card->longPressed();
+  tour.settle();
+  auto *dialog = tour.app().findChild<QDialog *>(QStringLiteral("deleteDialog"));
+  ASSERT_NE(dialog, nullptr) << "a long press asks no question";
+  grabOf(dialog).save(shotName.arg(QStringLiteral("delete_dialog")));
+  checkEdgeOver(dialog, under, &tour.app(), QStringLiteral("Delete game? dialog"), findings,
+                figures);
+  dialog->reject();
+  tour.settle();
+}
+
+Stop stopNamed(const std::string &name);
+
+// The scanning page's bar takes the scheme's bar colour, as every page's does.
+void measureScanBar(Tour &tour, const QString &shotName, std::vector<Finding> &findings,
+                    QStringList &figures) {
+  stopNamed("qr_scan").reach(tour);
+  auto *scan = qobject_cast<QrScanScreen *>(tour.root().topPage());
+  ASSERT_NE(scan, nullptr);
+  const QImage shot = grabOf(&tour.app());
+  shot.save(shotName.arg(QStringLiteral("scan_bar")));
+  auto *bar = scan->findChild<widgets::AppBar *>();
+  ASSERT_NE(bar, nullptr);
+  const QRect area = onWindow(bar, &tour.app()) & shot.rect();
+  const QColor seen(dominantColour(shot, area));
+  const QColor wanted = theme::AppTheme::barColor();
+  figures << QStringLiteral("scan bar %1").arg(seen.name());
+  if (seen != wanted) {
+    findings.push_back({QStringLiteral("scan-bar"), QStringLiteral("scan page's bar"),
+                        QStringLiteral("%1, not the scheme's %2").arg(seen.name(), wanted.name())});
+  }
+  tour.root().pop();
+  tour.settle();
+  tour.root().pop();
+  tour.settle();
 }
 
 // The page's vertical scroll bars at the top of their range: the thumb stands at the top
@@ -2294,6 +2496,7 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         shot.save(shotName.arg(QStringLiteral("import_empty")));
         checkPlaceholder(import->findChild<QPlainTextEdit *>(QStringLiteral("textBox")), &app.app(),
                          shot, findings, figures);
+        checkImportControls(import, &app.app(), shot, findings, figures);
         checkDisabled(&app.app(), shot, findings, figures);
         // A puzzle that is read but refused: Open Puzzle shows, disabled.
         import->textBox()->setPlainText(QStringLiteral("11") + QString(79, QLatin1Char('.')));
@@ -2307,9 +2510,14 @@ TEST_F(ScreenTour, ControlsInEveryStateReadInEveryScheme) {
         shot = grabOf(&app.app());
         shot.save(shotName.arg(QStringLiteral("import_refused")));
         checkOpenDisabled(import, &app.app(), shot, findings, figures);
+        checkImportControls(import, &app.app(), shot, findings, figures);
         checkDisabled(&app.app(), shot, findings, figures);
         app.root().pop();
         app.settle();
+
+        measureEditorStates(app, shotName, findings, figures);
+        measureScanBar(app, shotName, findings, figures);
+        measureDeleteDialog(app, shotName, findings, figures);
 
         // The settings with split view off: the slideshow row is dimmed, its reason readable.
         if (app.settings().values().splitView) app.settings().setSplitView(false);

@@ -103,6 +103,16 @@ void expectNear(const QPointF &actual, const QPointF &expected, double within = 
 
 bool sameColor(const QColor &a, const QColor &b) { return a.rgba() == b.rgba(); }
 
+// A ring with its stroke lies inside the cell, yet rounds its candidate's tile of 12.
+void expectRingInCell(const Primitive &ring, int cell) {
+  const double half = ring.width / 2;
+  const QRectF outer = ring.bounds.adjusted(-half, -half, half, half);
+  const QRectF inside = widgets::cellRect(QRectF(QPointF(), kBoard), cell);
+  EXPECT_TRUE(inside.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(outer))
+      << outer.x() << "," << outer.y() << " " << outer.width();
+  EXPECT_GE(ring.bounds.width() - ring.width, 0.7 * 12);
+}
+
 // r1c1 = cell 0, named as on screen.
 HintCandidate rc(int row, int column, int digit) { return {(row - 1) * 9 + column - 1, digit}; }
 
@@ -237,16 +247,16 @@ TEST_F(HintPainterTest, FramesHousesAndRingsTakeTheirColoursAndPlaces) {
   EXPECT_DOUBLE_EQ(curve.width, 1.8);
   EXPECT_EQ(curve.cap, Qt::RoundCap);
   EXPECT_TRUE(sameColor(drawn[4].color, red()));
-  // Target ring 0.55 * l, slash across it, source ring.
+  // Target ring, slash across it, source ring.
   expectNear(drawn[5].center(), smallDigitCenter(kBoard, 8, 7));
-  EXPECT_NEAR(drawn[5].bounds.width(), 2 * 0.55 * 12, 1e-9);
+  expectRingInCell(drawn[5], 8);
   EXPECT_TRUE(sameColor(drawn[5].color, alpha(red(), 0.4)));
   EXPECT_TRUE(sameColor(drawn[6].color, alpha(red(), 0.65)));
   expectNear(drawn[7].center(), smallDigitCenter(kBoard, 2, 7));
-  // The beat's amber ring of radius 0.62 * l.
+  // The beat's amber ring.
   const Primitive &amber = drawn.back();
   expectNear(amber.center(), smallDigitCenter(kBoard, 40, 2));
-  EXPECT_NEAR(amber.bounds.width(), 2 * 0.62 * 12, 1e-9);
+  expectRingInCell(amber, 40);
   EXPECT_EQ(amber.color.rgba(), 0xFFFFB300u);
   EXPECT_DOUBLE_EQ(amber.width, 2.4);
 }
@@ -292,7 +302,7 @@ TEST_F(HintPainterTest, AnEliminationWithoutAnotherSourceStillShowsItsTarget) {
     const auto drawn = record(technique(oneElimination(sources)), boxCells(), nullptr, true);
     ASSERT_EQ(shape(drawn), "FOL");
     expectNear(drawn[1].center(), smallDigitCenter(kBoard, 8, 7));
-    EXPECT_NEAR(drawn[1].bounds.width(), 2 * 0.62 * 12, 1e-9);
+    expectRingInCell(drawn[1], 8);
     EXPECT_TRUE(sameColor(drawn[1].color, alpha(red(), 0.9)));
     EXPECT_DOUBLE_EQ(drawn[1].width, 2.6);
   }
@@ -346,17 +356,17 @@ TEST_F(HintPainterTest, RenderedRingSitsOnTheCandidateAndOverlapsDarken) {
     QPainter painter(&image);
     HintHighlightPainter(technique(t), boxCells(), nullptr, false).paint(painter, kBoard);
   }
-  // The slashed ring around 7 at r1c9 (radius 7.44): ink on the ring left and right of
-  // its centre, none inside off the slash.
+  // The slashed ring around 7 at r1c9 (radius 5.7, kept inside the cell): ink on the ring
+  // left and right of its centre, none inside off the slash.
   const QPointF c = smallDigitCenter(kBoard, 8, 7);
   const auto inked = [&](double x, double y) {
     return qRed(image.pixel(static_cast<int>(x), static_cast<int>(y))) < 250 ||
            qGreen(image.pixel(static_cast<int>(x), static_cast<int>(y))) < 200;
   };
-  EXPECT_TRUE(inked(c.x() - 7.44, c.y()));
-  EXPECT_TRUE(inked(c.x() + 7.44, c.y()));
-  EXPECT_TRUE(inked(c.x(), c.y() - 7.44));
-  EXPECT_FALSE(inked(c.x() + 4, c.y() - 4 + 0.0));
+  EXPECT_TRUE(inked(c.x() - 5.7, c.y()));
+  EXPECT_TRUE(inked(c.x() + 5.7, c.y()));
+  EXPECT_TRUE(inked(c.x(), c.y() - 5.7));
+  EXPECT_FALSE(inked(c.x() + 2, c.y() - 2));
   // r5c5 lies in both houses; r5c1 in one; r1c1 in none.
   const int both = qRed(image.pixel(180, 180)), one = qRed(image.pixel(20, 180)),
             none = qRed(image.pixel(20, 20));
