@@ -139,15 +139,7 @@ bool WorkPool::waitUntil(const std::chrono::steady_clock::time_point *deadline) 
     if (queue_.empty() && running_ == 0) return true;
     if (!queue_.empty() && alive_ == 0) {
       // No thread will take it.
-      std::function<void()> task = std::move(queue_.front());
-      queue_.pop_front();
-      ++running_;
-      lock.unlock();
-      task();
-      task = nullptr;
-      --unfinishedTasks;
-      lock.lock();
-      --running_;
+      runFront(lock);
       continue;
     }
     if (!deadline) {
@@ -156,6 +148,19 @@ bool WorkPool::waitUntil(const std::chrono::steady_clock::time_point *deadline) 
       return queue_.empty() && running_ == 0;
     }
   }
+}
+
+void WorkPool::runFront(std::unique_lock<std::mutex> &lock) {
+  std::function<void()> task = std::move(queue_.front());
+  queue_.pop_front();
+  ++running_;
+  lock.unlock();
+  task();
+  // The task's captures go before the lock is taken again.
+  task = nullptr;
+  --unfinishedTasks;
+  lock.lock();
+  --running_;
 }
 
 int WorkPool::threadCount() const {
@@ -167,15 +172,7 @@ void WorkPool::work(Worker *self) {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!queue_.empty()) {
-      std::function<void()> task = std::move(queue_.front());
-      queue_.pop_front();
-      ++running_;
-      lock.unlock();
-      task();
-      task = nullptr;
-      --unfinishedTasks;
-      lock.lock();
-      --running_;
+      runFront(lock);
       if (queue_.empty() && running_ == 0) done_.notify_all();
       continue;
     }

@@ -68,6 +68,8 @@ class WorkPool {
   };
 
   void work(Worker *self);
+  // Runs the first queued task without the lock held; called and returns with it held.
+  void runFront(std::unique_lock<std::mutex> &lock);
   bool waitUntil(const std::chrono::steady_clock::time_point *deadline);
   // Takes the ended workers out of workers_, to be joined without the lock.
   std::list<Worker> takeEnded();

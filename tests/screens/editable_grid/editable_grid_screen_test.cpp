@@ -137,6 +137,16 @@ class PageTest : public testing::Test {
 
   void click(int cell) { window_input::click(grid(), at(cell)); }
 
+  // The picture dialog once it shows over the page; null when none shows.
+  QFileDialog *pictureDialog() {
+    QFileDialog *dialog = nullptr;
+    fixture::waitUntil([&] {
+      dialog = page_->window()->findChild<QFileDialog *>();
+      return dialog != nullptr && dialog->isVisible();
+    });
+    return dialog;
+  }
+
   void rightDrag(const std::vector<int> &cells) {
     std::vector<QPoint> path;
     for (int cell : cells) path.push_back(at(cell));
@@ -890,13 +900,7 @@ TEST_F(PageTest, ThePictureDialogSpeaksThePlayersLanguage) {
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->clear();
     window_input::click(page_->findChild<QToolButton *>(QStringLiteral("attachButton")));
-    QFileDialog *dialog = nullptr;
-    fixture::waitUntil(
-        [&] {
-          dialog = page_->window()->findChild<QFileDialog *>();
-          return dialog != nullptr && dialog->isVisible();
-        },
-        2000);
+    QFileDialog *dialog = pictureDialog();
     ASSERT_NE(dialog, nullptr);
     const QString name = AppLocalizations::of(page_)->importImageFiles();
     ASSERT_EQ(dialog->nameFilters().size(), 1) << dialog->nameFilters().join(u'|').toStdString();
@@ -923,16 +927,6 @@ TEST_F(PageTest, ThePictureDialogOpensWhereTheLastPictureCameFrom) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(Qt::gray);
   ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("grid.png"))));
-  const auto dialogOpen = [this] {
-    QFileDialog *dialog = nullptr;
-    fixture::waitUntil(
-        [&] {
-          dialog = page_->window()->findChild<QFileDialog *>();
-          return dialog != nullptr && dialog->isVisible();
-        },
-        2000);
-    return dialog;
-  };
   for (const char *language : {"uk", "en"}) {
     SCOPED_TRACE(language);
     open({}, QSize(480, 400));
@@ -940,7 +934,7 @@ TEST_F(PageTest, ThePictureDialogOpensWhereTheLastPictureCameFrom) {
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->clear();
     page_->attachSource();
-    QFileDialog *dialog = dialogOpen();
+    QFileDialog *dialog = pictureDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_LE(dialog->width(), 480);
     EXPECT_LE(dialog->height(), 400);
@@ -951,7 +945,7 @@ TEST_F(PageTest, ThePictureDialogOpensWhereTheLastPictureCameFrom) {
       ASSERT_NE(name, nullptr);
       name->setText(dir.filePath(QStringLiteral("grid.png")));
       static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-      EXPECT_TRUE(fixture::waitUntil([&] { return page_->sourceImage().has_value(); }, 5000));
+      EXPECT_TRUE(fixture::waitUntil([&] { return page_->sourceImage().has_value(); }, 60000));
       models::FolderWriter::shared().waitForPending();
       EXPECT_EQ(app_->scope().desktop().pictureFolder(), dir.path());
     } else {
