@@ -81,7 +81,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include <QGuiApplication>
 
@@ -89,6 +88,7 @@
 #include "digit_network.h"
 #include "font_catalog.h"
 #include "grid_rectifier.h"
+#include "item_seed.h"
 #include "network_trainer.h"
 #include "digit_classifier.h"
 #include "ocr_image.h"
@@ -127,17 +127,16 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   }
 }
 
+constexpr int kHarvestThreads = 4;
+
+// Each grid rendered from a seed of its own and its cells kept in grid order, so the samples do
+// not hang on the threads.
 std::vector<Sample> harvestAll(const QStringList &fonts, int grids, unsigned seed) {
-  const int threads = 4;
-  std::vector<std::vector<Sample>> parts(threads);
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      std::mt19937 rng(seed * 7919u + static_cast<unsigned>(t));
-      for (int g = t; g < grids; g += threads) harvest(rng, fonts, parts[t]);
-    });
-  }
-  for (auto &w : workers) w.join();
+  std::vector<std::vector<Sample>> parts(static_cast<std::size_t>(std::max(0, grids)));
+  eachIndexOnThreads(parts.size(), kHarvestThreads, [&](std::size_t g, int) {
+    std::mt19937 rng(itemSeed(seed, "render", std::to_string(g)));
+    harvest(rng, fonts, parts[g]);
+  });
   std::vector<Sample> all;
   for (auto &p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
@@ -200,8 +199,6 @@ static_assert(sizeof(kRenderWeights) / sizeof(float) ==
                   ocr::DigitNetworkShape::kPrintOnlyWeightCount,
               "render weights do not match the network shape");
 
-constexpr int kHarvestThreads = 4;
-
 struct RealPhoto {
   int fold = -1;
   std::vector<Sample> plain, augmented;
@@ -212,17 +209,14 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
                                      unsigned seed) {
   std::vector<RealPhoto> out(photos.size());
   std::vector<char> located(photos.size(), 0);
-  std::vector<std::mt19937> rngs;
-  for (int t = 0; t < kHarvestThreads; ++t)
-    rngs.emplace_back(seed * 104729u + static_cast<unsigned>(t));
-  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int t) {
+  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int) {
     out[i].fold = photos[i].fold;
     const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(photos[i].path));
     if (!grid) return;
     located[i] = 1;
-    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rngs[t], ocr::Light::asTaken);
-    out[i].augmented =
-        realCellSamples(*grid, photos[i].digits, rounds, rngs[t], ocr::Light::asTaken);
+    std::mt19937 rng(itemSeed(seed, "newspaper", photos[i].name.toStdString()));
+    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::asTaken);
+    out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::asTaken);
   });
   for (std::size_t i = 0; i < photos.size(); ++i) {
     if (!located[i]) std::printf("not located: %s\n", qPrintable(photos[i].name));
@@ -236,10 +230,7 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
 std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &photos, int folds,
                                           int rounds, unsigned seed) {
   std::vector<RealPhoto> out(photos.size());
-  std::vector<std::mt19937> rngs;
-  for (int t = 0; t < kHarvestThreads; ++t)
-    rngs.emplace_back(seed * 15485863u + static_cast<unsigned>(t));
-  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int t) {
+  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int) {
     out[i].fold = puzzleFold(photos, photos[i], folds);
     const cv::Mat grid = rectifiedFromCorners(photos[i]);
     std::array<int, 81> labels = photos[i].givens;
@@ -247,8 +238,9 @@ std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &pho
       if (labels[c] == 0 && photos[i].cells[c] != 0)
         labels[c] = ocr::DigitNetworkShape::kHandwriting;
     }
-    out[i].plain = realCellSamples(grid, labels, 1, rngs[t], ocr::Light::evened);
-    out[i].augmented = realCellSamples(grid, labels, rounds, rngs[t], ocr::Light::evened);
+    std::mt19937 rng(itemSeed(seed, "phone", photos[i].name.toStdString()));
+    out[i].plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
+    out[i].augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
   });
   return out;
 }
@@ -366,11 +358,7 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   return file ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+int run(int argc, char **argv) {
   if (argc >= 4 && std::strcmp(argv[2], "--photos") == 0) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // "--phone <folder>" may stand anywhere after the newspaper folder.
@@ -441,4 +429,17 @@ int main(int argc, char **argv) {
   }
   if (!writeWeights(argv[1], trainer.weights())) return 1;
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  try {
+    return run(argc, argv);
+  } catch (const MissingFontError &e) {
+    std::fprintf(stderr, "digit_trainer: %s\n", e.what());
+    return 1;
+  }
 }
