@@ -14,18 +14,17 @@
 
 namespace {
 
-constexpr int kLocateSide = 2048;
 // A located box is the grid's own when it covers this share of their union with the grid's.
 constexpr double kOnGridIou = 0.85;
 
-// The photo as the crop page shows and locates it: upright, at most 2048 pixels a side.
-QImage pageCopy(const QString &path) {
+// The photo as the crop page shows and locates it: upright, at most `side` pixels a side.
+QImage pageCopy(const QString &path, int side) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   QImage photo = reader.read();
   if (photo.isNull()) return photo;
-  if (std::max(photo.width(), photo.height()) > kLocateSide)
-    photo = photo.scaled(kLocateSide, kLocateSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (std::max(photo.width(), photo.height()) > side)
+    photo = photo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   return photo.convertToFormat(QImage::Format_RGBA8888);
 }
 
@@ -92,7 +91,7 @@ double largest(const std::vector<double> &values) {
 
 }  // namespace
 
-int phoneMode(const QString &folder) {
+int phoneMode(const QString &folder, int side) {
   const auto photos = loadPhonePhotoSet(folder);
   if (photos.empty()) {
     std::fprintf(stderr, "no photos listed in %s/corners.csv\n", qPrintable(folder));
@@ -103,7 +102,7 @@ int phoneMode(const QString &folder) {
   double iouSum = 0;
   std::vector<double> locateMs, readMs;
   for (const PhonePhotoCase &photo : photos) {
-    const QImage rgba = pageCopy(photo.path);
+    const QImage rgba = pageCopy(photo.path, side);
     if (rgba.isNull()) {
       std::fprintf(stderr, "%s: does not decode\n", qPrintable(photo.name));
       continue;
@@ -153,20 +152,25 @@ int phoneMode(const QString &folder) {
     }
   }
   const int n = static_cast<int>(locateMs.size());
-  std::printf("photos: %d\n", n);
+  std::printf("photos: %d, scaled to at most %d pixels a side\n", n, side);
+  std::printf(
+      "in-sample: the compiled weights and print test were fitted on the shared phone photos "
+      "(held out: --phone-folds)\n");
   std::printf(
       "located: %d of %d (box IoU >= %.2f), wrong box: %d, nothing located: %d, "
       "mean IoU: %.3f\n",
       located, n, kOnGridIou, wrongBox, n - located - wrongBox, iouSum / std::max(1, n));
   std::printf("grid found again in the crop (box IoU >= %.2f): %d of %d\n", kOnGridIou, refound, n);
-  std::printf("read exactly: %d of %d, cells right: %.2f%%, missed: %d, wrong: %d, extra: %d\n",
+  std::printf(
+      "read exactly (in-sample): %d of %d, cells right: %.2f%%, missed: %d, wrong: %d, extra: "
+      "%d\n",
               exact, n, 100.0 * right / std::max(1, cells), missed, wrong, extra);
   std::printf("locate: median %.1f ms, max %.1f ms; read: median %.1f ms, max %.1f ms\n",
               median(locateMs), largest(locateMs), median(readMs), largest(readMs));
   std::printf(
       "phone: %d located: %d read_exactly: %d cells_right_pct: %.2f locate_median_ms: %.1f "
-      "locate_max_ms: %.1f read_median_ms: %.1f read_max_ms: %.1f\n",
+      "locate_max_ms: %.1f read_median_ms: %.1f read_max_ms: %.1f size: %d in_sample: yes\n",
       n, located, exact, 100.0 * right / std::max(1, cells), median(locateMs), largest(locateMs),
-      median(readMs), largest(readMs));
+      median(readMs), largest(readMs), side);
   return 0;
 }
