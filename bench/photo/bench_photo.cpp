@@ -464,8 +464,7 @@ int foldMode(const QString &folder, const QString &weightsDir, int threads) {
   std::printf(
       "shipped constants (in-sample: set on these photos): grids %d, without error %d, cells "
       "right %.2f%%\n",
-      pooled.grids,
-              shippedPerfect, 100.0 * shippedRight / std::max(1, 81 * pooled.grids));
+      pooled.grids, shippedPerfect, 100.0 * shippedRight / std::max(1, 81 * pooled.grids));
   std::printf("constants chosen in the folds: ");
   pooled.print(false);
   std::printf(

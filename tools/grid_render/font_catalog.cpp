@@ -37,8 +37,9 @@ QStringList digitFontFamilies() {
     const QString path = QString::fromUtf8(file.path);
     const int id = QFile::exists(path) ? QFontDatabase::addApplicationFont(path) : -1;
     if (id < 0) {
-      throw MissingFontError(std::string("font file ") + file.path + " is missing or does not load"
-                             " (install the package " + file.package + ")");
+      throw MissingFontError(std::string("font file ") + file.path +
+                             " is missing or does not load (install the package " + file.package +
+                             ")");
     }
     for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
       if (out.contains(family) || excluded.match(family).hasMatch()) continue;

@@ -12,8 +12,8 @@ struct FontFile {
   const char *path;
 };
 
-// The named font files, never "whatever is installed", so that renders and the weights trained
-// on them come out the same on every machine with the tool packages.
+// The named font files, never whatever else is installed, so that renders and the weights
+// trained on them come out the same on every machine with the tool packages.
 const std::vector<FontFile> &digitFontFiles();
 
 // A named font file that is missing or does not load; what() names the file and its package.
