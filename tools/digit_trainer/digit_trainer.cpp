@@ -1,5 +1,9 @@
 // Trains the digit classifier on cells cut, by the engine's own code, from synthetic photos of
-// grids printed in every installed font, and writes the weights as a C++ include file.
+// grids printed in the fonts tools/grid_render/font_catalog.cpp names (installed by
+// scripts/packages-tools.txt), and writes the weights as a C++ include file. Every render and
+// every photo draws its randomness from a seed of its own (item_seed.h) and results gathered
+// on threads keep the items' order, so a command writes the same bytes on every run; the
+// committed weights are checked against their commands by "scripts/weights check".
 //
 //   digit_trainer <out.inc> [grids=12000] [epochs=10] [seed=1]
 //
@@ -74,6 +78,26 @@
 // so grids read as photographed keep the weights above (digit_weights.inc and fold_weights/),
 // with the handwriting class added the same way after training. Twice the rounds of changed
 // looks for the phone cells did no better on the phone folds, so they were not kept.
+//
+// Trained again when the renders took only the catalog's fonts (the machine's aliases "Sans Serif",
+// "Serif" and "Monospace" left out) and every render and photo a seed of its own, noise included.
+// The committed weights come from three commands, which write the same bytes on every run and build
+// ("scripts/weights check" runs them on a clean build: sixteen minutes on a busy machine):
+// "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3" gives digit_weights.inc and
+// fold_weights/ (39,674 render and 13,976 photo samples, now with the handwriting class from the
+// start); "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3 --phone
+// ../shared/data/phone_photos" gives fine_digit_weights.inc and fine_fold_weights/ (40,613 photo
+// samples); then, with those compiled in, "digit_trainer engine/ocr/print_weights.inc --print
+// ../shared/data/phone_photos ../shared/data/sudoku_photos" gives the print test.
+// render_weights.inc is the older file, not trained again. bench_photo, before -> after: --folds
+// 156 -> 153 of 160 grids without error under the constants chosen in the folds (99.95 -> 99.89% of
+// cells, worst fold 93.8 -> 90.6%), 160 -> 156 under the shipped constants (in-sample: set on these
+// photos); --phone-folds 156 -> 151 of 160 photos read exactly (99.95 -> 99.90% of cells, worst
+// fold 96.9 -> 90.6%; printed newspaper digits the held-out print test passes over 4 -> 2);
+// in-sample, the newspaper photos 159 of 160 and --phone 150 of 160 both times; --synthetic 200,
+// seeds 1 and 7: 184 and 170 of 200 before, 175 and 175 after (the renders changed with the noise
+// and fonts; the former weights on the new renders read 171 and 175). The held-out photo figures
+// fell, but these are the weights the commands give.
 
 #include <array>
 #include <cmath>
