@@ -13,7 +13,9 @@ struct FontFile {
 };
 
 // The named font files, never whatever else is installed, so that renders and the weights
-// trained on them come out the same on every machine with the tool packages.
+// trained on them come out the same on every machine with the tool packages: the faces a
+// regular, semi-bold and bold digit takes in each family of those packages that draws 1-9,
+// leaving out symbol and hairline families and those not made for Latin text.
 const std::vector<FontFile> &digitFontFiles();
 
 // A named font file that is missing or does not load; what() names the file and its package.
