@@ -98,6 +98,19 @@
 // seeds 1 and 7: 184 and 170 of 200 before, 175 and 175 after (the renders changed with the noise
 // and fonts; the former weights on the new renders read 171 and 175). The held-out photo figures
 // fell, but these are the weights the commands give.
+//
+// Those renders drew from fourteen files of three packages, where the weights before them had
+// drawn from every Latin family of the forty tool packages. The catalog now names 265 files of
+// those packages, the faces a regular, semi-bold and bold digit takes in each such family (193
+// families), and the three commands above were run again ("scripts/weights check" gives the
+// same bytes; six minutes). bench_photo, former weights -> fourteen files -> now: --folds 156 ->
+// 153 -> 154 of 160 grids without error under the constants chosen in the folds (99.95 -> 99.89
+// -> 99.95% of cells, worst fold 93.8 -> 90.6 -> 87.5%; fold 2 misses 4 of 32), 160 -> 156 -> 156
+// under the shipped constants (in-sample); --phone-folds 156 -> 151 -> 155 of 160 (99.95 -> 99.90
+// -> 99.93% of cells, worst fold 96.9 -> 90.6 -> 93.8%); in-sample, the newspaper photos 159 ->
+// 159 -> 160 of 160 and --phone at 2048 pixels 150 -> 150 -> 154 of 160; --synthetic 200, seeds
+// 1 and 7: 184 and 170 -> 175 and 175 -> 165 and 173. The newspaper folds stay short of the
+// former weights' 156.
 
 #include <array>
 #include <cmath>
