@@ -6,7 +6,8 @@
 // photos whose grid stands against an edge with the grid beside it cut off:
 //   bench_photo --synthetic <count> [seed] [--dump <dir>]
 // --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
-// The last line is "grids: <n> perfect: <k> cells_right_pct: <p>".
+// The last line is "grids: <n> perfect: <k> cells_right_pct: <p>", with " in_sample: yes" on a
+// folder of photos (the compiled weights were fitted on the shared newspaper photos).
 // Cross-validated on the same folder, each photo read by the weights of its fold, trained
 // without that fold's photos (fold<k>.inc in the weights folder, by default those the trainer
 // wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights),
@@ -17,11 +18,15 @@
 //   bench_photo --folds <folder> [--weights <dir>] [--threads <n>]   (3 threads unless told)
 // The last line is "folds: 5 grids: <n> perfect: <k> cells_right_pct: <p>
 // worst_fold_perfect_pct: <w>", for the constants chosen in the folds.
-// On a folder of phone photos of puzzle pages (corners.csv, givens.csv), the crop page's road at
-// 2048 pixels, against the printed givens:
-//   bench_photo --phone <folder>
+// On a folder of phone photos of puzzle pages (corners.csv, givens.csv), the crop page's road on
+// the photo scaled to at most <size> pixels a side (2048 unless told, as the crop page shows it),
+// against the printed givens:
+//   bench_photo --phone <folder> [--size <pixels>]
 // The last line is "phone: <n> located: <l> read_exactly: <k> cells_right_pct: <p>
-// locate_median_ms: .. locate_max_ms: .. read_median_ms: .. read_max_ms: ..".
+// locate_median_ms: .. locate_max_ms: .. read_median_ms: .. read_max_ms: .. size: <size>
+// in_sample: yes".
+// Figures read by the compiled weights on the photos they were fitted on (the newspaper and
+// phone photos of /work/shared/data) say "in-sample"; the fold modes read each fold unseen.
 // The same photos from their true corners, the print test fitted in folds grouped by puzzle and
 // each fold read by digit weights that never saw its puzzles (phone_folds.h):
 //   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
@@ -94,9 +99,9 @@ struct Tally {
                 locateMs / n, worstLocateMs, cropMs / n, worstCropMs);
   }
 
-  void headline() const {
-    std::printf("grids: %d perfect: %d cells_right_pct: %.2f\n", grids, perfect,
-                100.0 * right / std::max(1, cells));
+  void headline(bool inSample = false) const {
+    std::printf("grids: %d perfect: %d cells_right_pct: %.2f%s\n", grids, perfect,
+                100.0 * right / std::max(1, cells), inSample ? " in_sample: yes" : "");
   }
 };
 
@@ -184,6 +189,9 @@ std::string cellErrors(const Cells &read, const Cells &truth) {
 }
 
 int photoMode(const QString &folder, const QString &dumpDir) {
+  std::printf(
+      "in-sample on the shared newspaper photos: the compiled weights were fitted on them (held "
+      "out: --folds)\n");
   QDir dir(folder);
   QStringList names = dir.entryList({"*.jpg", "*.jpeg", "*.png", "*.JPG"}, QDir::Files, QDir::Name);
   Tally tally;
@@ -220,7 +228,7 @@ int photoMode(const QString &folder, const QString &dumpDir) {
   }
   std::printf("regions read as the box map: %d of %d, X claimed: %d\n", squareRegions, tally.grids,
               saidX);
-  tally.headline();
+  tally.headline(true);
   return 0;
 }
 
@@ -453,8 +461,10 @@ int foldMode(const QString &folder, const QString &weightsDir, int threads) {
   std::printf("whole set chose: %s\n", bench.changes(whole).c_str());
   std::printf("tunings read: %d in %.0f s\n", bench.tuningsRead(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  std::printf("shipped constants: grids %d, without error %d, cells right %.2f%%\n", pooled.grids,
-              shippedPerfect, 100.0 * shippedRight / std::max(1, 81 * pooled.grids));
+  std::printf(
+      "shipped constants (in-sample: set on these photos): grids %d, without error %d, cells "
+      "right %.2f%%\n",
+      pooled.grids, shippedPerfect, 100.0 * shippedRight / std::max(1, 81 * pooled.grids));
   std::printf("constants chosen in the folds: ");
   pooled.print(false);
   std::printf(
@@ -464,12 +474,7 @@ int foldMode(const QString &folder, const QString &weightsDir, int threads) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
+int run(const QStringList &args) {
   const int at = static_cast<int>(args.indexOf("--dump"));
   const QString dumpDir = at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
   if (args.size() >= 2 && args[0] == "--synthetic") {
@@ -484,14 +489,35 @@ int main(int argc, char **argv) {
                     w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS),
                     t >= 0 && t + 1 < args.size() ? std::max(1, args[t + 1].toInt()) : 3);
   }
-  if (args.size() >= 2 && args[0] == "--phone") return phoneMode(args[1]);
+  if (args.size() >= 2 && args[0] == "--phone") {
+    const int s = static_cast<int>(args.indexOf("--size"));
+    const int side = s >= 0 && s + 1 < args.size() ? args[s + 1].toInt() : 2048;
+    if (side < 64) {
+      std::fprintf(stderr, "--size wants the longer side in pixels, at least 64\n");
+      return 2;
+    }
+    return phoneMode(args[1], side);
+  }
   if (args.isEmpty()) {
     std::fprintf(
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
-        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> | "
+        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> [--size <pixels>] | "
         "--phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  try {
+    return run(app.arguments().mid(1));
+  } catch (const MissingFontError &e) {
+    std::fprintf(stderr, "bench_photo: %s\n", e.what());
+    return 1;
+  }
 }

@@ -14,18 +14,22 @@
 
 namespace {
 
-constexpr int kLocateSide = 2048;
 // A located box is the grid's own when it covers this share of their union with the grid's.
 constexpr double kOnGridIou = 0.85;
 
-// The photo as the crop page shows and locates it: upright, at most 2048 pixels a side.
-QImage pageCopy(const QString &path) {
+// The photo as the crop page shows and locates it: upright, at most `side` pixels a side;
+// `scale` is its size against the photo's, in which the corners are given.
+QImage pageCopy(const QString &path, int side, double &scale) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   QImage photo = reader.read();
+  scale = 1.0;
   if (photo.isNull()) return photo;
-  if (std::max(photo.width(), photo.height()) > kLocateSide)
-    photo = photo.scaled(kLocateSide, kLocateSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const int width = photo.width();
+  if (std::max(photo.width(), photo.height()) > side) {
+    photo = photo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scale = static_cast<double>(photo.width()) / width;
+  }
   return photo.convertToFormat(QImage::Format_RGBA8888);
 }
 
@@ -39,7 +43,8 @@ double boxIou(const std::array<int, 4> &a, const std::array<double, 4> &b) {
   return both / (areaA + areaB - both);
 }
 
-std::array<double, 4> cornersBox(const PhonePhotoCase &photo) {
+// The grid's bounding box from its true corners, in pixels of the photo scaled by `scale`.
+std::array<double, 4> cornersBox(const PhonePhotoCase &photo, double scale) {
   std::array<double, 4> box{photo.corners[0].x(), photo.corners[0].y(), photo.corners[0].x(),
                             photo.corners[0].y()};
   for (const QPointF &p : photo.corners) {
@@ -48,6 +53,7 @@ std::array<double, 4> cornersBox(const PhonePhotoCase &photo) {
     box[2] = std::max(box[2], p.x());
     box[3] = std::max(box[3], p.y());
   }
+  for (double &v : box) v *= scale;
   return box;
 }
 
@@ -92,7 +98,7 @@ double largest(const std::vector<double> &values) {
 
 }  // namespace
 
-int phoneMode(const QString &folder) {
+int phoneMode(const QString &folder, int side) {
   const auto photos = loadPhonePhotoSet(folder);
   if (photos.empty()) {
     std::fprintf(stderr, "no photos listed in %s/corners.csv\n", qPrintable(folder));
@@ -103,14 +109,16 @@ int phoneMode(const QString &folder) {
   double iouSum = 0;
   std::vector<double> locateMs, readMs;
   for (const PhonePhotoCase &photo : photos) {
-    const QImage rgba = pageCopy(photo.path);
+    double scale = 1.0;
+    const QImage rgba = pageCopy(photo.path, side, scale);
+    const std::array<double, 4> truth = cornersBox(photo, scale);
     if (rgba.isNull()) {
       std::fprintf(stderr, "%s: does not decode\n", qPrintable(photo.name));
       continue;
     }
     RoadResult road = runPhotoRoad(rgba);
     locateMs.push_back(road.locateMs);
-    const double iou = road.located ? boxIou(road.box, cornersBox(photo)) : 0.0;
+    const double iou = road.located ? boxIou(road.box, truth) : 0.0;
     iouSum += iou;
     const std::array<int, 4> cutAround = road.located ? road.box : defaultBox(rgba);
     if (!road.located) readCrop(rgba, cutAround, road);
@@ -118,7 +126,7 @@ int phoneMode(const QString &folder) {
     const bool onGrid = iou >= kOnGridIou;
     located += onGrid;
     const auto again = foundInCrop(road, cutAround);
-    const bool foundAgain = again && boxIou(*again, cornersBox(photo)) >= kOnGridIou;
+    const bool foundAgain = again && boxIou(*again, truth) >= kOnGridIou;
     refound += foundAgain;
     wrongBox += road.located && !onGrid;
 
@@ -153,20 +161,25 @@ int phoneMode(const QString &folder) {
     }
   }
   const int n = static_cast<int>(locateMs.size());
-  std::printf("photos: %d\n", n);
+  std::printf("photos: %d, scaled to at most %d pixels a side\n", n, side);
+  std::printf(
+      "in-sample: the compiled weights and print test were fitted on the shared phone photos "
+      "(held out: --phone-folds)\n");
   std::printf(
       "located: %d of %d (box IoU >= %.2f), wrong box: %d, nothing located: %d, "
       "mean IoU: %.3f\n",
       located, n, kOnGridIou, wrongBox, n - located - wrongBox, iouSum / std::max(1, n));
   std::printf("grid found again in the crop (box IoU >= %.2f): %d of %d\n", kOnGridIou, refound, n);
-  std::printf("read exactly: %d of %d, cells right: %.2f%%, missed: %d, wrong: %d, extra: %d\n",
-              exact, n, 100.0 * right / std::max(1, cells), missed, wrong, extra);
+  std::printf(
+      "read exactly (in-sample): %d of %d, cells right: %.2f%%, missed: %d, wrong: %d, extra: "
+      "%d\n",
+      exact, n, 100.0 * right / std::max(1, cells), missed, wrong, extra);
   std::printf("locate: median %.1f ms, max %.1f ms; read: median %.1f ms, max %.1f ms\n",
               median(locateMs), largest(locateMs), median(readMs), largest(readMs));
   std::printf(
       "phone: %d located: %d read_exactly: %d cells_right_pct: %.2f locate_median_ms: %.1f "
-      "locate_max_ms: %.1f read_median_ms: %.1f read_max_ms: %.1f\n",
+      "locate_max_ms: %.1f read_median_ms: %.1f read_max_ms: %.1f size: %d in_sample: yes\n",
       n, located, exact, 100.0 * right / std::max(1, cells), median(locateMs), largest(locateMs),
-      median(readMs), largest(readMs));
+      median(readMs), largest(readMs), side);
   return 0;
 }

@@ -208,9 +208,10 @@ int phoneFoldMode(const QStringList &args) {
   std::sort(readTimes.begin(), readTimes.end());
   const std::size_t n = photos.size();
   std::printf("phone photos read from their true corners: %zu\n", n);
-  before.print("every sure mark taken (no print test)");
-  shipped.print("compiled print test (fitted on all photos)");
-  cropped.print("the same through the crop page's calls on the square around the true box");
+  before.print("every sure mark taken (no print test; in-sample: compiled weights)");
+  shipped.print("compiled weights and print test (in-sample: fitted on all photos)");
+  cropped.print(
+      "the same through the crop page's calls on the square around the true box (in-sample)");
   std::printf("irregular regions found on %d, X on %d (none has either)\n", irregular, xs);
   std::printf(
       "reading the marks of a rectified grid: median %.1f ms; the crop page's three calls on "
@@ -310,7 +311,7 @@ int phoneFoldMode(const QStringList &args) {
     }
     std::printf(
         "newspaper photos: %zu, printed digits with a mark %d, passed over by the compiled "
-        "print test %d, by the test of the folds that left the photo out %d\n",
+        "print test %d (in-sample), by the test of the folds that left the photo out %d\n",
         papers.size(), digits, lostShipped, lostHeldOut);
   }
   std::printf("in %.0f s\n", msSince(start) / 1000.0);

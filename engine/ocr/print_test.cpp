@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "ocr_image.h"
@@ -12,9 +13,29 @@ namespace {
 // A grid's print is judged beside others only when the first stage finds this many marks.
 constexpr int kMinReferenceMarks = 3;
 
+#include "print_weights.inc"
+
+// Each trained list must fill its array exactly: a short one would leave zeros (a scale of 0
+// makes every likelihood NaN).
+template <std::size_t N, std::size_t M>
+constexpr void assign(std::array<float, N> &to, const float (&from)[M]) {
+  static_assert(N == M, "trained print weights do not match the print test's shape");
+  std::copy(std::begin(from), std::end(from), to.begin());
+}
+
 PrintTest compiledTest() {
   PrintTest test;
-#include "print_weights.inc"
+  assign(test.mark.mean, kPrintMarkMean);
+  assign(test.mark.scale, kPrintMarkScale);
+  assign(test.mark.weight, kPrintMarkWeight);
+  test.mark.bias = kPrintMarkBias;
+  assign(test.grid.mean, kPrintGridMean);
+  assign(test.grid.scale, kPrintGridScale);
+  assign(test.grid.hidden, kPrintGridHidden);
+  assign(test.grid.hiddenBias, kPrintGridHiddenBias);
+  assign(test.grid.weight, kPrintGridWeight);
+  test.grid.bias = kPrintGridBias;
+  test.floor = kPrintFloor;
   return test;
 }
 

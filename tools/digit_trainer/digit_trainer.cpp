@@ -1,5 +1,9 @@
 // Trains the digit classifier on cells cut, by the engine's own code, from synthetic photos of
-// grids printed in every installed font, and writes the weights as a C++ include file.
+// grids printed in the fonts tools/grid_render/font_catalog.cpp names (installed by
+// scripts/packages-tools.txt), and writes the weights as a C++ include file. Every render and
+// every photo draws its randomness from a seed of its own (item_seed.h) and results gathered
+// on threads keep the items' order, so a command writes the same bytes on every run; the
+// committed weights are checked against their commands by "scripts/weights check".
 //
 //   digit_trainer <out.inc> [grids=12000] [epochs=10] [seed=1]
 //
@@ -74,6 +78,39 @@
 // so grids read as photographed keep the weights above (digit_weights.inc and fold_weights/),
 // with the handwriting class added the same way after training. Twice the rounds of changed
 // looks for the phone cells did no better on the phone folds, so they were not kept.
+//
+// Trained again when the renders took only the catalog's fonts (the machine's aliases "Sans Serif",
+// "Serif" and "Monospace" left out) and every render and photo a seed of its own, noise included.
+// The committed weights come from three commands, which write the same bytes on every run and build
+// ("scripts/weights check" runs them on a clean build: sixteen minutes on a busy machine):
+// "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3" gives digit_weights.inc and
+// fold_weights/ (39,674 render and 13,976 photo samples, now with the handwriting class from the
+// start); "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3 --phone
+// ../shared/data/phone_photos" gives fine_digit_weights.inc and fine_fold_weights/ (40,613 photo
+// samples); then, with those compiled in, "digit_trainer engine/ocr/print_weights.inc --print
+// ../shared/data/phone_photos ../shared/data/sudoku_photos" gives the print test.
+// render_weights.inc is the older file, not trained again. bench_photo, before -> after: --folds
+// 156 -> 153 of 160 grids without error under the constants chosen in the folds (99.95 -> 99.89% of
+// cells, worst fold 93.8 -> 90.6%), 160 -> 156 under the shipped constants (in-sample: set on these
+// photos); --phone-folds 156 -> 151 of 160 photos read exactly (99.95 -> 99.90% of cells, worst
+// fold 96.9 -> 90.6%; printed newspaper digits the held-out print test passes over 4 -> 2);
+// in-sample, the newspaper photos 159 of 160 and --phone 150 of 160 both times; --synthetic 200,
+// seeds 1 and 7: 184 and 170 of 200 before, 175 and 175 after (the renders changed with the noise
+// and fonts; the former weights on the new renders read 171 and 175). The held-out photo figures
+// fell, but these are the weights the commands give.
+//
+// Those renders drew from fourteen files of three packages, where the weights before them had
+// drawn from every Latin family of the forty tool packages. The catalog now names 265 files of
+// those packages, the faces a regular, semi-bold and bold digit takes in each such family (193
+// families), and the three commands above were run again ("scripts/weights check" gives the
+// same bytes; six minutes). bench_photo, former weights -> fourteen files -> now: --folds 156 ->
+// 153 -> 154 of 160 grids without error under the constants chosen in the folds (99.95 -> 99.89
+// -> 99.95% of cells, worst fold 93.8 -> 90.6 -> 87.5%; fold 2 misses 4 of 32), 160 -> 156 -> 156
+// under the shipped constants (in-sample); --phone-folds 156 -> 151 -> 155 of 160 (99.95 -> 99.90
+// -> 99.93% of cells, worst fold 96.9 -> 90.6 -> 93.8%); in-sample, the newspaper photos 159 ->
+// 159 -> 160 of 160 and --phone at 2048 pixels 150 -> 150 -> 154 of 160; --synthetic 200, seeds
+// 1 and 7: 184 and 170 -> 175 and 175 -> 165 and 173. The newspaper folds stay short of the
+// former weights' 156.
 
 #include <array>
 #include <cmath>
@@ -81,7 +118,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include <QGuiApplication>
 
@@ -89,6 +125,7 @@
 #include "digit_network.h"
 #include "font_catalog.h"
 #include "grid_rectifier.h"
+#include "item_seed.h"
 #include "network_trainer.h"
 #include "digit_classifier.h"
 #include "ocr_image.h"
@@ -127,17 +164,16 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   }
 }
 
+constexpr int kHarvestThreads = 4;
+
+// Each grid rendered from a seed of its own and its cells kept in grid order, so the samples do
+// not hang on the threads.
 std::vector<Sample> harvestAll(const QStringList &fonts, int grids, unsigned seed) {
-  const int threads = 4;
-  std::vector<std::vector<Sample>> parts(threads);
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      std::mt19937 rng(seed * 7919u + static_cast<unsigned>(t));
-      for (int g = t; g < grids; g += threads) harvest(rng, fonts, parts[t]);
-    });
-  }
-  for (auto &w : workers) w.join();
+  std::vector<std::vector<Sample>> parts(static_cast<std::size_t>(std::max(0, grids)));
+  eachIndexOnThreads(parts.size(), kHarvestThreads, [&](std::size_t g, int) {
+    std::mt19937 rng(itemSeed(seed, "render", std::to_string(g)));
+    harvest(rng, fonts, parts[g]);
+  });
   std::vector<Sample> all;
   for (auto &p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
@@ -200,8 +236,6 @@ static_assert(sizeof(kRenderWeights) / sizeof(float) ==
                   ocr::DigitNetworkShape::kPrintOnlyWeightCount,
               "render weights do not match the network shape");
 
-constexpr int kHarvestThreads = 4;
-
 struct RealPhoto {
   int fold = -1;
   std::vector<Sample> plain, augmented;
@@ -212,17 +246,14 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
                                      unsigned seed) {
   std::vector<RealPhoto> out(photos.size());
   std::vector<char> located(photos.size(), 0);
-  std::vector<std::mt19937> rngs;
-  for (int t = 0; t < kHarvestThreads; ++t)
-    rngs.emplace_back(seed * 104729u + static_cast<unsigned>(t));
-  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int t) {
+  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int) {
     out[i].fold = photos[i].fold;
     const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(photos[i].path));
     if (!grid) return;
     located[i] = 1;
-    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rngs[t], ocr::Light::asTaken);
-    out[i].augmented =
-        realCellSamples(*grid, photos[i].digits, rounds, rngs[t], ocr::Light::asTaken);
+    std::mt19937 rng(itemSeed(seed, "newspaper", photos[i].name.toStdString()));
+    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::asTaken);
+    out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::asTaken);
   });
   for (std::size_t i = 0; i < photos.size(); ++i) {
     if (!located[i]) std::printf("not located: %s\n", qPrintable(photos[i].name));
@@ -236,10 +267,7 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
 std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &photos, int folds,
                                           int rounds, unsigned seed) {
   std::vector<RealPhoto> out(photos.size());
-  std::vector<std::mt19937> rngs;
-  for (int t = 0; t < kHarvestThreads; ++t)
-    rngs.emplace_back(seed * 15485863u + static_cast<unsigned>(t));
-  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int t) {
+  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int) {
     out[i].fold = puzzleFold(photos, photos[i], folds);
     const cv::Mat grid = rectifiedFromCorners(photos[i]);
     std::array<int, 81> labels = photos[i].givens;
@@ -247,8 +275,9 @@ std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &pho
       if (labels[c] == 0 && photos[i].cells[c] != 0)
         labels[c] = ocr::DigitNetworkShape::kHandwriting;
     }
-    out[i].plain = realCellSamples(grid, labels, 1, rngs[t], ocr::Light::evened);
-    out[i].augmented = realCellSamples(grid, labels, rounds, rngs[t], ocr::Light::evened);
+    std::mt19937 rng(itemSeed(seed, "phone", photos[i].name.toStdString()));
+    out[i].plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
+    out[i].augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
   });
   return out;
 }
@@ -366,11 +395,7 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   return file ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+int run(int argc, char **argv) {
   if (argc >= 4 && std::strcmp(argv[2], "--photos") == 0) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // "--phone <folder>" may stand anywhere after the newspaper folder.
@@ -441,4 +466,17 @@ int main(int argc, char **argv) {
   }
   if (!writeWeights(argv[1], trainer.weights())) return 1;
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  try {
+    return run(argc, argv);
+  } catch (const MissingFontError &e) {
+    std::fprintf(stderr, "digit_trainer: %s\n", e.what());
+    return 1;
+  }
 }

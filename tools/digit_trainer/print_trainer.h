@@ -23,7 +23,7 @@ struct PrintGrid {
   std::array<bool, 81> printed{};
 };
 
-// Synthetic photos of printed grids in every installed font (rendered from `seed`, on `threads`
+// Synthetic photos of printed grids in the catalog's fonts (rendered from `seed`, on `threads`
 // threads) as the app cuts them, so the test keeps print it has not met on the photos.
 std::vector<PrintGrid> renderedPrintGrids(int count, unsigned seed, int threads);
 

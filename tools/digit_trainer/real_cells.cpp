@@ -25,8 +25,10 @@ cv::Mat changedLook(const cv::Mat &grid, std::mt19937 &rng) {
   out = out * (1.0 - dull) + cv::mean(out)[0] * dull;
   const double sigma = uniform(rng, 0.0, 1.3);
   if (sigma > 0.3) cv::GaussianBlur(out, out, cv::Size(), sigma);
+  // Noise from the item's own generator, not OpenCV's one per thread.
   cv::Mat noise(out.size(), out.type());
-  cv::randn(noise, 0.0, uniform(rng, 0.0, 8.0));
+  cv::RNG noiseRng(rng());
+  noiseRng.fill(noise, cv::RNG::NORMAL, 0.0, uniform(rng, 0.0, 8.0));
   out += noise;
   out.convertTo(out, CV_8U);
   // Dark ink on light paper: a minimum filter thickens strokes, a maximum thins them.

@@ -53,8 +53,10 @@ cv::Mat photoFinish(const cv::Mat &photo, std::mt19937 &rng, double amount) {
 
   const double sigma = uniform(rng, 0.0, 2.0) * amount;
   if (sigma > 0.2) cv::GaussianBlur(lit, lit, cv::Size(), sigma);
+  // Noise from the page's own generator, not OpenCV's one per thread.
   cv::Mat noise(lit.size(), lit.type());
-  cv::randn(noise, 0.0, uniform(rng, 0.0, 9.0) * amount + 0.5);
+  cv::RNG noiseRng(rng());
+  noiseRng.fill(noise, cv::RNG::NORMAL, 0.0, uniform(rng, 0.0, 9.0) * amount + 0.5);
   lit += noise;
   cv::Mat out;
   lit.convertTo(out, CV_8UC3);

@@ -2,10 +2,8 @@
 #include <random>
 
 #include <QImageReader>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "font_catalog.h"
 #include "grid_finder.h"
 #include "gui_app.h"
 #include "ocr_image.h"
@@ -23,9 +21,9 @@ class OcrApiTest : public fixture::GuiAppTest {
  protected:
   static void SetUpTestSuite() {
     GuiAppTest::SetUpTestSuite();
-    // Only the faces every build machine installs, so renders do not depend on the machine.
-    fonts_ = new QStringList(
-        digitFontFamilies().filter(QRegularExpression("^DejaVu (Sans|Serif|Sans Mono)$")));
+    // Only the faces every build machine installs (fonts-dejavu-core), so renders do not
+    // depend on the machine.
+    fonts_ = new QStringList{"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"};
   }
   static void TearDownTestSuite() {
     delete fonts_;
