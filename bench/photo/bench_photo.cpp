@@ -21,10 +21,14 @@
 // On a folder of phone photos of puzzle pages (corners.csv, givens.csv), the crop page's road on
 // the photo scaled to at most <size> pixels a side (2048 unless told, as the crop page shows it),
 // against the printed givens:
-//   bench_photo --phone <folder> [--size <pixels>]
+//   bench_photo --phone <folder> [--size <pixels>] [--turns]
 // The last line is "phone: <n> located: <l> read_exactly: <k> cells_right_pct: <p>
 // locate_median_ms: .. locate_max_ms: .. read_median_ms: .. read_max_ms: .. size: <size>
-// in_sample: yes".
+// in_sample: yes". With --turns it only locates, each photo in all four quarter turns, and prints
+// the turns in which the box misses the grid's frame; the last line is "phone_turns: <n>
+// turn0: .. turn1: .. turn2: .. turn3: .. all: .. short: <boxes stopping short of the frame>
+// locate_median_ms: .. locate_max_ms: ..
+// size: <size>".
 // Figures read by the compiled weights on the photos they were fitted on (the newspaper and
 // phone photos of /work/shared/data) say "in-sample"; the fold modes read each fold unseen.
 // The same photos from their true corners, the print test fitted in folds grouped by puzzle and
@@ -496,13 +500,13 @@ int run(const QStringList &args) {
       std::fprintf(stderr, "--size wants the longer side in pixels, at least 64\n");
       return 2;
     }
-    return phoneMode(args[1], side);
+    return args.contains("--turns") ? phoneTurnsMode(args[1], side) : phoneMode(args[1], side);
   }
   if (args.isEmpty()) {
     std::fprintf(
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
-        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> [--size <pixels>] | "
+        "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> [--size <pixels>] [--turns] | "
         "--phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]\n");
     return 2;
   }

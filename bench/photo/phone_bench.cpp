@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QImageReader>
+#include <QTransform>
 #include <opencv2/imgproc.hpp>
 
 #include "grid_finder.h"
@@ -16,6 +17,8 @@ namespace {
 
 // A located box is the grid's own when it covers this share of their union with the grid's.
 constexpr double kOnGridIou = 0.85;
+// A located box lies on the grid's frame when each edge is within this share of the grid's side.
+constexpr double kOnFrameShare = 0.03;
 
 // The photo as the crop page shows and locates it: upright, at most `side` pixels a side;
 // `scale` is its size against the photo's, in which the corners are given.
@@ -181,5 +184,73 @@ int phoneMode(const QString &folder, int side) {
       "locate_max_ms: %.1f read_median_ms: %.1f read_max_ms: %.1f size: %d in_sample: yes\n",
       n, located, exact, 100.0 * right / std::max(1, cells), median(locateMs), largest(locateMs),
       median(readMs), largest(readMs), side);
+  return 0;
+}
+
+int phoneTurnsMode(const QString &folder, int side) {
+  const auto photos = loadPhonePhotoSet(folder);
+  if (photos.empty()) {
+    std::fprintf(stderr, "no photos listed in %s/corners.csv\n", qPrintable(folder));
+    return 2;
+  }
+  std::array<int, 4> located{};
+  std::vector<double> locateMs;
+  int n = 0, stopsShort = 0;
+  double lowest = 1.0;
+  for (const PhonePhotoCase &photo : photos) {
+    double scale = 1.0;
+    const QImage upright = pageCopy(photo.path, side, scale);
+    if (upright.isNull()) {
+      std::fprintf(stderr, "%s: does not decode\n", qPrintable(photo.name));
+      continue;
+    }
+    ++n;
+    for (int turns = 0; turns < 4; ++turns) {
+      const QTransform turn = QTransform().rotate(90.0 * turns);
+      const QTransform onImage = QImage::trueMatrix(turn, upright.width(), upright.height());
+      const QImage rgba = upright.transformed(turn).convertToFormat(QImage::Format_RGBA8888);
+      std::array<double, 4> truth{1e9, 1e9, -1e9, -1e9};
+      for (const QPointF &corner : photo.corners) {
+        const QPointF p = onImage.map(corner * scale);
+        truth = {std::min(truth[0], p.x()), std::min(truth[1], p.y()), std::max(truth[2], p.x()),
+                 std::max(truth[3], p.y())};
+      }
+      const RoadResult road = locateOnly(rgba);
+      locateMs.push_back(road.locateMs);
+      const double iou = road.located ? boxIou(road.box, truth) : 0.0;
+      const double slack = kOnFrameShare * std::max(truth[2] - truth[0], truth[3] - truth[1]);
+      double worstEdge = 0;
+      for (int i = 0; i < 4; ++i) worstEdge = std::max(worstEdge, std::abs(road.box[i] - truth[i]));
+      const bool onFrame = road.located && iou >= kOnGridIou && worstEdge <= slack;
+      located[turns] += onFrame;
+      // A box stops short when an edge lies inside the grid's frame by more than the slack.
+      stopsShort +=
+          road.located && (road.box[0] > truth[0] + slack || road.box[1] > truth[1] + slack ||
+                           road.box[2] < truth[2] - slack || road.box[3] < truth[3] - slack);
+      if (road.located) lowest = std::min(lowest, iou);
+      if (!onFrame && !road.located) {
+        std::fprintf(stderr, "%s turned %d: not located\n", qPrintable(photo.name), turns);
+      } else if (!onFrame) {
+        std::fprintf(stderr,
+                     "%s turned %d: off the frame, iou %.3f box %d %d %d %d truth %.0f %.0f %.0f "
+                     "%.0f, worst edge %.1f%% of the side\n",
+                     qPrintable(photo.name), turns, iou, road.box[0], road.box[1], road.box[2],
+                     road.box[3], truth[0], truth[1], truth[2], truth[3],
+                     100.0 * worstEdge / std::max(truth[2] - truth[0], truth[3] - truth[1]));
+      }
+    }
+  }
+  std::printf("photos: %d, scaled to at most %d pixels a side, each in 4 quarter turns\n", n, side);
+  std::printf(
+      "located on the frame (box IoU >= %.2f, edges within %.0f%% of the side): %d %d %d %d\n",
+      kOnGridIou, 100 * kOnFrameShare, located[0], located[1], located[2], located[3]);
+  std::printf("lowest IoU of a located box: %.3f, boxes stopping short of the frame: %d\n", lowest,
+              stopsShort);
+  std::printf(
+      "phone_turns: %d turn0: %d turn1: %d turn2: %d turn3: %d all: %d short: %d "
+      "locate_median_ms: %.1f locate_max_ms: %.1f size: %d\n",
+      n, located[0], located[1], located[2], located[3],
+      located[0] + located[1] + located[2] + located[3], stopsShort, median(locateMs),
+      largest(locateMs), side);
   return 0;
 }

@@ -22,9 +22,8 @@ std::optional<std::array<int, 81>> cellsOf(int32_t ok, const std::array<int32_t,
 
 }  // namespace
 
-RoadResult runPhotoRoad(const QImage &photo) {
+RoadResult locateOnly(const QImage &rgba) {
   RoadResult result;
-  const QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
   const auto start = std::chrono::steady_clock::now();
   int32_t box[4] = {};
   const int32_t found = sudoku_ocr_locate(rgba.constBits(), rgba.width(), rgba.height(), 4, box);
@@ -32,7 +31,13 @@ RoadResult runPhotoRoad(const QImage &photo) {
   if (found == 0 || box[2] - box[0] < 27 || box[3] - box[1] < 27) return result;
   result.located = true;
   result.box = {box[0], box[1], box[2], box[3]};
-  readCrop(rgba, result.box, result);
+  return result;
+}
+
+RoadResult runPhotoRoad(const QImage &photo) {
+  const QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
+  RoadResult result = locateOnly(rgba);
+  if (result.located) readCrop(rgba, result.box, result);
   return result;
 }
 

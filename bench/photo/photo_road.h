@@ -19,6 +19,9 @@ struct RoadResult {
 
 RoadResult runPhotoRoad(const QImage &photo);
 
+// The located box alone, on an RGBA8888 image.
+RoadResult locateOnly(const QImage &rgba);
+
 // Digits, regions and X read from the square crop 1.04 times the box's longer side around the
 // box's centre, cut to the photo, as the app cuts it.
 void readCrop(const QImage &rgba, const std::array<int, 4> &box, RoadResult &result);
