@@ -92,26 +92,37 @@ double lineContrast(const cv::Mat &dark, int margin) {
 
 // Darkness of the ten horizontal lines against the paper just beside them, cell by cell: the
 // lighter of the strips a fifth of a cell above and below each line, which handwriting in the
-// cells seldom reaches.
+// cells seldom reaches. Each strip is taken at its median, which a digit's strokes crossing it
+// do not darken, as is the line, which runs the whole cell while a stroke crosses it.
 double besideLineContrast(const cv::Mat &dark, int margin) {
   constexpr int kBeside = kScoreCell / 5 + kScoreWander / 2;
   std::vector<double> contrasts;
-  auto rowMean = [&](int y, int x0) { return cv::mean(dark(cv::Rect(x0, y, kScoreCell, 1)))[0]; };
+  std::array<uchar, kScoreCell> row;
+  auto rowMedian = [&](int y, int x0) {
+    const uchar *from = dark.ptr<uchar>(y) + x0;
+    std::copy(from, from + kScoreCell, row.begin());
+    std::nth_element(row.begin(), row.begin() + kScoreCell / 2, row.end());
+    return static_cast<int>(row[kScoreCell / 2]);
+  };
   for (int j = 0; j < 9; ++j) {
     const int x0 = margin + j * kScoreCell;
     for (int i = 0; i <= 9; ++i) {
       const int y = margin + i * kScoreCell;
-      double best = -1.0;
-      int at = y;
+      // A line several rows wide is as dark along each of them: the strips lie beyond all of
+      // them, so the line is judged alike whichever way up the image is.
+      int best = -1, first = y, last = y;
       for (int d = -kScoreWander; d <= kScoreWander; ++d) {
-        const double mean = rowMean(y + d, x0);
-        if (mean > best) {
-          best = mean;
-          at = y + d;
+        const int level = rowMedian(y + d, x0);
+        if (level > best) {
+          best = level;
+          first = last = y + d;
+        } else if (level == best) {
+          last = y + d;
         }
       }
-      const int above = std::max(0, at - kBeside), below = std::min(dark.rows - 1, at + kBeside);
-      contrasts.push_back(best - std::min(rowMean(above, x0), rowMean(below, x0)));
+      const int above = std::max(0, first - kBeside),
+                below = std::min(dark.rows - 1, last + kBeside);
+      contrasts.push_back(best - std::min(rowMedian(above, x0), rowMedian(below, x0)));
     }
   }
   return median(contrasts);
@@ -604,7 +615,8 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
   }
   // A slightly smaller quad over the same grid that fits its ruling better wins: the larger
   // one has swallowed some print at one corner, so the two share the other three. A part of the
-  // grid cut along a line of cells can fit better where the paper bends, but shares fewer.
+  // grid cut along a line of cells can fit better where the paper bends, but shares fewer; one
+  // sharing all four is the inside edge of the same frame, which the box must hold whole.
   if (best) {
     const std::vector<cv::Point2f> outline(best->begin(), best->end());
     const Quad chosen = *best;
@@ -614,7 +626,7 @@ std::optional<Quad> findGridQuad(const cv::Mat &gray, GridChoice choice,
       int shared = 0;
       for (int i = 0; i < 4; ++i) shared += cv::norm(quad[i] - chosen[i]) <= near;
       if (score > tuning.betterFit * chosenScore &&
-          quadArea(quad) >= tuning.sameGridShare * quadArea(chosen) && shared >= 3 &&
+          quadArea(quad) >= tuning.sameGridShare * quadArea(chosen) && shared == 3 &&
           cv::pointPolygonTest(outline, centre, false) > 0) {
         best = quad;
         chosenScore = score;

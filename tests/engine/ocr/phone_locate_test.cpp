@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
       return "photo_" + std::string(param.param.name);
     });
 
+// Pages whose grid was lost in some turns of the photo: found whole in every turn.
+class TurnedLocateTest : public fixture::GuiAppTest,
+                         public ::testing::WithParamInterface<LocateCase> {};
+
+TEST_P(TurnedLocateTest, TheBoxLiesOnTheGridsFrameInEveryTurn) {
+  const LocateCase &c = GetParam();
+  SCOPED_TRACE(c.was);
+  for (int turns = 0; turns < 4; ++turns) {
+    SCOPED_TRACE("turned " + std::to_string(turns));
+    expectBoxOnFrame(turnedPage(c.name, turns));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnedPages, TurnedLocateTest,
+    ::testing::Values(
+        // Digits written up against the thin lines darken the paper just beside them.
+        LocateCase{"01_01_honor_view_10_1", "nothing located upside down"},
+        // Every cell written in, in dim light, with faint thin lines.
+        LocateCase{"01_25_iphone_14_0", "nothing located upside down or turned left"}),
+    [](const ::testing::TestParamInfo<LocateCase> &param) {
+      return "photo_" + std::string(param.param.name);
+    });
+
 // A filled page under blur or the phone's shadow, whose whole lattice shows too faintly beside
 // one box's: the whole grid is located however the photo is turned, and read as located.
 TEST_F(PhoneLocateTest, AFaintlyRuledFilledPageIsLocatedWholeInEveryTurn) {
