@@ -98,6 +98,62 @@ TEST(FindGridQuad, TakesTheWholeGridWhenItsThinLinesAreFaint) {
   }
 }
 
+// Every cell written in up against faint thin lines, on a dim or bright page: the box holds the
+// grid's outer frame however the image is turned, neither lost nor shrunk to the frame's inside
+// edge.
+TEST(FindGridQuad, HoldsAWrittenInGridsFrameInEveryTurn) {
+  struct Case {
+    const char *name;
+    int paper, thinGrey;
+    double digitScale;
+    int stroke, blur;
+  };
+  const Case cases[] = {
+      {"dim page, faint lines", 200, 160, 1.6, 1, 3},
+      {"bright page, fainter lines, blurred", 235, 190, 1.6, 1, 5},
+      {"bright page, bold digits", 235, 160, 1.3, 2, 3},
+      {"dim page, bold tall digits", 200, 160, 1.5, 2, 3},
+  };
+  const cv::Point origin(50, 40);
+  const int cell = 40, side = 9 * cell;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat page(460, 470, CV_8UC1, cv::Scalar(c.paper));
+    drawGrid(page, origin, cell, c.thinGrey);
+    for (int k = 0; k < 81; ++k) {
+      const cv::Point at = origin + cv::Point((k % 9) * cell + 9, (k / 9) * cell + cell - 5);
+      cv::putText(page, std::to_string(1 + (k * 4 + k / 9) % 9), at,
+                  cv::FONT_HERSHEY_SCRIPT_SIMPLEX, c.digitScale, cv::Scalar(60), c.stroke);
+    }
+    cv::GaussianBlur(page, page, cv::Size(c.blur, c.blur), 0);
+    std::vector<cv::Point2f> frame = {cv::Point2f(origin), cv::Point2f(origin + cv::Point(side, 0)),
+                                      cv::Point2f(origin + cv::Point(side, side)),
+                                      cv::Point2f(origin + cv::Point(0, side))};
+    for (int turns = 0; turns < 4; ++turns) {
+      SCOPED_TRACE("turned " + std::to_string(turns));
+      if (turns > 0) {
+        // A quarter turn clockwise, the frame's corners turned alike.
+        for (cv::Point2f &p : frame) p = cv::Point2f(static_cast<float>(page.rows - 1) - p.y, p.x);
+        cv::rotate(page, page, cv::ROTATE_90_CLOCKWISE);
+      }
+      const auto quad = ocr::findGridQuad(page);
+      if (!quad) {
+        ADD_FAILURE() << "no grid found";
+        continue;
+      }
+      const cv::Rect found = cv::boundingRect(std::vector<cv::Point2f>(quad->begin(), quad->end()));
+      // The box lines are 4 pixels wide: their outer edge lies 2 beyond the frame's corners.
+      const cv::Rect outer = cv::boundingRect(frame) + cv::Point(-2, -2) + cv::Size(4, 4);
+      const int inset[4] = {found.x - outer.x, found.y - outer.y, outer.br().x - found.br().x,
+                            outer.br().y - found.br().y};
+      for (const int in : inset) {
+        EXPECT_LE(in, 0.01 * side) << "short of the frame";
+        EXPECT_GE(in, -0.03 * side) << "past the frame";
+      }
+    }
+  }
+}
+
 struct TwoGridCase {
   const char *name;
   int width;
