@@ -204,4 +204,76 @@ HintCardSpot placeHintCard(const HintCardRoom &room) {
   return {QRectF(room.area.topLeft(), QSizeF(0, 0)), false, 0};
 }
 
+BoardAndCard placeBoardAndCard(const HintCardRoom &room, const std::vector<QRectF> &boardBlocks) {
+  BoardAndCard home{room.board, placeHintCard(room)};
+  const QRectF &from = room.board;
+  if (home.card.covered == 0 || room.marks.empty() || from.width() <= 0) return home;
+
+  // Heights asked once for all the boards tried.
+  std::map<int, std::pair<double, double>> heights;
+  HintCardRoom tried = room;
+  const auto askHeights = [&](double width) -> const std::pair<double, double> & {
+    const int key = int(std::round(width * 4));
+    auto found = heights.find(key);
+    if (found == heights.end()) {
+      const double natural = room.heightAt ? room.heightAt(width) : 0.0;
+      const double least = room.leastHeightAt ? room.leastHeightAt(width) : natural;
+      found = heights.emplace(key, std::pair{natural, least}).first;
+    }
+    return found->second;
+  };
+  tried.heightAt = [&](double width) { return askHeights(width).first; };
+  tried.leastHeightAt = [&](double width) { return askHeights(width).second; };
+
+  const QRectF &a = room.area;
+  std::optional<BoardAndCard> best;
+  double bestDistance = 0;
+  // From the whole board down to half of it.
+  for (int step = 0; step <= 12 && !best; ++step) {
+    const double side = from.width() * (1.0 - step / 24.0);
+    const double scale = side / from.width();
+    // Where it stands: its own centre, against the page's sides, against the blocks.
+    std::vector<double> lefts{from.center().x() - side / 2, a.left() + kGap,
+                              a.right() - kGap - side};
+    std::vector<double> tops{from.center().y() - side / 2, a.top() + kGap,
+                             a.bottom() - kGap - side};
+    for (const QRectF &b : boardBlocks) {
+      lefts.push_back(b.left() - kGap - side);
+      lefts.push_back(b.right() + kGap);
+      tops.push_back(b.top() - kGap - side);
+      tops.push_back(b.bottom() + kGap);
+    }
+    for (const double left : lefts) {
+      for (const double top : tops) {
+        const QRectF board(left, top, side, side);
+        if (!holds(a, board)) continue;
+        if (std::any_of(boardBlocks.begin(), boardBlocks.end(),
+                        [&](const QRectF &b) { return overlaps(board, b); }))
+          continue;
+        tried.board = board;
+        tried.marks.clear();
+        for (const HintMark &m : room.marks) {
+          const QPointF at = board.topLeft() + (m.rect.topLeft() - from.topLeft()) * scale;
+          tried.marks.push_back({QRectF(at, m.rect.size() * scale), m.weight});
+        }
+        const HintCardSpot spot = placeHintCard(tried);
+        const double least = std::min(askHeights(spot.rect.width()).first,
+                                      askHeights(spot.rect.width()).second);
+        if (spot.covered != 0 || spot.rect.width() < room.leastWidth - kEpsilon ||
+            spot.rect.height() < least - kEpsilon)
+          continue;
+        const double distance = std::hypot(board.center().x() - from.center().x(),
+                                           board.center().y() - from.center().y());
+        const bool better = !best || (spot.whole && !best->card.whole) ||
+                            (spot.whole == best->card.whole && distance < bestDistance - kEpsilon);
+        if (better) {
+          best = BoardAndCard{board, spot};
+          bestDistance = distance;
+        }
+      }
+    }
+  }
+  return best ? *best : home;
+}
+
 }  // namespace screens::detail

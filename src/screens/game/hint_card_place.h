@@ -38,6 +38,19 @@ struct HintCardSpot {
 // the lightest, never the heavier where lighter ones leave room.
 HintCardSpot placeHintCard(const HintCardRoom &room);
 
+// The board and the card beside it.
+struct BoardAndCard {
+  QRectF board;
+  HintCardSpot card;
+};
+
+// Where the card lies with the board at `room.board`, else, when there it would cover a
+// mark, the board made smaller or moved, inside `room.area` and clear of `boardBlocks`
+// (the keys, the handle, the play time), so that the card covers none: the largest such
+// board, then the one with the card's text whole, then the nearest. The marks go with the
+// board. Without such a place the board stays where it is.
+BoardAndCard placeBoardAndCard(const HintCardRoom &room, const std::vector<QRectF> &boardBlocks);
+
 // The largest rectangles in `space` that overlap none of `blocks`.
 std::vector<QRectF> freeRects(const QRectF &space, const std::vector<QRectF> &blocks);
 
