@@ -16,6 +16,7 @@
 #include "screens/game/hint_card_place.h"
 #include "theme/app_theme.h"
 #include "widgets/board/hint_overlay.h"
+#include "widgets/board/puzzle_grid.h"
 
 namespace screens::detail {
 
@@ -303,6 +304,11 @@ void GameBody::placeCard(const Keypad &keys, const QRectF &keysPlace) {
       marks.push_back({mark.rect.translated(board_->pos()), mark.weight});
     return marks;
   };
+  const auto cellsOfBoard = [this] {
+    auto *grid = qobject_cast<widgets::PuzzleGrid *>(board_);
+    return grid != nullptr ? grid->cellsFrame().translated(board_->pos()) : QRectF();
+  };
+  room.cells = cellsOfBoard();
   room.marks = marksOfBoard();
   // The action row and the digits stay in sight.
   QRectF actions, digits;
@@ -346,6 +352,7 @@ void GameBody::placeCard(const Keypad &keys, const QRectF &keysPlace) {
     // Placed again over the marks where the board now lies.
     room.board = QRectF(board_->geometry());
     room.marks = marksOfBoard();
+    room.cells = cellsOfBoard();
     room.widest = std::max(room.board.width(), kWidestCard);
     const HintCardSpot there = placeHintCard(room);
     if (there.covered <= spot.covered) spot = there;

@@ -68,6 +68,50 @@ auto score(const Option &o) {
   return std::make_tuple(o.worst, o.spot.covered, tier, o.spot.whole ? 0 : 1, -o.size, -o.room);
 }
 
+// The card's edges that lie inside the cells moved on, away from the card, to the next line
+// between cells, each where that leaves `blocks` clear and stays in `area`.
+QRectF reachCellLines(QRectF rect, const QRectF &cells, const QRectF &area,
+                      const std::vector<QRectF> &blocks) {
+  if (cells.isEmpty() || !overlaps(rect, cells)) return rect;
+  const double side = cells.width() / 9;
+  const auto clear = [&](const QRectF &r) {
+    return holds(area, r) &&
+           std::none_of(blocks.begin(), blocks.end(), [&](const QRectF &b) { return overlaps(r, b); });
+  };
+  // The line at or beyond `at` going `down` (or right) from `origin`.
+  const auto lineAfter = [side](double at, double origin, bool forward) {
+    const double steps = (at - origin) / side;
+    const double near = std::round(steps);
+    if (std::abs(steps - near) < 1e-3) return origin + near * side;
+    return origin + (forward ? std::ceil(steps) : std::floor(steps)) * side;
+  };
+  const auto inside = [](double at, double from, double to) {
+    return at > from + kEpsilon && at < to - kEpsilon;
+  };
+  QRectF r = rect;
+  if (inside(r.bottom(), cells.top(), cells.bottom())) {
+    QRectF grown = r;
+    grown.setBottom(lineAfter(r.bottom(), cells.top(), true));
+    if (clear(grown)) r = grown;
+  }
+  if (inside(r.top(), cells.top(), cells.bottom())) {
+    QRectF grown = r;
+    grown.setTop(lineAfter(r.top(), cells.top(), false));
+    if (clear(grown)) r = grown;
+  }
+  if (inside(r.right(), cells.left(), cells.right())) {
+    QRectF grown = r;
+    grown.setRight(lineAfter(r.right(), cells.left(), true));
+    if (clear(grown)) r = grown;
+  }
+  if (inside(r.left(), cells.left(), cells.right())) {
+    QRectF grown = r;
+    grown.setLeft(lineAfter(r.left(), cells.left(), false));
+    if (clear(grown)) r = grown;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::vector<QRectF> freeRects(const QRectF &space, const std::vector<QRectF> &blocks) {
@@ -199,7 +243,16 @@ HintCardSpot placeHintCard(const HintCardRoom &room) {
       cramped = option;
     }
   }
-  if (best) return best->spot;
+  if (best) {
+    // Over no more than it lies over now; up to the edge of a marked cell at most.
+    std::vector<QRectF> clearOf = keep;
+    for (const HintMark &m : room.marks) {
+      if (!overlaps(best->spot.rect, m.rect)) clearOf.push_back(m.rect);
+    }
+    HintCardSpot spot = best->spot;
+    spot.rect = reachCellLines(spot.rect, room.cells, room.area, clearOf);
+    return spot;
+  }
   if (cramped) return cramped->spot;
   return {QRectF(room.area.topLeft(), QSizeF(0, 0)), false, 0};
 }
@@ -251,6 +304,10 @@ BoardAndCard placeBoardAndCard(const HintCardRoom &room, const std::vector<QRect
                         [&](const QRectF &b) { return overlaps(board, b); }))
           continue;
         tried.board = board;
+        if (!room.cells.isEmpty()) {
+          tried.cells = QRectF(board.topLeft() + (room.cells.topLeft() - from.topLeft()) * scale,
+                               room.cells.size() * scale);
+        }
         tried.marks.clear();
         for (const HintMark &m : room.marks) {
           const QPointF at = board.topLeft() + (m.rect.topLeft() - from.topLeft()) * scale;

@@ -15,6 +15,7 @@ using widgets::HintMark;
 struct HintCardRoom {
   QRectF area;                   // where the card may lie
   QRectF board;                  // the board square
+  QRectF cells;                  // the nine by nine cells inside it; none: the card keeps its edges
   std::vector<HintMark> marks;   // what the hint points at
   std::vector<QRectF> keep;      // controls that stay in sight while the card shows
   // The card's height at a width with all its text in sight, and the least, with its text
@@ -35,7 +36,9 @@ struct HintCardSpot {
 // where it shows whole, else above or below what the hint points at (the side away from
 // it, taking the page's width), its text scrolled where it must, else anywhere over the
 // board clear of the marks. Only when no place is clear of them does it lie over some:
-// the lightest, never the heavier where lighter ones leave room.
+// the lightest, never the heavier where lighter ones leave room. An edge of the card that
+// would cut through cells reaches on to the next line between them where that covers no
+// more marks and no control, so that no cell shows in part.
 HintCardSpot placeHintCard(const HintCardRoom &room);
 
 // The board and the card beside it.

@@ -254,6 +254,7 @@ TEST(GameByMouse, TheHintCardInEverySchemeAndSize) {
   const Arrangement sizes[] = {
       {"480x400", {480, 400}, true, true, false, true, false},
       {"800x600", {800, 600}, true, false, false, false, true},
+      {"1024x600", {1024, 600}, true, true, false, true, true},
       {"1366x768", {1366, 768}, true, false, false, false, true},
       {"1920x1080", {1920, 1080}, true, true, false, false, true},
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -263,4 +264,22 @@ TEST(HintCardPlace, TheBoardMakesRoomWhereNoPlaceIsClearOfTheMarks) {
   const BoardAndCard stays = placeBoardAndCard(full, {});
   EXPECT_EQ(stays.board, kSmallBoard);
   EXPECT_GT(stays.card.covered, 0);
+}
+
+// A card over the board reaches to the lines between cells, so that no cell shows in part,
+// where that covers no mark; against a marked cell it stops at that cell's edge.
+TEST(HintCardPlace, ACardOverTheBoardEndsOnTheLinesBetweenCells) {
+  const double side = kSmallBoard.width() / 9;
+  for (int lowest : {3, 5, 7}) {
+    SCOPED_TRACE(lowest);
+    HintCardRoom room = smallRoom(rowsOf(kSmallBoard, lowest, 8));
+    room.cells = kSmallBoard;
+    const HintCardSpot spot = placeHintCard(room);
+    ASSERT_TRUE(overlap(spot.rect, kSmallBoard));
+    EXPECT_EQ(spot.covered, 0);
+    const double rows = (spot.rect.bottom() - kSmallBoard.top()) / side;
+    EXPECT_NEAR(rows, std::round(rows), 1e-6) << spot.rect.bottom();
+    for (const HintMark &m : room.marks) EXPECT_FALSE(overlap(spot.rect, m.rect));
+    for (const QRectF &k : room.keep) EXPECT_FALSE(overlap(spot.rect, k));
+  }
 }
