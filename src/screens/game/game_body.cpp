@@ -321,22 +321,20 @@ void GameBody::placeCard(const Keypad &keys, const QRectF &keysPlace) {
   for (const QRectF &k : {actions, digits}) {
     if (!k.isEmpty()) room.keep.push_back(k);
   }
-  // Heights asked once per width.
-  std::map<int, int> heights;
-  const auto heightAt = [this, &heights](int width) {
+  // Heights asked once per width: whole, and with the text scrolled.
+  std::map<int, std::pair<int, int>> heights;
+  auto *overlay = qobject_cast<widgets::HintOverlay *>(card_);
+  const auto heightsAt = [this, overlay, &heights](int width) {
     auto found = heights.find(width);
     if (found != heights.end()) return found->second;
-    const int height = card_->hasHeightForWidth()
-                           ? card_->heightForWidth(width)
-                           : std::max(card_->sizeHint().height(), card_->minimumHeight());
-    return heights.emplace(width, height).first->second;
+    const int natural = card_->hasHeightForWidth()
+                            ? card_->heightForWidth(width)
+                            : std::max(card_->sizeHint().height(), card_->minimumHeight());
+    const int least = overlay != nullptr ? overlay->leastHeightForWidth(width) : natural;
+    return heights.emplace(width, std::pair{natural, least}).first->second;
   };
-  room.heightAt = [&heightAt](double width) { return double(heightAt(int(width))); };
-  if (auto *overlay = qobject_cast<widgets::HintOverlay *>(card_)) {
-    room.leastHeightAt = [overlay](double width) {
-      return double(overlay->leastHeightForWidth(int(width)));
-    };
-  }
+  room.heightAt = [&heightsAt](double width) { return double(heightsAt(int(width)).first); };
+  room.leastHeightAt = [&heightsAt](double width) { return double(heightsAt(int(width)).second); };
   room.leastWidth = std::max(double(card_->minimumSizeHint().width()), kNarrowestCard);
   room.widest = std::max(room.board.width(), kWidestCard);
   // The board keeps clear of the keys, the handle and the play time.

@@ -262,15 +262,18 @@ BoardAndCard placeBoardAndCard(const HintCardRoom &room, const std::vector<QRect
   const QRectF &from = room.board;
   if (home.card.covered == 0 || room.marks.empty() || from.width() <= 0) return home;
 
-  // Heights asked once for all the boards tried.
+  // Heights asked once for all the boards tried, each at a width a little narrower, where
+  // the card is no lower: a few widths serve them all.
+  constexpr double kWidthStep = 32;
   std::map<int, std::pair<double, double>> heights;
   HintCardRoom tried = room;
   const auto askHeights = [&](double width) -> const std::pair<double, double> & {
-    const int key = int(std::round(width * 4));
+    const int key = int(std::floor(width / kWidthStep));
     auto found = heights.find(key);
     if (found == heights.end()) {
-      const double natural = room.heightAt ? room.heightAt(width) : 0.0;
-      const double least = room.leastHeightAt ? room.leastHeightAt(width) : natural;
+      const double asked = std::max(1.0, key * kWidthStep);
+      const double natural = room.heightAt ? room.heightAt(asked) : 0.0;
+      const double least = room.leastHeightAt ? room.leastHeightAt(asked) : natural;
       found = heights.emplace(key, std::pair{natural, least}).first;
     }
     return found->second;
