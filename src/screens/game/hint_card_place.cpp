@@ -78,7 +78,7 @@ QRectF reachCellLines(QRectF rect, const QRectF &cells, const QRectF &area,
     return holds(area, r) &&
            std::none_of(blocks.begin(), blocks.end(), [&](const QRectF &b) { return overlaps(r, b); });
   };
-  // The line at or beyond `at` going `down` (or right) from `origin`.
+  // The line between cells at `at`, else the next one forward (down, right) or back.
   const auto lineAfter = [side](double at, double origin, bool forward) {
     const double steps = (at - origin) / side;
     const double near = std::round(steps);
