@@ -434,3 +434,35 @@ TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSight) {
     EXPECT_EQ(game.body()->board()->geometry(), board);
   }
 }
+
+// Window sizes from the smallest up, one pane and two, the play time shown and not: at each,
+// for every hint along the walk, the card leaves what the hint points at and the keys in
+// sight.
+TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSightAtEverySize) {
+  const QSize sizes[] = {{480, 400}, {520, 440},  {560, 420},  {640, 400},  {640, 520},
+                         {720, 480}, {800, 600},  {900, 500},  {1024, 590}, {1024, 600},
+                         {1100, 700}, {1280, 800}, {1366, 768}, {480, 800}};
+  for (const bool panel : {true, false}) {
+    SCOPED_TRACE(panel ? "with the play time" : "without the play time");
+    MouseGame game({"walk", {480, 400}, true, panel, false, true, false});
+    ASSERT_NE(game.screen(), nullptr);
+    game.settings().setLanguage(QStringLiteral("de"));
+    game.settle();
+    int hints = 0;
+    hint_walk::walkTo(game.engine(), hint_walk::kIrregular,
+                      [&](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &) {
+                        ++hints;
+                        for (const QSize &size : sizes) {
+                          game.window().resize(size);
+                          EXPECT_TRUE(fixture::waitUntil(
+                              [&] { return game.window().size() == size; }));
+                          game.settle();
+                          EXPECT_EQ(coveredBy(game), "")
+                              << "hint " << hints << ", technique " << t.atom << ", at "
+                              << size.width() << "x" << size.height();
+                        }
+                        return t.atom == 26 && t.chain.size() == 4;
+                      });
+    EXPECT_GT(hints, 10);
+  }
+}

@@ -72,6 +72,7 @@
 #include "widgets/album/game_card.h"
 #include "widgets/board/cell_widget.h"
 #include "widgets/board/dot_progress.h"
+#include "widgets/board/hint_marks.h"
 #include "widgets/board/puzzle_grid.h"
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/app_bar.h"
@@ -1114,8 +1115,8 @@ void reachHint(Tour &tour, bool leftHanded) {
 QRect onWindow(const QWidget *w, const QWidget *window);
 
 // The hint card's place: over none of the cells the hint points at (the cell to fill, the
-// candidates to erase with their sources, the pattern and the chain), none of the digit
-// keys and none of the undo, redo, assistant, check and hint keys.
+// candidates to erase with their sources, the pattern and the chain) or the lines drawn to
+// them, none of the digit keys and none of the undo, redo, assistant, check and hint keys.
 void checkCardPlace(Tour &tour, const QImage &, std::vector<Finding> &findings) {
   GameScreen *screen = tour.gameScreen();
   const auto &hint = tour.engine().hint();
@@ -1143,6 +1144,19 @@ void checkCardPlace(Tour &tour, const QImage &, std::vector<Finding> &findings) 
     findings.push_back({QStringLiteral("card-place"), describe(card),
                         QStringLiteral("over the cells it points at: %1")
                             .arg(covered.join(QStringLiteral(", ")))});
+  }
+  // The lines drawn to them and the rings on their candidates.
+  const QRectF frame = grid->cellsFrame();
+  const QPointF origin = QPointF(grid->mapTo(&tour.app(), QPoint(0, 0))) + frame.topLeft();
+  int lines = 0;
+  for (const widgets::HintMark &m :
+       widgets::hintMarks(*hint, tour.engine().cells(), tour.engine().explainStep().get(),
+                          frame.size(), tour.settings().values().hintArrows)) {
+    if (QRectF(placed).intersects(m.rect.translated(origin).adjusted(1, 1, -1, -1))) ++lines;
+  }
+  if (lines > 0) {
+    findings.push_back({QStringLiteral("card-place"), describe(card),
+                        QStringLiteral("over %1 of the lines and rings the hint draws").arg(lines)});
   }
   const detail::Keypad *keys = screen->body()->portrait()
                                    ? static_cast<detail::Keypad *>(screen->body()->portraitKeypad())
