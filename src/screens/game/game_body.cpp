@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "models/app_settings.h"
 #include "puzzle/game/puzzle_engine.h"
@@ -15,6 +16,7 @@
 #include "screens/game/hint_card_place.h"
 #include "theme/app_theme.h"
 #include "widgets/board/hint_overlay.h"
+#include "widgets/board/puzzle_grid.h"
 
 namespace screens::detail {
 
@@ -155,6 +157,7 @@ void DraggableKeypadLayout::place() {
     const QRectF box = g.boardBox.translated(pos()).adjusted(boardPadding, boardPadding,
                                                              -boardPadding, -boardPadding);
     board_->setGeometry(box.toRect());
+    if (placed_) placed_();
   }
 }
 
@@ -221,6 +224,10 @@ GameBody::GameBody(puzzle::PuzzleEngine &engine, models::AppSettings &settings, 
   portraitKeypad_ = new Keypad(engine_, settings_, hooks, this);
   area_ = new DraggableKeypadLayout(engine_, settings_, hooks, scheduler, this);
   area_->setBoard(board_);
+  // A drag or a change of side places the board anew: the card follows.
+  area_->setOnPlaced([this] {
+    if (!placing_ && !portrait_ && card_) placeLandscapeCard();
+  });
   connect(&settings_, &models::AppSettings::changed, this, &GameBody::refresh);
   refresh();
 }
@@ -244,6 +251,7 @@ bool GameBody::event(QEvent *event) {
 }
 
 void GameBody::place() {
+  placing_ = true;
   const auto &values = settings_.values();
   const bool panel = values.showTimer || values.showProgress;
   const QSizeF body(size());
@@ -264,9 +272,14 @@ void GameBody::place() {
     sidePanel_->setGeometry(layout.sidePanel.toRect());
     area_->setGeometry(layout.keypadArea.toRect());
     area_->setKeypadWidth(layout.keypadWidth);
-    LandscapeKeypad &keys = *area_->keypad();
-    placeCard(keys, QRectF(keys.geometry().translated(area_->pos())));
+    placeLandscapeCard();
   }
+  placing_ = false;
+}
+
+void GameBody::placeLandscapeCard() {
+  LandscapeKeypad &keys = *area_->keypad();
+  placeCard(keys, QRectF(keys.geometry().translated(area_->pos())));
 }
 
 void GameBody::placeCard(const Keypad &keys, const QRectF &keysPlace) {
@@ -284,28 +297,64 @@ void GameBody::placeCard(const Keypad &keys, const QRectF &keysPlace) {
   HintCardRoom room;
   room.area = QRectF(rect());
   room.board = QRectF(board_->geometry());
-  if (views_.hintMarks) {
+  const auto marksOfBoard = [this] {
+    std::vector<HintMark> marks;
+    if (!views_.hintMarks) return marks;
     for (const widgets::HintMark &mark : views_.hintMarks(engine_, board_))
-      room.marks.push_back({mark.rect.translated(board_->pos()), mark.weight});
-  }
-  QRectF actions;
+      marks.push_back({mark.rect.translated(board_->pos()), mark.weight});
+    return marks;
+  };
+  const auto cellsOfBoard = [this] {
+    auto *grid = qobject_cast<widgets::PuzzleGrid *>(board_);
+    return grid != nullptr ? grid->cellsFrame().translated(board_->pos()) : QRectF();
+  };
+  room.cells = cellsOfBoard();
+  room.marks = marksOfBoard();
+  // The action row and the digits stay in sight.
+  QRectF actions, digits;
   for (const ActionKey *key : keys.actionKeys())
     actions |= QRectF(key->geometry()).translated(keysPlace.topLeft());
-  if (!actions.isEmpty()) room.keep.push_back(actions);
-  const auto heightAt = [this](int width) {
-    return card_->hasHeightForWidth()
-               ? card_->heightForWidth(width)
-               : std::max(card_->sizeHint().height(), card_->minimumHeight());
-  };
-  room.heightAt = [&heightAt](double width) { return double(heightAt(int(width))); };
-  if (auto *overlay = qobject_cast<widgets::HintOverlay *>(card_)) {
-    room.leastHeightAt = [overlay](double width) {
-      return double(overlay->leastHeightForWidth(int(width)));
-    };
+  for (int d = 1; d <= 9; ++d) {
+    if (const QWidget *key = keys.digitKey(d))
+      digits |= QRectF(key->geometry()).translated(keysPlace.topLeft());
   }
+  for (const QRectF &k : {actions, digits}) {
+    if (!k.isEmpty()) room.keep.push_back(k);
+  }
+  // Heights asked once per width: whole, and with the text scrolled.
+  std::map<int, std::pair<int, int>> heights;
+  auto *overlay = qobject_cast<widgets::HintOverlay *>(card_);
+  const auto heightsAt = [this, overlay, &heights](int width) {
+    auto found = heights.find(width);
+    if (found != heights.end()) return found->second;
+    const int natural = card_->hasHeightForWidth()
+                            ? card_->heightForWidth(width)
+                            : std::max(card_->sizeHint().height(), card_->minimumHeight());
+    const int least = overlay != nullptr ? overlay->leastHeightForWidth(width) : natural;
+    return heights.emplace(width, std::pair{natural, least}).first->second;
+  };
+  room.heightAt = [&heightsAt](double width) { return double(heightsAt(int(width)).first); };
+  room.leastHeightAt = [&heightsAt](double width) { return double(heightsAt(int(width)).second); };
   room.leastWidth = std::max(double(card_->minimumSizeHint().width()), kNarrowestCard);
   room.widest = std::max(room.board.width(), kWidestCard);
-  const HintCardSpot spot = placeHintCard(room);
+  // The board keeps clear of the keys, the handle and the play time.
+  std::vector<QRectF> boardBlocks = room.keep;
+  const bool panel = settings_.values().showTimer || settings_.values().showProgress;
+  if (portrait_ && panel) boardBlocks.push_back(QRectF(topBar_->geometry()));
+  if (!portrait_ && panel) boardBlocks.push_back(QRectF(sidePanel_->geometry()));
+  if (!portrait_) boardBlocks.push_back(QRectF(area_->handle()->geometry()).translated(area_->pos()));
+  const BoardAndCard placed = placeBoardAndCard(room, boardBlocks);
+  HintCardSpot spot = placed.card;
+  if (placed.board != room.board) {
+    board_->setGeometry(placed.board.toRect());
+    // Placed again over the marks where the board now lies.
+    room.board = QRectF(board_->geometry());
+    room.marks = marksOfBoard();
+    room.cells = cellsOfBoard();
+    room.widest = std::max(room.board.width(), kWidestCard);
+    const HintCardSpot there = placeHintCard(room);
+    if (there.covered <= spot.covered) spot = there;
+  }
   const QRectF &place = spot.rect;
   card_->setGeometry(int(std::round(place.left())), int(std::round(place.top())),
                      int(place.width()), int(place.height()));

@@ -73,6 +73,8 @@ class DraggableKeypadLayout : public QWidget {
   // The board to place, a sibling of this area; its geometry follows the keypad.
   void setBoard(QWidget *board) { board_ = board; }
   void setKeypadWidth(double width);
+  // Called each time the area has placed the board again.
+  void setOnPlaced(std::function<void()> placed) { placed_ = std::move(placed); }
   double keypadPosition() const { return position_; }
   bool dragging() const { return dragging_; }
   LandscapeKeypad *keypad() const { return keypad_; }
@@ -93,6 +95,7 @@ class DraggableKeypadLayout : public QWidget {
   LandscapeKeypad *keypad_;
   QWidget *handle_;
   QPointer<QWidget> board_;
+  std::function<void()> placed_;
   double keypadWidth_ = 100;
   double position_ = 1;
   bool dragging_ = false;
@@ -130,8 +133,10 @@ class GameBody : public QWidget {
 
  private:
   void place();
-  // The card where it leaves the hint's marks and the keys' action row in sight.
+  // The card where it leaves the hint's marks and the keys in sight, the board made smaller
+  // or moved while it shows where nothing else leaves them in sight.
   void placeCard(const Keypad &keys, const QRectF &keysPlace);
+  void placeLandscapeCard();
 
   puzzle::PuzzleEngine &engine_;
   models::AppSettings &settings_;
@@ -143,6 +148,7 @@ class GameBody : public QWidget {
   DraggableKeypadLayout *area_;
   QPointer<QWidget> card_;
   bool portrait_ = true;
+  bool placing_ = false;
 };
 
 }  // namespace detail

@@ -68,6 +68,50 @@ auto score(const Option &o) {
   return std::make_tuple(o.worst, o.spot.covered, tier, o.spot.whole ? 0 : 1, -o.size, -o.room);
 }
 
+// The card's edges that lie inside the cells moved on, away from the card, to the next line
+// between cells, each where that leaves `blocks` clear and stays in `area`.
+QRectF reachCellLines(QRectF rect, const QRectF &cells, const QRectF &area,
+                      const std::vector<QRectF> &blocks) {
+  if (cells.isEmpty() || !overlaps(rect, cells)) return rect;
+  const double side = cells.width() / 9;
+  const auto clear = [&](const QRectF &r) {
+    return holds(area, r) &&
+           std::none_of(blocks.begin(), blocks.end(), [&](const QRectF &b) { return overlaps(r, b); });
+  };
+  // The line between cells at `at`, else the next one forward (down, right) or back.
+  const auto lineAfter = [side](double at, double origin, bool forward) {
+    const double steps = (at - origin) / side;
+    const double near = std::round(steps);
+    if (std::abs(steps - near) < 1e-3) return origin + near * side;
+    return origin + (forward ? std::ceil(steps) : std::floor(steps)) * side;
+  };
+  const auto inside = [](double at, double from, double to) {
+    return at > from + kEpsilon && at < to - kEpsilon;
+  };
+  QRectF r = rect;
+  if (inside(r.bottom(), cells.top(), cells.bottom())) {
+    QRectF grown = r;
+    grown.setBottom(lineAfter(r.bottom(), cells.top(), true));
+    if (clear(grown)) r = grown;
+  }
+  if (inside(r.top(), cells.top(), cells.bottom())) {
+    QRectF grown = r;
+    grown.setTop(lineAfter(r.top(), cells.top(), false));
+    if (clear(grown)) r = grown;
+  }
+  if (inside(r.right(), cells.left(), cells.right())) {
+    QRectF grown = r;
+    grown.setRight(lineAfter(r.right(), cells.left(), true));
+    if (clear(grown)) r = grown;
+  }
+  if (inside(r.left(), cells.left(), cells.right())) {
+    QRectF grown = r;
+    grown.setLeft(lineAfter(r.left(), cells.left(), false));
+    if (clear(grown)) r = grown;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::vector<QRectF> freeRects(const QRectF &space, const std::vector<QRectF> &blocks) {
@@ -199,9 +243,97 @@ HintCardSpot placeHintCard(const HintCardRoom &room) {
       cramped = option;
     }
   }
-  if (best) return best->spot;
+  if (best) {
+    // Over no more than it lies over now; up to the edge of a marked cell at most.
+    std::vector<QRectF> clearOf = keep;
+    for (const HintMark &m : room.marks) {
+      if (!overlaps(best->spot.rect, m.rect)) clearOf.push_back(m.rect);
+    }
+    HintCardSpot spot = best->spot;
+    spot.rect = reachCellLines(spot.rect, room.cells, room.area, clearOf);
+    return spot;
+  }
   if (cramped) return cramped->spot;
   return {QRectF(room.area.topLeft(), QSizeF(0, 0)), false, 0};
+}
+
+BoardAndCard placeBoardAndCard(const HintCardRoom &room, const std::vector<QRectF> &boardBlocks) {
+  BoardAndCard home{room.board, placeHintCard(room)};
+  const QRectF &from = room.board;
+  if (home.card.covered == 0 || room.marks.empty() || from.width() <= 0) return home;
+
+  // Heights asked once for all the boards tried, each at a width a little narrower, where
+  // the card is no lower: a few widths serve them all.
+  constexpr double kWidthStep = 32;
+  std::map<int, std::pair<double, double>> heights;
+  HintCardRoom tried = room;
+  const auto askHeights = [&](double width) -> const std::pair<double, double> & {
+    const int key = int(std::floor(width / kWidthStep));
+    auto found = heights.find(key);
+    if (found == heights.end()) {
+      const double asked = std::max(1.0, key * kWidthStep);
+      const double natural = room.heightAt ? room.heightAt(asked) : 0.0;
+      const double least = room.leastHeightAt ? room.leastHeightAt(asked) : natural;
+      found = heights.emplace(key, std::pair{natural, least}).first;
+    }
+    return found->second;
+  };
+  tried.heightAt = [&](double width) { return askHeights(width).first; };
+  tried.leastHeightAt = [&](double width) { return askHeights(width).second; };
+
+  const QRectF &a = room.area;
+  std::optional<BoardAndCard> best;
+  double bestDistance = 0;
+  // From the whole board down to half of it.
+  for (int step = 0; step <= 12 && !best; ++step) {
+    const double side = from.width() * (1.0 - step / 24.0);
+    const double scale = side / from.width();
+    // Where it stands: its own centre, against the page's sides, against the blocks.
+    std::vector<double> lefts{from.center().x() - side / 2, a.left() + kGap,
+                              a.right() - kGap - side};
+    std::vector<double> tops{from.center().y() - side / 2, a.top() + kGap,
+                             a.bottom() - kGap - side};
+    for (const QRectF &b : boardBlocks) {
+      lefts.push_back(b.left() - kGap - side);
+      lefts.push_back(b.right() + kGap);
+      tops.push_back(b.top() - kGap - side);
+      tops.push_back(b.bottom() + kGap);
+    }
+    for (const double left : lefts) {
+      for (const double top : tops) {
+        const QRectF board(left, top, side, side);
+        if (!holds(a, board)) continue;
+        if (std::any_of(boardBlocks.begin(), boardBlocks.end(),
+                        [&](const QRectF &b) { return overlaps(board, b); }))
+          continue;
+        tried.board = board;
+        if (!room.cells.isEmpty()) {
+          tried.cells = QRectF(board.topLeft() + (room.cells.topLeft() - from.topLeft()) * scale,
+                               room.cells.size() * scale);
+        }
+        tried.marks.clear();
+        for (const HintMark &m : room.marks) {
+          const QPointF at = board.topLeft() + (m.rect.topLeft() - from.topLeft()) * scale;
+          tried.marks.push_back({QRectF(at, m.rect.size() * scale), m.weight});
+        }
+        const HintCardSpot spot = placeHintCard(tried);
+        const double least = std::min(askHeights(spot.rect.width()).first,
+                                      askHeights(spot.rect.width()).second);
+        if (spot.covered != 0 || spot.rect.width() < room.leastWidth - kEpsilon ||
+            spot.rect.height() < least - kEpsilon)
+          continue;
+        const double distance = std::hypot(board.center().x() - from.center().x(),
+                                           board.center().y() - from.center().y());
+        const bool better = !best || (spot.whole && !best->card.whole) ||
+                            (spot.whole == best->card.whole && distance < bestDistance - kEpsilon);
+        if (better) {
+          best = BoardAndCard{board, spot};
+          bestDistance = distance;
+        }
+      }
+    }
+  }
+  return best ? *best : home;
 }
 
 }  // namespace screens::detail

@@ -15,6 +15,7 @@ using widgets::HintMark;
 struct HintCardRoom {
   QRectF area;                   // where the card may lie
   QRectF board;                  // the board square
+  QRectF cells;                  // the nine by nine cells inside it; none: the card keeps its edges
   std::vector<HintMark> marks;   // what the hint points at
   std::vector<QRectF> keep;      // controls that stay in sight while the card shows
   // The card's height at a width with all its text in sight, and the least, with its text
@@ -35,8 +36,23 @@ struct HintCardSpot {
 // where it shows whole, else above or below what the hint points at (the side away from
 // it, taking the page's width), its text scrolled where it must, else anywhere over the
 // board clear of the marks. Only when no place is clear of them does it lie over some:
-// the lightest, never the heavier where lighter ones leave room.
+// the lightest, never the heavier where lighter ones leave room. An edge of the card that
+// would cut through cells reaches on to the next line between them where that covers no
+// more marks and no control, so that no cell shows in part.
 HintCardSpot placeHintCard(const HintCardRoom &room);
+
+// The board and the card beside it.
+struct BoardAndCard {
+  QRectF board;
+  HintCardSpot card;
+};
+
+// Where the card lies with the board at `room.board`, else, when there it would cover a
+// mark, the board made smaller or moved, inside `room.area` and clear of `boardBlocks`
+// (the keys, the handle, the play time), so that the card covers none: the largest such
+// board, then the one with the card's text whole, then the nearest. The marks go with the
+// board. Without such a place the board stays where it is.
+BoardAndCard placeBoardAndCard(const HintCardRoom &room, const std::vector<QRectF> &boardBlocks);
 
 // The largest rectangles in `space` that overlap none of `blocks`.
 std::vector<QRectF> freeRects(const QRectF &space, const std::vector<QRectF> &blocks);

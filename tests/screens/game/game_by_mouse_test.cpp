@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
@@ -253,6 +254,7 @@ TEST(GameByMouse, TheHintCardInEverySchemeAndSize) {
   const Arrangement sizes[] = {
       {"480x400", {480, 400}, true, true, false, true, false},
       {"800x600", {800, 600}, true, false, false, false, true},
+      {"1024x600", {1024, 600}, true, true, false, true, true},
       {"1366x768", {1366, 768}, true, false, false, false, true},
       {"1920x1080", {1920, 1080}, true, true, false, false, true},
   };
@@ -304,19 +306,18 @@ TEST(GameByMouse, TheHintCardInEverySchemeAndSize) {
 
 namespace {
 
-// The cells a hint points at: the cell to fill or correct and the candidates it erases;
-// unless only those, also its pattern, the sources of its eliminations and its chain.
-std::set<int> pointedAt(const puzzle::Hint &hint, bool targetsOnly) {
+// The cells a hint points at: the cell to fill or correct, the candidates it erases with
+// their sources, its pattern and its chain.
+std::set<int> pointedAt(const puzzle::Hint &hint) {
   std::set<int> cells;
   if (hint.mistake) cells.insert(hint.mistake->cell);
   if (!hint.technique) return cells;
   const puzzle::HintTechnique &t = *hint.technique;
   if (t.placement) cells.insert(t.placement->cell);
-  for (const puzzle::HintStep &s : t.steps) cells.insert(s.target.cell);
-  if (targetsOnly) return cells;
   for (const puzzle::HintCandidate &c : t.pattern) cells.insert(c.cell);
   for (const puzzle::HintCandidate &c : t.chain) cells.insert(c.cell);
   for (const puzzle::HintStep &s : t.steps) {
+    cells.insert(s.target.cell);
     for (const puzzle::HintCandidate &c : s.sources) cells.insert(c.cell);
   }
   return cells;
@@ -324,17 +325,51 @@ std::set<int> pointedAt(const puzzle::Hint &hint, bool targetsOnly) {
 
 QRect onWindow(QWidget *w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
+// Where the card covers what the hint points at or a key needed meanwhile: the cells, the
+// boxes of the lines drawn to them, the digit and action keys.
+std::string coveredBy(MouseGame &game) {
+  QStringList covered;
+  QWidget *card = game.body()->hintCard();
+  if (card == nullptr || !card->isVisible()) return "no card";
+  const QRect shown = onWindow(card);
+  const puzzle::Hint &hint = *game.engine().hint();
+  for (int cell : pointedAt(hint)) {
+    if (shown.intersects(onWindow(game.cell(cell))))
+      covered << QStringLiteral("r%1c%2").arg(cell / 9 + 1).arg(cell % 9 + 1);
+  }
+  auto *grid = static_cast<widgets::PuzzleGrid *>(game.body()->board());
+  const QRectF frame = grid->cellsFrame();
+  const QPoint origin = grid->mapTo(&game.window(), QPoint(0, 0));
+  for (const widgets::HintMark &m :
+       widgets::hintMarks(hint, game.engine().cells(), game.engine().explainStep().get(),
+                          frame.size(), game.settings().values().hintArrows)) {
+    const QRectF mark = m.rect.translated(frame.topLeft() + QPointF(origin));
+    if (QRectF(shown).intersects(mark.adjusted(1, 1, -1, -1)))
+      covered << QStringLiteral("a mark at %1,%2").arg(int(mark.x())).arg(int(mark.y()));
+  }
+  Keypad *keys = game.keypad();
+  for (int d = 1; d <= 9; ++d) {
+    if (shown.intersects(onWindow(keys->digitKey(d)))) covered << QStringLiteral("the key %1").arg(d);
+  }
+  for (QWidget *key : keys->actionKeys()) {
+    if (shown.intersects(onWindow(key))) covered << QStringLiteral("the key ") + key->toolTip();
+  }
+  return covered.join(QStringLiteral(", ")).toStdString();
+}
+
 }  // namespace
 
-// In German, in the smallest window and in two panes of a low laptop screen: for every hint
-// along a game's walk the card leaves the cell to fill and the candidates to erase in sight,
-// and for the forcing net the walk ends at, in its normal body and each beat of its step
-// player, every cell it points at; it never lies over the undo, redo, assistant, check and
-// hint keys. (Some nets earlier on the walk spread their chain over every row and column of
-// the smallest window's board, where no card fits clear of it.)
+// In German, in the smallest window, a small one and two panes of a low laptop screen:
+// every hint along a game's walk, forcing nets whose chains reach every row and column
+// among them, and every beat of the step player of the net the walk ends at, leaves what
+// it points at and the keys in sight. The card is opened by the hint key and the player
+// walked by its buttons, each clicked where it is drawn; the board takes its whole size
+// again once the card is closed.
 TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSight) {
   const Arrangement sizes[] = {
       {"480x400", {480, 400}, true, true, false, true, false},
+      {"480x400, no panel", {480, 400}, true, false, false, false, false},
+      {"520x440", {520, 440}, true, true, false, true, false},
       {"1024x600, two panes", {1024, 600}, true, true, false, true, true},
   };
   for (const Arrangement &a : sizes) {
@@ -344,28 +379,27 @@ TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSight) {
     game.settings().setLanguage(QStringLiteral("de"));
     game.settle();
     ASSERT_EQ(!game.screen()->albumButton()->isVisibleTo(game.screen()), a.twoPane);
+    const QRect board = game.body()->board()->geometry();
+    const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/by_mouse_shots");
+    QDir().mkpath(dir);
+    const QString stem = dir + QStringLiteral("/hint_de_%1x%2%3")
+                                   .arg(a.window.width())
+                                   .arg(a.window.height())
+                                   .arg(a.portrait ? "" : "_landscape");
     int hints = 0;
-    const auto check = [&game](const std::string &what, bool targetsOnly) {
-      game.settle();
-      QWidget *card = game.body()->hintCard();
-      ASSERT_NE(card, nullptr) << what;
-      ASSERT_TRUE(card->isVisible()) << what;
-      const QRect shown = onWindow(card);
-      for (int cell : pointedAt(*game.engine().hint(), targetsOnly)) {
-        EXPECT_FALSE(shown.intersects(onWindow(game.cell(cell))))
-            << what << ": the card covers r" << cell / 9 + 1 << "c" << cell % 9 + 1;
-      }
-      for (QWidget *key : game.keypad()->actionKeys()) {
-        EXPECT_FALSE(shown.intersects(onWindow(key)))
-            << what << ": the card covers the key " << key->toolTip().toStdString();
-      }
-    };
     const auto reached = hint_walk::walkTo(
         game.engine(), hint_walk::kIrregular,
-        [&](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &) {
-          const bool net = t.atom == 26 && t.chain.size() == 4;
-          check("hint " + std::to_string(++hints) + ", technique " + std::to_string(t.atom), !net);
-          return net;
+        [&](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &engine) {
+          // Shown again by the hint key, as a player asks for it.
+          engine.dismissHint();
+          game.settle();
+          EXPECT_EQ(game.body()->board()->geometry(), board);
+          game.click(game.keypad()->hintKey());
+          const std::string what = "hint " + std::to_string(++hints) + ", technique " +
+                                   std::to_string(t.atom);
+          EXPECT_EQ(coveredBy(game), "") << what << ": the card covers these";
+          if (t.atom == 26) game.window().grab().save(stem + QStringLiteral("_hint%1.png").arg(hints));
+          return t.atom == 26 && t.chain.size() == 4;
         });
     ASSERT_NE(reached, nullptr);
     game.settle();
@@ -378,17 +412,57 @@ TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSight) {
     ASSERT_TRUE(card->stepIndex());
     // Past the double click that the switch to the player ignores.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    const QString dir = QStringLiteral(GRIVELLE_TEST_OUTPUT_DIR "/by_mouse_shots");
-    QDir().mkpath(dir);
     for (int beat = 1; card->stepIndex(); ++beat) {
-      check("beat " + std::to_string(beat), false);
-      game.window().grab().save(
-          dir + QStringLiteral("/hint_de_%1_beat%2.png").arg(a.window.width()).arg(beat));
+      game.settle();
+      EXPECT_EQ(coveredBy(game), "") << "beat " << beat << ": the card covers these";
+      game.window().grab().save(stem + QStringLiteral("_beat%1.png").arg(beat));
       QToolButton *next = nullptr;
       for (auto *b : card->findChildren<QToolButton *>(QStringLiteral("hintNext")))
         if (b->isVisible()) next = b;
       game.click(next);
       ASSERT_LT(beat, 20);
     }
+    // Closed: the board is back at its whole size.
+    QToolButton *close = nullptr;
+    for (auto *b : card->findChildren<QToolButton *>(QStringLiteral("hintClose")))
+      if (b->isVisible()) close = b;
+    if (close != nullptr) {
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+      game.click(close);
+      EXPECT_EQ(game.body()->hintCard(), nullptr);
+    }
+    EXPECT_EQ(game.body()->board()->geometry(), board);
+  }
+}
+
+// Window sizes from the smallest up, one pane and two, the play time shown and not: at each,
+// for every hint along the walk, the card leaves what the hint points at and the keys in
+// sight.
+TEST(GameByMouse, TheHintCardLeavesWhatItPointsAtInSightAtEverySize) {
+  const QSize sizes[] = {{480, 400}, {520, 440},  {560, 420},  {640, 400},  {640, 520},
+                         {720, 480}, {800, 600},  {900, 500},  {1024, 590}, {1024, 600},
+                         {1100, 700}, {1280, 800}, {1366, 768}, {480, 800}};
+  for (const bool panel : {true, false}) {
+    SCOPED_TRACE(panel ? "with the play time" : "without the play time");
+    MouseGame game({"walk", {480, 400}, true, panel, false, true, false});
+    ASSERT_NE(game.screen(), nullptr);
+    game.settings().setLanguage(QStringLiteral("de"));
+    game.settle();
+    int hints = 0;
+    hint_walk::walkTo(game.engine(), hint_walk::kIrregular,
+                      [&](const puzzle::HintTechnique &t, puzzle::PuzzleEngine &) {
+                        ++hints;
+                        for (const QSize &size : sizes) {
+                          game.window().resize(size);
+                          EXPECT_TRUE(fixture::waitUntil(
+                              [&] { return game.window().size() == size; }));
+                          game.settle();
+                          EXPECT_EQ(coveredBy(game), "")
+                              << "hint " << hints << ", technique " << t.atom << ", at "
+                              << size.width() << "x" << size.height();
+                        }
+                        return t.atom == 26 && t.chain.size() == 4;
+                      });
+    EXPECT_GT(hints, 10);
   }
 }

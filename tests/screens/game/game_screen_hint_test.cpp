@@ -207,7 +207,7 @@ TEST_F(GameScreenHintTest, PlacementHintPlacesTheDigit) {
   EXPECT_EQ(card(), nullptr);
 }
 
-TEST_F(GameScreenHintTest, LandscapeCardStandsBesideTheBoardAboveTheActionKeys) {
+TEST_F(GameScreenHintTest, LandscapeCardLeavesTheChainAndEveryKeyInSight) {
   ASSERT_TRUE(hint_walk::walkTo(
       engine(), hint_walk::kIrregular,
       [](const HintTechnique &t, PuzzleEngine &) { return t.atom == 11 && t.chain.size() > 2; }));
@@ -218,11 +218,21 @@ TEST_F(GameScreenHintTest, LandscapeCardStandsBesideTheBoardAboveTheActionKeys) 
   click(hintKey());
   ASSERT_TRUE(card());
   // The cells the hint explains stay in sight, and so do the keys a player needs.
-  EXPECT_FALSE(card()->geometry().intersects(screen->body()->board()->geometry()));
-  for (const QWidget *key : screen->body()->keypadArea()->keypad()->actionKeys()) {
-    EXPECT_FALSE(card()->geometry().intersects(
-        QRect(key->mapTo(screen->body(), QPoint(0, 0)), key->size())));
-  }
+  const HintTechnique &t = *engine().hint()->technique;
+  auto *grid = static_cast<widgets::PuzzleGrid *>(screen->body()->board());
+  const auto onBody = [this](const QWidget *w) {
+    return QRect(w->mapTo(screen->body(), QPoint(0, 0)), w->size());
+  };
+  std::vector<int> cells;
+  for (const HintCandidate &c : t.chain) cells.push_back(c.cell);
+  for (const HintStep &s : t.steps) cells.push_back(s.target.cell);
+  for (int cell : cells)
+    EXPECT_FALSE(card()->geometry().intersects(onBody(grid->cell(cell)))) << "cell " << cell;
+  const auto *keys = screen->body()->keypadArea()->keypad();
+  for (const QWidget *key : keys->actionKeys())
+    EXPECT_FALSE(card()->geometry().intersects(onBody(key)));
+  for (int d = 1; d <= 9; ++d)
+    EXPECT_FALSE(card()->geometry().intersects(onBody(keys->digitKey(d)))) << "key " << d;
   EXPECT_TRUE(screen->body()->rect().contains(card()->geometry()));
   shoot("game_hint_landscape");
   click(inCard<QPushButton>("hintShowMe"));

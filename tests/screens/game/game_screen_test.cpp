@@ -774,9 +774,9 @@ TEST_F(GameScreenTest, WhileGeneratingItShowsTheOverlayWhoseButtonCancels) {
   EXPECT_EQ(screen->shownBody() == screen->body(), engine().ffi() != nullptr);
 }
 
-// The card stands clear of the undo, redo, assistant, check and hint keys in both
-// arrangements, and in landscape beside the board.
-TEST_F(GameScreenTest, TheHintCardLeavesTheActionKeysInSightInEitherArrangement) {
+// The card stands clear of the digit keys and of the undo, redo, assistant, check and hint
+// keys in both arrangements.
+TEST_F(GameScreenTest, TheHintCardLeavesTheKeysInSightInEitherArrangement) {
   int built = 0;
   screenHooks.views.hintCard = [&built](puzzle::PuzzleEngine &, QWidget *parent) {
     ++built;
@@ -790,7 +790,10 @@ TEST_F(GameScreenTest, TheHintCardLeavesTheActionKeysInSightInEitherArrangement)
   EXPECT_EQ(body->hintCard(), nullptr);
   const QSize extra = app->window().size() - body->size();
   const auto clearOfKeys = [body](const detail::Keypad &keys) {
-    for (const QWidget *key : keys.actionKeys()) {
+    const auto actions = keys.actionKeys();
+    std::vector<const QWidget *> all(actions.begin(), actions.end());
+    for (int d = 1; d <= 9; ++d) all.push_back(keys.digitKey(d));
+    for (const QWidget *key : all) {
       const QRect placed(key->mapTo(body, QPoint(0, 0)), key->size());
       if (body->hintCard()->geometry().intersects(placed)) return false;
     }
@@ -811,8 +814,7 @@ TEST_F(GameScreenTest, TheHintCardLeavesTheActionKeysInSightInEitherArrangement)
     QCoreApplication::processEvents();
     ASSERT_FALSE(body->portrait());
     EXPECT_TRUE(clearOfKeys(*body->keypadArea()->keypad())) << leftHanded;
-    EXPECT_FALSE(body->hintCard()->geometry().intersects(body->board()->geometry()))
-        << "the card hides cells of the board";
+    EXPECT_TRUE(body->rect().contains(body->hintCard()->geometry()));
   }
   EXPECT_EQ(built, 1) << "one card while the hint is shown";
 

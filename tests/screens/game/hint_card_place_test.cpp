@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,4 +214,72 @@ TEST(HintCardPlace, FreeRectsAreTheLargestPiecesBesideTheBlocks) {
   EXPECT_EQ(split[1], QRectF(0, 40, 50, 60));
   EXPECT_EQ(split[2], QRectF(0, 40, 100, 30));
   EXPECT_TRUE(freeRects(QRectF(0, 0, 10, 10), {QRectF(-1, -1, 12, 12)}).empty());
+}
+
+// Marks on every row and column of the smallest window's board leave the card no place
+// clear of them: the board moves or shrinks, clear of the keys and the play time, and the
+// card covers none of the marks that went with it. Where the card fits it stays put.
+TEST(HintCardPlace, TheBoardMakesRoomWhereNoPlaceIsClearOfTheMarks) {
+  std::vector<HintMark> cross;
+  for (int i = 0; i < 9; ++i) {
+    cross.push_back({cellOf(kSmallBoard, i, i), 2});
+    cross.push_back({cellOf(kSmallBoard, i, 8 - i), 2});
+  }
+  const QRectF digits(136, 268, 208, 34);
+  const QRectF strip(130, 0, 220, 44);
+  const std::vector<QRectF> blocks = {kSmallActions, digits, strip};
+  struct Case {
+    const char *name;
+    std::vector<HintMark> marks;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"both diagonals", cross, true},
+      {"one column", rowsOf(kSmallBoard, 0, 8), true},
+      {"the lowest rows", rowsOf(kSmallBoard, 6, 8), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HintCardRoom room = smallRoom(c.marks);
+    room.keep = {kSmallActions, digits};
+    const BoardAndCard placed = placeBoardAndCard(room, blocks);
+    EXPECT_EQ(placed.board != kSmallBoard, c.moves);
+    EXPECT_EQ(placed.card.covered, 0);
+    EXPECT_TRUE(inside(room.area, placed.board));
+    EXPECT_TRUE(inside(room.area, placed.card.rect));
+    EXPECT_NEAR(placed.board.width(), placed.board.height(), kEpsilon);
+    for (const QRectF &b : blocks) EXPECT_FALSE(overlap(placed.board, b)) << "board over a key";
+    for (const QRectF &k : room.keep) EXPECT_FALSE(overlap(placed.card.rect, k)) << "over a key";
+    const double scale = placed.board.width() / kSmallBoard.width();
+    for (const HintMark &m : c.marks) {
+      const QRectF moved(placed.board.topLeft() + (m.rect.topLeft() - kSmallBoard.topLeft()) * scale,
+                         m.rect.size() * scale);
+      EXPECT_FALSE(overlap(placed.card.rect, moved)) << "over a mark";
+    }
+    EXPECT_GE(placed.card.rect.width(), room.leastWidth - kEpsilon);
+  }
+  // With no room anywhere the board stays, the card over the fewest marks.
+  HintCardRoom full = smallRoom(cross);
+  full.area = kSmallBoard;
+  const BoardAndCard stays = placeBoardAndCard(full, {});
+  EXPECT_EQ(stays.board, kSmallBoard);
+  EXPECT_GT(stays.card.covered, 0);
+}
+
+// A card over the board reaches to the lines between cells, so that no cell shows in part,
+// where that covers no mark; against a marked cell it stops at that cell's edge.
+TEST(HintCardPlace, ACardOverTheBoardEndsOnTheLinesBetweenCells) {
+  const double side = kSmallBoard.width() / 9;
+  for (int lowest : {3, 5, 7}) {
+    SCOPED_TRACE(lowest);
+    HintCardRoom room = smallRoom(rowsOf(kSmallBoard, lowest, 8));
+    room.cells = kSmallBoard;
+    const HintCardSpot spot = placeHintCard(room);
+    ASSERT_TRUE(overlap(spot.rect, kSmallBoard));
+    EXPECT_EQ(spot.covered, 0);
+    const double rows = (spot.rect.bottom() - kSmallBoard.top()) / side;
+    EXPECT_NEAR(rows, std::round(rows), 1e-6) << spot.rect.bottom();
+    for (const HintMark &m : room.marks) EXPECT_FALSE(overlap(spot.rect, m.rect));
+    for (const QRectF &k : room.keep) EXPECT_FALSE(overlap(spot.rect, k));
+  }
 }

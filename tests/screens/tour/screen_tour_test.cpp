@@ -72,6 +72,7 @@
 #include "widgets/album/game_card.h"
 #include "widgets/board/cell_widget.h"
 #include "widgets/board/dot_progress.h"
+#include "widgets/board/hint_marks.h"
 #include "widgets/board/puzzle_grid.h"
 #include "widgets/common/qr_code.h"
 #include "widgets/shell/app_bar.h"
@@ -540,7 +541,17 @@ struct Stop {
   bool dialog = false;
   // Undoes what holds a picture of the old scheme on purpose before a switch.
   std::function<void(Tour &)> beforeSwitch = {};
+  // Sizes toured besides the common ones, in every scheme and language.
+  std::vector<QSize> moreSizes = {};
 };
+
+// The sizes a stop is toured at: the common ones, then its own.
+template <size_t N>
+std::vector<QSize> sizesOf(const Stop &stop, const QSize (&common)[N]) {
+  std::vector<QSize> sizes(std::begin(common), std::end(common));
+  sizes.insert(sizes.end(), stop.moreSizes.begin(), stop.moreSizes.end());
+  return sizes;
+}
 
 class Judge {
  public:
@@ -991,12 +1002,12 @@ void tour(const Stop &stop) {
   for (const SchemeName &scheme : kSchemes) {
     Tour app(scheme.choice, kSizes[0]);
     std::vector<std::pair<QSize, QImage>> shots;
-    for (const QSize &size : kSizes) {
+    for (const QSize &size : sizesOf(stop, kSizes)) {
       const auto [subject, shot] = shootAt(
           app, stop, size,
           dir + QStringLiteral("/%1_%2").arg(QLatin1String(stop.name), QLatin1String(scheme.name)));
       ASSERT_NE(subject, nullptr) << stop.name;
-      if (&size == &kSizes[0]) fresh[static_cast<int>(scheme.choice)] = shot;
+      if (size == kSizes[0] && shots.empty()) fresh[static_cast<int>(scheme.choice)] = shot;
       shots.emplace_back(size, shot);
       std::vector<Finding> findings;
       checkContrast(subject, shot, findings);
@@ -1104,8 +1115,8 @@ void reachHint(Tour &tour, bool leftHanded) {
 QRect onWindow(const QWidget *w, const QWidget *window);
 
 // The hint card's place: over none of the cells the hint points at (the cell to fill, the
-// candidates to erase with their sources, the pattern and the chain) and none of the undo,
-// redo, assistant, check and hint keys.
+// candidates to erase with their sources, the pattern and the chain) or the lines drawn to
+// them, none of the digit keys and none of the undo, redo, assistant, check and hint keys.
 void checkCardPlace(Tour &tour, const QImage &, std::vector<Finding> &findings) {
   GameScreen *screen = tour.gameScreen();
   const auto &hint = tour.engine().hint();
@@ -1134,6 +1145,19 @@ void checkCardPlace(Tour &tour, const QImage &, std::vector<Finding> &findings) 
                         QStringLiteral("over the cells it points at: %1")
                             .arg(covered.join(QStringLiteral(", ")))});
   }
+  // The lines drawn to them and the rings on their candidates.
+  const QRectF frame = grid->cellsFrame();
+  const QPointF origin = QPointF(grid->mapTo(&tour.app(), QPoint(0, 0))) + frame.topLeft();
+  int lines = 0;
+  for (const widgets::HintMark &m :
+       widgets::hintMarks(*hint, tour.engine().cells(), tour.engine().explainStep().get(),
+                          frame.size(), tour.settings().values().hintArrows)) {
+    if (QRectF(placed).intersects(m.rect.translated(origin).adjusted(1, 1, -1, -1))) ++lines;
+  }
+  if (lines > 0) {
+    findings.push_back({QStringLiteral("card-place"), describe(card),
+                        QStringLiteral("over %1 of the lines and rings the hint draws").arg(lines)});
+  }
   const detail::Keypad *keys = screen->body()->portrait()
                                    ? static_cast<detail::Keypad *>(screen->body()->portraitKeypad())
                                    : screen->body()->keypadArea()->keypad();
@@ -1141,6 +1165,11 @@ void checkCardPlace(Tour &tour, const QImage &, std::vector<Finding> &findings) 
     if (placed.intersects(onWindow(key, &tour.app())))
       findings.push_back({QStringLiteral("card-place"), describe(card),
                           QStringLiteral("over the key %1").arg(key->toolTip())});
+  }
+  for (int d = 1; d <= 9; ++d) {
+    if (placed.intersects(onWindow(keys->digitKey(d), &tour.app())))
+      findings.push_back({QStringLiteral("card-place"), describe(card),
+                          QStringLiteral("over the digit key %1").arg(d)});
   }
 }
 
@@ -2189,12 +2218,13 @@ Stop stopNamed(const std::string &name) {
               goTo(t, kHardList.withSlide(fixture::uuidFor(2)));
             }};
   }
-  if (name == "game_hint_right") {
-    return {"game_hint_right", [](Tour &t) { reachHint(t, false); }, Stop{}.subject,
-            checkCardPlace};
-  }
-  if (name == "game_hint_left") {
-    return {"game_hint_left", [](Tour &t) { reachHint(t, true); }, Stop{}.subject, checkCardPlace};
+  if (name == "game_hint_left" || name == "game_hint_right") {
+    const bool left = name == "game_hint_left";
+    Stop stop{left ? "game_hint_left" : "game_hint_right",
+              [left](Tour &t) { reachHint(t, left); }, Stop{}.subject, checkCardPlace};
+    // A small one-pane window and the smallest two-pane one of a low laptop screen.
+    stop.moreSizes = {QSize(520, 440), QSize(1024, 600)};
+    return stop;
   }
   if (name == "new_game") {
     Stop stop{"new_game",
@@ -2348,7 +2378,7 @@ void tourLanguages(const std::vector<std::string> &names) {
     Tour app(ColorSchemeChoice::earthy, kLanguageSizes[0], QString::fromLatin1(language));
     for (const std::string &name : names) {
       const Stop stop = stopNamed(name);
-      for (const QSize &size : kLanguageSizes) {
+      for (const QSize &size : sizesOf(stop, kLanguageSizes)) {
         const auto [subject, shot] =
             shootAt(app, stop, size,
                     dir + QStringLiteral("/lang_%1_%2")
