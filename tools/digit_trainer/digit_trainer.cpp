@@ -125,6 +125,7 @@
 #include "digit_network.h"
 #include "font_catalog.h"
 #include "grid_rectifier.h"
+#include "hand_marks.h"
 #include "item_seed.h"
 #include "network_trainer.h"
 #include "digit_classifier.h"
@@ -299,7 +300,7 @@ std::pair<int, int> floorErrors(const std::vector<float> &weights,
 // the other folds, and one on renders and all photos; each floor is the one with fewest errors
 // on the plain cells it trained on, the lowest among equals.
 int photoMode(const std::string &outDir, const QString &folder, const QString &phoneFolder,
-              int grids, int epochs, int rounds, unsigned seed) {
+              int grids, int epochs, int rounds, unsigned seed, bool hands) {
   constexpr int kFolds = 5;
   const QStringList fonts = digitFontFamilies();
   const std::vector<Sample> renders = harvestAll(fonts, grids, seed);
@@ -309,6 +310,13 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
                                             : loadPhonePhotoSet(phoneFolder);
   const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);
   real.insert(real.end(), phoneReal.begin(), phoneReal.end());
+  // With --hands, the player's marks drawn in the hand catalog's faces (hand_marks.h).
+  constexpr int kHandRenders = 300;
+  if (hands && !phones.empty()) {
+    for (HandSamples &h :
+         handSamples(phones, fonts, kHandRenders, kFolds, rounds, seed, kHarvestThreads))
+      real.push_back({h.fold, {}, std::move(h.samples)});
+  }
   std::size_t realCount = 0;
   for (const RealPhoto &r : real) realCount += r.augmented.size();
   std::printf("samples: %zu from renders, %zu from %zu newspaper and %zu phone photos\n",
@@ -408,11 +416,15 @@ int run(int argc, char **argv) {
                  rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       break;
     }
+    const auto handsFlag = std::find_if(
+        rest.begin() + 4, rest.end(), [](const char *a) { return std::strcmp(a, "--hands") == 0; });
+    const bool hands = handsFlag != rest.end();
+    if (hands) rest.erase(handsFlag);
     const int n = static_cast<int>(rest.size());
     return photoMode(rest[1], QString::fromLocal8Bit(rest[3]), phoneFolder,
                      n > 4 ? std::atoi(rest[4]) : 1500, n > 5 ? std::atoi(rest[5]) : 4,
                      n > 6 ? std::atoi(rest[6]) : 10,
-                     n > 7 ? static_cast<unsigned>(std::atoi(rest[7])) : 1u);
+                     n > 7 ? static_cast<unsigned>(std::atoi(rest[7])) : 1u, hands);
   }
   if (argc >= 5 && std::strcmp(argv[2], "--print") == 0)
     return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
@@ -420,7 +432,7 @@ int run(int argc, char **argv) {
     std::fprintf(stderr,
                  "usage: digit_trainer <out.inc> [grids] [epochs] [seed]\n"
                  "       digit_trainer <out dir> --photos <folder> [grids] [epochs] [rounds] "
-                 "[seed] [--phone <folder>]\n"
+                 "[seed] [--phone <folder> [--hands]]\n"
                  "       digit_trainer <print_weights.inc> --print <phone folder> <newspaper "
                  "folder>\n");
     return 2;
