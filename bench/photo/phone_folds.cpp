@@ -283,8 +283,12 @@ int phoneFoldMode(const QStringList &args) {
   };
   const auto paperMarks = paperMarksUnder(ocr::compiledFineDigitModel());
 
-  // Renders of printed grids join every fold's fitting, as they join the committed test's.
+  // Renders of printed grids join every fold's fitting, as they join the committed test's; with
+  // --hands, the photos with the player's marks drawn too, as digit_trainer --print --hands fits.
   const auto renderedGrids = renderedPrintGrids(400, 101, threads);
+  const auto drawnGrids = args.contains("--hands")
+                              ? drawnPrintGrids(photos, kFolds, kHandSeed, threads)
+                              : std::vector<PrintGrid>{};
 
   // The print test fitted on four folds of puzzles, read on the fifth.
   std::vector<int> fold(n);
@@ -306,6 +310,15 @@ int phoneFoldMode(const QStringList &args) {
     }
     const auto rendered = printExamples(renderedGrids, models[k]);
     examples.insert(examples.end(), rendered.begin(), rendered.end());
+    const auto drawnMarks =
+        inParallel<ocr::GridMarks>(drawnGrids.size(), threads, [&](std::size_t p) {
+          return fold[p] == k || drawnGrids[p].grid.empty()
+                     ? ocr::GridMarks{}
+                     : ocr::readMarks(drawnGrids[p].grid, models[k]);
+        });
+    for (std::size_t p = 0; p < drawnGrids.size(); ++p) {
+      if (fold[p] != k) examples.push_back({drawnMarks[p], drawnGrids[p].printed});
+    }
     tests[k] = trainPrintTest(examples);
     for (std::size_t p = 0; p < n; ++p) {
       if (fold[p] != k) continue;

@@ -377,7 +377,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
 constexpr int kPrintRenders = 400;
 constexpr unsigned kPrintRenderSeed = 101;
 
-int printMode(const char *out, const QString &phoneFolder, const QString &paperFolder) {
+int printMode(const char *out, const QString &phoneFolder, const QString &paperFolder, bool hands) {
   namespace ocr = grivelle::ocr;
   const auto phones = loadPhonePhotoSet(phoneFolder);
   const auto papers = loadPhotoSet(paperFolder, QString());
@@ -396,6 +396,11 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   });
   const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
   examples.insert(examples.end(), rendered.begin(), rendered.end());
+  // With --hands, the phone photos again with the player's marks drawn (hand_marks.h).
+  if (hands) {
+    const auto drawn = printExamples(drawnPrintGrids(phones, 5, 1, 3));
+    examples.insert(examples.end(), drawn.begin(), drawn.end());
+  }
   std::ofstream file(out);
   file << printTestSource(trainPrintTest(examples));
   std::printf("print test fitted on %zu phone and %zu newspaper photos and %d renders\n",
@@ -427,14 +432,15 @@ int run(int argc, char **argv) {
                      n > 7 ? static_cast<unsigned>(std::atoi(rest[7])) : 1u, hands);
   }
   if (argc >= 5 && std::strcmp(argv[2], "--print") == 0)
-    return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                     argc >= 6 && std::strcmp(argv[5], "--hands") == 0);
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: digit_trainer <out.inc> [grids] [epochs] [seed]\n"
                  "       digit_trainer <out dir> --photos <folder> [grids] [epochs] [rounds] "
                  "[seed] [--phone <folder> [--hands]]\n"
                  "       digit_trainer <print_weights.inc> --print <phone folder> <newspaper "
-                 "folder>\n");
+                 "folder> [--hands]\n");
     return 2;
   }
   const int grids = argc > 2 ? std::atoi(argv[2]) : 12000;

@@ -218,3 +218,15 @@ std::vector<HandSamples> handSamples(const std::vector<PhonePhotoCase> &photos,
   });
   return out;
 }
+
+std::vector<PrintGrid> drawnPrintGrids(const std::vector<PhonePhotoCase> &photos, int folds,
+                                       unsigned seed, int threads) {
+  const std::vector<HandFace> faces = loadHandFaces();
+  std::vector<PrintGrid> out(photos.size());
+  eachIndexOnThreads(photos.size(), threads, [&](std::size_t i, int) {
+    std::mt19937 rng;
+    out[i].grid = drawnPhoneGrid(photos, i, faces, folds, seed, rng).grid;
+    for (int c = 0; c < 81; ++c) out[i].printed[c] = photos[i].givens[c] != 0;
+  });
+  return out;
+}

@@ -10,6 +10,7 @@
 #include "hand_catalog.h"
 #include "network_trainer.h"
 #include "phone_photo_set.h"
+#include "print_trainer.h"
 
 // The player's marks drawn into a rectified grid (kGridSide square, gray) in one hand among
 // `faces`, as on a page a player has worked on: in some of the cells `empty` names an answer
@@ -51,3 +52,8 @@ DrawnGrid drawnPhoneGrid(const std::vector<PhonePhotoCase> &photos, std::size_t 
 std::vector<HandSamples> handSamples(const std::vector<PhonePhotoCase> &photos,
                                      const QStringList &fonts, int renders, int folds, int rounds,
                                      unsigned seed, int threads);
+
+// The phone photos' grids with marks drawn as drawnPhoneGrid draws them, in photo order, their
+// givens the cells that hold print, for fitting the print test.
+std::vector<PrintGrid> drawnPrintGrids(const std::vector<PhonePhotoCase> &photos, int folds,
+                                       unsigned seed, int threads);
