@@ -1,6 +1,7 @@
 #include "hand_marks.h"
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -141,6 +142,24 @@ TEST(HandCatalog, EveryPackageIsAmongTheToolPackages) {
     named.insert(file.package);
   }
   EXPECT_GE(named.size(), static_cast<std::size_t>(kHandGroups));
+}
+
+// The held-out faces of a fold are a group whole: a package's faces (one hand in its weights and
+// slants) split over two groups would let a fold's weights meet the hand it is measured on.
+TEST_F(HandMarks, EachGroupHoldsWholePackagesAndEveryGroupHasFaces) {
+  std::vector<HandFace> faces;
+  try {
+    faces = loadHandFaces();
+  } catch (const MissingFontError &e) {
+    GTEST_SKIP() << e.what();
+  }
+  ASSERT_EQ(faces.size(), handFontFiles().size());
+  std::map<std::string, int> groupOfPackage;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const auto [at, added] = groupOfPackage.emplace(handFontFiles()[i].package, faces[i].group);
+    EXPECT_EQ(at->second, faces[i].group) << handFontFiles()[i].path;
+  }
+  for (int g = 0; g < kHandGroups; ++g) EXPECT_FALSE(handGroup(faces, g).empty()) << g;
 }
 
 }  // namespace
