@@ -111,6 +111,33 @@
 // 159 -> 160 of 160 and --phone at 2048 pixels 150 -> 150 -> 154 of 160; --synthetic 200, seeds
 // 1 and 7: 184 and 170 -> 175 and 175 -> 165 and 173. The newspaper folds stay short of the
 // former weights' 156.
+//
+// Hands the photos do not show: with "--hands" after "--phone <folder>" the photo mode also draws a
+// player's answers and candidate marks (hand_marks.h; pencil or pen, turned, scaled, moved, thicker
+// or thinner) in the handwriting faces tools/grid_render/hand_catalog.cpp names (24 files of 11
+// packages, dealt by package into five groups) into the empty cells of the phone photos and of 300
+// renders of printed grids, as the handwriting class; the photos and renders of fold k are drawn
+// in the faces of group k alone, so no fold's weights meet the faces drawn on the photos it is read
+// on. "digit_trainer <print_weights.inc> --print <phone folder> <newspaper folder> --hands" fits the
+// print test on the phone photos with their marks drawn too, and "bench_photo --phone-folds ...
+// --hands" fits its print-test folds so. bench_photo --phone-folds ../shared/data/phone_photos
+// --newspaper ../shared/data/sudoku_photos --weights <fold dir> [--hands], each fold read by
+// weights and a print test that never saw its puzzles: photos read exactly of 160, cells right,
+// extra digits on handwriting, printed digits missed, worst fold; then "drawn", the same photos
+// with marks drawn in their own group's faces (never met by their fold): read exactly, drawn
+// answers and candidate cells taken as print; last, the newspaper digits the held-out print test
+// passes over:
+//   committed weights:                155, 99.93%, 3, 6, 93.8%; drawn 109, 216 of 1250, 28 of 680; 1
+//   the print test --hands alone:     153, 99.91%, 0, 12, 90.6%; drawn 148, 7 of 1250, 2 of 680; 5
+//   --hands:                          153, 99.91%, 5, 7, 87.5%; drawn 118, 125 of 1250, 16 of 680; 3
+//   --hands, kHandRenders 0:          154, 99.92%, 3, 7, 90.6%; drawn 114, 148 of 1250, 18 of 680; 2
+//   --hands, the print test too:      154, 99.92%, 2, 9, 90.6%; drawn 148, 8 of 1250, 0 of 680; 5
+// (at print floors 0.2 to 0.7 no row passes 155; two runs of the --hands command wrote the same
+// bytes; --hands touches only the fine weights and the print test). The drawn faces are learnt (held out, 216 -> 7
+// or 8 of 1250 answers taken as print), and the print test fitted on them takes none of the
+// photos' handwriting, but it passes over twice the print, and the weights alone read the photos'
+// own hands no better (the pen 2 of puzzle 01_04 at r4c1 stays a sure print 2), so the committed
+// weights and print test are fitted without them and --hands stays off.
 
 #include <array>
 #include <cmath>
