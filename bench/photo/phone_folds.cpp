@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "fold_weights.h"
+#include "hand_marks.h"
 #include "phone_photo_set.h"
 #include "photo_road.h"
 #include "photo_set.h"
@@ -161,6 +162,55 @@ void writeTraits(const QString &path, const std::vector<PhonePhotoCase> &photos,
   std::fclose(out);
 }
 
+// The trainer's seed for the marks it draws (digit_trainer --hands, seed 1).
+constexpr unsigned kHandSeed = 1;
+
+// The photos with the player's marks drawn into their empty cells as the trainer draws them, each
+// read by the weights and print test of its fold, which never saw those photos nor the faces
+// drawn on them (hand_marks.h): the drawn marks taken as print.
+void heldOutDrawnHands(const std::vector<PhonePhotoCase> &photos, const std::vector<int> &fold,
+                       const std::vector<ocr::DigitModel> &models,
+                       const std::vector<ocr::PrintTest> &tests, int threads) {
+  std::vector<HandFace> faces;
+  try {
+    faces = loadHandFaces();
+  } catch (const MissingFontError &e) {
+    std::printf("drawn hands left out: %s\n", e.what());
+    return;
+  }
+  struct Drawn {
+    std::array<HandMark, 81> marks{};
+    ocr::CellValues read{};
+  };
+  const auto drawn = inParallel<Drawn>(photos.size(), threads, [&](std::size_t p) {
+    std::mt19937 rng;
+    const DrawnGrid grid = drawnPhoneGrid(photos, p, faces, kFolds, kHandSeed, rng);
+    const int k = fold[p];
+    Drawn out{grid.marks, {}};
+    if (!grid.grid.empty())
+      out.read = ocr::printedDigits(ocr::readMarks(grid.grid, models[k]), models[k], tests[k]);
+    return out;
+  });
+  PhoneTally tally;
+  int answers = 0, answersTaken = 0, candidates = 0, candidatesTaken = 0;
+  for (std::size_t p = 0; p < photos.size(); ++p) {
+    tally.add(photos[p], drawn[p].read);
+    for (int c = 0; c < 81; ++c) {
+      const bool taken = drawn[p].read[c] != 0;
+      if (drawn[p].marks[c] == HandMark::answer) {
+        ++answers;
+        answersTaken += taken;
+      } else if (drawn[p].marks[c] == HandMark::candidates) {
+        ++candidates;
+        candidatesTaken += taken;
+      }
+    }
+  }
+  tally.print("held-out folds with hands drawn in held-out faces");
+  std::printf("drawn answers taken as print %d of %d, drawn candidate cells %d of %d\n",
+              answersTaken, answers, candidatesTaken, candidates);
+}
+
 }  // namespace
 
 int phoneFoldMode(const QStringList &args) {
@@ -233,8 +283,12 @@ int phoneFoldMode(const QStringList &args) {
   };
   const auto paperMarks = paperMarksUnder(ocr::compiledFineDigitModel());
 
-  // Renders of printed grids join every fold's fitting, as they join the committed test's.
+  // Renders of printed grids join every fold's fitting, as they join the committed test's; with
+  // --hands, the photos with the player's marks drawn too, as digit_trainer --print --hands fits.
   const auto renderedGrids = renderedPrintGrids(400, 101, threads);
+  const auto drawnGrids = args.contains("--hands")
+                              ? drawnPrintGrids(photos, kFolds, kHandSeed, threads)
+                              : std::vector<PrintGrid>{};
 
   // The print test fitted on four folds of puzzles, read on the fifth.
   std::vector<int> fold(n);
@@ -256,6 +310,15 @@ int phoneFoldMode(const QStringList &args) {
     }
     const auto rendered = printExamples(renderedGrids, models[k]);
     examples.insert(examples.end(), rendered.begin(), rendered.end());
+    const auto drawnMarks =
+        inParallel<ocr::GridMarks>(drawnGrids.size(), threads, [&](std::size_t p) {
+          return fold[p] == k || drawnGrids[p].grid.empty()
+                     ? ocr::GridMarks{}
+                     : ocr::readMarks(drawnGrids[p].grid, models[k]);
+        });
+    for (std::size_t p = 0; p < drawnGrids.size(); ++p) {
+      if (fold[p] != k) examples.push_back({drawnMarks[p], drawnGrids[p].printed});
+    }
     tests[k] = trainPrintTest(examples);
     for (std::size_t p = 0; p < n; ++p) {
       if (fold[p] != k) continue;
@@ -266,6 +329,7 @@ int phoneFoldMode(const QStringList &args) {
                      cellErrors(photos[p], read, readings[p].foldMarks[k], tests[k]).c_str());
     }
   }
+  heldOutDrawnHands(photos, fold, models, tests, threads);
   // How the held-out figure leans on the floor of the print likelihood.
   std::printf("held-out read exactly by print floor:");
   for (const float floor : {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}) {

@@ -9,7 +9,11 @@
 // grouped by puzzle, each fold read by the test fitted on the other four. With --newspaper,
 // the printed digits of the newspaper photos (as the app cuts them) the print test passes over.
 //   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
-//                             [--traits <csv>]
+//                             [--traits <csv>] [--hands]
+// Then the photos with the player's marks drawn into their empty cells as digit_trainer --hands
+// draws them (hand_marks.h), each fold's in the faces of its group, which neither the fold's
+// weights nor its print test met: the drawn marks taken as print. With --hands each print-test
+// fold is also fitted on the other folds' photos with their marks drawn.
 // Each fold is read by digit weights that never saw its puzzles: the trainer's fold0.inc ..
 // fold4.inc for finely drawn grids (fine_fold_weights/ beside the trainer unless --weights names
 // another folder; "--weights compiled" reads every fold with the compiled weights).

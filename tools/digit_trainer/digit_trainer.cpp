@@ -111,6 +111,33 @@
 // 159 -> 160 of 160 and --phone at 2048 pixels 150 -> 150 -> 154 of 160; --synthetic 200, seeds
 // 1 and 7: 184 and 170 -> 175 and 175 -> 165 and 173. The newspaper folds stay short of the
 // former weights' 156.
+//
+// Hands the photos do not show: with "--hands" after "--phone <folder>" the photo mode also draws a
+// player's answers and candidate marks (hand_marks.h; pencil or pen, turned, scaled, moved, thicker
+// or thinner) in the handwriting faces tools/grid_render/hand_catalog.cpp names (24 files of 11
+// packages, dealt by package into five groups) into the empty cells of the phone photos and of 300
+// renders of printed grids, as the handwriting class; the photos and renders of fold k are drawn
+// in the faces of group k alone, so no fold's weights meet the faces drawn on the photos it is read
+// on. "digit_trainer <print_weights.inc> --print <phone folder> <newspaper folder> --hands" fits the
+// print test on the phone photos with their marks drawn too, and "bench_photo --phone-folds ...
+// --hands" fits its print-test folds so. bench_photo --phone-folds ../shared/data/phone_photos
+// --newspaper ../shared/data/sudoku_photos --weights <fold dir> [--hands], each fold read by
+// weights and a print test that never saw its puzzles: photos read exactly of 160, cells right,
+// extra digits on handwriting, printed digits missed, worst fold; then "drawn", the same photos
+// with marks drawn in their own group's faces (never met by their fold): read exactly, drawn
+// answers and candidate cells taken as print; last, the newspaper digits the held-out print test
+// passes over:
+//   committed weights:                155, 99.93%, 3, 6, 93.8%; drawn 109, 216 of 1250, 28 of 680; 1
+//   the print test --hands alone:     153, 99.91%, 0, 12, 90.6%; drawn 148, 7 of 1250, 2 of 680; 5
+//   --hands:                          153, 99.91%, 5, 7, 87.5%; drawn 118, 125 of 1250, 16 of 680; 3
+//   --hands, kHandRenders 0:          154, 99.92%, 3, 7, 90.6%; drawn 114, 148 of 1250, 18 of 680; 2
+//   --hands, the print test too:      154, 99.92%, 2, 9, 90.6%; drawn 148, 8 of 1250, 0 of 680; 5
+// (at print floors 0.2 to 0.7 no row passes 155; two runs of the --hands command wrote the same
+// bytes; --hands touches only the fine weights and the print test). The drawn faces are learnt (held out, 216 -> 7
+// or 8 of 1250 answers taken as print), and the print test fitted on them takes none of the
+// photos' handwriting, but it passes over twice the print, and the weights alone read the photos'
+// own hands no better (the pen 2 of puzzle 01_04 at r4c1 stays a sure print 2), so the committed
+// weights and print test are fitted without them and --hands stays off.
 
 #include <array>
 #include <cmath>
@@ -125,6 +152,7 @@
 #include "digit_network.h"
 #include "font_catalog.h"
 #include "grid_rectifier.h"
+#include "hand_marks.h"
 #include "item_seed.h"
 #include "network_trainer.h"
 #include "digit_classifier.h"
@@ -299,7 +327,7 @@ std::pair<int, int> floorErrors(const std::vector<float> &weights,
 // the other folds, and one on renders and all photos; each floor is the one with fewest errors
 // on the plain cells it trained on, the lowest among equals.
 int photoMode(const std::string &outDir, const QString &folder, const QString &phoneFolder,
-              int grids, int epochs, int rounds, unsigned seed) {
+              int grids, int epochs, int rounds, unsigned seed, bool hands) {
   constexpr int kFolds = 5;
   const QStringList fonts = digitFontFamilies();
   const std::vector<Sample> renders = harvestAll(fonts, grids, seed);
@@ -309,6 +337,13 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
                                             : loadPhonePhotoSet(phoneFolder);
   const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);
   real.insert(real.end(), phoneReal.begin(), phoneReal.end());
+  // With --hands, the player's marks drawn in the hand catalog's faces (hand_marks.h).
+  constexpr int kHandRenders = 300;
+  if (hands && !phones.empty()) {
+    for (HandSamples &h :
+         handSamples(phones, fonts, kHandRenders, kFolds, rounds, seed, kHarvestThreads))
+      real.push_back({h.fold, {}, std::move(h.samples)});
+  }
   std::size_t realCount = 0;
   for (const RealPhoto &r : real) realCount += r.augmented.size();
   std::printf("samples: %zu from renders, %zu from %zu newspaper and %zu phone photos\n",
@@ -369,7 +404,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
 constexpr int kPrintRenders = 400;
 constexpr unsigned kPrintRenderSeed = 101;
 
-int printMode(const char *out, const QString &phoneFolder, const QString &paperFolder) {
+int printMode(const char *out, const QString &phoneFolder, const QString &paperFolder, bool hands) {
   namespace ocr = grivelle::ocr;
   const auto phones = loadPhonePhotoSet(phoneFolder);
   const auto papers = loadPhotoSet(paperFolder, QString());
@@ -388,6 +423,11 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   });
   const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
   examples.insert(examples.end(), rendered.begin(), rendered.end());
+  // With --hands, the phone photos again with the player's marks drawn (hand_marks.h).
+  if (hands) {
+    const auto drawn = printExamples(drawnPrintGrids(phones, 5, 1, 3));
+    examples.insert(examples.end(), drawn.begin(), drawn.end());
+  }
   std::ofstream file(out);
   file << printTestSource(trainPrintTest(examples));
   std::printf("print test fitted on %zu phone and %zu newspaper photos and %d renders\n",
@@ -408,21 +448,26 @@ int run(int argc, char **argv) {
                  rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       break;
     }
+    const auto handsFlag = std::find_if(
+        rest.begin() + 4, rest.end(), [](const char *a) { return std::strcmp(a, "--hands") == 0; });
+    const bool hands = handsFlag != rest.end();
+    if (hands) rest.erase(handsFlag);
     const int n = static_cast<int>(rest.size());
     return photoMode(rest[1], QString::fromLocal8Bit(rest[3]), phoneFolder,
                      n > 4 ? std::atoi(rest[4]) : 1500, n > 5 ? std::atoi(rest[5]) : 4,
                      n > 6 ? std::atoi(rest[6]) : 10,
-                     n > 7 ? static_cast<unsigned>(std::atoi(rest[7])) : 1u);
+                     n > 7 ? static_cast<unsigned>(std::atoi(rest[7])) : 1u, hands);
   }
   if (argc >= 5 && std::strcmp(argv[2], "--print") == 0)
-    return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    return printMode(argv[1], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                     argc >= 6 && std::strcmp(argv[5], "--hands") == 0);
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: digit_trainer <out.inc> [grids] [epochs] [seed]\n"
                  "       digit_trainer <out dir> --photos <folder> [grids] [epochs] [rounds] "
-                 "[seed] [--phone <folder>]\n"
+                 "[seed] [--phone <folder> [--hands]]\n"
                  "       digit_trainer <print_weights.inc> --print <phone folder> <newspaper "
-                 "folder>\n");
+                 "folder> [--hands]\n");
     return 2;
   }
   const int grids = argc > 2 ? std::atoi(argv[2]) : 12000;
