@@ -154,9 +154,9 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   const double side = cv::norm(grid.corners[0] - grid.corners[2]);
   std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.009));
   for (auto &c : grid.corners) c += cv::Point2f(nudge(rng), nudge(rng));
-  // The cells as the app reads them, an X's lines taken out.
+  // The cells as the app reads them, under even light, an X's lines taken out.
   const cv::Mat rectified =
-      ocr::cellsToRead(ocr::rectifyGrid(gray, grid.corners), ocr::Light::asTaken);
+      ocr::cellsToRead(ocr::rectifyGrid(gray, grid.corners), ocr::Light::evened);
   const ocr::InkLevels levels = ocr::measureInk(rectified);
   for (int cell = 0; cell < 81; ++cell) {
     const auto patch = ocr::extractDigitPatch(rectified(ocr::cellRect(cell / 9, cell % 9)), levels);
@@ -164,7 +164,7 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   }
 }
 
-constexpr int kHarvestThreads = 4;
+constexpr int kHarvestThreads = 8;
 
 // Each grid rendered from a seed of its own and its cells kept in grid order, so the samples do
 // not hang on the threads.
@@ -252,8 +252,8 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
     if (!grid) return;
     located[i] = 1;
     std::mt19937 rng(itemSeed(seed, "newspaper", photos[i].name.toStdString()));
-    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::asTaken);
-    out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::asTaken);
+    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::evened);
+    out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::evened);
   });
   for (std::size_t i = 0; i < photos.size(); ++i) {
     if (!located[i]) std::printf("not located: %s\n", qPrintable(photos[i].name));
@@ -261,23 +261,28 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
   return out;
 }
 
-// Cells of phone photos of puzzle pages, cut from their true corners: the printed givens are
-// digits, the player's handwriting and candidate marks the handwriting class. A puzzle's photos
-// share the fold of the same number as the newspaper folds, so a fold model never saw it.
+// Cells of phone photos of puzzle pages, cut from their true corners with each photo scaled to
+// every one of kPhoneSizes in turn: the printed givens are digits, the player's handwriting and
+// candidate marks the handwriting class. A puzzle's photos share the fold of the same number as
+// the newspaper folds, so a fold model never saw it.
 std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &photos, int folds,
                                           int rounds, unsigned seed) {
-  std::vector<RealPhoto> out(photos.size());
-  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int) {
-    out[i].fold = puzzleFold(photos, photos[i], folds);
-    const cv::Mat grid = rectifiedFromCorners(photos[i]);
-    std::array<int, 81> labels = photos[i].givens;
+  constexpr std::size_t kSizes = kPhoneSizes.size();
+  std::vector<RealPhoto> out(photos.size() * kSizes);
+  eachIndexOnThreads(out.size(), kHarvestThreads, [&](std::size_t item, int) {
+    const PhonePhotoCase &photo = photos[item / kSizes];
+    const int side = kPhoneSizes[item % kSizes];
+    RealPhoto &cut = out[item];
+    cut.fold = puzzleFold(photos, photo, folds);
+    const cv::Mat grid = rectifiedFromCorners(photo, side);
+    std::array<int, 81> labels = photo.givens;
     for (int c = 0; c < 81; ++c) {
-      if (labels[c] == 0 && photos[i].cells[c] != 0)
-        labels[c] = ocr::DigitNetworkShape::kHandwriting;
+      if (labels[c] == 0 && photo.cells[c] != 0) labels[c] = ocr::DigitNetworkShape::kHandwriting;
     }
-    std::mt19937 rng(itemSeed(seed, "phone", photos[i].name.toStdString()));
-    out[i].plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
-    out[i].augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
+    std::mt19937 rng(
+        itemSeed(seed, "phone", photo.name.toStdString() + "@" + std::to_string(side)));
+    cut.plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
+    cut.augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
   });
   return out;
 }
@@ -360,7 +365,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
                 static_cast<double>(bestFloor), written ? "" : " (not written)", lines.c_str());
     std::fflush(stdout);
   };
-  eachIndexOnThreads(kFolds + 1, 4, [&](std::size_t k, int) { train(static_cast<int>(k)); });
+  eachIndexOnThreads(kFolds + 1, kFolds + 1, [&](std::size_t k, int) { train(static_cast<int>(k)); });
   return 0;
 }
 
@@ -373,20 +378,23 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   namespace ocr = grivelle::ocr;
   const auto phones = loadPhonePhotoSet(phoneFolder);
   const auto papers = loadPhotoSet(paperFolder, QString());
-  std::vector<PrintExample> examples(phones.size() + papers.size());
-  eachIndexOnThreads(examples.size(), 3, [&](std::size_t i, int) {
+  // The phone photos at every one of kPhoneSizes, then the newspaper photos.
+  const std::size_t phoneCuts = phones.size() * kPhoneSizes.size();
+  std::vector<PrintExample> examples(phoneCuts + papers.size());
+  eachIndexOnThreads(examples.size(), kHarvestThreads, [&](std::size_t i, int) {
     PrintExample &e = examples[i];
-    if (i < phones.size()) {
-      e.marks = ocr::readMarks(rectifiedFromCorners(phones[i]));
-      e.printed = printedCells(phones[i].givens);
+    if (i < phoneCuts) {
+      const PhonePhotoCase &phone = phones[i / kPhoneSizes.size()];
+      e.marks = ocr::readMarks(rectifiedFromCorners(phone, kPhoneSizes[i % kPhoneSizes.size()]));
+      e.printed = printedCells(phone.givens);
     } else {
-      const PhotoCase &paper = papers[i - phones.size()];
+      const PhotoCase &paper = papers[i - phoneCuts];
       const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(paper.path));
       if (grid) e.marks = ocr::readMarks(*grid);
       e.printed = printedCells(paper.digits);
     }
   });
-  const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
+  const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, kHarvestThreads);
   examples.insert(examples.end(), rendered.begin(), rendered.end());
   std::ofstream file(out);
   file << printTestSource(trainPrintTest(examples));
