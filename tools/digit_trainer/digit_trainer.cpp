@@ -111,6 +111,35 @@
 // 159 -> 160 of 160 and --phone at 2048 pixels 150 -> 150 -> 154 of 160; --synthetic 200, seeds
 // 1 and 7: 184 and 170 -> 175 and 175 -> 165 and 173. The newspaper folds stay short of the
 // former weights' 156.
+//
+// Every crop is now read one way, whatever its size: its lines followed as taken, its cells under
+// even light, by the fine weights, the print test and the puzzle's rules. (Crops under 960 pixels
+// a side were read as taken by digit_weights.inc, every sure digit, so a phone photo scaled to
+// 1280 pixels read its player's handwriting as givens.) The renders' and the newspaper photos'
+// cells are cut under even light as that path reads them, and each phone photo is cut at each
+// of kPhoneSizes (2048, 1600, 1280 and 1024 pixels, as the crop page scales a photo; a seed per
+// photo and size); the print test learns from the phone photos at those sizes too.
+// digit_weights.inc and fold_weights/ are gone, and the committed weights come from two commands
+// ("scripts/weights check" runs them):
+//   "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3 --phone
+//   ../shared/data/phone_photos" gives fine_digit_weights.inc and fine_fold_weights/ (39,602
+//   render and 120,707 photo samples; five minutes on eight threads);
+//   then, with those compiled in, "digit_trainer engine/ocr/print_weights.inc --print
+//   ../shared/data/phone_photos ../shared/data/sudoku_photos" gives the print test.
+// bench_photo, the former two paths -> the one path: --phone-folds (held out, grouped by
+// puzzle, each fold's print test now fitted on the other folds' photos at all four sizes) at
+// --size 2048, 1600 and 1280: 155 -> 158, 152 -> 158 and 154 -> 158 of 160 photos read exactly
+// (cells 99.93 -> 99.95, 99.90 -> 99.95 and 99.92 -> 99.96%, worst fold 96.9% at each size;
+// printed newspaper digits the held-out print test passes over 3 -> 4);
+// in-sample --phone at 1024, 1280, 1600 and 2048 pixels: 152 -> 152, 0 -> 152, 63 -> 153 and
+// 155 -> 154 of 160; the newspaper photos in-sample 160 -> 157 of 160 (image209 r9c6 reads 5
+// for 8, image71 r1c2 and image87 r1c9 are missed); --folds, now read on the one path by
+// fine_fold_weights/ and the compiled print test (fitted on all photos), 154 -> 149 of 160 grids
+// without error under the constants chosen in the folds (99.95 -> 99.87% of cells, worst fold
+// 87.5 -> 75.0%: fold 3 misses printed 4s of one face on eight photos), 156 -> 150 under the
+// shipped constants (in-sample); --synthetic 200, seeds 1 and 7: 165 and 173 -> 158 and 171.
+// The crop page's three calls at 2048 pixels, side by side on a busy machine: median 256 ->
+// 270 ms, worst 783 -> 938 ms. The newspaper folds fall short of the two paths' figures.
 
 #include <array>
 #include <cmath>
