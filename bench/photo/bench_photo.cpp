@@ -8,9 +8,10 @@
 // --dump writes the rectified grids (and, for synthetic photos, the misread photos) as images.
 // The last line is "grids: <n> perfect: <k> cells_right_pct: <p>", with " in_sample: yes" on a
 // folder of photos (the compiled weights were fitted on the shared newspaper photos).
-// Cross-validated on the same folder, each photo read by the weights of its fold, trained
-// without that fold's photos (fold<k>.inc in the weights folder, by default those the trainer
-// wrote beside the fold list; "--weights compiled" reads every fold with the compiled weights),
+// Cross-validated on the same folder, each photo read as the reader reads a crop by the weights
+// of its fold, trained without that fold's photos (fold<k>.inc in the weights folder, by default
+// the trainer's fine_fold_weights/; "--weights compiled" reads every fold with the compiled
+// weights), and the compiled print test (in-sample),
 // and with the finder's, rectifier's and cutter's constants chosen on the other four folds'
 // photos (one sweep over a coarse grid of each, see tuning_search.h; ties between values are
 // broken by the cells wrong on 48 synthetic renders, then by sureness); it also reports the
@@ -34,6 +35,7 @@
 // The same photos from their true corners, the print test fitted in folds grouped by puzzle and
 // each fold read by digit weights that never saw its puzzles (phone_folds.h):
 //   bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]
+//                             [--size <pixels>]
 
 #include <algorithm>
 #include <chrono>
@@ -167,7 +169,7 @@ void dump(const QString &dir, const QString &name, const RoadResult &road) {
   const auto rectified = grivelle::ocr::findAndRectify(gray);
   if (!rectified) return;
   // The grid as its cells are read.
-  const cv::Mat grid = grivelle::ocr::cellsToRead(*rectified, grivelle::ocr::lightFor(gray));
+  const cv::Mat grid = grivelle::ocr::cellsToRead(*rectified, grivelle::ocr::Light::evened);
   QImage(grid.data, grid.cols, grid.rows, static_cast<qsizetype>(grid.step),
          QImage::Format_Grayscale8)
       .save(dir + "/" + name + ".png");
@@ -379,7 +381,7 @@ int foldMode(const QString &folder, const QString &weightsDir, int threads) {
   // The fold models, the compiled one for the whole-set choice, and the weights trained on
   // renders alone, which judge how cleanly cells are cut from photos none of them saw.
   constexpr int kWhole = kFolds, kJudge = kFolds + 1;
-  std::vector<ocr::DigitModel> models(kFolds + 2, ocr::compiledDigitModel());
+  std::vector<ocr::DigitModel> models(kFolds + 2, ocr::compiledFineDigitModel());
   const auto judge = readWeights(GRIVELLE_RENDER_WEIGHTS);
   if (!judge) {
     std::fprintf(stderr, "no render-only weights in %s\n", GRIVELLE_RENDER_WEIGHTS);
@@ -413,7 +415,10 @@ int foldMode(const QString &folder, const QString &weightsDir, int threads) {
     images.push_back(grid.photo);
     truths.push_back(grid.digits);
   }
-  TuningBench bench(std::move(images), std::move(truths), models, readingKnobs(), threads);
+  // Every model's digits pass the compiled print test, fitted on all the photos (in-sample).
+  TuningBench bench(std::move(images), std::move(truths), models,
+                    std::vector<ocr::PrintTest>(models.size(), ocr::compiledPrintTest()),
+                    readingKnobs(), threads);
   auto inFold = [&](int k, bool held) {
     std::vector<int> out;
     for (int p = 0; p < static_cast<int>(photos.size()); ++p) {
@@ -490,7 +495,7 @@ int run(const QStringList &args) {
     const int w = static_cast<int>(args.indexOf("--weights"));
     const int t = static_cast<int>(args.indexOf("--threads"));
     return foldMode(args[1],
-                    w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FOLD_WEIGHTS),
+                    w >= 0 && w + 1 < args.size() ? args[w + 1] : QString(GRIVELLE_FINE_FOLD_WEIGHTS),
                     t >= 0 && t + 1 < args.size() ? std::max(1, args[t + 1].toInt()) : 3);
   }
   if (args.size() >= 2 && args[0] == "--phone") {
@@ -507,7 +512,8 @@ int run(const QStringList &args) {
         stderr,
         "usage: bench_photo <folder> [--dump <dir>] | --synthetic <count> [seed] [--dump <dir>] | "
         "--folds <folder> [--weights <dir>] [--threads <n>] | --phone <folder> [--size <pixels>] [--turns] | "
-        "--phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>]\n");
+        "--phone-folds <folder> [--newspaper <folder>] [--weights <dir>] [--threads <n>] "
+        "[--size <pixels>] [--hands]\n");
     return 2;
   }
   return photoMode(args[0], dumpDir);

@@ -25,15 +25,7 @@ constexpr double kOnFrameShare = 0.03;
 QImage pageCopy(const QString &path, int side, double &scale) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
-  QImage photo = reader.read();
-  scale = 1.0;
-  if (photo.isNull()) return photo;
-  const int width = photo.width();
-  if (std::max(photo.width(), photo.height()) > side) {
-    photo = photo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scale = static_cast<double>(photo.width()) / width;
-  }
-  return photo.convertToFormat(QImage::Format_RGBA8888);
+  return scaledToSide(reader.read(), side, scale);
 }
 
 double boxIou(const std::array<int, 4> &a, const std::array<double, 4> &b) {

@@ -44,10 +44,10 @@ double msSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-PhoneReading readPhoto(const PhonePhotoCase &photo, const std::vector<ocr::DigitModel> &models,
-                       const QString &dumpDir) {
+PhoneReading readPhoto(const PhonePhotoCase &photo, int side,
+                       const std::vector<ocr::DigitModel> &models, const QString &dumpDir) {
   PhoneReading out;
-  const cv::Mat grid = rectifiedFromCorners(photo);
+  const cv::Mat grid = rectifiedFromCorners(photo, side);
   if (!dumpDir.isEmpty()) {
     // The grid as rectified, and its cells as the reader sees them.
     const cv::Mat cells = ocr::cellsToRead(grid, ocr::Light::evened);
@@ -67,12 +67,10 @@ PhoneReading readPhoto(const PhonePhotoCase &photo, const std::vector<ocr::Digit
   }
   out.isX = ocr::marksBothDiagonals(ocr::measureDiagonals(grid));
   // The crop page's calls on the square around the true box, for their time.
-  ocr::Quad quad;
-  for (int i = 0; i < 4; ++i)
-    quad[i] = cv::Point2f(static_cast<float>(photo.corners[i].x()),
-                          static_cast<float>(photo.corners[i].y()));
+  double scale = 1.0;
+  const QImage page = scaledToSide(loadStoredPixels(photo.path), side, scale);
   RoadResult road;
-  readCrop(loadStoredPixels(photo.path), boundingBox(quad), road);
+  readCrop(page, boundingBox(cornersAt(photo, scale)), road);
   out.cropMs = road.cropMs;
   out.cropDigits = road.digits;
   return out;
@@ -217,7 +215,7 @@ int phoneFoldMode(const QStringList &args) {
   if (args.isEmpty()) {
     std::fprintf(stderr,
                  "usage: bench_photo --phone-folds <folder> [--newspaper <folder>] [--weights "
-                 "<fold weights dir>] [--threads <n>] [--traits <csv>]\n");
+                 "<fold weights dir>] [--threads <n>] [--size <pixels>] [--traits <csv>]\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -227,6 +225,11 @@ int phoneFoldMode(const QStringList &args) {
     return 1;
   }
   const int threads = std::max(1, optionAfter(args, "--threads", "3").toInt());
+  const int side = optionAfter(args, "--size", "2048").toInt();
+  if (side < 64) {
+    std::fprintf(stderr, "--size wants the longer side in pixels, at least 64\n");
+    return 2;
+  }
   const QString dumpDir = optionAfter(args, "--dump", QString());
   // Each fold read by digit weights that never saw its puzzles ("--weights compiled": by the
   // compiled weights).
@@ -235,7 +238,7 @@ int phoneFoldMode(const QStringList &args) {
   std::vector<ocr::DigitModel> models(kFolds, ocr::compiledFineDigitModel());
   if (weightsDir != "compiled" && !readFoldWeights(weightsDir, kFolds, loaded, models)) return 1;
   const auto readings = inParallel<PhoneReading>(photos.size(), threads, [&](std::size_t i) {
-    return readPhoto(photos[i], models, dumpDir);
+    return readPhoto(photos[i], side, models, dumpDir);
   });
   const QString traitsPath = optionAfter(args, "--traits", QString());
   if (!traitsPath.isEmpty()) writeTraits(traitsPath, photos, readings);
@@ -257,7 +260,8 @@ int phoneFoldMode(const QStringList &args) {
   std::sort(cropTimes.begin(), cropTimes.end());
   std::sort(readTimes.begin(), readTimes.end());
   const std::size_t n = photos.size();
-  std::printf("phone photos read from their true corners: %zu\n", n);
+  std::printf("phone photos read from their true corners: %zu, scaled to at most %d pixels a side\n",
+              n, side);
   before.print("every sure mark taken (no print test; in-sample: compiled weights)");
   shipped.print("compiled weights and print test (in-sample: fitted on all photos)");
   cropped.print(
@@ -297,11 +301,20 @@ int phoneFoldMode(const QStringList &args) {
   PhoneTally pooled;
   std::vector<ocr::PrintTest> tests(kFolds);
   std::vector<std::vector<ocr::GridMarks>> paperFoldMarks(kFolds);
+  // Each fold's test learns, as the committed one does, from the other folds' photos cut at
+  // every one of kPhoneSizes.
+  constexpr std::size_t kSizes = kPhoneSizes.size();
+  const auto sizedGrids = inParallel<cv::Mat>(n * kSizes, threads, [&](std::size_t i) {
+    return rectifiedFromCorners(photos[i / kSizes], kPhoneSizes[i % kSizes]);
+  });
   for (int k = 0; k < kFolds; ++k) {
+    const auto sizedMarks = inParallel<ocr::GridMarks>(n * kSizes, threads, [&](std::size_t i) {
+      return fold[i / kSizes] == k ? ocr::GridMarks{} : ocr::readMarks(sizedGrids[i], models[k]);
+    });
     std::vector<PrintExample> examples;
-    for (std::size_t p = 0; p < n; ++p) {
-      if (fold[p] != k)
-        examples.push_back({readings[p].foldMarks[k], printedCells(photos[p].givens)});
+    for (std::size_t i = 0; i < n * kSizes; ++i) {
+      if (fold[i / kSizes] != k)
+        examples.push_back({sizedMarks[i], printedCells(photos[i / kSizes].givens)});
     }
     paperFoldMarks[k] = paperMarksUnder(models[k]);
     for (std::size_t p = 0; p < papers.size(); ++p) {
@@ -380,7 +393,8 @@ int phoneFoldMode(const QStringList &args) {
   }
   std::printf("in %.0f s\n", msSince(start) / 1000.0);
   std::printf(
-      "phone folds: %d photos: %d exact: %d cells_right_pct: %.2f worst_fold_exact_pct: %.1f\n",
-      kFolds, pooled.photos, pooled.exact, pooled.rightPct(), worst);
+      "phone folds: %d photos: %d exact: %d cells_right_pct: %.2f worst_fold_exact_pct: %.1f "
+      "size: %d\n",
+      kFolds, pooled.photos, pooled.exact, pooled.rightPct(), worst, side);
   return 0;
 }

@@ -100,10 +100,13 @@ bool SetScore::sameAs(const SetScore &other) const {
 }
 
 TuningBench::TuningBench(std::vector<QImage> photos, std::vector<std::array<int, 81>> truths,
-                         std::vector<ocr::DigitModel> models, std::vector<Knob> knobs, int threads)
+                         std::vector<ocr::DigitModel> models,
+                         std::vector<ocr::PrintTest> printTests, std::vector<Knob> knobs,
+                         int threads)
     : photos_(std::move(photos)),
       truths_(std::move(truths)),
       models_(std::move(models)),
+      printTests_(std::move(printTests)),
       knobs_(std::move(knobs)),
       threads_(threads) {}
 
@@ -141,19 +144,25 @@ std::vector<const Reading *> TuningBench::read(const ocr::ReadingTuning &tuning,
     reading.digits.assign(models_.size(), {});
     reading.sureness.assign(models_.size(), 0.0);
     if (const auto &grid = *grids[p]) {
-      const cv::Mat cells = ocr::cellsToRead(*grid, ocr::Light::asTaken);
+      const cv::Mat cells = ocr::cellsToRead(*grid, ocr::Light::evened);
       const ocr::InkLevels levels = ocr::measureInk(cells);
+      std::vector<ocr::GridMarks> marks(models_.size());
       for (int c = 0; c < 81; ++c) {
+        ocr::MarkTraits traits;
         const auto patch =
-            ocr::extractDigitPatch(cells(ocr::cellRect(c / 9, c % 9)), levels, tuning);
+            ocr::extractDigitPatch(cells(ocr::cellRect(c / 9, c % 9)), levels, tuning, &traits);
         if (!patch) continue;
         for (std::size_t m = 0; m < models_.size(); ++m) {
           const ocr::DigitGuess guess = ocr::classifyDigit(*patch, models_[m]);
-          const int digit = guess.confidence >= models_[m].minConfidence ? guess.digit : 0;
-          reading.digits[m][c] = digit;
-          if (digit != 0 && digit == truths_[p][c]) reading.sureness[m] += guess.confidence;
+          marks[m][c] = ocr::CellMark{guess, traits, *patch};
+          if (guess.digit != 0 && guess.confidence >= models_[m].minConfidence &&
+              guess.digit == truths_[p][c])
+            reading.sureness[m] += guess.confidence;
         }
       }
+      const auto houses = ocr::housesOf(*grid);
+      for (std::size_t m = 0; m < models_.size(); ++m)
+        reading.digits[m] = ocr::printedDigits(marks[m], models_[m], printTests_[m], houses);
       reading.located = true;
     }
     readings[p] = std::move(reading);

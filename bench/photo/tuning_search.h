@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "digit_classifier.h"
+#include "print_test.h"
 #include "reading_tuning.h"
 
 // One reading constant and the values a search tries for it.
@@ -26,7 +27,8 @@ struct Knob {
 // around the shipped one; the geometry's knobs come first.
 std::vector<Knob> readingKnobs();
 
-// One photo read under one tuning, by each of the models.
+// One photo read under one tuning as the reader reads a crop (under even light, the print test
+// and the puzzle's rules), by each of the models with its print test.
 struct Reading {
   bool located = false;
   std::vector<std::array<int, 81>> digits;  // per model
@@ -46,7 +48,9 @@ struct SetScore {
 class TuningBench {
  public:
   TuningBench(std::vector<QImage> photos, std::vector<std::array<int, 81>> truths,
-              std::vector<grivelle::ocr::DigitModel> models, std::vector<Knob> knobs, int threads);
+              std::vector<grivelle::ocr::DigitModel> models,
+              std::vector<grivelle::ocr::PrintTest> printTests, std::vector<Knob> knobs,
+              int threads);
 
   // The readings of the given photos (indices) under a tuning.
   std::vector<const Reading *> read(const grivelle::ocr::ReadingTuning &tuning,
@@ -73,6 +77,7 @@ class TuningBench {
   std::vector<QImage> photos_;
   std::vector<std::array<int, 81>> truths_;
   std::vector<grivelle::ocr::DigitModel> models_;
+  std::vector<grivelle::ocr::PrintTest> printTests_;
   std::vector<Knob> knobs_;
   int threads_;
   std::map<std::string, std::vector<std::optional<Reading>>> readings_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -25,17 +24,9 @@ InkLevels measureInk(const cv::Mat &grid);
 // the ink over with a square wider than any stroke, so a shadow's edge across a cell is no ink.
 cv::Mat evenLight(const cv::Mat &grid);
 
-// The shortest side of a crop drawn finely enough to tell print from handwriting (the phone
-// photos' crops at 2048 pixels are 990 and more; nearly all renders' and newspaper crops are
-// below). Such a crop is rectified and read under even light and only its print is taken; a
-// smaller one is read as taken, every sure digit.
-inline constexpr int kMinFineCropSide = 960;
-
+// The light a rectified grid is read under: evened, as every crop is read, or as taken (for
+// comparing).
 enum class Light { asTaken, evened };
-
-inline Light lightFor(const cv::Mat &crop) {
-  return std::min(crop.cols, crop.rows) >= kMinFineCropSide ? Light::evened : Light::asTaken;
-}
 
 // How a cell's mark is drawn, the evidence that tells typeset digits from handwriting.
 struct MarkTraits {

@@ -7,11 +7,8 @@
 namespace grivelle::ocr {
 namespace {
 
-#include "digit_weights.inc"
 #include "fine_digit_weights.inc"
 
-static_assert(sizeof(kDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
-              "trained weights do not match the network shape");
 static_assert(sizeof(kFineDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
               "trained weights do not match the network shape");
 
@@ -20,8 +17,6 @@ static_assert(sizeof(kFineDigitWeights) / sizeof(float) == DigitNetworkShape::kW
 constexpr float kMinConfidence = 0.5f;
 
 }  // namespace
-
-DigitModel compiledDigitModel() { return {kDigitWeights, kMinConfidence}; }
 
 DigitModel compiledFineDigitModel() { return {kFineDigitWeights, kMinConfidence}; }
 

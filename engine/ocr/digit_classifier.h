@@ -22,16 +22,14 @@ struct DigitModel {
   float minConfidence = 0.5f;
 };
 
-// The weights compiled into the library: for grids read as photographed, trained on renders and
-// newspaper photos, and for finely drawn grids under even light, trained with the phone photos
-// of started puzzles too, so they know the player's handwriting.
-DigitModel compiledDigitModel();
+// The weights compiled into the library, for grids read under even light: trained on renders,
+// newspaper photos and phone photos of started puzzles, so they know the player's handwriting.
 DigitModel compiledFineDigitModel();
 
 // The digit a patch shows under the model.
-DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model = compiledDigitModel());
+DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model = compiledFineDigitModel());
 
 // The digit, or 0 when the classifier is unsure or sees no digit.
-int readDigit(const DigitPatch &patch, const DigitModel &model = compiledDigitModel());
+int readDigit(const DigitPatch &patch, const DigitModel &model = compiledFineDigitModel());
 
 }  // namespace grivelle::ocr

@@ -227,7 +227,7 @@ std::optional<cv::Mat> findAndRectify(const cv::Mat &gray, const ReadingTuning &
   }
   const auto quad = findGridQuad(work, GridChoice::nearestCentre, tuning);
   if (!quad) return std::nullopt;
-  return rectifyGrid(work, *quad, tuning, lightFor(gray));
+  return rectifyGrid(work, *quad, tuning, Light::asTaken);
 }
 
 }  // namespace grivelle::ocr

@@ -17,8 +17,8 @@ inline constexpr int kGridSide = 9 * kCellSide;
 cv::Mat rectifyGrid(const cv::Mat &gray, const Quad &quad, const ReadingTuning &tuning = {},
                     Light light = Light::asTaken);
 
-// The complete grid nearest a crop's centre found and rectified, or nothing when no grid is found;
-// a finely drawn crop is rectified under even light.
+// The complete grid nearest a crop's centre found and rectified, its lines followed as taken (a
+// crop's cells are then read under even light), or nothing when no grid is found.
 std::optional<cv::Mat> findAndRectify(const cv::Mat &gray, const ReadingTuning &tuning = {});
 
 inline cv::Rect cellRect(int row, int col) {

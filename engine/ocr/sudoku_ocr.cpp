@@ -85,13 +85,6 @@ CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const Readin
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {
   const auto grid = findAndRectify(gray);
   if (!grid) return std::nullopt;
-  // How a mark is drawn shows only in a finely drawn grid, as a phone photo scaled to 2048
-  // pixels gives it; the small newspaper and render grids the test was not needed on are read
-  // as before, every sure digit taken.
-  if (lightFor(gray) == Light::asTaken) {
-    const DigitModel model = compiledDigitModel();
-    return sureDigits(readMarks(*grid, model, {}, Light::asTaken), model);
-  }
   return readDigits(*grid);
 }
 

@@ -40,7 +40,7 @@ CellValues readDigits(const cv::Mat &grid, const DigitModel &model = compiledFin
                       const PrintTest &printTest = compiledPrintTest());
 
 // Every digit the network is sure of among marks read already.
-CellValues sureDigits(const GridMarks &marks, const DigitModel &model = compiledDigitModel());
+CellValues sureDigits(const GridMarks &marks, const DigitModel &model = compiledFineDigitModel());
 
 // The printed digits among marks read already, as a proper puzzle on the houses where it can be.
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledFineDigitModel(),

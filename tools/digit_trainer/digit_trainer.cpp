@@ -138,6 +138,35 @@
 // photos' handwriting, but it passes over twice the print, and the weights alone read the photos'
 // own hands no better (the pen 2 of puzzle 01_04 at r4c1 stays a sure print 2), so the committed
 // weights and print test are fitted without them and --hands stays off.
+//
+// Every crop is now read one way, whatever its size: its lines followed as taken, its cells under
+// even light, by the fine weights, the print test and the puzzle's rules. (Crops under 960 pixels
+// a side were read as taken by digit_weights.inc, every sure digit, so a phone photo scaled to
+// 1280 pixels read its player's handwriting as givens.) The renders' and the newspaper photos'
+// cells are cut under even light as that path reads them, and each phone photo is cut at each
+// of kPhoneSizes (2048, 1600, 1280 and 1024 pixels, as the crop page scales a photo; a seed per
+// photo and size); the print test learns from the phone photos at those sizes too.
+// digit_weights.inc and fold_weights/ are gone, and the committed weights come from two commands
+// ("scripts/weights check" runs them):
+//   "digit_trainer <dir> --photos ../shared/data/sudoku_photos 1500 4 3 --phone
+//   ../shared/data/phone_photos" gives fine_digit_weights.inc and fine_fold_weights/ (39,602
+//   render and 120,707 photo samples; five minutes on eight threads);
+//   then, with those compiled in, "digit_trainer engine/ocr/print_weights.inc --print
+//   ../shared/data/phone_photos ../shared/data/sudoku_photos" gives the print test.
+// bench_photo, the former two paths -> the one path: --phone-folds (held out, grouped by
+// puzzle, each fold's print test now fitted on the other folds' photos at all four sizes) at
+// --size 2048, 1600 and 1280: 155 -> 158, 152 -> 158 and 154 -> 158 of 160 photos read exactly
+// (cells 99.93 -> 99.95, 99.90 -> 99.95 and 99.92 -> 99.96%, worst fold 96.9% at each size;
+// printed newspaper digits the held-out print test passes over 3 -> 4);
+// in-sample --phone at 1024, 1280, 1600 and 2048 pixels: 152 -> 152, 0 -> 152, 63 -> 153 and
+// 155 -> 154 of 160; the newspaper photos in-sample 160 -> 157 of 160 (image209 r9c6 reads 5
+// for 8, image71 r1c2 and image87 r1c9 are missed); --folds, now read on the one path by
+// fine_fold_weights/ and the compiled print test (fitted on all photos), 154 -> 149 of 160 grids
+// without error under the constants chosen in the folds (99.95 -> 99.87% of cells, worst fold
+// 87.5 -> 75.0%: fold 3 misses printed 4s of one face on eight photos), 156 -> 150 under the
+// shipped constants (in-sample); --synthetic 200, seeds 1 and 7: 165 and 173 -> 158 and 171.
+// The crop page's three calls at 2048 pixels, side by side on a busy machine: median 256 ->
+// 270 ms, worst 783 -> 938 ms. The newspaper folds fall short of the two paths' figures.
 
 #include <array>
 #include <cmath>
@@ -182,9 +211,9 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   const double side = cv::norm(grid.corners[0] - grid.corners[2]);
   std::normal_distribution<float> nudge(0.0f, static_cast<float>(side * 0.009));
   for (auto &c : grid.corners) c += cv::Point2f(nudge(rng), nudge(rng));
-  // The cells as the app reads them, an X's lines taken out.
+  // The cells as the app reads them, under even light, an X's lines taken out.
   const cv::Mat rectified =
-      ocr::cellsToRead(ocr::rectifyGrid(gray, grid.corners), ocr::Light::asTaken);
+      ocr::cellsToRead(ocr::rectifyGrid(gray, grid.corners), ocr::Light::evened);
   const ocr::InkLevels levels = ocr::measureInk(rectified);
   for (int cell = 0; cell < 81; ++cell) {
     const auto patch = ocr::extractDigitPatch(rectified(ocr::cellRect(cell / 9, cell % 9)), levels);
@@ -192,7 +221,7 @@ void harvest(std::mt19937 &rng, const QStringList &fonts, std::vector<Sample> &o
   }
 }
 
-constexpr int kHarvestThreads = 4;
+constexpr int kHarvestThreads = 8;
 
 // Each grid rendered from a seed of its own and its cells kept in grid order, so the samples do
 // not hang on the threads.
@@ -280,8 +309,8 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
     if (!grid) return;
     located[i] = 1;
     std::mt19937 rng(itemSeed(seed, "newspaper", photos[i].name.toStdString()));
-    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::asTaken);
-    out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::asTaken);
+    out[i].plain = realCellSamples(*grid, photos[i].digits, 1, rng, ocr::Light::evened);
+    out[i].augmented = realCellSamples(*grid, photos[i].digits, rounds, rng, ocr::Light::evened);
   });
   for (std::size_t i = 0; i < photos.size(); ++i) {
     if (!located[i]) std::printf("not located: %s\n", qPrintable(photos[i].name));
@@ -289,23 +318,28 @@ std::vector<RealPhoto> harvestPhotos(const std::vector<PhotoCase> &photos, int r
   return out;
 }
 
-// Cells of phone photos of puzzle pages, cut from their true corners: the printed givens are
-// digits, the player's handwriting and candidate marks the handwriting class. A puzzle's photos
-// share the fold of the same number as the newspaper folds, so a fold model never saw it.
+// Cells of phone photos of puzzle pages, cut from their true corners with each photo scaled to
+// every one of kPhoneSizes in turn: the printed givens are digits, the player's handwriting and
+// candidate marks the handwriting class. A puzzle's photos share the fold of the same number as
+// the newspaper folds, so a fold model never saw it.
 std::vector<RealPhoto> harvestPhonePhotos(const std::vector<PhonePhotoCase> &photos, int folds,
                                           int rounds, unsigned seed) {
-  std::vector<RealPhoto> out(photos.size());
-  eachIndexOnThreads(photos.size(), kHarvestThreads, [&](std::size_t i, int) {
-    out[i].fold = puzzleFold(photos, photos[i], folds);
-    const cv::Mat grid = rectifiedFromCorners(photos[i]);
-    std::array<int, 81> labels = photos[i].givens;
+  constexpr std::size_t kSizes = kPhoneSizes.size();
+  std::vector<RealPhoto> out(photos.size() * kSizes);
+  eachIndexOnThreads(out.size(), kHarvestThreads, [&](std::size_t item, int) {
+    const PhonePhotoCase &photo = photos[item / kSizes];
+    const int side = kPhoneSizes[item % kSizes];
+    RealPhoto &cut = out[item];
+    cut.fold = puzzleFold(photos, photo, folds);
+    const cv::Mat grid = rectifiedFromCorners(photo, side);
+    std::array<int, 81> labels = photo.givens;
     for (int c = 0; c < 81; ++c) {
-      if (labels[c] == 0 && photos[i].cells[c] != 0)
-        labels[c] = ocr::DigitNetworkShape::kHandwriting;
+      if (labels[c] == 0 && photo.cells[c] != 0) labels[c] = ocr::DigitNetworkShape::kHandwriting;
     }
-    std::mt19937 rng(itemSeed(seed, "phone", photos[i].name.toStdString()));
-    out[i].plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
-    out[i].augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
+    std::mt19937 rng(
+        itemSeed(seed, "phone", photo.name.toStdString() + "@" + std::to_string(side)));
+    cut.plain = realCellSamples(grid, labels, 1, rng, ocr::Light::evened);
+    cut.augmented = realCellSamples(grid, labels, rounds, rng, ocr::Light::evened);
   });
   return out;
 }
@@ -395,7 +429,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
                 static_cast<double>(bestFloor), written ? "" : " (not written)", lines.c_str());
     std::fflush(stdout);
   };
-  eachIndexOnThreads(kFolds + 1, 4, [&](std::size_t k, int) { train(static_cast<int>(k)); });
+  eachIndexOnThreads(kFolds + 1, kFolds + 1, [&](std::size_t k, int) { train(static_cast<int>(k)); });
   return 0;
 }
 
@@ -408,20 +442,23 @@ int printMode(const char *out, const QString &phoneFolder, const QString &paperF
   namespace ocr = grivelle::ocr;
   const auto phones = loadPhonePhotoSet(phoneFolder);
   const auto papers = loadPhotoSet(paperFolder, QString());
-  std::vector<PrintExample> examples(phones.size() + papers.size());
-  eachIndexOnThreads(examples.size(), 3, [&](std::size_t i, int) {
+  // The phone photos at every one of kPhoneSizes, then the newspaper photos.
+  const std::size_t phoneCuts = phones.size() * kPhoneSizes.size();
+  std::vector<PrintExample> examples(phoneCuts + papers.size());
+  eachIndexOnThreads(examples.size(), kHarvestThreads, [&](std::size_t i, int) {
     PrintExample &e = examples[i];
-    if (i < phones.size()) {
-      e.marks = ocr::readMarks(rectifiedFromCorners(phones[i]));
-      e.printed = printedCells(phones[i].givens);
+    if (i < phoneCuts) {
+      const PhonePhotoCase &phone = phones[i / kPhoneSizes.size()];
+      e.marks = ocr::readMarks(rectifiedFromCorners(phone, kPhoneSizes[i % kPhoneSizes.size()]));
+      e.printed = printedCells(phone.givens);
     } else {
-      const PhotoCase &paper = papers[i - phones.size()];
+      const PhotoCase &paper = papers[i - phoneCuts];
       const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(paper.path));
       if (grid) e.marks = ocr::readMarks(*grid);
       e.printed = printedCells(paper.digits);
     }
   });
-  const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, 3);
+  const auto rendered = renderedPrintExamples(kPrintRenders, kPrintRenderSeed, kHarvestThreads);
   examples.insert(examples.end(), rendered.begin(), rendered.end());
   // With --hands, the phone photos again with the player's marks drawn (hand_marks.h).
   if (hands) {

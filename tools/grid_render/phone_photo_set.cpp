@@ -75,16 +75,31 @@ std::vector<PhonePhotoCase> loadPhonePhotoSet(const QString &folder) {
   return cases;
 }
 
-cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo) {
+QImage scaledToSide(const QImage &picture, int side, double &scale) {
+  scale = 1.0;
+  if (picture.isNull()) return picture;
+  if (std::max(picture.width(), picture.height()) <= side)
+    return picture.convertToFormat(QImage::Format_RGBA8888);
+  const QImage scaled = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  scale = static_cast<double>(scaled.width()) / picture.width();
+  return scaled.convertToFormat(QImage::Format_RGBA8888);
+}
+
+grivelle::ocr::Quad cornersAt(const PhonePhotoCase &photo, double scale) {
+  grivelle::ocr::Quad quad;
+  for (int i = 0; i < 4; ++i)
+    quad[i] = cv::Point2f(static_cast<float>(photo.corners[i].x() * scale),
+                          static_cast<float>(photo.corners[i].y() * scale));
+  return quad;
+}
+
+cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo, int side) {
   namespace ocr = grivelle::ocr;
-  const QImage rgba = loadStoredPixels(photo.path);
+  double scale = 1.0;
+  const QImage rgba = scaledToSide(loadStoredPixels(photo.path), side, scale);
   const cv::Mat gray = ocr::grayFromRgba(rgba.constBits(), rgba.width(), rgba.height(), 4);
   if (gray.empty()) return {};
-  ocr::Quad quad;
-  for (int i = 0; i < 4; ++i)
-    quad[i] = cv::Point2f(static_cast<float>(photo.corners[i].x()),
-                          static_cast<float>(photo.corners[i].y()));
-  return ocr::rectifyGrid(gray, quad, {}, ocr::Light::evened);
+  return ocr::rectifyGrid(gray, cornersAt(photo, scale), {}, ocr::Light::evened);
 }
 
 int puzzleFold(const std::vector<PhonePhotoCase> &photos, const PhonePhotoCase &photo, int folds) {

@@ -3,9 +3,12 @@
 #include <array>
 #include <vector>
 
+#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <opencv2/core.hpp>
+
+#include "ocr_image.h"
 
 // One phone photo of a puzzle page: the grid's outer corners, the printed givens of its puzzle
 // and what each cell holds (printed or handwritten digit, candidate marks, nothing).
@@ -27,8 +30,22 @@ struct PhonePhotoCase {
 // and cells.csv rows; photos whose puzzle lacks a givens row are left out.
 std::vector<PhonePhotoCase> loadPhonePhotoSet(const QString &folder);
 
-// The grid of a phone photo rectified from its true corners, as the reader sees it.
-cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo);
+// A picture as the crop page scales a photo: smoothly, so its longer side is at most `side`
+// pixels (kept as it is when already that small), as RGBA; `scale` receives its size against
+// the picture's, by which the photo's corners are scaled too.
+QImage scaledToSide(const QImage &picture, int side, double &scale);
+
+// The grid of a phone photo rectified from its true corners, as the reader sees it, the photo
+// and its corners scaled first so its longer side is at most `side` pixels.
+inline constexpr int kFullSize = 1 << 30;
+cv::Mat rectifiedFromCorners(const PhonePhotoCase &photo, int side = kFullSize);
+
+// The sizes (longer side, pixels) at which the trainer and the photo bench cut phone photos, as
+// the crop page scales photos of phones of every kind.
+inline constexpr std::array<int, 4> kPhoneSizes = {2048, 1600, 1280, 1024};
+
+// The photo's corners scaled by `scale`.
+grivelle::ocr::Quad cornersAt(const PhonePhotoCase &photo, double scale = 1.0);
 
 // The fold of a photo among `folds`: the puzzles in name order dealt round, so a puzzle's
 // photos share one fold.

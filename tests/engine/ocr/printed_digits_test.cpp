@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include "gui_app.h"
 #include "grid_rectifier.h"
 #include "phone_photo_set.h"
+#include "photo_road.h"
 #include "photo_set.h"
 #include "sudoku_ocr.h"
 
@@ -123,7 +126,7 @@ TEST_F(PrintedDigitsTest, PrintAcrossAShadowsEdgeOrInPiecesIsRead) {
                               static_cast<float>(photo->corners[i].y()));
       const cv::Mat asTaken = ocr::rectifyGrid(gray, quad, {}, ocr::Light::asTaken);
       const auto marks =
-          ocr::readMarks(asTaken, ocr::compiledDigitModel(), {}, ocr::Light::asTaken);
+          ocr::readMarks(asTaken, ocr::compiledFineDigitModel(), {}, ocr::Light::asTaken);
       EXPECT_NE(ocr::printedDigits(marks)[c.cell], photo->givens[c.cell]);
     } else {
       // The whole digit is the mark, not one of its pieces.
@@ -131,6 +134,81 @@ TEST_F(PrintedDigitsTest, PrintAcrossAShadowsEdgeOrInPiecesIsRead) {
       ASSERT_TRUE(marks[c.cell].has_value());
       EXPECT_GT(marks[c.cell]->traits.height, c.minHeight);
       EXPECT_GT(marks[c.cell]->traits.width, c.minWidth);
+    }
+  }
+}
+
+struct PageAtSize {
+  const char *photo;
+  int side;  // the longer side the crop page scales the photo to
+};
+
+// A phone photo of the set as the crop page reads it: upright, scaled to at most `side` pixels
+// a side, located and read from the 1.04 square around the box.
+RoadResult readPage(const PhonePhotoCase &photo, int side) {
+  QImageReader reader(photo.path);
+  reader.setAutoTransform(true);
+  double scale = 1.0;
+  return runPhotoRoad(scaledToSide(reader.read(), side, scale));
+}
+
+// Pages the player has started, handwriting and candidate marks among the print, read through
+// the crop page's road at the sizes phones of every kind give: every crop is read alike, so the
+// reading is the printed puzzle whatever the photo's size.
+TEST_F(PrintedDigitsTest, AStartedPageReadsItsPrintedGivensAtEverySize) {
+  const auto photos = loadPhonePhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/phone_photos");
+  const PageAtSize cases[] = {
+      {"01_01_iphone_14_0", 1280},
+      {"02_07_iphone_14_0", 1280},
+      // Digits written in a dark pen beside the print.
+      {"03_03_honor_view_10_1", 2048},
+      {"03_03_honor_view_10_1", 1280},
+  };
+  for (const PageAtSize &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.photo << " at " << c.side);
+    const PhonePhotoCase *photo = phonePhoto(photos, c.photo);
+    ASSERT_NE(photo, nullptr);
+    int handwritten = 0;
+    for (int i = 0; i < 81; ++i) handwritten += photo->handwritten(i);
+    ASSERT_GT(handwritten, 0);
+    const RoadResult road = readPage(*photo, c.side);
+    ASSERT_TRUE(road.located);
+    ASSERT_TRUE(road.digits.has_value());
+    for (int i = 0; i < 81; ++i) {
+      EXPECT_EQ((*road.digits)[i], photo->givens[i])
+          << "r" << i / 9 + 1 << "c" << i % 9 + 1 << (photo->handwritten(i) ? " (handwriting)" : "");
+    }
+  }
+}
+
+// Newspaper photos whose printed digit the reader of finely drawn crops took for handwriting
+// once the grid was drawn large enough to be read so: the grid reads alike at its own size and
+// photographed close enough for it to stand 1000 pixels a side.
+TEST_F(PrintedDigitsTest, PrintInANewspaperPhotoIsReadAtEverySize) {
+  struct Page {
+    const char *name;
+    int cell;  // the printed digit once taken for handwriting
+  };
+  const auto photos =
+      loadPhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos", QString());
+  // The 5 in r1c1, pale and hard against the grid's corner.
+  for (const Page page : {Page{"image17", 0}}) {
+    const auto truth = std::find_if(photos.begin(), photos.end(),
+                                    [&](const PhotoCase &p) { return p.name == page.name; });
+    ASSERT_NE(truth, photos.end());
+    ASSERT_NE(truth->digits[page.cell], 0);
+    const QImage photo = loadStoredPixels(truth->path);
+    const RoadResult own = runPhotoRoad(photo);
+    ASSERT_TRUE(own.located);
+    const double close =
+        1000.0 / std::min(own.box[2] - own.box[0], own.box[3] - own.box[1]);
+    const QImage closer =
+        photo.scaled(photo.size() * close, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const RoadResult &road : {own, runPhotoRoad(closer)}) {
+      SCOPED_TRACE(testing::Message() << page.name << " grid " << road.box[2] - road.box[0]
+                                      << " pixels wide");
+      ASSERT_TRUE(road.digits.has_value());
+      for (int c = 0; c < 81; ++c) EXPECT_EQ((*road.digits)[c], truth->digits[c]) << "cell " << c;
     }
   }
 }
