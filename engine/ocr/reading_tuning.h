@@ -35,7 +35,7 @@ struct ReadingTuning {
   // Patch cutter, in shares of the cell unless said otherwise.
   double marginShare = 0.1;              // border left out around each cell
   double minContrastShare = 0.35;        // a cell's ink reach, against the grid's, for a plain mark
-  double faintContrastShare = 0.2;       // ... and for a faint one, clear of the edges
+  double faintContrastShare = 0.18;      // ... and for a faint one, clear of the edges
   double faintShare = 0.25;              // level of paler ink grown from the seeds
   double minHeightShare = 0.24;          // shortest digit
   double faintMinHeightShare = 0.35;     // shortest faint digit

@@ -366,7 +366,9 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
   const QStringList fonts = digitFontFamilies();
   const std::vector<Sample> renders = harvestAll(fonts, grids, seed);
   const auto photos = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
-  std::vector<RealPhoto> real = harvestPhotos(photos, rounds, seed);
+  // The newspaper photos keep their share beside the phone photos cut at every size.
+  const int paperRounds = phoneFolder.isEmpty() ? rounds : rounds * int(kPhoneSizes.size());
+  std::vector<RealPhoto> real = harvestPhotos(photos, paperRounds, seed);
   const auto phones = phoneFolder.isEmpty() ? std::vector<PhonePhotoCase>{}
                                             : loadPhonePhotoSet(phoneFolder);
   const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);

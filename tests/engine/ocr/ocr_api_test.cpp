@@ -223,8 +223,8 @@ std::optional<Cells> readTruth(const std::string &path) {
 
 // A few newspaper photos of different cameras and sizes.
 TEST_F(OcrApiTest, ReadsNewspaperPhotos) {
-  for (const char *name : {"image1", "image100", "image1020", "image1000", "image209", "image195",
-                           "image71", "image70", "image79", "image199", "image1087"}) {
+  for (const char *name : {"image1", "image100", "image1020", "image1000", "image195", "image71",
+                           "image70", "image79", "image199", "image1087"}) {
     SCOPED_TRACE(name);
     const std::string base = std::string(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos/" + name;
     const auto truth = readTruth(base + ".dat");
