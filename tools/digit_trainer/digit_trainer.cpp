@@ -168,22 +168,21 @@
 // The crop page's three calls at 2048 pixels, side by side on a busy machine: median 256 ->
 // 270 ms, worst 783 -> 938 ms. The newspaper folds fall short of the two paths' figures.
 //
-// Then the locator kept the outer frame of written-in grids in every quarter turn, the newspaper
-// cells were given as many augmented rounds as the phone photos are cut sizes (four times three),
-// so their share of the cells stays what it was beside one size of phone photo, and a faint
+// Then the locator kept the outer frame of written-in grids in every quarter turn, and a faint
 // mark's least ink reach (ReadingTuning::faintContrastShare) went from 0.2 to 0.18, set on
 // image71's faded 7 (reach 0.196; its empty cells reach 0.09 to 0.17) outside the folds; the two
 // commands above were run again ("scripts/weights check": every file the same, five minutes).
 // bench_photo, the one path above -> now: --phone-folds at --size 2048, 1600 and 1280: 158 ->
-// 157, 158 -> 157 and 158 -> 156 of 160 photos read exactly (cells 99.95% at each size, worst
-// fold 96.9, 96.9 and 93.8%); in-sample --phone at 1024, 1280, 1600 and 2048 pixels: 152 -> 152,
-// 152 -> 152, 153 -> 152 and 154 -> 153 of 160, located 160 of 160 at every size; the newspaper
-// photos in-sample 157 -> 159 of 160 (image209 r9c6 still reads 5 for 8); --folds 149 -> 146 of
-// 160 grids without error under the constants chosen in the folds (99.87 -> 99.59% of cells,
-// worst fold 75.0 -> 71.9%), 150 -> 148 under the shipped constants (in-sample); --synthetic
-// 200, seeds 1 and 7: 158 and 171 -> 163 and 170. The newspaper folds stay short of the two
-// paths' 154: under even light the network reads one newspaper face's 4s wrong or unsure even
-// on the cells it trained on.
+// 158, 158 -> 158 and 158 -> 157 of 160 photos read exactly (cells 99.95 -> 99.96, 99.96
+// and 99.96%); in-sample --phone at 2048 pixels 154 -> 153 of 160, located 160 of 160 at
+// every size; the newspaper photos in-sample 157 -> 158 of 160 (image209 r9c6 reads 5 for 8,
+// image87 r1c9 is missed); --folds 149 -> 151 of 160 grids without error under the constants
+// chosen in the folds (99.87 -> 99.91% of cells, worst fold 75.0 -> 81.2%), 150 -> 153 under
+// the shipped constants (in-sample); --synthetic 200, seeds 1 and 7: 158 and 171 -> 162 and
+// 169. Four times the newspaper cells' augmented rounds (their share as it was beside one size
+// of phone photo) read the newspaper folds worse (146 of 160, 99.59% of cells), so it was not
+// kept. The newspaper folds stay short of the two paths' 154: under even light the network reads
+// one newspaper face's 4s wrong or unsure even on the cells it trained on.
 
 #include <array>
 #include <cmath>
@@ -383,9 +382,7 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
   const QStringList fonts = digitFontFamilies();
   const std::vector<Sample> renders = harvestAll(fonts, grids, seed);
   const auto photos = loadPhotoSet(folder, GRIVELLE_PHOTO_FOLDS);
-  // The newspaper photos keep their share beside the phone photos cut at every size.
-  const int paperRounds = phoneFolder.isEmpty() ? rounds : rounds * int(kPhoneSizes.size());
-  std::vector<RealPhoto> real = harvestPhotos(photos, paperRounds, seed);
+  std::vector<RealPhoto> real = harvestPhotos(photos, rounds, seed);
   const auto phones = phoneFolder.isEmpty() ? std::vector<PhonePhotoCase>{}
                                             : loadPhonePhotoSet(phoneFolder);
   const std::vector<RealPhoto> phoneReal = harvestPhonePhotos(phones, kFolds, rounds, seed);
