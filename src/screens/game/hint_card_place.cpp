@@ -88,25 +88,25 @@ QRectF reachCellLines(QRectF rect, const QRectF &cells, const QRectF &area,
   const auto inside = [](double at, double from, double to) {
     return at > from + kEpsilon && at < to - kEpsilon;
   };
+  // Each edge inside the cells moves to the next line out where that covers nothing more.
+  using Get = qreal (QRectF::*)() const;
+  using Set = void (QRectF::*)(qreal);
+  struct Edge {
+    Get get;
+    Set set;
+    bool across, forward;
+  };
+  const Edge edges[] = {{&QRectF::bottom, &QRectF::setBottom, false, true},
+                        {&QRectF::top, &QRectF::setTop, false, false},
+                        {&QRectF::right, &QRectF::setRight, true, true},
+                        {&QRectF::left, &QRectF::setLeft, true, false}};
   QRectF r = rect;
-  if (inside(r.bottom(), cells.top(), cells.bottom())) {
+  for (const Edge &e : edges) {
+    const double from = e.across ? cells.left() : cells.top();
+    const double to = e.across ? cells.right() : cells.bottom();
+    if (!inside((r.*e.get)(), from, to)) continue;
     QRectF grown = r;
-    grown.setBottom(lineAfter(r.bottom(), cells.top(), true));
-    if (clear(grown)) r = grown;
-  }
-  if (inside(r.top(), cells.top(), cells.bottom())) {
-    QRectF grown = r;
-    grown.setTop(lineAfter(r.top(), cells.top(), false));
-    if (clear(grown)) r = grown;
-  }
-  if (inside(r.right(), cells.left(), cells.right())) {
-    QRectF grown = r;
-    grown.setRight(lineAfter(r.right(), cells.left(), true));
-    if (clear(grown)) r = grown;
-  }
-  if (inside(r.left(), cells.left(), cells.right())) {
-    QRectF grown = r;
-    grown.setLeft(lineAfter(r.left(), cells.left(), false));
+    (grown.*e.set)(lineAfter((r.*e.get)(), from, e.forward));
     if (clear(grown)) r = grown;
   }
   return r;
