@@ -85,6 +85,7 @@ std::vector<Knob> readingKnobs() {
       knob("centreShare", &T::centreShare, {0.17, 0.22, 0.27}, false),
       knob("minMarkArea", &T::minMarkArea, {6, 10, 15}, false),
       knob("stackGap", &T::stackGap, {2, 3, 5}, false),
+      knob("copyMatch", &T::copyMatch, {0.92, 0.95, 0.98}, false),
   };
 }
 
@@ -162,7 +163,7 @@ std::vector<const Reading *> TuningBench::read(const ocr::ReadingTuning &tuning,
       }
       const auto houses = ocr::housesOf(*grid);
       for (std::size_t m = 0; m < models_.size(); ++m)
-        reading.digits[m] = ocr::printedDigits(marks[m], models_[m], printTests_[m], houses);
+        reading.digits[m] = ocr::printedDigits(marks[m], models_[m], printTests_[m], houses, tuning);
       reading.located = true;
     }
     readings[p] = std::move(reading);

@@ -31,8 +31,11 @@ DigitGuess classifyDigit(const DigitPatch &patch, const DigitModel &model) {
     digits += p[c];
   }
   const float notHand = std::max(1e-6f, 1.0f - p[kHand]);
-  return {best, std::min(1.0f, p[best] / notHand), likeliest,
-          std::min(1.0f, p[likeliest] / std::max(1e-6f, digits)), p[kHand]};
+  DigitGuess guess{best, std::min(1.0f, p[best] / notHand), likeliest, 0.0f, p[kHand], {}};
+  for (int d = 1; d < kHand; ++d)
+    guess.digitShares[d] = std::min(1.0f, p[d] / std::max(1e-6f, digits));
+  guess.digitShare = guess.digitShares[likeliest];
+  return guess;
 }
 
 int readDigit(const DigitPatch &patch, const DigitModel &model) {

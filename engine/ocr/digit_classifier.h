@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "cell_patch.h"
 
 namespace grivelle::ocr {
@@ -14,6 +16,8 @@ struct DigitGuess {
   float digitShare = 0.0f;
   // How likely the mark is the player's handwriting.
   float handwriting = 0.0f;
+  // Each digit's share of the probability of the digits 1..9 (index 0 unused).
+  std::array<float, 10> digitShares{};
 };
 
 // Trained network weights and the confidence below which a cell reads as unsure.

@@ -47,8 +47,9 @@ void withSquares(const std::array<double, N> &values, std::array<float, M> &out,
   }
 }
 
-// Pearson's correlation of two patches, 0 where either is flat.
-double correlation(const DigitPatch &a, const DigitPatch &b) {
+}  // namespace
+
+double patchCorrelation(const DigitPatch &a, const DigitPatch &b) {
   const double n = static_cast<double>(a.size());
   double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -61,8 +62,6 @@ double correlation(const DigitPatch &a, const DigitPatch &b) {
   const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
   return va > 1e-9 && vb > 1e-9 ? (sab - sa * sb / n) / std::sqrt(va * vb) : 0.0;
 }
-
-}  // namespace
 
 const PrintTest &compiledPrintTest() {
   static const PrintTest test = compiledTest();
@@ -122,7 +121,7 @@ std::array<float, kGridInputs> gridInputs(const CellMark &mark, const PrintRefer
   bool hasTwin = false;
   for (const CellMark *other : reference.print) {
     if (other == &mark || other->guess.likeliestDigit != mark.guess.likeliestDigit) continue;
-    twin = std::max(twin, correlation(mark.patch, other->patch));
+    twin = std::max(twin, patchCorrelation(mark.patch, other->patch));
     hasTwin = true;
   }
   withSquares(std::array<double, kTwinInputs>{twin, hasTwin ? 1.0 : 0.0}, out,

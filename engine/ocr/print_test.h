@@ -79,6 +79,9 @@ struct PrintTest {
   float floor = 0.7f;
 };
 
+// Pearson's correlation of two patches, 0 where either is flat.
+double patchCorrelation(const DigitPatch &a, const DigitPatch &b);
+
 // The weights compiled into the library.
 const PrintTest &compiledPrintTest();
 

@@ -44,6 +44,8 @@ struct ReadingTuning {
   double centreShare = 0.22;             // farthest a digit's middle lies from the cell's
   int minMarkArea = 10;                  // pixels of the smallest digit
   int stackGap = 3;                      // pixels between stacked pieces of one digit
+  // Reader: the least correlation of two marks' patches that makes them copies of one print.
+  double copyMatch = 0.95;
 };
 
 }  // namespace grivelle::ocr

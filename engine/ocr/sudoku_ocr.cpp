@@ -59,8 +59,42 @@ CellValues sureDigits(const GridMarks &marks, const DigitModel &model) {
   return digits;
 }
 
+namespace {
+
+// One typeface prints every copy of a digit alike, so a mark the network doubts is read with
+// the copies of it that the grid prints: the digit their shares make likeliest together (as
+// independent looks at one digit), or 0 when that is still below the floor or there is none.
+int digitWithCopies(int cell, const GridMarks &marks, const std::array<float, 81> &printed,
+                    const DigitModel &model, const PrintTest &printTest,
+                    const ReadingTuning &tuning) {
+  const CellMark &mark = *marks[cell];
+  std::array<double, 10> logShare{};
+  auto add = [&logShare](const DigitGuess &guess) {
+    for (int d = 1; d <= 9; ++d) logShare[d] += std::log(std::max(1e-4f, guess.digitShares[d]));
+  };
+  add(mark.guess);
+  bool copied = false;
+  for (int i = 0; i < 81; ++i) {
+    const auto &other = marks[i];
+    if (i == cell || !other || printed[i] < printTest.floor ||
+        patchCorrelation(mark.patch, other->patch) < tuning.copyMatch)
+      continue;
+    add(other->guess);
+    copied = true;
+  }
+  if (!copied) return 0;
+  const int digit = static_cast<int>(std::max_element(logShare.begin() + 1, logShare.end()) -
+                                     logShare.begin());
+  double total = 0;
+  for (int d = 1; d <= 9; ++d) total += std::exp(logShare[d] - logShare[digit]);
+  return 1.0 / total >= model.minConfidence ? digit : 0;
+}
+
+}  // namespace
+
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
-                         const PrintTest &printTest, const puzzle::HouseLayout &houses) {
+                         const PrintTest &printTest, const puzzle::HouseLayout &houses,
+                         const ReadingTuning &tuning) {
   const auto printed = printLikelihoods(marks, printTest);
   auto logOdds = [](double p) {
     p = std::clamp(p, 1e-6, 1 - 1e-6);
@@ -69,9 +103,13 @@ CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
   WeighedMarks weighed{};
   for (int i = 0; i < 81; ++i) {
     const auto &m = marks[i];
-    // What the mark is the print test judges; which digit it is, the network among the digits.
-    if (!m || m->guess.digitShare < model.minConfidence) continue;
-    weighed[i] = {m->guess.likeliestDigit, logOdds(printed[i]) - logOdds(printTest.floor)};
+    // What the mark is the print test judges; which digit it is, the network among the digits,
+    // where it doubts with the mark's printed copies.
+    if (!m) continue;
+    const int digit = m->guess.digitShare >= model.minConfidence
+                          ? m->guess.likeliestDigit
+                          : digitWithCopies(i, marks, printed, model, printTest, tuning);
+    if (digit != 0) weighed[i] = {digit, logOdds(printed[i]) - logOdds(printTest.floor)};
   }
   // Between an even chance and the floor, and as far above it, the puzzle's rules decide.
   return properReading(weighed, houses, logOdds(printTest.floor));
@@ -79,7 +117,7 @@ CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
 
 CellValues readDigits(const cv::Mat &grid, const DigitModel &model, const ReadingTuning &tuning,
                       const PrintTest &printTest) {
-  return printedDigits(readMarks(grid, model, tuning), model, printTest, housesOf(grid));
+  return printedDigits(readMarks(grid, model, tuning), model, printTest, housesOf(grid), tuning);
 }
 
 std::optional<CellValues> recognizeDigits(const cv::Mat &gray) {

@@ -45,6 +45,7 @@ CellValues sureDigits(const GridMarks &marks, const DigitModel &model = compiled
 // The printed digits among marks read already, as a proper puzzle on the houses where it can be.
 CellValues printedDigits(const GridMarks &marks, const DigitModel &model = compiledFineDigitModel(),
                          const PrintTest &printTest = compiledPrintTest(),
-                         const puzzle::HouseLayout &houses = squareHouses());
+                         const puzzle::HouseLayout &houses = squareHouses(),
+                         const ReadingTuning &tuning = {});
 
 }  // namespace grivelle::ocr

@@ -139,6 +139,14 @@
 // own hands no better (the pen 2 of puzzle 01_04 at r4c1 stays a sure print 2), so the committed
 // weights and print test are fitted without them and --hands stays off.
 //
+// The reader then took the copies a grid prints of a mark into its reading: a mark whose digit
+// the network doubts is read with every mark of the grid the print test takes that matches its
+// patch (correlation at least ReadingTuning::copyMatch), their digit shares multiplied together.
+// Same weights, bench_photo before -> after: --folds 151 -> 156 of 160 grids without error under
+// the constants chosen in the folds (99.91 -> 99.97% of cells, worst fold 81.2 -> 96.9%: fold 3's
+// weights doubted one face's 4s, which its grids print sure copies of); --phone-folds at 2048
+// pixels 158 -> 158; --synthetic 200, seeds 1 and 7: 162 and 169 -> 162 and 169.
+//
 // Every crop is now read one way, whatever its size: its lines followed as taken, its cells under
 // even light, by the fine weights, the print test and the puzzle's rules. (Crops under 960 pixels
 // a side were read as taken by digit_weights.inc, every sure digit, so a phone photo scaled to

@@ -213,4 +213,37 @@ TEST_F(PrintedDigitsTest, PrintInANewspaperPhotoIsReadAtEverySize) {
   }
 }
 
+// One typeface prints every copy of a digit alike: a printed 4 the network doubts (as a weaker
+// model doubts the 4s of image93's face, or reads one as 5) reads as the 4 whose other copies
+// in the grid it matches, and stays empty where no copy is there to match.
+TEST_F(PrintedDigitsTest, ADoubtedPrintReadsAsTheDigitItsCopiesInTheGridShow) {
+  const auto photos =
+      loadPhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos", QString());
+  const auto truth = std::find_if(photos.begin(), photos.end(),
+                                  [](const PhotoCase &p) { return p.name == "image93"; });
+  ASSERT_NE(truth, photos.end());
+  const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(truth->path));
+  ASSERT_TRUE(grid.has_value());
+  const ocr::GridMarks marks = ocr::readMarks(*grid);
+  ASSERT_EQ(ocr::printedDigits(marks), truth->digits);
+  constexpr int kDoubted = 11;  // the 4 in r2c3
+  ASSERT_EQ(truth->digits[kDoubted], 4);
+  const float floor = ocr::compiledFineDigitModel().minConfidence;
+  for (const int misread : {4, 5}) {
+    SCOPED_TRACE(testing::Message() << "doubted as " << misread);
+    ocr::GridMarks doubted = marks;
+    ocr::DigitGuess &guess = doubted[kDoubted]->guess;
+    guess.likeliestDigit = misread;
+    guess.digitShare = floor * 0.9f;
+    guess.digitShares.fill((1 - guess.digitShare) / 8);
+    guess.digitShares[misread] = guess.digitShare;
+    EXPECT_EQ(ocr::printedDigits(doubted), truth->digits);
+
+    for (int c = 0; c < 81; ++c) {
+      if (c != kDoubted && truth->digits[c] == 4) doubted[c].reset();
+    }
+    EXPECT_EQ(ocr::printedDigits(doubted)[kDoubted], 0);
+  }
+}
+
 }  // namespace
