@@ -22,6 +22,8 @@ constexpr int kGrowWander = 8;
 // Longest side against shortest of the rectangle on the page a grid's quad shows, allowing for
 // the camera's tilt: two grids taken for one are longer.
 constexpr double kMaxPageAspect = 1.3;
+// Focal lengths of the lenses that take photos, in the image's longer side.
+constexpr double kWidestFocal = 0.5, kLongestFocal = 3.0;
 // How far, in cells, a corner may lie off a lattice line and still be on it.
 constexpr float kLatticeSlack = 0.35f;
 // Grid score of a lattice plain enough to be a grid's whatever tilt its sides suggest.
@@ -264,9 +266,8 @@ bool squareEnough(const Quad &quad, const ReadingTuning &tuning) {
 }
 
 // The width against the height of the rectangle on the page that a camera aimed at the image's
-// middle saw as `quad`. The focal length comes from how its sides converge; where they hardly do,
-// or give a length no camera has, a phone's is taken.
-double pageAspect(const Quad &quad, cv::Size image) {
+// middle, its focal length the square root of `focal2`, saw as `quad`.
+double pageAspect(const Quad &quad, cv::Size image, double focal2) {
   const double cx = image.width / 2.0, cy = image.height / 2.0;
   auto lifted = [&](const cv::Point2f &p) { return cv::Vec3d(p.x - cx, p.y - cy, 1.0); };
   const cv::Vec3d tl = lifted(quad[0]), tr = lifted(quad[1]), br = lifted(quad[2]),
@@ -275,25 +276,25 @@ double pageAspect(const Quad &quad, cv::Size image) {
   if (std::abs(towardsTr) < 1e-9 || std::abs(towardsBl) < 1e-9) return 1e9;
   const cv::Vec3d across = tl.cross(br).dot(bl) / towardsTr * tr - tl;
   const cv::Vec3d down = tl.cross(br).dot(tr) / towardsBl * bl - tl;
-  const double side = std::max(image.width, image.height);
-  double focal2 = side * side;
-  if (std::abs(across[2] * down[2]) > 1e-12) {
-    const double estimate = -(across[0] * down[0] + across[1] * down[1]) / (across[2] * down[2]);
-    if (estimate > 0) focal2 = std::clamp(estimate, 0.25 * side * side, 9.0 * side * side);
-  }
   auto length2 = [&](const cv::Vec3d &v) {
     return (v[0] * v[0] + v[1] * v[1]) / focal2 + v[2] * v[2];
   };
   return std::sqrt(length2(across) / std::max(1e-12, length2(down)));
 }
 
-// Whether a quad with the given grid score could show a square grid: the page rectangle the
-// tilt undoes is near square. The tilt is worked out from how the sides converge, which bending
-// and a slight shear throw off, so a quad near square as seen whose lattice stands out plainly is
-// kept too; one with a corner dragged off the grid does not show its lattice plainly.
+// Whether a quad with the given grid score could show a square grid: a camera with a lens from
+// wide to long could have seen a near-square page rectangle so. How the sides converge tells the
+// focal length poorly (bending and a slight shear throw it off), and the aspect moves one way as
+// the focal length grows, so the lenses at either end bound it. A quad near square as seen whose
+// lattice stands out plainly is kept too; one with a corner dragged off the grid does not show
+// its lattice plainly.
 bool nearSquare(const Quad &quad, cv::Size image, double score) {
-  const double aspect = pageAspect(quad, image);
-  if (std::max(aspect, 1 / aspect) <= kMaxPageAspect) return true;
+  const double side2 = static_cast<double>(std::max(image.width, image.height)) *
+                       std::max(image.width, image.height);
+  const double wide = pageAspect(quad, image, kWidestFocal * kWidestFocal * side2),
+               longest = pageAspect(quad, image, kLongestFocal * kLongestFocal * side2);
+  if (std::min(wide, longest) <= kMaxPageAspect && std::max(wide, longest) >= 1 / kMaxPageAspect)
+    return true;
   const double seen = meanWidth(quad) / std::max(1e-6, meanHeight(quad));
   return score >= kPlainLattice && std::max(seen, 1 / seen) <= kMaxPageAspect;
 }

@@ -16,6 +16,7 @@ namespace {
 struct LocateCase {
   const char *name;  // the photo's name, which names the case
   const char *was;   // how the grid used to be lost on it
+  int side = 0;      // the longer side the photo is scaled down to, 0 for as stored
 };
 
 void PrintTo(const LocateCase &c, std::ostream *out) { *out << c.name; }
@@ -33,19 +34,20 @@ struct TurnedPage {
   std::array<int, 81> givens{};
 };
 
-TurnedPage turnedPage(const char *name, int quarterTurns) {
+TurnedPage turnedPage(const char *name, int quarterTurns, int side = 0) {
   const auto photos = loadPhonePhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/phone_photos");
   const auto page = std::find_if(photos.begin(), photos.end(),
                                  [&](const PhonePhotoCase &p) { return p.name == name; });
   if (page == photos.end()) return {};
   QImageReader reader(page->path);
   reader.setAutoTransform(true);
-  const QImage upright = reader.read();
+  double scale = 1.0;
+  const QImage upright = side > 0 ? scaledToSide(reader.read(), side, scale) : reader.read();
   const QTransform turn = QTransform().rotate(90.0 * quarterTurns);
   const QTransform onImage = QImage::trueMatrix(turn, upright.width(), upright.height());
   TurnedPage out{upright.transformed(turn).convertToFormat(QImage::Format_RGBA8888), {},
                  page->givens};
-  for (int i = 0; i < 4; ++i) out.corners[i] = onImage.map(page->corners[i]);
+  for (int i = 0; i < 4; ++i) out.corners[i] = onImage.map(page->corners[i] * scale);
   return out;
 }
 
@@ -96,7 +98,7 @@ TEST_P(TurnedLocateTest, TheBoxLiesOnTheGridsFrameInEveryTurn) {
   SCOPED_TRACE(c.was);
   for (int turns = 0; turns < 4; ++turns) {
     SCOPED_TRACE("turned " + std::to_string(turns));
-    expectBoxOnFrame(turnedPage(c.name, turns));
+    expectBoxOnFrame(turnedPage(c.name, turns, c.side));
   }
 }
 
@@ -106,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Digits written up against the thin lines darken the paper just beside them.
         LocateCase{"01_01_honor_view_10_1", "nothing located upside down"},
         // Every cell written in, in dim light, with faint thin lines.
-        LocateCase{"01_25_iphone_14_0", "nothing located upside down or turned left"}),
+        LocateCase{"01_25_iphone_14_0", "nothing located upside down or turned left"},
+        // Seen at a slant on a bending page, sent at 1024 pixels: the sides converge unevenly.
+        LocateCase{"02_05_honor_view_10_0", "nothing located upside down", 1024}),
     [](const ::testing::TestParamInfo<LocateCase> &param) {
       return "photo_" + std::string(param.param.name);
     });
