@@ -12,9 +12,10 @@ namespace {
 static_assert(sizeof(kFineDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
               "trained weights do not match the network shape");
 
-// Below an even chance the cell reads as unsure; on held-out faces this keeps wrong and
-// missed digits about level, and each photo fold's training cells chose it too.
-constexpr float kMinConfidence = 0.5f;
+// Below this share the network doubts a digit: the floor the trainer chose on the cells the
+// weights were fitted on (the weights file's "floor" line), as each photo fold's weights are
+// read by the floor chosen on their own cells.
+constexpr float kMinConfidence = 0.7f;
 
 }  // namespace
 

@@ -83,8 +83,8 @@ int digitWithCopies(int cell, const GridMarks &marks, const std::array<float, 81
     copied = true;
   }
   if (!copied) return 0;
-  const int digit = static_cast<int>(std::max_element(logShare.begin() + 1, logShare.end()) -
-                                     logShare.begin());
+  const int digit =
+      static_cast<int>(std::max_element(logShare.begin() + 1, logShare.end()) - logShare.begin());
   double total = 0;
   for (int d = 1; d <= 9; ++d) total += std::exp(logShare[d] - logShare[digit]);
   return 1.0 / total >= model.minConfidence ? digit : 0;
@@ -110,6 +110,19 @@ CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
                           ? m->guess.likeliestDigit
                           : digitWithCopies(i, marks, printed, model, printTest, tuning);
     if (digit != 0) weighed[i] = {digit, logOdds(printed[i]) - logOdds(printTest.floor)};
+  }
+  // A copy of print is print: a mark the print test doubts takes the evidence of a mark of the
+  // same digit it takes whose patch the mark matches.
+  const WeighedMarks judged = weighed;
+  for (int i = 0; i < 81; ++i) {
+    if (judged[i].digit == 0 || judged[i].margin >= 0) continue;
+    for (int o = 0; o < 81; ++o) {
+      if (judged[o].digit != judged[i].digit || judged[o].margin < 0 ||
+          judged[o].margin <= weighed[i].margin ||
+          patchCorrelation(marks[i]->patch, marks[o]->patch) < tuning.copyMatch)
+        continue;
+      weighed[i].margin = judged[o].margin;
+    }
   }
   // Between an even chance and the floor, and as far above it, the puzzle's rules decide.
   return properReading(weighed, houses, logOdds(printTest.floor));

@@ -145,7 +145,12 @@
 // Same weights, bench_photo before -> after: --folds 151 -> 156 of 160 grids without error under
 // the constants chosen in the folds (99.91 -> 99.97% of cells, worst fold 81.2 -> 96.9%: fold 3's
 // weights doubted one face's 4s, which its grids print sure copies of); --phone-folds at 2048
-// pixels 158 -> 158; --synthetic 200, seeds 1 and 7: 162 and 169 -> 162 and 169.
+// pixels 158 -> 158 (1280 pixels: 157 -> 157); --synthetic 200, seeds 1 and 7: 162 and 169 ->
+// 162 and 169. A mark the print test doubts that matches a mark of the same digit it takes is
+// taken as that one is: --synthetic 200 163 and 170 (cells 98.31 -> 98.31%, missed print on
+// small renders), --phone-folds 158, no handwriting taken. The compiled weights are read by the
+// floor the trainer chose for them (0.7; before, 0.5 whatever it chose), as each fold's are by
+// its own: in-sample the same figures at both.
 //
 // Every crop is now read one way, whatever its size: its lines followed as taken, its cells under
 // even light, by the fine weights, the print test and the puzzle's rules. (Crops under 960 pixels

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include "gui_app.h"
 #include "grid_rectifier.h"
@@ -244,6 +246,17 @@ TEST_F(PrintedDigitsTest, ADoubtedPrintReadsAsTheDigitItsCopiesInTheGridShow) {
     }
     EXPECT_EQ(ocr::printedDigits(doubted)[kDoubted], 0);
   }
+}
+
+// The compiled weights are read by the floor their trainer chose, as the benchmark reads each
+// fold's weights by its own.
+TEST(CompiledDigitModel, ReadsByTheFloorItsWeightsWereChosenWith) {
+  QFile weights(QString(GRIVELLE_SOURCE_DIR) + "/engine/ocr/fine_digit_weights.inc");
+  ASSERT_TRUE(weights.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QString text = QString::fromUtf8(weights.read(4096));
+  const auto match = QRegularExpression(R"(// floor ([0-9.]+))").match(text);
+  ASSERT_TRUE(match.hasMatch());
+  EXPECT_FLOAT_EQ(ocr::compiledFineDigitModel().minConfidence, match.captured(1).toFloat());
 }
 
 }  // namespace
