@@ -86,6 +86,7 @@ std::vector<Knob> readingKnobs() {
       knob("minMarkArea", &T::minMarkArea, {6, 10, 15}, false),
       knob("stackGap", &T::stackGap, {2, 3, 5}, false),
       knob("copyMatch", &T::copyMatch, {0.92, 0.95, 0.98}, false),
+      knob("copyBelow", &T::copyBelow, {0.5, 0.7, 0.9}, false),
   };
 }
 

@@ -12,10 +12,10 @@ namespace {
 static_assert(sizeof(kFineDigitWeights) / sizeof(float) == DigitNetworkShape::kWeightCount,
               "trained weights do not match the network shape");
 
-// Below this share the network doubts a digit: the floor the trainer chose on the cells the
-// weights were fitted on (the weights file's "floor" line), as each photo fold's weights are
-// read by the floor chosen on their own cells.
-constexpr float kMinConfidence = 0.7f;
+// Below an even chance the network doubts a digit: on held-out faces this keeps wrong and missed
+// digits about level. The trainer reads every photo fold's weights by it too (the weights
+// file's "floor" line).
+constexpr float kMinConfidence = 0.5f;
 
 }  // namespace
 

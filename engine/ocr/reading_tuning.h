@@ -44,8 +44,10 @@ struct ReadingTuning {
   double centreShare = 0.22;             // farthest a digit's middle lies from the cell's
   int minMarkArea = 10;                  // pixels of the smallest digit
   int stackGap = 3;                      // pixels between stacked pieces of one digit
-  // Reader: the least correlation of two marks' patches that makes them copies of one print.
+  // Reader: the least correlation of two marks' patches that makes them copies of one print,
+  // and the share of its likeliest digit below which a mark is read together with its copies.
   double copyMatch = 0.95;
+  double copyBelow = 0.7;
 };
 
 }  // namespace grivelle::ocr

@@ -61,9 +61,9 @@ CellValues sureDigits(const GridMarks &marks, const DigitModel &model) {
 
 namespace {
 
-// One typeface prints every copy of a digit alike, so a mark the network doubts is read with
-// the copies of it that the grid prints: the digit their shares make likeliest together (as
-// independent looks at one digit), or 0 when that is still below the floor or there is none.
+// One typeface prints every copy of a digit alike, so a mark the network is unsure of is read
+// with the copies of it that the grid prints: the digit their shares make likeliest together (as
+// independent looks at one digit), or 0 when that is below the floor.
 int digitWithCopies(int cell, const GridMarks &marks, const std::array<float, 81> &printed,
                     const DigitModel &model, const PrintTest &printTest,
                     const ReadingTuning &tuning) {
@@ -82,7 +82,7 @@ int digitWithCopies(int cell, const GridMarks &marks, const std::array<float, 81
     add(other->guess);
     copied = true;
   }
-  if (!copied) return 0;
+  if (!copied) return mark.guess.digitShare >= model.minConfidence ? mark.guess.likeliestDigit : 0;
   const int digit =
       static_cast<int>(std::max_element(logShare.begin() + 1, logShare.end()) - logShare.begin());
   double total = 0;
@@ -100,13 +100,14 @@ CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
     p = std::clamp(p, 1e-6, 1 - 1e-6);
     return std::log(p / (1 - p));
   };
+  // What a mark is the print test judges; which digit it is, the network among the digits,
+  // where it is unsure on the mark and its printed copies.
+  const double sure = std::max<double>(model.minConfidence, tuning.copyBelow);
   WeighedMarks weighed{};
   for (int i = 0; i < 81; ++i) {
     const auto &m = marks[i];
-    // What the mark is the print test judges; which digit it is, the network among the digits,
-    // where it doubts with the mark's printed copies.
     if (!m) continue;
-    const int digit = m->guess.digitShare >= model.minConfidence
+    const int digit = m->guess.digitShare >= sure
                           ? m->guess.likeliestDigit
                           : digitWithCopies(i, marks, printed, model, printTest, tuning);
     if (digit != 0) weighed[i] = {digit, logOdds(printed[i]) - logOdds(printTest.floor)};

@@ -139,19 +139,6 @@
 // own hands no better (the pen 2 of puzzle 01_04 at r4c1 stays a sure print 2), so the committed
 // weights and print test are fitted without them and --hands stays off.
 //
-// The reader then took the copies a grid prints of a mark into its reading: a mark whose digit
-// the network doubts is read with every mark of the grid the print test takes that matches its
-// patch (correlation at least ReadingTuning::copyMatch), their digit shares multiplied together.
-// Same weights, bench_photo before -> after: --folds 151 -> 156 of 160 grids without error under
-// the constants chosen in the folds (99.91 -> 99.97% of cells, worst fold 81.2 -> 96.9%: fold 3's
-// weights doubted one face's 4s, which its grids print sure copies of); --phone-folds at 2048
-// pixels 158 -> 158 (1280 pixels: 157 -> 157); --synthetic 200, seeds 1 and 7: 162 and 169 ->
-// 162 and 169. A mark the print test doubts that matches a mark of the same digit it takes is
-// taken as that one is: --synthetic 200 163 and 170 (cells 98.31 -> 98.31%, missed print on
-// small renders), --phone-folds 158, no handwriting taken. The compiled weights are read by the
-// floor the trainer chose for them (0.7; before, 0.5 whatever it chose), as each fold's are by
-// its own: in-sample the same figures at both.
-//
 // Every crop is now read one way, whatever its size: its lines followed as taken, its cells under
 // even light, by the fine weights, the print test and the puzzle's rules. (Crops under 960 pixels
 // a side were read as taken by digit_weights.inc, every sure digit, so a phone photo scaled to
@@ -196,6 +183,25 @@
 // of phone photo) read the newspaper folds worse (146 of 160, 99.59% of cells), so it was not
 // kept. The newspaper folds stay short of the two paths' 154: under even light the network reads
 // one newspaper face's 4s wrong or unsure even on the cells it trained on.
+//
+// Then the reader took the copies a grid prints of a mark into its reading. A mark whose likeliest
+// digit has less than ReadingTuning::copyBelow (0.7) of the digits' share is read with every mark
+// of the grid the print test takes whose patch it matches (correlation at least
+// ReadingTuning::copyMatch, 0.95), their digit shares multiplied together; and a mark the print
+// test doubts is taken as print where it matches a mark of the same digit the test takes. Every
+// model is read by one floor, the even chance (the fold models were read by floors chosen on
+// their own training cells, fold 3's 0.7, while the app read at 0.5). Weights unchanged but for
+// that floor line; bench_photo before -> after: --folds 151 -> 156 of 160 grids without error
+// under the constants chosen in the folds (99.91 -> 99.97% of cells, worst fold 81.2 -> 96.9%:
+// fold 3's weights doubted one face's 4s, of which its grids print sure copies), 153 -> 158
+// under the shipped constants (in-sample); --phone-folds at 2048, 1600 and 1280 pixels 158, 158
+// and 157 of 160 as before (no handwriting taken); in-sample, --phone at 2048 pixels 153 and the
+// newspaper photos 158 as before; --synthetic 200, seeds 1 and 7: 162 and 169 -> 163 and 171
+// (cells 98.28 -> 98.52% and 98.33 -> 98.60%, with the locator's change below). The locator
+// judges a quad's page by the lenses at either end of a phone's range (grid_finder.cpp) rather
+// than by the focal length its sides suggest: --phone --turns locates 640 of 640 at 1024, 1280,
+// 1600 and 2048 pixels (02_05_honor_view_10_0 at 1024 pixels turned upside down was lost).
+// "scripts/weights check": every file the same (five minutes).
 
 #include <array>
 #include <cmath>
@@ -387,8 +393,7 @@ std::pair<int, int> floorErrors(const std::vector<float> &weights,
 }
 
 // Five fold models, each carried on from the render-only weights on renders and the real cells of
-// the other folds, and one on renders and all photos; each floor is the one with fewest errors
-// on the plain cells it trained on, the lowest among equals.
+// the other folds, and one on renders and all photos, all read by one floor.
 int photoMode(const std::string &outDir, const QString &folder, const QString &phoneFolder,
               int grids, int epochs, int rounds, unsigned seed, bool hands) {
   constexpr int kFolds = 5;
@@ -427,11 +432,10 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
     NetworkTrainer trainer(ocr::withHandwritingClass(
         std::vector<float>(std::begin(kRenderWeights), std::end(kRenderWeights))));
     for (int e = 0; e < epochs; ++e) trainer.epoch(samples, 0.002 * std::pow(0.6, e), rng);
-    float bestFloor = 0.5f;
-    int fewest = -1;
     std::string lines;
-    // Cells trained on read more surely than new ones, so the floor never drops below the even
-    // chance chosen on held-out fonts.
+    // Every model reads by the even chance chosen on held-out fonts; cells trained on read more
+    // surely than new ones, so they cannot choose it. Their errors at higher floors are shown.
+    constexpr float kFloor = 0.5f;
     for (const float floor : {0.5f, 0.6f, 0.7f, 0.8f, 0.9f}) {
       const auto [wrong, missed] = floorErrors(trainer.weights(), plain, floor);
       const auto [heldWrong, heldMissed] = floorErrors(trainer.weights(), heldPlain, floor);
@@ -441,21 +445,17 @@ int photoMode(const std::string &outDir, const QString &folder, const QString &p
                     "%d\n",
                     static_cast<double>(floor), wrong, missed, heldWrong, heldMissed);
       lines += line;
-      if (fewest < 0 || wrong + missed < fewest) {
-        fewest = wrong + missed;
-        bestFloor = floor;
-      }
     }
     // With the phone photos the weights are those of finely drawn grids.
     const bool fine = !phones.empty();
     const std::string name = held < kFolds ? "fold" + std::to_string(held) + ".inc"
                              : fine        ? std::string("fine_digit_weights.inc")
                                            : std::string("digit_weights.inc");
-    const bool written = writeWeights(outDir + "/" + name, trainer.weights(), bestFloor,
+    const bool written = writeWeights(outDir + "/" + name, trainer.weights(), kFloor,
                                       fine ? "kFineDigitWeights" : "kDigitWeights");
     const std::lock_guard<std::mutex> lock(printing);
     std::printf("%s: %zu samples, floor %.1f%s\n%s", name.c_str(), samples.size(),
-                static_cast<double>(bestFloor), written ? "" : " (not written)", lines.c_str());
+                static_cast<double>(kFloor), written ? "" : " (not written)", lines.c_str());
     std::fflush(stdout);
   };
   eachIndexOnThreads(kFolds + 1, kFolds + 1, [&](std::size_t k, int) { train(static_cast<int>(k)); });
