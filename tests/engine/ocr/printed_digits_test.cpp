@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -215,42 +217,70 @@ TEST_F(PrintedDigitsTest, PrintInANewspaperPhotoIsReadAtEverySize) {
   }
 }
 
+// A newspaper grid that prints three 4s of one face, read as the app cuts it.
+struct PrintedCopies {
+  std::array<int, 81> digits{};
+  ocr::GridMarks marks;
+  static constexpr int kDoubted = 11;  // the 4 in r2c3
+
+  // The marks without the other copies of the doubted cell's digit.
+  ocr::GridMarks withoutCopies(ocr::GridMarks read) const {
+    for (int c = 0; c < 81; ++c) {
+      if (c != kDoubted && digits[c] == digits[kDoubted]) read[c].reset();
+    }
+    return read;
+  }
+};
+
+std::optional<PrintedCopies> printedCopies() {
+  const auto photos = loadPhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos", QString());
+  const auto truth = std::find_if(photos.begin(), photos.end(),
+                                  [](const PhotoCase &p) { return p.name == "image93"; });
+  if (truth == photos.end()) return std::nullopt;
+  const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(truth->path));
+  if (!grid) return std::nullopt;
+  return PrintedCopies{truth->digits, ocr::readMarks(*grid)};
+}
+
 // One typeface prints every copy of a digit alike: a printed 4 the network doubts (as a weaker
 // model doubts the 4s of image93's face, or reads one as 5) reads as the 4 whose other copies
 // in the grid it matches, and stays empty where no copy is there to match.
 TEST_F(PrintedDigitsTest, ADoubtedPrintReadsAsTheDigitItsCopiesInTheGridShow) {
-  const auto photos =
-      loadPhotoSet(QString(GRIVELLE_SHARED_DATA_DIR) + "/sudoku_photos", QString());
-  const auto truth = std::find_if(photos.begin(), photos.end(),
-                                  [](const PhotoCase &p) { return p.name == "image93"; });
-  ASSERT_NE(truth, photos.end());
-  const auto grid = rectifiedAsTheAppCuts(loadStoredPixels(truth->path));
-  ASSERT_TRUE(grid.has_value());
-  const ocr::GridMarks marks = ocr::readMarks(*grid);
-  ASSERT_EQ(ocr::printedDigits(marks), truth->digits);
-  constexpr int kDoubted = 11;  // the 4 in r2c3
-  ASSERT_EQ(truth->digits[kDoubted], 4);
+  const auto page = printedCopies();
+  ASSERT_TRUE(page.has_value());
+  ASSERT_EQ(ocr::printedDigits(page->marks), page->digits);
+  ASSERT_EQ(page->digits[PrintedCopies::kDoubted], 4);
   const float floor = ocr::compiledFineDigitModel().minConfidence;
   for (const int misread : {4, 5}) {
     SCOPED_TRACE(testing::Message() << "doubted as " << misread);
-    ocr::GridMarks doubted = marks;
-    ocr::DigitGuess &guess = doubted[kDoubted]->guess;
+    ocr::GridMarks doubted = page->marks;
+    ocr::DigitGuess &guess = doubted[PrintedCopies::kDoubted]->guess;
     guess.likeliestDigit = misread;
     guess.digitShare = floor * 0.9f;
     guess.digitShares.fill((1 - guess.digitShare) / 8);
     guess.digitShares[misread] = guess.digitShare;
-    EXPECT_EQ(ocr::printedDigits(doubted), truth->digits);
-
-    for (int c = 0; c < 81; ++c) {
-      if (c != kDoubted && truth->digits[c] == 4) doubted[c].reset();
-    }
-    EXPECT_EQ(ocr::printedDigits(doubted)[kDoubted], 0);
+    EXPECT_EQ(ocr::printedDigits(doubted), page->digits);
+    EXPECT_EQ(ocr::printedDigits(page->withoutCopies(doubted))[PrintedCopies::kDoubted], 0);
   }
 }
 
-// The compiled weights are read by the floor their trainer chose, as the benchmark reads each
-// fold's weights by its own.
-TEST(CompiledDigitModel, ReadsByTheFloorItsWeightsWereChosenWith) {
+// A printed digit whose ink reads far darker than the rest of the print (as a pen's would), so
+// the print test doubts it, is print where the grid prints copies of its shape; without them it
+// is left out.
+TEST_F(PrintedDigitsTest, APrintTheTestDoubtsIsTakenWhereTheGridPrintsItsCopies) {
+  const auto page = printedCopies();
+  ASSERT_TRUE(page.has_value());
+  ocr::GridMarks doubted = page->marks;
+  doubted[PrintedCopies::kDoubted]->traits.depth *= 2.5;
+  ASSERT_LT(ocr::printLikelihoods(doubted)[PrintedCopies::kDoubted],
+            ocr::compiledPrintTest().floor);
+  EXPECT_EQ(ocr::printedDigits(doubted), page->digits);
+  EXPECT_EQ(ocr::printedDigits(page->withoutCopies(doubted))[PrintedCopies::kDoubted], 0);
+}
+
+// The compiled weights are read by the floor the trainer wrote beside them, the one the benchmark
+// reads each fold's weights by.
+TEST(CompiledDigitModel, ReadsByTheFloorWrittenWithItsWeights) {
   QFile weights(QString(GRIVELLE_SOURCE_DIR) + "/engine/ocr/fine_digit_weights.inc");
   ASSERT_TRUE(weights.open(QIODevice::ReadOnly | QIODevice::Text));
   const QString text = QString::fromUtf8(weights.read(4096));
