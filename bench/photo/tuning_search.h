@@ -23,8 +23,8 @@ struct Knob {
   bool geometry;  // it moves the rectified grid, not only the cells cut from it
 };
 
-// Every constant of the finder, rectifier and patch cutter, each with a coarse grid of values
-// around the shipped one; the geometry's knobs come first.
+// Every constant of the finder, rectifier, patch cutter and reader, each with a coarse grid of
+// values around the shipped one; the geometry's knobs come first.
 std::vector<Knob> readingKnobs();
 
 // One photo read under one tuning as the reader reads a crop (under even light, the print test

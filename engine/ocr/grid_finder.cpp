@@ -289,10 +289,9 @@ double pageAspect(const Quad &quad, cv::Size image, double focal2) {
 // lattice stands out plainly is kept too; one with a corner dragged off the grid does not show
 // its lattice plainly.
 bool nearSquare(const Quad &quad, cv::Size image, double score) {
-  const double side2 = static_cast<double>(std::max(image.width, image.height)) *
-                       std::max(image.width, image.height);
-  const double wide = pageAspect(quad, image, kWidestFocal * kWidestFocal * side2),
-               longest = pageAspect(quad, image, kLongestFocal * kLongestFocal * side2);
+  const double side = std::max(image.width, image.height);
+  const double wide = pageAspect(quad, image, std::pow(kWidestFocal * side, 2)),
+               longest = pageAspect(quad, image, std::pow(kLongestFocal * side, 2));
   if (std::min(wide, longest) <= kMaxPageAspect && std::max(wide, longest) >= 1 / kMaxPageAspect)
     return true;
   const double seen = meanWidth(quad) / std::max(1e-6, meanHeight(quad));

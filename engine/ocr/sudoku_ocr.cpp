@@ -61,28 +61,36 @@ CellValues sureDigits(const GridMarks &marks, const DigitModel &model) {
 
 namespace {
 
+// Which marks of a grid are copies of one print: their patches correlate at least so much.
+using Copies = std::array<std::array<bool, 81>, 81>;
+
+Copies copiesIn(const GridMarks &marks, double match) {
+  Copies copies{};
+  for (int i = 0; i < 81; ++i) {
+    for (int o = i + 1; o < 81; ++o) {
+      if (marks[i] && marks[o])
+        copies[i][o] = copies[o][i] = patchCorrelation(marks[i]->patch, marks[o]->patch) >= match;
+    }
+  }
+  return copies;
+}
+
 // One typeface prints every copy of a digit alike, so a mark the network is unsure of is read
 // with the copies of it that the grid prints: the digit their shares make likeliest together (as
 // independent looks at one digit), or 0 when that is below the floor.
-int digitWithCopies(int cell, const GridMarks &marks, const std::array<float, 81> &printed,
-                    const DigitModel &model, const PrintTest &printTest,
-                    const ReadingTuning &tuning) {
-  const CellMark &mark = *marks[cell];
+int digitWithCopies(int cell, const GridMarks &marks, const Copies &copies,
+                    const std::array<float, 81> &printed, const DigitModel &model,
+                    const PrintTest &printTest) {
+  const DigitGuess &own = marks[cell]->guess;
   std::array<double, 10> logShare{};
-  auto add = [&logShare](const DigitGuess &guess) {
-    for (int d = 1; d <= 9; ++d) logShare[d] += std::log(std::max(1e-4f, guess.digitShares[d]));
-  };
-  add(mark.guess);
   bool copied = false;
   for (int i = 0; i < 81; ++i) {
-    const auto &other = marks[i];
-    if (i == cell || !other || printed[i] < printTest.floor ||
-        patchCorrelation(mark.patch, other->patch) < tuning.copyMatch)
-      continue;
-    add(other->guess);
-    copied = true;
+    if (i != cell && (!copies[cell][i] || printed[i] < printTest.floor)) continue;
+    for (int d = 1; d <= 9; ++d)
+      logShare[d] += std::log(std::max(1e-4f, marks[i]->guess.digitShares[d]));
+    copied = copied || i != cell;
   }
-  if (!copied) return mark.guess.digitShare >= model.minConfidence ? mark.guess.likeliestDigit : 0;
+  if (!copied) return own.digitShare >= model.minConfidence ? own.likeliestDigit : 0;
   const int digit =
       static_cast<int>(std::max_element(logShare.begin() + 1, logShare.end()) - logShare.begin());
   double total = 0;
@@ -96,6 +104,7 @@ CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
                          const PrintTest &printTest, const puzzle::HouseLayout &houses,
                          const ReadingTuning &tuning) {
   const auto printed = printLikelihoods(marks, printTest);
+  const Copies copies = copiesIn(marks, tuning.copyMatch);
   auto logOdds = [](double p) {
     p = std::clamp(p, 1e-6, 1 - 1e-6);
     return std::log(p / (1 - p));
@@ -109,20 +118,17 @@ CellValues printedDigits(const GridMarks &marks, const DigitModel &model,
     if (!m) continue;
     const int digit = m->guess.digitShare >= sure
                           ? m->guess.likeliestDigit
-                          : digitWithCopies(i, marks, printed, model, printTest, tuning);
+                          : digitWithCopies(i, marks, copies, printed, model, printTest);
     if (digit != 0) weighed[i] = {digit, logOdds(printed[i]) - logOdds(printTest.floor)};
   }
-  // A copy of print is print: a mark the print test doubts takes the evidence of a mark of the
-  // same digit it takes whose patch the mark matches.
+  // A copy of print is print: a mark the print test doubts takes the evidence of a copy of the
+  // same digit that the test takes.
   const WeighedMarks judged = weighed;
   for (int i = 0; i < 81; ++i) {
     if (judged[i].digit == 0 || judged[i].margin >= 0) continue;
     for (int o = 0; o < 81; ++o) {
-      if (judged[o].digit != judged[i].digit || judged[o].margin < 0 ||
-          judged[o].margin <= weighed[i].margin ||
-          patchCorrelation(marks[i]->patch, marks[o]->patch) < tuning.copyMatch)
-        continue;
-      weighed[i].margin = judged[o].margin;
+      if (copies[i][o] && judged[o].digit == judged[i].digit && judged[o].margin >= 0)
+        weighed[i].margin = std::max(weighed[i].margin, judged[o].margin);
     }
   }
   // Between an even chance and the floor, and as far above it, the puzzle's rules decide.
